@@ -1,0 +1,105 @@
+#include "Markdown/Base/Markup.h"
+
+#include "Markdown/Infrastructure/FatalError.h"
+
+namespace markdown {
+
+void concreteConversionError(const RawMarkup& from, std::string_view toTypeName) {
+    fatalError("Can't wrap a " + from.data().description() + " in a " + std::string(toTypeName));
+}
+
+Markup::Markup(MarkupDataRef data) : data_(std::move(data)) {
+    precondition(data_ != nullptr, "A node value needs its data");
+}
+
+std::optional<Markup> Markup::parent() const {
+    if (!data_->parent()) {
+        return std::nullopt;
+    }
+    return Markup(data_->parent());
+}
+
+Markup Markup::root() const {
+    const MarkupDataRef* current = &data_;
+    while ((*current)->parent()) {
+        current = &(*current)->parent();
+    }
+    return Markup(*current);
+}
+
+std::optional<Markup> Markup::child(int64_t index) const {
+    precondition(index >= 0, "Child index must not be negative");
+    const RawMarkup& raw = data_->rawMarkup();
+    if (index >= raw.childCount()) {
+        return std::nullopt;
+    }
+    int64_t childId = data_->id().childId + 1;
+    for (int64_t i = 0; i < index; ++i) {
+        childId += raw.child(i)->subtreeCount();
+    }
+    return Markup(std::make_shared<const MarkupData>(
+        AbsoluteRawMarkup{raw.child(index), {{data_->id().rootId, childId}, index}}, data_));
+}
+
+MarkupChildren Markup::children() const { return MarkupChildren(data_); }
+
+Markup Markup::detachedFromParent() const {
+    if (data_->id().childId == 0) {
+        return *this;
+    }
+    return Markup(MarkupData::makeRoot(data_->raw().markup));
+}
+
+std::string Markup::description() const {
+    return std::string(nodeTypeName(kind())) + "(rootId: " + std::to_string(data_->id().rootId) +
+           ", childId: " + std::to_string(data_->id().childId) + ")";
+}
+
+void Markup::wrappedUnexpected() const {
+    const MarkupMetadata& metadata = data_->raw().metadata;
+    fatalError(description() + " markup wrapped unexpected " + data_->rawMarkup().data().description() +
+               " (rootId: " + std::to_string(metadata.id.rootId) + ", childId: " + std::to_string(metadata.id.childId) +
+               ", indexInParent: " + std::to_string(metadata.indexInParent) + ")");
+}
+
+MarkupChildren::Iterator MarkupChildren::begin() const {
+    const MarkupData& parent = *parent_;
+    const RawMarkup& raw = parent.rawMarkup();
+    if (forward_) {
+        return Iterator(parent_, {{parent.id().rootId, parent.id().childId + 1}, 0}, true);
+    }
+    // One past the last position of the parent's subtree; each step first moves back over the child.
+    return Iterator(parent_, {{parent.id().rootId, parent.id().childId + raw.subtreeCount()}, raw.childCount() - 1},
+                    false);
+}
+
+bool MarkupChildren::Iterator::atEnd() const {
+    if (!parent_) {
+        return true;
+    }
+    const int64_t index = childMetadata_.indexInParent;
+    return index < 0 || index >= parent_->rawMarkup().childCount();
+}
+
+Markup MarkupChildren::Iterator::operator*() const {
+    const RawMarkupRef& child = parent_->rawMarkup().child(childMetadata_.indexInParent);
+    MarkupMetadata metadata = childMetadata_;
+    if (!forward_) {
+        metadata.id.childId -= child->subtreeCount();
+    }
+    return Markup(std::make_shared<const MarkupData>(AbsoluteRawMarkup{child, metadata}, parent_));
+}
+
+MarkupChildren::Iterator& MarkupChildren::Iterator::operator++() {
+    const RawMarkupRef& child = parent_->rawMarkup().child(childMetadata_.indexInParent);
+    if (forward_) {
+        childMetadata_.id.childId += child->subtreeCount();
+        childMetadata_.indexInParent += 1;
+    } else {
+        childMetadata_.id.childId -= child->subtreeCount();
+        childMetadata_.indexInParent -= 1;
+    }
+    return *this;
+}
+
+}  // namespace markdown

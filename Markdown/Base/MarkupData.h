@@ -1,0 +1,65 @@
+// The place of a node in one particular tree: its raw node, its identity and its parent.
+#pragma once
+
+#include "Markdown/Base/RawMarkup.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace markdown {
+
+/// A node's identity: the tree it belongs to and its pre-order position in that tree (0 for the
+/// root). Two node values are the same node exactly when their identifiers are equal.
+struct MarkupIdentifier {
+    uint64_t rootId = 0;
+    int64_t childId = 0;
+
+    /// The identifier of a new tree's root: a newly drawn tree id, position 0.
+    static MarkupIdentifier newRoot();
+
+    friend bool operator==(const MarkupIdentifier&, const MarkupIdentifier&) = default;
+};
+
+struct MarkupMetadata {
+    MarkupIdentifier id;
+    /// Position among the parent's children; 0 for a root.
+    int64_t indexInParent = 0;
+
+    friend bool operator==(const MarkupMetadata&, const MarkupMetadata&) = default;
+};
+
+/// A raw node together with the node's place.
+struct AbsoluteRawMarkup {
+    RawMarkupRef markup;
+    MarkupMetadata metadata;
+};
+
+class MarkupData;
+/// Node values share their immutable MarkupData; the pointer is never null.
+using MarkupDataRef = std::shared_ptr<const MarkupData>;
+
+/// The single field of every node value. Holding the parent keeps the whole chain of ancestors,
+/// and through the root's raw node the whole tree, alive.
+class MarkupData {
+public:
+    MarkupData(AbsoluteRawMarkup raw, MarkupDataRef parent) : raw_(std::move(raw)), parent_(std::move(parent)) {}
+    ~MarkupData();
+    MarkupData(const MarkupData&) = delete;
+    MarkupData& operator=(const MarkupData&) = delete;
+
+    /// A root over `raw` with a newly drawn tree id.
+    static MarkupDataRef makeRoot(RawMarkupRef raw);
+
+    const AbsoluteRawMarkup& raw() const { return raw_; }
+    const RawMarkup& rawMarkup() const { return *raw_.markup; }
+    const MarkupIdentifier& id() const { return raw_.metadata.id; }
+    int64_t indexInParent() const { return raw_.metadata.indexInParent; }
+    /// Null exactly for a root.
+    const MarkupDataRef& parent() const { return parent_; }
+
+private:
+    AbsoluteRawMarkup raw_;
+    MarkupDataRef parent_;
+};
+
+}  // namespace markdown

@@ -1,0 +1,183 @@
+#include "Markdown/Infrastructure/Unicode.h"
+
+#include "Markdown/Infrastructure/FatalError.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+
+#include <climits>
+
+namespace markdown::unicode {
+
+bool isASCII(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isValidUTF8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char c = bytes[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        char32_t minimum;
+        char32_t value;
+        if ((c & 0xE0) == 0xC0) {
+            length = 2, minimum = 0x80, value = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3, minimum = 0x800, value = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4, minimum = 0x10000, value = c & 0x07;
+        } else {
+            return false;
+        }
+        if (size - i < length) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = bytes[i + k];
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            value = (value << 6) | (next & 0x3F);
+        }
+        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+namespace {
+
+icu::UnicodeString decomposed(std::string_view text, const icu::Normalizer2& nfd) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString result =
+        nfd.normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))),
+                      status);
+    if (U_FAILURE(status)) {
+        fatalError("Unicode normalization failed");
+    }
+    return result;
+}
+
+}  // namespace
+
+bool canonicallyEquivalent(std::string_view a, std::string_view b) {
+    if (a == b) {
+        return true;
+    }
+    if (isASCII(a) && isASCII(b)) {
+        return false;
+    }
+    if (a.size() > INT32_MAX || b.size() > INT32_MAX || !isValidUTF8(a) || !isValidUTF8(b)) {
+        return false;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) {
+        fatalError("ICU's NFD normalizer is unavailable");
+    }
+    return decomposed(a, *nfd) == decomposed(b, *nfd);
+}
+
+bool isWhiteSpace(char32_t codePoint) {
+    return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_WHITE_SPACE);
+}
+
+struct GraphemeClusterIterator::ICUState {
+    UText* utext = nullptr;
+    UBreakIterator* breaks = nullptr;
+
+    ~ICUState() {
+        if (breaks) {
+            ubrk_close(breaks);
+        }
+        if (utext) {
+            utext_close(utext);
+        }
+    }
+};
+
+GraphemeClusterIterator::GraphemeClusterIterator(std::string_view text) : text_(text) {
+    if (isASCII(text)) {
+        return;
+    }
+    icu_ = std::make_unique<ICUState>();
+    UErrorCode status = U_ZERO_ERROR;
+    icu_->utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    icu_->breaks = ubrk_open(UBRK_CHARACTER, nullptr, nullptr, 0, &status);
+    if (U_SUCCESS(status)) {
+        ubrk_setUText(icu_->breaks, icu_->utext, &status);
+    }
+    if (U_FAILURE(status)) {
+        fatalError("ICU's grapheme cluster iterator is unavailable");
+    }
+}
+
+GraphemeClusterIterator::~GraphemeClusterIterator() = default;
+
+std::optional<GraphemeCluster> GraphemeClusterIterator::next() {
+    if (position_ >= text_.size()) {
+        return std::nullopt;
+    }
+    std::size_t end;
+    if (!icu_) {
+        end = position_ + 1;
+        if (text_[position_] == '\r' && end < text_.size() && text_[end] == '\n') {
+            ++end;
+        }
+    } else {
+        // UTF-8 UText reports native indexes as byte offsets.
+        const int32_t boundary = ubrk_following(icu_->breaks, static_cast<int32_t>(position_));
+        end = boundary == UBRK_DONE ? text_.size() : static_cast<std::size_t>(boundary);
+        if (end <= position_) {
+            end = text_.size();
+        }
+    }
+    GraphemeCluster cluster{text_.substr(position_, end - position_), position_};
+    position_ = end;
+    return cluster;
+}
+
+std::vector<GraphemeCluster> graphemeClusters(std::string_view text) {
+    std::vector<GraphemeCluster> clusters;
+    GraphemeClusterIterator iterator(text);
+    while (auto cluster = iterator.next()) {
+        clusters.push_back(*cluster);
+    }
+    return clusters;
+}
+
+std::size_t graphemeClusterCount(std::string_view text) {
+    if (isASCII(text)) {
+        std::size_t count = text.size();
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            if (text[i] == '\n' && text[i - 1] == '\r') {
+                --count;
+            }
+        }
+        return count;
+    }
+    std::size_t count = 0;
+    GraphemeClusterIterator iterator(text);
+    while (iterator.next()) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace markdown::unicode

@@ -1,0 +1,61 @@
+// The Unicode questions the library asks, answered by ICU.
+//
+// Invalid UTF-8: a text that is not well-formed UTF-8 is never normalized. It is canonically
+// equivalent only to a byte-for-byte equal text, and when iterated by grapheme clusters each
+// ill-formed sequence stands for one U+FFFD REPLACEMENT CHARACTER (so it forms a cluster of its
+// own, with the byte offsets of the sequence).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace markdown::unicode {
+
+/// True when every byte is below 0x80.
+bool isASCII(std::string_view text);
+
+/// True when the bytes are well-formed UTF-8.
+bool isValidUTF8(std::string_view text);
+
+/// Unicode canonical equivalence ("\u00E9" equals "e\u0301"). Equal bytes are equivalent and two
+/// different ASCII texts are not, without normalizing.
+bool canonicallyEquivalent(std::string_view a, std::string_view b);
+
+/// The White_Space property of a code point.
+bool isWhiteSpace(char32_t codePoint);
+
+/// One extended grapheme cluster of a UTF-8 text, with its byte offset.
+struct GraphemeCluster {
+    std::string_view text;
+    std::size_t offset = 0;
+};
+
+/// Walks a UTF-8 text by extended grapheme clusters. The text must outlive the iterator.
+/// ASCII texts take a fast path without ICU (every byte is a cluster, except CR LF).
+class GraphemeClusterIterator {
+public:
+    explicit GraphemeClusterIterator(std::string_view text);
+    ~GraphemeClusterIterator();
+    GraphemeClusterIterator(const GraphemeClusterIterator&) = delete;
+    GraphemeClusterIterator& operator=(const GraphemeClusterIterator&) = delete;
+
+    /// The next cluster, or nothing at the end of the text.
+    std::optional<GraphemeCluster> next();
+
+private:
+    struct ICUState;
+    std::string_view text_;
+    std::size_t position_ = 0;
+    std::unique_ptr<ICUState> icu_;  // absent on the ASCII fast path
+};
+
+/// Every cluster of the text, in order.
+std::vector<GraphemeCluster> graphemeClusters(std::string_view text);
+
+/// The number of extended grapheme clusters in the text.
+std::size_t graphemeClusterCount(std::string_view text);
+
+}  // namespace markdown::unicode

@@ -1,0 +1,88 @@
+#include "Markdown/Infrastructure/Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace markdown::unicode {
+namespace {
+
+TEST(Unicode, CanonicalEquivalence) {
+    struct Case {
+        std::string a, b;
+        bool equivalent;
+    };
+    const std::vector<Case> cases = {
+        {"abc", "abc", true},
+        {"abc", "abd", false},
+        {"", "", true},
+        {"\u00E9", "e\u0301", true},             // precomposed against decomposed
+        {"caf\u00E9!", "cafe\u0301!", true},
+        {"\u00E9", "e", false},
+        {"\u212B", "\u00C5", true},              // ANGSTROM SIGN is canonically A-ring
+        {"\uFB01", "fi", false},                 // a compatibility ligature is not canonical
+        {"q\u0307\u0323", "q\u0323\u0307", true},  // combining marks reordered by class
+        {"\xff", "\xfe", false},                 // ill-formed texts compare byte for byte
+        {"\xff", "\xff", true},
+        {"e\xcc", "e", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(canonicallyEquivalent(c.a, c.b), c.equivalent) << c.a << " | " << c.b;
+        EXPECT_EQ(canonicallyEquivalent(c.b, c.a), c.equivalent) << c.b << " | " << c.a;
+    }
+}
+
+TEST(Unicode, ValidUTF8) {
+    EXPECT_TRUE(isValidUTF8("plain"));
+    EXPECT_TRUE(isValidUTF8("\u4F60\u597D \U0001F600"));
+    EXPECT_FALSE(isValidUTF8("\xc0\xaf"));          // overlong "/"
+    EXPECT_FALSE(isValidUTF8("\xed\xa0\x80"));      // encoded surrogate
+    EXPECT_FALSE(isValidUTF8("\xf4\x90\x80\x80"));  // past U+10FFFF
+    EXPECT_FALSE(isValidUTF8("\xe4\xbd"));          // cut short
+}
+
+std::vector<std::pair<std::string, std::size_t>> clustersOf(std::string_view text) {
+    std::vector<std::pair<std::string, std::size_t>> result;
+    for (const GraphemeCluster& cluster : graphemeClusters(text)) {
+        result.emplace_back(std::string(cluster.text), cluster.offset);
+    }
+    return result;
+}
+
+TEST(Unicode, GraphemeClustersCarryByteOffsets) {
+    using Clusters = std::vector<std::pair<std::string, std::size_t>>;
+    EXPECT_EQ(clustersOf("ab\r\nc"), (Clusters{{"a", 0}, {"b", 1}, {"\r\n", 2}, {"c", 4}}));
+    EXPECT_EQ(clustersOf("e\u0301x"), (Clusters{{"e\u0301", 0}, {"x", 3}}));
+    // A family emoji joined by ZWJ and a flag made of two regional indicators are one cluster each.
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    const std::string flag = "\U0001F1E8\U0001F1F3";
+    EXPECT_EQ(clustersOf(family + flag + "*"),
+              (Clusters{{family, 0}, {flag, family.size()}, {"*", family.size() + flag.size()}}));
+    EXPECT_EQ(clustersOf(""), Clusters{});
+}
+
+TEST(Unicode, InvalidBytesFormClustersOfTheirOwn) {
+    const auto clusters = clustersOf("a\xff\u00E9");
+    ASSERT_EQ(clusters.size(), 3u);
+    EXPECT_EQ(clusters[1].first, "\xff");
+    EXPECT_EQ(clusters[2].second, 2u);
+}
+
+TEST(Unicode, GraphemeClusterCount) {
+    EXPECT_EQ(graphemeClusterCount(""), 0u);
+    EXPECT_EQ(graphemeClusterCount("a\r\n\r\n"), 3u);
+    EXPECT_EQ(graphemeClusterCount("\u4F60\u597D e\u0301"), 4u);
+}
+
+TEST(Unicode, WhiteSpaceProperty) {
+    for (char32_t c : {U' ', U'\t', U'\n', U'\r', U'\u00A0', U'\u2003', U'\u3000', U'\u2028', U'\u0085'}) {
+        EXPECT_TRUE(isWhiteSpace(c)) << static_cast<uint32_t>(c);
+    }
+    for (char32_t c : {U'a', U'\u200B', U'\uFEFF', U'_', U'\0'}) {
+        EXPECT_FALSE(isWhiteSpace(c)) << static_cast<uint32_t>(c);
+    }
+}
+
+}  // namespace
+}  // namespace markdown::unicode
