@@ -116,6 +116,16 @@ void AIService::setReasoningText(const QString& value) {
     emit reasoningTextChanged();
 }
 
+void AIService::appendResponseText(const QString& fragment) {
+    responseText_ += fragment;
+    emit responseTextChanged();
+}
+
+void AIService::appendReasoningText(const QString& fragment) {
+    reasoningText_ += fragment;
+    emit reasoningTextChanged();
+}
+
 void AIService::setIsLoading(bool value) {
     isLoading_ = value;
     emit isLoadingChanged();
@@ -267,7 +277,7 @@ void AIService::handleLine(quint64 generation, QByteArrayView line) {
             setIsReasoning(true);
             if (!isCurrent(generation)) return;
         }
-        setReasoningText(reasoningText_ + event.reasoning);
+        appendReasoningText(event.reasoning);
         if (!isCurrent(generation)) return;
         stream.reasoningSeen = true;
     }
@@ -277,7 +287,7 @@ void AIService::handleLine(quint64 generation, QByteArrayView line) {
             if (!isCurrent(generation)) return;
         }
         stream.answerSeen = true;
-        setResponseText(responseText_ + event.content);
+        appendResponseText(event.content);
     }
 }
 

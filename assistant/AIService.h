@@ -94,6 +94,8 @@ private:
 
     void setResponseText(const QString& value);
     void setReasoningText(const QString& value);
+    void appendResponseText(const QString& fragment);
+    void appendReasoningText(const QString& fragment);
     void setIsLoading(bool value);
     void setIsReasoning(bool value);
     void setErrorMessage(const std::optional<QString>& value);
