@@ -1,5 +1,6 @@
 #include "assistant/ModelDisplayName.h"
 #include "assistant/ModelSearch.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,10 @@
 #include "assistant/SettingsManager.h"
 #include "platform/InMemoryDefaultsStore.h"
 #include "platform/InMemoryKeychainStore.h"
+#include "tests/support/HeldModelListFetcher.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/LoopbackHttpServer.h"
 
-#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,26 +19,7 @@ using testsupport::ScriptedResponse;
 
 constexpr int kWaitMSecs = 15000;
 
-// A fetcher that keeps every request until the test answers it, whether or not its context still
-// lives: a cancellation that does not get through.
-class HeldFetcher {
-public:
-    struct Call {
-        QString baseURL;
-        QString apiKey;
-        QPointer<QObject> context;
-        std::function<void(const ModelListResult&)> completion;
-    };
-
-    ModelListFetcher fetcher() {
-        return [this](const QString& baseURL, const QString& apiKey, QObject* context,
-                      std::function<void(const ModelListResult&)> completion) {
-            calls.push_back({baseURL, apiKey, context, std::move(completion)});
-        };
-    }
-
-    std::vector<Call> calls;
-};
+using HeldFetcher = testsupport::HeldModelListFetcher;
 
 class ModelSelectionControllerTest : public ::testing::Test {
 protected:
