@@ -34,7 +34,9 @@ QSize ElidedLabel::minimumSizeHint() const {
 }
 
 QSize ElidedLabel::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(firstLine(fullText_)), fontMetrics().height()};
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(firstLine(fullText_)) + margins.left() + margins.right() + 2,
+            fontMetrics().height() + margins.top() + margins.bottom()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
