@@ -1,12 +1,14 @@
+// The root of every parsed tree: a block container without payload.
 #pragma once
 
-#include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/Base/Containers.h"
 
 namespace markdown {
 
-class Document final : public NodeType<Document, BlockMarkup, MarkupKind::document> {
+class Document final : public BasicContainerNode<Document, BlockMarkup, MarkupKind::document, BlockMarkup>,
+                       public BlockContainer<Document> {
 public:
-    using NodeType::NodeType;
+    using BasicContainerNode::BasicContainerNode;
 };
 
 }  // namespace markdown
