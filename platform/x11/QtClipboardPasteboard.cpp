@@ -1,5 +1,7 @@
 #include "platform/x11/QtClipboardPasteboard.h"
 
+#include "platform/x11/QtSelectionClock.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -15,7 +17,7 @@ QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
 
 }  // namespace
 
-QtClipboardPasteboard::QtClipboardPasteboard() {
+QtClipboardPasteboard::QtClipboardPasteboard() : clock_(std::make_unique<x11::QtSelectionClock>()) {
     changed_ = QObject::connect(&clipboard(), &QClipboard::changed, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard) ++changeCount_;
     });
@@ -41,11 +43,13 @@ PasteboardContents QtClipboardPasteboard::contents() const {
 }
 
 void QtClipboardPasteboard::clearContents() {
+    clock_->advance();
     clipboard().clear(QClipboard::Clipboard);
     ++changeCount_;
 }
 
 void QtClipboardPasteboard::setString(const QString& text) {
+    clock_->advance();
     clipboard().setText(text, QClipboard::Clipboard);
     ++changeCount_;
 }
@@ -53,6 +57,7 @@ void QtClipboardPasteboard::setString(const QString& text) {
 void QtClipboardPasteboard::setContents(const PasteboardContents& contents) {
     auto* mime = new QMimeData;
     for (const PasteboardItem& item : contents) mime->setData(item.mimeType, item.data);
+    clock_->advance();
     clipboard().setMimeData(mime, QClipboard::Clipboard);
     ++changeCount_;
 }

@@ -7,7 +7,13 @@
 
 #include <QMetaObject>
 
+#include <memory>
+
 namespace platform {
+
+namespace x11 {
+class QtSelectionClock;
+}
 
 class QtClipboardPasteboard final : public Pasteboard {
 public:
@@ -28,6 +34,7 @@ public:
     void setContents(const PasteboardContents& contents) override;
 
 private:
+    std::unique_ptr<x11::QtSelectionClock> clock_;
     long changeCount_ = 0;
     QMetaObject::Connection changed_;
 };

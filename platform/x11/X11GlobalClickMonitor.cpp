@@ -59,7 +59,8 @@ struct X11GlobalClickMonitor::State {
         if (on) XISetMask(bits, XI_RawButtonPress);
         XIEventMask mask{XIAllMasterDevices, sizeof(bits), bits};
         XISelectEvents(connection.display(), connection.rootWindow(), &mask, 1);
-        XFlush(connection.display());
+        // Once the server has the selection, every later press is reported.
+        XSync(connection.display(), False);
     }
 
     void handleEvent(XEvent& event) {
