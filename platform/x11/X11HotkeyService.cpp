@@ -63,7 +63,9 @@ struct X11HotkeyService::State {
         HotkeyRef ref = 0;
         KeyCode keycode = 0;
         unsigned modifiers = 0;
-        bool isDown = false;  // pressed and not yet released: further presses are auto-repeat
+        // Pressed and not yet released: further presses are auto-repeat. The press activates a
+        // keyboard grab of ours that lasts until the key is released, so the release reaches us.
+        bool isDown = false;
     };
 
     State() : connection([this](XEvent& event) { handleEvent(event); }) {
