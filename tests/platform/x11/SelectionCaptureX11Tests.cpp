@@ -98,7 +98,7 @@ TEST_F(SelectionCaptureX11Test, DeliversThePrimarySelectionAndGivesBackTextAndIm
     // What any other program now finds on the clipboard.
     const std::optional<SelectionRead> after = readSelection("CLIPBOARD", {"UTF8_STRING", "image/png"});
     ASSERT_TRUE(after.has_value());
-    EXPECT_TRUE(after->targets.contains("image/png")) << after->targets.join(' ').constData();
+    EXPECT_TRUE(after->targets.contains("image/png")) << after->targets.join(" ").constData();
     EXPECT_EQ(after->data.value("UTF8_STRING"), "old");
     EXPECT_EQ(after->data.value("image/png"), png);
     EXPECT_TRUE(selectionOwner.ownsSelection()) << "the selection itself is left alone";
