@@ -27,7 +27,10 @@ public:
     int writeCount() const { return writeCount_; }
 
 private:
-    void changed() { ++changeCount_, ++writeCount_; }
+    void changed() {
+        ++changeCount_;
+        ++writeCount_;
+    }
 
     PasteboardContents contents_;
     long changeCount_ = 0;
