@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QFont>
 
+class QScrollArea;
+
 namespace ui::panel {
 
 /// Body text of rows and fields.
@@ -43,5 +45,9 @@ inline QColor capsuleFill() { return rgba(255, 255, 255, 0.08); }
 /// The hairline round capsules and round the whole panel.
 inline QColor hairline() { return rgba(255, 255, 255, 0.14); }
 inline constexpr double kHairlineWidth = 0.5;
+
+/// Makes a scroll area see-through (frame, viewport and content) with a thin, light scroll bar;
+/// call after its widget is set.
+void makeTransparent(QScrollArea& scrollArea);
 
 }  // namespace ui::panel

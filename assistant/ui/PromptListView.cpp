@@ -50,12 +50,10 @@ protected:
 }  // namespace
 
 PromptRowButton::PromptRowButton(int number, const assistant::CustomPrompt& prompt, QWidget* parent)
-    : QAbstractButton(parent) {
+    : QAbstractButton(parent), hint_(QString::number(number)), iconText_(prompt.icon) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setText(prompt.title);
-    setProperty("hint", QString::number(number));
-    setProperty("icon", prompt.icon);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -73,14 +71,13 @@ void PromptRowButton::paintEvent(QPaintEvent*) {
 
     painter.setFont(panel::caption2MonospacedFont());
     painter.setPen(panel::tertiaryText());
-    painter.drawText(QRect(x, 0, kHintWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, property("hint").toString());
+    painter.drawText(QRect(x, 0, kHintWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, hint_);
     x += kHintWidth + kRowSpacing;
 
-    const QString icon = property("icon").toString();
     painter.setFont(panel::captionFont());
     painter.setPen(panel::primaryText());
-    const int iconWidth = QFontMetrics(panel::captionFont()).horizontalAdvance(icon);
-    painter.drawText(QRect(x, 0, iconWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, icon);
+    const int iconWidth = QFontMetrics(panel::captionFont()).horizontalAdvance(iconText_);
+    painter.drawText(QRect(x, 0, iconWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, iconText_);
     x += iconWidth + kRowSpacing;
 
     painter.setFont(panel::calloutFont());
@@ -134,18 +131,15 @@ PromptListView::PromptListView(assistant::PresetPromptModel& model, QWidget* par
     block->setSpacing(0);
 
     rowScrollArea_ = new QScrollArea(this);
-    rowScrollArea_->setFrameShape(QFrame::NoFrame);
     rowScrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rowScrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rowScrollArea_->setWidgetResizable(true);
-    rowScrollArea_->setAttribute(Qt::WA_TranslucentBackground);
-    rowScrollArea_->viewport()->setAutoFillBackground(false);
     auto* rowsWidget = new QWidget;
-    rowsWidget->setAutoFillBackground(false);
     rowLayout_ = new QVBoxLayout(rowsWidget);
     rowLayout_->setContentsMargins(0, 0, 0, 0);
     rowLayout_->setSpacing(0);
     rowScrollArea_->setWidget(rowsWidget);
+    panel::makeTransparent(*rowScrollArea_);
     block->addWidget(rowScrollArea_, 1);
 
     auto* dividerBox = new QVBoxLayout;

@@ -28,10 +28,19 @@ class PromptRowButton : public QAbstractButton {
 public:
     PromptRowButton(int number, const assistant::CustomPrompt& prompt, QWidget* parent = nullptr);
 
+    /// The row's number as shown, also past 9.
+    const QString& hint() const { return hint_; }
+    /// The prompt's icon text as shown.
+    const QString& iconText() const { return iconText_; }
+
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString hint_;
+    QString iconText_;
 };
 
 /// The round "👌" button: tinted while there is an instruction to send, disabled otherwise.

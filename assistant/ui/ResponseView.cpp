@@ -74,8 +74,10 @@ ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinSt
     copyButton_->setGraphicsEffect(copyOpacity);
     copyFade_ = new QPropertyAnimation(copyOpacity, "opacity", this);
     copyFade_->setDuration(kFadeMSecs);
-    connect(copyFade_, &QPropertyAnimation::finished, this, [this] {
+    connect(copyFade_, &QPropertyAnimation::finished, this, [this, copyOpacity] {
         if (!copyButtonPresent_) copyButton_->hide();
+        // Fully shown, the button draws itself directly, as sharp as its neighbours.
+        copyOpacity->setEnabled(!copyButtonPresent_);
     });
     copyButton_->hide();
     trailing->addWidget(copyButton_, 0, Qt::AlignVCenter);
@@ -86,14 +88,10 @@ ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinSt
 
     // The scroll area.
     scrollArea_ = new QScrollArea(this);
-    scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setWidgetResizable(true);
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scrollArea_->setAttribute(Qt::WA_TranslucentBackground);
-    scrollArea_->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(12, 0, 12, 0);
     stack->setSpacing(8);
@@ -128,6 +126,7 @@ ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinSt
     stack->addStretch(1);
 
     scrollArea_->setWidget(content);
+    panel::makeTransparent(*scrollArea_);
     layout->addWidget(scrollArea_, 1);
 
     // Actions.
@@ -216,6 +215,7 @@ void ResponseView::setCopyButtonPresent(bool present) {
     auto* opacity = static_cast<QGraphicsOpacityEffect*>(copyButton_->graphicsEffect());
     copyFade_->setStartValue(opacity->opacity());
     copyFade_->setEndValue(present ? 1.0 : 0.0);
+    opacity->setEnabled(true);
     if (present) {
         if (copyButton_->isHidden()) opacity->setOpacity(0);
         copyFade_->setStartValue(opacity->opacity());

@@ -100,8 +100,9 @@ TEST_F(PresetPromptViewTest, ListShowsNumberedRowsTheFieldAndTheModel) {
     EXPECT_EQ(list().width(), 210);
     ASSERT_EQ(list().rows().size(), 5);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(list().rows()[i]->property("hint").toString(), QString::number(i + 1));
+        EXPECT_EQ(list().rows()[i]->hint(), QString::number(i + 1));
         EXPECT_EQ(list().rows()[i]->text(), "Prompt " + QString::number(i + 1));
+        EXPECT_EQ(list().rows()[i]->iconText(), "🔹");
     }
     EXPECT_EQ(list().instructionField().placeholderText(), "输入自定义指令…");
     EXPECT_FALSE(list().sendButton().isEnabled());
@@ -114,7 +115,7 @@ TEST_F(PresetPromptViewTest, ALongListScrollsInsideThePanelHeight) {
     settings.setCustomPrompts(prompts(12));
     makeView(QSize(210, 300));
     ASSERT_EQ(list().rows().size(), 12);
-    EXPECT_EQ(list().rows().back()->property("hint").toString(), "12");
+    EXPECT_EQ(list().rows().back()->hint(), "12");
     // The field stays in the panel, and the last row can be scrolled into view.
     EXPECT_LE(list().instructionField().mapTo(view.get(), QPoint(0, list().instructionField().height())).y(), 300);
     QScrollArea& rows = list().rowScrollArea();
