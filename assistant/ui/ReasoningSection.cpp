@@ -2,6 +2,7 @@
 
 #include "assistant/ui/PanelStyle.h"
 #include "assistant/ui/ProgressSpinner.h"
+#include "assistant/ui/SelectableTextView.h"
 #include "assistant/ui/Symbol.h"
 
 #include <QHBoxLayout>
@@ -66,14 +67,9 @@ ReasoningSection::ReasoningSection(QWidget* parent) : QWidget(parent) {
     layout->addWidget(disclosure_);
     connect(disclosure_, &QAbstractButton::toggled, this, &ReasoningSection::expandedToggled);
 
-    text_ = new QLabel(this);
-    text_->setTextFormat(Qt::PlainText);
-    text_->setWordWrap(true);
-    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text_->setFont(panel::captionFont());
-    QPalette secondary = text_->palette();
-    secondary.setColor(QPalette::WindowText, panel::secondaryText());
-    text_->setPalette(secondary);
+    text_ = new SelectableTextView(this);
+    text_->setBaseFont(panel::captionFont());
+    text_->setTextColor(panel::secondaryText());
     layout->addWidget(text_);
 }
 

@@ -5,11 +5,10 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-class QLabel;
-
 namespace ui {
 
 class ProgressSpinner;
+class SelectableTextView;
 
 /// A chevron and a title; the chevron points down while unfolded.
 class DisclosureButton : public QAbstractButton {
@@ -39,7 +38,7 @@ public:
 
     QWidget& thinkingRow() { return *thinkingRow_; }
     DisclosureButton& disclosure() { return *disclosure_; }
-    QLabel& textLabel() { return *text_; }
+    SelectableTextView& textLabel() { return *text_; }
 
 signals:
     /// The user folded or unfolded the finished reasoning.
@@ -52,7 +51,7 @@ private:
     QWidget* thinkingRow_;
     ProgressSpinner* spinner_;
     DisclosureButton* disclosure_;
-    QLabel* text_;
+    SelectableTextView* text_;
 };
 
 }  // namespace ui

@@ -9,6 +9,8 @@
 #include "assistant/ui/PanelStyle.h"
 #include "assistant/ui/ProgressSpinner.h"
 #include "assistant/ui/ReasoningSection.h"
+#include "assistant/ui/SelectableTextView.h"
+#include "assistant/ui/StreamingMarkdownContentView.h"
 
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
@@ -37,13 +39,6 @@ QLabel* textLabel(const QFont& font, const QColor& color, QWidget* parent) {
     return label;
 }
 
-QLabel* selectableText(const QFont& font, const QColor& color, QWidget* parent) {
-    QLabel* label = textLabel(font, color, parent);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    return label;
-}
 
 }  // namespace
 
@@ -96,7 +91,9 @@ ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinSt
     stack->setContentsMargins(12, 0, 12, 0);
     stack->setSpacing(8);
 
-    error_ = selectableText(panel::calloutFont(), panel::red(), content);
+    error_ = new SelectableTextView(content);
+    error_->setBaseFont(panel::calloutFont());
+    error_->setTextColor(panel::red());
     stack->addWidget(error_);
 
     reasoning_ = new ReasoningSection(content);
@@ -116,7 +113,7 @@ ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinSt
     placeholderRow->addStretch();
     stack->addWidget(placeholder_);
 
-    answer_ = selectableText(panel::calloutFont(), panel::primaryText(), content);
+    answer_ = new StreamingMarkdownContentView(model_.markdownRenderStore().snapshot(), QString(), content);
     stack->addWidget(answer_);
 
     bottomAnchor_ = new QWidget(content);
@@ -154,20 +151,24 @@ ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinSt
     // A wheel turn, a key or a click on the bar is one step of the user's scrolling, over when the
     // event loop next turns; a drag lasts until the slider is let go.
     connect(bar, &QAbstractSlider::actionTriggered, this, [this] {
+        keepAtEnd_ = false;
         model_.setUserScrollingResponse(true);
         QTimer::singleShot(0, this, [this] {
             if (!scrollArea_->verticalScrollBar()->isSliderDown()) model_.setUserScrollingResponse(false);
         });
     });
-    connect(bar, &QAbstractSlider::sliderPressed, this, [this] { model_.setUserScrollingResponse(true); });
+    connect(bar, &QAbstractSlider::sliderPressed, this, [this] {
+        keepAtEnd_ = false;
+        model_.setUserScrollingResponse(true);
+    });
     connect(bar, &QAbstractSlider::sliderReleased, this, [this] { model_.setUserScrollingResponse(false); });
     connect(bar, &QAbstractSlider::valueChanged, this, &ResponseView::reportDistance);
-    // A scroll away by the user cancels a scroll to the end still waiting for the layout.
     connect(&model_.scrollCoordinator(), &assistant::ResponseScrollCoordinator::stateChanged, this, [this] {
-        if (model_.scrollCoordinator().state() != assistant::AutoScrollState::followingBottom) followPending_ = false;
+        if (model_.scrollCoordinator().state() != assistant::AutoScrollState::followingBottom) keepAtEnd_ = false;
     });
+    connect(&model_, &assistant::PresetPromptModel::faceChanged, this, [this] { keepAtEnd_ = false; });
     connect(bar, &QAbstractSlider::rangeChanged, this, [this] {
-        if (followPending_) scrollToEnd();
+        if (keepAtEnd_) scrollToEnd();
         reportDistance();
     });
 
@@ -200,11 +201,9 @@ void ResponseView::refresh() {
     showAnswer();
 }
 
-// The rendered snapshot's text, or the live text while no snapshot with text exists.
 void ResponseView::showAnswer() {
-    const QString& rendered = model_.markdownRenderStore().snapshot().source;
-    const QString& text = rendered.isEmpty() ? model_.aiService().responseText() : rendered;
-    if (answer_->isVisibleTo(this) && answer_->text() != text) answer_->setText(text);
+    if (!answer_->isVisibleTo(this)) return;
+    answer_->setContent(model_.markdownRenderStore().snapshot(), model_.aiService().responseText());
 }
 
 void ResponseView::setCopyButtonPresent(bool present) {
@@ -227,14 +226,11 @@ void ResponseView::setCopyButtonPresent(bool present) {
 void ResponseView::followEnd() {
     if (!model_.isShowingResponse()) return;
     if (model_.scrollCoordinator().state() != assistant::AutoScrollState::followingBottom) return;
-    // The content takes its new height on a later turn of the event loop; until then the end moves
-    // with every change of the scroll range.
-    followPending_ = true;
+    // The content takes its new height over later turns of the event loop (nested layouts settle
+    // one after another): the area stays at the end through every change of the scroll range
+    // until the user scrolls or the following stops.
+    keepAtEnd_ = true;
     scrollToEnd();
-    QTimer::singleShot(0, this, [this] {
-        if (followPending_) scrollToEnd();
-        followPending_ = false;
-    });
 }
 
 void ResponseView::scrollToEnd() {

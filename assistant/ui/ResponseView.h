@@ -24,6 +24,8 @@ namespace ui {
 class CapsuleButton;
 class PanelPinButton;
 class ReasoningSection;
+class SelectableTextView;
+class StreamingMarkdownContentView;
 
 class ResponseView : public QWidget {
     Q_OBJECT
@@ -40,11 +42,11 @@ public:
     /// Whether the copy button is there (it fades out after it went away).
     bool hasCopyButton() const { return copyButtonPresent_; }
     QLabel& modelNameLabel() { return *modelName_; }
-    QLabel& errorLabel() { return *error_; }
+    SelectableTextView& errorLabel() { return *error_; }
     ReasoningSection& reasoningSection() { return *reasoning_; }
     QWidget& placeholder() { return *placeholder_; }
-    /// The answer as it is shown.
-    QLabel& answerView() { return *answer_; }
+    /// The answer: the rendered snapshot, or the live text until a snapshot has text.
+    StreamingMarkdownContentView& answerView() { return *answer_; }
     QScrollArea& scrollArea() { return *scrollArea_; }
 
     /// Clears the clipboard, then puts the answer's text on it as plain text.
@@ -69,14 +71,14 @@ private:
     PanelPinButton* pinButton_;
 
     QScrollArea* scrollArea_;
-    QLabel* error_;
+    SelectableTextView* error_;
     ReasoningSection* reasoning_;
     QWidget* placeholder_;
-    QLabel* answer_;
+    StreamingMarkdownContentView* answer_;
     QWidget* bottomAnchor_;
 
-    /// A scroll to the end waits for the content's new layout.
-    bool followPending_ = false;
+    /// Set by a scroll to the end: the area stays at the end while the content's layout settles.
+    bool keepAtEnd_ = false;
 };
 
 }  // namespace ui

@@ -8,6 +8,9 @@
 #include "assistant/ui/PromptListView.h"
 #include "assistant/ui/ReasoningSection.h"
 #include "assistant/ui/ResponseView.h"
+#include "assistant/ui/SelectableTextView.h"
+#include "assistant/ui/StreamingMarkdownContentView.h"
+#include "assistant/ui/MarkdownBlockView.h"
 #include "platform/InMemoryDefaultsStore.h"
 #include "platform/InMemoryKeychainStore.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -261,12 +264,15 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
     EXPECT_FALSE(reasoning.textLabel().isVisible());
     EXPECT_TRUE(response().hasCopyButton());
     EXPECT_EQ(response().copyButton().title(), "复制全部");
-    EXPECT_EQ(response().answerView().text(), "# Answer\n\nThe **result**.");
+    EXPECT_EQ(response().answerView().fallbackSource(), "# Answer\n\nThe **result**.");
 
     // The end: the final render.
     server.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().markdownRenderStore().snapshot().isFinal; }, kWaitMSecs));
     EXPECT_EQ(view->model().markdownRenderStore().snapshot().source, "# Answer\n\nThe **result**.");
+    // Shown as rendered blocks.
+    EXPECT_TRUE(response().answerView().snapshot().isFinal);
+    ASSERT_NE(response().answerView().blockView(), nullptr);
 
     // Unfolding shows the whole reasoning.
     QTest::mouseClick(&reasoning.disclosure(), Qt::LeftButton);
@@ -381,14 +387,20 @@ protected:
         QApplication::sendEvent(viewport, &event);
     }
 
-    // Waits until a snapshot of the current text is published and laid out.
+    // Waits until a snapshot of the text is shown and its layout has settled.
     bool waitForSnapshotOf(const QString& text) {
-        return QTest::qWaitFor(
+        const bool shown = QTest::qWaitFor(
             [&] {
                 return view->model().markdownRenderStore().snapshot().source == text &&
-                       response().answerView().text() == text;
+                       response().answerView().snapshot().source == text;
             },
             kWaitMSecs);
+        int range = -1;
+        for (int turns = 0; turns < 100 && range != bar().maximum(); ++turns) {
+            range = bar().maximum();
+            QTest::qWait(20);
+        }
+        return shown;
     }
 };
 
