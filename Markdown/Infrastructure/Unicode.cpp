@@ -5,6 +5,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
+#include <unicode/utf8.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
@@ -117,6 +118,34 @@ bool containsIgnoringCase(std::string_view text, std::string_view query) {
         return false;
     }
     return caseFolded(text).indexOf(caseFolded(query)) >= 0;
+}
+
+bool isAlphabetic(char32_t codePoint) {
+    return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_ALPHABETIC);
+}
+
+bool isNumeric(char32_t codePoint) {
+    return u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isSpaceSeparator(char32_t codePoint) {
+    return u_charType(static_cast<UChar32>(codePoint)) == U_SPACE_SEPARATOR;
+}
+
+std::optional<char32_t> firstCodePoint(std::string_view text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    // Only the first sequence is looked at, and at most four bytes of it.
+    const std::string_view head = text.substr(0, 4);
+    int32_t index = 0;
+    UChar32 codePoint;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(head.data()), index, static_cast<int32_t>(head.size()), codePoint);
+    return codePoint < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(codePoint);
 }
 
 struct GraphemeClusterIterator::ICUState {

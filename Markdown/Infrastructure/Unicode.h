@@ -26,6 +26,16 @@ bool canonicallyEquivalent(std::string_view a, std::string_view b);
 
 /// The White_Space property of a code point.
 bool isWhiteSpace(char32_t codePoint);
+/// The Alphabetic property of a code point.
+bool isAlphabetic(char32_t codePoint);
+/// Whether a code point has a numeric type (decimal digits, other digits and numerals).
+bool isNumeric(char32_t codePoint);
+/// Whether a code point is of general category Zs (space separator).
+bool isSpaceSeparator(char32_t codePoint);
+
+/// The first code point of a UTF-8 text: U+FFFD when the text starts with an ill-formed
+/// sequence, nothing when it is empty.
+std::optional<char32_t> firstCodePoint(std::string_view text);
 
 /// Whether `text` contains `query` when both are compared under full Unicode case folding ("STRASSE"
 /// contains "straße"). An empty query is contained in every text. Ill-formed UTF-8 sequences compare

@@ -106,5 +106,36 @@ TEST(Unicode, ContainsIgnoringCase) {
     }
 }
 
+TEST(Unicode, LetterNumberAndSpaceClasses) {
+    struct Case {
+        char32_t codePoint;
+        bool alphabetic;
+        bool numeric;
+        bool spaceSeparator;
+    };
+    const std::vector<Case> cases = {
+        {U'a', true, false, false},       {U'\u00E9', true, false, false}, {U'\u4F60', true, false, false},
+        {U'7', false, true, false},       {U'\u0663', false, true, false}, {U'\u2167', true, true, false},
+        {U'\u00BD', false, true, false},  {U'_', false, false, false},     {U'*', false, false, false},
+        {U' ', false, false, true},       {U'\u00A0', false, false, true}, {U'\u3000', false, false, true},
+        {U'\t', false, false, false},     {U'\u2028', false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<uint32_t>(c.codePoint));
+        EXPECT_EQ(isAlphabetic(c.codePoint), c.alphabetic);
+        EXPECT_EQ(isNumeric(c.codePoint), c.numeric);
+        EXPECT_EQ(isSpaceSeparator(c.codePoint), c.spaceSeparator);
+    }
+}
+
+TEST(Unicode, FirstCodePoint) {
+    EXPECT_EQ(firstCodePoint(""), std::nullopt);
+    EXPECT_EQ(firstCodePoint("ab"), U'a');
+    EXPECT_EQ(firstCodePoint("e\u0301"), U'e');
+    EXPECT_EQ(firstCodePoint("\U0001F600!"), U'\U0001F600');
+    EXPECT_EQ(firstCodePoint("\xE4\xBD"), U'\uFFFD');
+    EXPECT_EQ(firstCodePoint("\xFF" "a"), U'\uFFFD');
+}
+
 }  // namespace
 }  // namespace markdown::unicode

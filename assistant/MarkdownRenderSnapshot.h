@@ -1,0 +1,35 @@
+// What one render of an answer produced: the text, its block count and how to show it.
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+#include <cstdint>
+
+namespace assistant {
+
+/// How the content view draws a snapshot's text.
+enum class MarkdownPresentationMode {
+    markdown,   ///< as Markdown blocks
+    plainText,  ///< as plain selectable text, while a construct of the streamed text is still open
+};
+
+/// One render's result. Values compare field by field.
+struct MarkdownRenderSnapshot {
+    /// The exact text that was parsed.
+    QString source;
+    /// The number of children of the parsed document.
+    int64_t topLevelBlockCount = 0;
+    /// True for the render scheduled by `finish`.
+    bool isFinal = false;
+    MarkdownPresentationMode presentationMode = MarkdownPresentationMode::markdown;
+
+    /// ("", 0, not final, markdown): what a store holds before its first render and after a reset.
+    static MarkdownRenderSnapshot empty() { return {}; }
+
+    friend bool operator==(const MarkdownRenderSnapshot&, const MarkdownRenderSnapshot&) = default;
+};
+
+}  // namespace assistant
+
+Q_DECLARE_METATYPE(assistant::MarkdownRenderSnapshot)

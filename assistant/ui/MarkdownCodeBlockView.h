@@ -1,0 +1,46 @@
+// One code block of an answer as a dark card: a header with the language and a copy button, a thin
+// divider, and the code in a monospaced, selectable text.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QAbstractButton;
+
+namespace ui {
+
+class SelectableTextView;
+
+class MarkdownCodeBlockView : public QWidget {
+    Q_OBJECT
+
+public:
+    /// `code` exactly as the document holds it; `language` the fence's info string.
+    MarkdownCodeBlockView(const QString& code, const std::optional<QString>& language, QWidget* parent = nullptr);
+
+    const QString& code() const { return code_; }
+    const std::optional<QString>& language() const { return language_; }
+
+    /// The header's language label: absent for a block without a language or with an empty one.
+    SelectableTextView* languageLabel() const { return languageLabel_; }
+    QAbstractButton* copyButton() const { return copyButton_; }
+    SelectableTextView* codeText() const { return codeText_; }
+
+    /// Puts exactly the code on the clipboard, replacing what was there (an empty block copies an
+    /// empty text).
+    void copy() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString code_;
+    std::optional<QString> language_;
+    SelectableTextView* languageLabel_ = nullptr;
+    QAbstractButton* copyButton_ = nullptr;
+    SelectableTextView* codeText_ = nullptr;
+};
+
+}  // namespace ui
