@@ -2,34 +2,15 @@
 //
 // Points, one space for all screens, the y axis growing upward: a rectangle's origin (x, y) is its
 // bottom-left corner, its minimum y its bottom edge, its maximum y its top edge, and "below" means
-// a smaller y. The window layer converts to and from Qt's y-down coordinates at its edge; nothing
-// in here knows about Qt's.
+// a smaller y. These are the platform layer's own types (platform/GlobalCoordinates.h), where the
+// one conversion to and from Qt's y-down coordinates lives; the geometry rules use nothing of Qt's.
 #pragma once
+
+#include "platform/GlobalCoordinates.h"
 
 namespace assistant {
 
-struct GlobalPoint {
-    double x = 0;
-    double y = 0;
-
-    friend bool operator==(const GlobalPoint&, const GlobalPoint&) = default;
-};
-
-struct GlobalRect {
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-
-    double minX() const { return x; }
-    double maxX() const { return x + width; }
-    double minY() const { return y; }
-    double maxY() const { return y + height; }
-    double midX() const { return x + width / 2; }
-    double midY() const { return y + height / 2; }
-    GlobalPoint origin() const { return {x, y}; }
-
-    friend bool operator==(const GlobalRect&, const GlobalRect&) = default;
-};
+using platform::GlobalPoint;
+using platform::GlobalRect;
 
 }  // namespace assistant
