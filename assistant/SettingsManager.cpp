@@ -13,11 +13,16 @@ namespace assistant {
 
 namespace {
 QString key(const char* name) { return QString::fromLatin1(name); }
+
+platform::KeychainStore* keychainForShared = nullptr;
 }  // namespace
+
+void SettingsManager::useKeychainForShared(platform::KeychainStore& keychain) { keychainForShared = &keychain; }
 
 SettingsManager& SettingsManager::shared() {
     static SettingsManager* const instance = [] {
-        auto* keychain = new platform::SecretServiceKeychainStore;
+        platform::KeychainStore* keychain = keychainForShared;
+        if (!keychain) keychain = new platform::SecretServiceKeychainStore;
         return new SettingsManager(platform::JsonFileDefaultsStore::standard(), *keychain);
     }();
     return *instance;

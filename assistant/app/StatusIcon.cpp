@@ -1,0 +1,39 @@
+#include "assistant/app/StatusIcon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace app {
+
+namespace {
+
+QPixmap boltPixmap(int side) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side, side);
+    // The bolt in a unit square: down from the top right to the middle, a step right, down to the
+    // bottom left point, and back up through a step left.
+    QPainterPath bolt;
+    bolt.moveTo(0.62, 0.04);
+    bolt.lineTo(0.20, 0.56);
+    bolt.lineTo(0.47, 0.56);
+    bolt.lineTo(0.38, 0.96);
+    bolt.lineTo(0.80, 0.42);
+    bolt.lineTo(0.53, 0.42);
+    bolt.closeSubpath();
+    painter.fillPath(bolt, QColor(230, 230, 230));
+    return pixmap;
+}
+
+}  // namespace
+
+QIcon boltIcon() {
+    QIcon icon;
+    for (int side : {16, 22, 24, 32, 48, 64}) icon.addPixmap(boltPixmap(side));
+    return icon;
+}
+
+}  // namespace app

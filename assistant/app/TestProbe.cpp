@@ -1,0 +1,78 @@
+#include "assistant/app/TestProbe.h"
+
+#include "assistant/ui/SelectableTextView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+namespace {
+
+void collectTexts(QWidget* widget, QStringList& texts) {
+    if (!widget->isVisible()) return;
+    QString text;
+    if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+        if (field->echoMode() == QLineEdit::Normal) text = field->text();
+    } else if (auto* selectable = qobject_cast<ui::SelectableTextView*>(widget)) {
+        text = selectable->text();
+    } else {
+        const QVariant property = widget->property("text");
+        if (property.typeId() == QMetaType::QString) text = property.toString();
+    }
+    if (!text.isEmpty()) texts.append(text);
+    for (QObject* child : widget->children()) {
+        if (auto* childWidget = qobject_cast<QWidget*>(child); childWidget && !childWidget->isWindow()) {
+            collectTexts(childWidget, texts);
+        }
+    }
+}
+
+}  // namespace
+
+TestProbe::TestProbe(const QString& name, QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
+    QLocalServer::removeServer(name);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    server_->listen(name);
+    connect(server_, &QLocalServer::newConnection, this, &TestProbe::answer);
+}
+
+TestProbe::~TestProbe() = default;
+
+bool TestProbe::isListening() const { return server_->isListening(); }
+
+QStringList TestProbe::visibleTexts(QWidget* window) {
+    QStringList texts;
+    collectTexts(window, texts);
+    return texts;
+}
+
+std::string TestProbe::describeVisibleWindows() {
+    nlohmann::json windows = nlohmann::json::array();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) continue;
+        const QRect geometry = window->geometry();
+        nlohmann::json texts = nlohmann::json::array();
+        for (const QString& text : visibleTexts(window)) texts.push_back(text.toStdString());
+        windows.push_back({{"class", window->metaObject()->className()},
+                           {"windowId", static_cast<unsigned long long>(window->winId())},
+                           {"geometry", {geometry.x(), geometry.y(), geometry.width(), geometry.height()}},
+                           {"texts", std::move(texts)}});
+    }
+    return nlohmann::json{{"windows", std::move(windows)}}.dump();
+}
+
+void TestProbe::answer() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        socket->write(QByteArray::fromStdString(describeVisibleWindows()));
+        socket->disconnectFromServer();
+    }
+}
+
+}  // namespace app
