@@ -113,10 +113,12 @@ bool KeyablePanel::isFloatingLevel() const { return windowFlags().testFlag(Qt::W
 
 void KeyablePanel::setFloatingLevel(bool floating) {
     if (isFloatingLevel() == floating) return;
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, floating);
-    // Changing a window's flags may hide it to make it anew.
-    if (wasVisible && !isVisible()) show();
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, floating);
+    // Told to the window as it is: making it anew, as setWindowFlags does, would hide it and take
+    // the keyboard focus away from it.
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle()) window->setFlags(flags);
 }
 
 void KeyablePanel::setHidesOnDeactivate(bool hides) {

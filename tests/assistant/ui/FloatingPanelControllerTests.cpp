@@ -12,6 +12,7 @@
 #include "PanelTestSupport.h"
 
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,7 @@ TEST_F(FloatingPanelControllerTest, PinnedPanelsFloatAndStayWhileTheApplicationI
     EXPECT_TRUE(panel.isFloatingLevel());
     EXPECT_FALSE(panel.hidesOnDeactivate());
     EXPECT_TRUE(panel.isVisible()) << "changing the level keeps the panel shown";
+    EXPECT_TRUE(panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) << "told to the window system";
     panel.applicationActivationChanged(false);
     EXPECT_TRUE(panel.isVisible()) << "pinned: stays";
 
