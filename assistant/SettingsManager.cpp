@@ -18,9 +18,8 @@ QString key(const char* name) { return QString::fromLatin1(name); }
 
 SettingsManager& SettingsManager::shared() {
     static SettingsManager* const instance = [] {
-        auto* defaults = new platform::JsonFileDefaultsStore(platform::JsonFileDefaultsStore::standardFilePath());
         auto* keychain = new platform::SecretServiceKeychainStore;
-        return new SettingsManager(*defaults, *keychain);
+        return new SettingsManager(platform::JsonFileDefaultsStore::standard(), *keychain);
     }();
     return *instance;
 }
