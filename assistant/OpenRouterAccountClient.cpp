@@ -184,12 +184,13 @@ std::optional<Json> dataObject(const QByteArray& body) {
     return *data;
 }
 
-/// {"data": {"label": <text, null or absent>, ...}}.
-bool isCurrentKeyResponse(const QByteArray& body) {
+/// Something for {"data": {"label": <text, null or absent>, ...}}; the label itself is not used.
+std::optional<std::monostate> acceptedKey(const QByteArray& body) {
     const std::optional<Json> data = dataObject(body);
-    if (!data) return false;
+    if (!data) return std::nullopt;
     const auto label = data->find("label");
-    return label == data->end() || label->is_null() || label->is_string();
+    if (label != data->end() && !label->is_null() && !label->is_string()) return std::nullopt;
+    return std::monostate{};
 }
 
 /// total_credits - total_usage of {"data": {"total_credits": <number>, "total_usage": <number>}},
@@ -205,17 +206,16 @@ std::optional<Decimal> availableCredit(const QByteArray& body) {
     return *credits - *usage;
 }
 
-}  // namespace
-
-OpenRouterAccountClient::OpenRouterAccountClient(QNetworkAccessManager& session, double timeout)
-    : session_(session), timeout_(timeout) {}
-
-QString OpenRouterAccountClient::redacted(const QString& text, const QString& apiKey) {
-    if (apiKey.isEmpty()) return text;
-    return QString(text).replace(apiKey, QStringLiteral("[REDACTED]"), Qt::CaseSensitive);
+/// The record a transfer yields, read by `decode`, or why there is none.
+template <typename Result, typename Record>
+Result decodedResult(const TransferOutcome& outcome, const QString& apiKey,
+                     std::optional<Record> (*decode)(const QByteArray&)) {
+    if (const auto* failure = std::get_if<OpenRouterAccountFailure>(&outcome)) return *failure;
+    const auto& response = std::get<HttpResponse>(outcome);
+    if (!isSuccess(response)) return OpenRouterAccountFailure(statusError(response, apiKey));
+    if (std::optional<Record> record = decode(response.body)) return *record;
+    return OpenRouterAccountFailure(Error::invalidPayload());
 }
-
-namespace {
 
 std::unique_ptr<OpenRouterAccountCall> startTransfer(QNetworkAccessManager& session, double timeout,
                                                      const char* path, const QString& baseURL,
@@ -237,17 +237,19 @@ std::unique_ptr<OpenRouterAccountCall> startTransfer(QNetworkAccessManager& sess
 
 }  // namespace
 
+OpenRouterAccountClient::OpenRouterAccountClient(QNetworkAccessManager& session, double timeout)
+    : session_(session), timeout_(timeout) {}
+
+QString OpenRouterAccountClient::redacted(const QString& text, const QString& apiKey) {
+    if (apiKey.isEmpty()) return text;
+    return QString(text).replace(apiKey, QStringLiteral("[REDACTED]"), Qt::CaseSensitive);
+}
+
 std::unique_ptr<OpenRouterAccountCall> OpenRouterAccountClient::checkConnection(
     const QString& baseURL, const QString& apiKey, std::function<void(const ConnectionCheckResult&)> completion) {
     return startTransfer(session_, timeout_, "key", baseURL, apiKey,
                          [apiKey, completion = std::move(completion)](const TransferOutcome& outcome) {
-                             if (const auto* failure = std::get_if<OpenRouterAccountFailure>(&outcome)) {
-                                 return completion(*failure);
-                             }
-                             const auto& response = std::get<HttpResponse>(outcome);
-                             if (!isSuccess(response)) return completion(OpenRouterAccountFailure(statusError(response, apiKey)));
-                             if (!isCurrentKeyResponse(response.body)) return completion(OpenRouterAccountFailure(Error::invalidPayload()));
-                             completion(std::monostate{});
+                             completion(decodedResult<ConnectionCheckResult>(outcome, apiKey, &acceptedKey));
                          });
 }
 
@@ -255,14 +257,7 @@ std::unique_ptr<OpenRouterAccountCall> OpenRouterAccountClient::fetchAvailableBa
     const QString& baseURL, const QString& apiKey, std::function<void(const BalanceResult&)> completion) {
     return startTransfer(session_, timeout_, "credits", baseURL, apiKey,
                          [apiKey, completion = std::move(completion)](const TransferOutcome& outcome) {
-                             if (const auto* failure = std::get_if<OpenRouterAccountFailure>(&outcome)) {
-                                 return completion(*failure);
-                             }
-                             const auto& response = std::get<HttpResponse>(outcome);
-                             if (!isSuccess(response)) return completion(OpenRouterAccountFailure(statusError(response, apiKey)));
-                             const std::optional<Decimal> credit = availableCredit(response.body);
-                             if (!credit) return completion(OpenRouterAccountFailure(Error::invalidPayload()));
-                             completion(*credit);
+                             completion(decodedResult<BalanceResult>(outcome, apiKey, &availableCredit));
                          });
 }
 
