@@ -6,8 +6,10 @@
 #include "Markdown/Base/Markup.h"
 
 #include <concepts>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace markdown {
 
@@ -117,6 +119,39 @@ public:
 
     /// Wraps a node of kind K; any other kind stops the program with the conversion error.
     explicit NodeType(MarkupDataRef data) : Base(Markup::checked<Self>(std::move(data))) {}
+
+    /// This node with every soft break below it replaced by a one-space text, in a new tree.
+    std::optional<Self> withoutSoftBreaks() const {
+        std::optional<Markup> result = Markup::withoutSoftBreaks();
+        return result ? result->template as<Self>() : std::nullopt;
+    }
+
+protected:
+    /// The data of a new tree whose root is a new node of kind K: `data` must be of kind K (else
+    /// the conversion error stops the program); the children are shared; the range is inherited
+    /// from them when `inheritSourceRange` is true and absent otherwise.
+    static MarkupDataRef makeRoot(RawMarkupData data, std::vector<RawMarkupRef> children = {},
+                                  bool inheritSourceRange = false) {
+        std::optional<SourceRange> range;
+        if (inheritSourceRange) {
+            range = inheritedSourceRange(children);
+        }
+        RawMarkupRef raw = RawMarkup::create(std::move(data), std::move(range), std::move(children));
+        if (raw->kind() != K) [[unlikely]] {
+            concreteConversionError(*raw, typeName());
+        }
+        return MarkupEditor::makeRoot(std::move(raw));
+    }
+
+    /// The setter rule: a new raw node of kind K with `data`, no range, and either this node's own
+    /// children (shared) or none, put in this node's place in a new tree.
+    void replacePayload(RawMarkupData data, bool keepChildren) {
+        std::vector<RawMarkupRef> children;
+        if (keepChildren) {
+            children = MarkupEditor::childRaws(*this);
+        }
+        MarkupEditor::replaceSelf(*this, RawMarkup::create(std::move(data), std::nullopt, std::move(children)));
+    }
 };
 
 }  // namespace markdown

@@ -29,16 +29,60 @@ Markup Markup::root() const {
 
 std::optional<Markup> Markup::child(int64_t index) const {
     precondition(index >= 0, "Child index must not be negative");
-    const RawMarkup& raw = data_->rawMarkup();
-    if (index >= raw.childCount()) {
+    if (index >= data_->rawMarkup().childCount()) {
         return std::nullopt;
     }
-    int64_t childId = data_->id().childId + 1;
-    for (int64_t i = 0; i < index; ++i) {
-        childId += raw.child(i)->subtreeCount();
+    return Markup(MarkupData::childOf(data_, index));
+}
+
+std::optional<Markup> Markup::child(const TypedChildIndexPath& path) const {
+    Markup current = *this;
+    for (const TypedChildIndexPath::Element& element : path) {
+        std::optional<Markup> next = current.child(element.index);
+        if (!next || (element.expectedType && next->kind() != *element.expectedType)) {
+            return std::nullopt;
+        }
+        current = std::move(*next);
     }
-    return Markup(std::make_shared<const MarkupData>(
-        AbsoluteRawMarkup{raw.child(index), {{data_->id().rootId, childId}, index}}, data_));
+    return current;
+}
+
+Markup Markup::withUncheckedRawChildren(std::vector<RawMarkupRef> children) const {
+    const RawMarkup& raw = data_->rawMarkup();
+    return Markup(data_->replacingSelf(RawMarkup::create(raw.data(), raw.parsedRange(), std::move(children)), false));
+}
+
+void MarkupEditor::replaceChildren(Markup& node, int64_t lowerBound, int64_t upperBound,
+                                   std::vector<RawMarkupRef> children) {
+    const RawMarkup& raw = node.data().rawMarkup();
+    precondition(lowerBound >= 0 && lowerBound <= upperBound && upperBound <= raw.childCount(),
+                 "Child index range out of bounds");
+    std::vector<RawMarkupRef> list;
+    list.reserve(static_cast<std::size_t>(raw.childCount() - (upperBound - lowerBound)) + children.size());
+    const auto existing = raw.children();
+    list.insert(list.end(), existing.begin(), existing.begin() + lowerBound);
+    for (RawMarkupRef& child : children) {
+        list.push_back(std::move(child));
+    }
+    list.insert(list.end(), existing.begin() + upperBound, existing.end());
+    replaceSelf(node, RawMarkup::create(raw.data(), raw.parsedRange(), std::move(list)));
+}
+
+std::vector<RawMarkupRef> MarkupEditor::childRaws(const Markup& node) {
+    const auto children = node.data().rawMarkup().children();
+    return std::vector<RawMarkupRef>(children.begin(), children.end());
+}
+
+std::optional<SourceRange> inheritedSourceRange(std::span<const RawMarkupRef> children) {
+    if (children.empty()) {
+        return std::nullopt;
+    }
+    const auto& first = children.front()->parsedRange();
+    const auto& last = children.back()->parsedRange();
+    if (!first || !last || last->end() < first->start()) {
+        return std::nullopt;
+    }
+    return SourceRange(first->start(), last->end());
 }
 
 MarkupChildren Markup::children() const { return MarkupChildren(data_); }

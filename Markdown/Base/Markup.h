@@ -3,18 +3,23 @@
 
 #include "Markdown/Base/MarkupData.h"
 #include "Markdown/Base/RawMarkup.h"
+#include "Markdown/Base/TypedChildIndexPath.h"
 
 #include <concepts>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <ranges>
 #include <string>
+#include <vector>
 
 namespace markdown {
 
 template <class Result>
 class MarkupVisitor;
 class MarkupChildren;
+class MarkupEditor;
 
 /// The stop of a node type's kind check: "Can't wrap a <raw data> in a <type>".
 [[noreturn]] void concreteConversionError(const RawMarkup& from, std::string_view toTypeName);
@@ -49,6 +54,43 @@ public:
     std::optional<Markup> child(int64_t index) const;
     MarkupChildren children() const;
 
+    /// The descendant reached by following `path` from this node: absent when an index is at or
+    /// past its node's child count or a child is not of the expected kind; a negative index stops
+    /// the program. The empty path gives this node.
+    std::optional<Markup> child(const TypedChildIndexPath& path) const;
+    std::optional<Markup> child(std::initializer_list<int64_t> indexes) const {
+        return child(std::vector<int64_t>(indexes));
+    }
+    template <std::ranges::input_range R>
+        requires std::integral<std::ranges::range_value_t<R>>
+    std::optional<Markup> child(const R& indexes) const {
+        std::vector<TypedChildIndexPath::Element> elements;
+        for (auto index : indexes) {
+            elements.push_back({static_cast<int64_t>(index), std::nullopt});
+        }
+        return child(TypedChildIndexPath(std::move(elements)));
+    }
+
+    /// This node rebuilt, in a new tree, with its own data and range and the raw nodes of the given
+    /// children (shared). Nothing checks that they suit this node's kind.
+    template <std::ranges::input_range R>
+        requires std::convertible_to<std::ranges::range_reference_t<R>, const Markup&>
+    Markup withUncheckedChildren(R&& children) const {
+        std::vector<RawMarkupRef> raws;
+        for (const Markup& child : children) {
+            raws.push_back(child.raw().markup);
+        }
+        return withUncheckedRawChildren(std::move(raws));
+    }
+    Markup withUncheckedChildren(std::initializer_list<Markup> children) const {
+        return withUncheckedChildren(std::vector<Markup>(children));
+    }
+    Markup withUncheckedRawChildren(std::vector<RawMarkupRef> children) const;
+
+    /// This node with every soft break below it replaced by a text holding one space, in a new
+    /// tree; absent when this node is itself a soft break.
+    std::optional<Markup> withoutSoftBreaks() const;
+
     /// Same tree and same pre-order position.
     bool isIdentical(const Markup& other) const { return data_->id() == other.data_->id(); }
     bool hasSameStructure(const Markup& other) const {
@@ -77,6 +119,8 @@ public:
     std::string description() const;
 
 protected:
+    friend class MarkupEditor;
+
     /// The checked wrap of the node types and interfaces: stops with the conversion error when T
     /// does not wrap the raw node's kind.
     template <class T>
@@ -105,6 +149,51 @@ protected:
 private:
     MarkupDataRef data_;
 };
+
+/// The edits every node type and container builds on.
+class MarkupEditor {
+public:
+    /// A new tree whose root is a new node over `raw`.
+    static MarkupDataRef makeRoot(RawMarkupRef raw) { return MarkupData::makeRoot(std::move(raw)); }
+
+    /// Puts `newRaw` in the node's place (its tree is rebuilt along the path to a new root, with
+    /// ranges not preserved) and points the node value at it.
+    static void replaceSelf(Markup& node, RawMarkupRef newRaw) {
+        node.setData(node.data().replacingSelf(std::move(newRaw), false));
+    }
+
+    /// Replaces the children in [lowerBound, upperBound) by `children`, keeping the node's own data
+    /// and range. A range outside 0...childCount stops the program.
+    static void replaceChildren(Markup& node, int64_t lowerBound, int64_t upperBound,
+                                std::vector<RawMarkupRef> children);
+
+    /// The node's own child raw nodes, in order.
+    static std::vector<RawMarkupRef> childRaws(const Markup& node);
+};
+
+/// A half-open range of child indexes.
+struct ChildIndexRange {
+    int64_t lowerBound = 0;
+    int64_t upperBound = 0;
+};
+
+/// The raw nodes of the given node values, in order (their subtrees are shared).
+template <std::ranges::input_range R>
+std::vector<RawMarkupRef> rawNodesOf(R&& nodes) {
+    std::vector<RawMarkupRef> raws;
+    if constexpr (std::ranges::sized_range<R>) {
+        raws.reserve(std::ranges::size(nodes));
+    }
+    for (const Markup& node : nodes) {
+        raws.push_back(node.raw().markup);
+    }
+    return raws;
+}
+
+/// The range a node built from these children inherits: from the first child's start to the last
+/// child's end; absent with no children, when the first or last has no range, or when the last
+/// ends before the first starts (children out of source order).
+std::optional<SourceRange> inheritedSourceRange(std::span<const RawMarkupRef> children);
 
 /// Wraps a node in the value its kind calls for. Every value's kind names its node type, so this is
 /// the plain Markup wrap; `as<T>()` gives the typed value.

@@ -1,6 +1,9 @@
 #include "Markdown/Base/MarkupData.h"
 
 #include "CAtomic/CAtomic.h"
+#include "Markdown/Infrastructure/FatalError.h"
+
+#include <vector>
 
 namespace markdown {
 
@@ -19,6 +22,56 @@ MarkupData::~MarkupData() {
 MarkupDataRef MarkupData::makeRoot(RawMarkupRef raw) {
     return std::make_shared<const MarkupData>(AbsoluteRawMarkup{std::move(raw), {MarkupIdentifier::newRoot(), 0}},
                                               nullptr);
+}
+
+MarkupDataRef MarkupData::substitutingChild(RawMarkupRef newRaw, std::span<const int64_t> path,
+                                            bool preserveRange) const {
+    if (path.empty()) {
+        return nullptr;
+    }
+    std::vector<const RawMarkup*> passed{&rawMarkup()};
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const RawMarkup& current = *passed.back();
+        if (path[i] < 0 || path[i] >= current.childCount()) {
+            return nullptr;
+        }
+        passed.push_back(current.child(path[i]).get());
+    }
+    RawMarkupRef rebuilt = std::move(newRaw);
+    for (std::size_t i = path.size(); i-- > 0;) {
+        rebuilt = passed[i]->substitutingChild(std::move(rebuilt), path[i], preserveRange);
+    }
+    return replacingSelf(std::move(rebuilt), preserveRange);
+}
+
+MarkupDataRef MarkupData::childOf(const MarkupDataRef& parent, int64_t index) {
+    const RawMarkup& raw = parent->rawMarkup();
+    precondition(index >= 0 && index < raw.childCount(), "Child index out of range");
+    int64_t childId = parent->id().childId + 1;
+    for (int64_t i = 0; i < index; ++i) {
+        childId += raw.child(i)->subtreeCount();
+    }
+    return std::make_shared<const MarkupData>(
+        AbsoluteRawMarkup{raw.child(index), {{parent->id().rootId, childId}, index}}, parent);
+}
+
+MarkupDataRef MarkupData::replacingSelf(RawMarkupRef newRaw, bool preserveRange) const {
+    // Rebuild the raw path bottom-up, then walk down the new tree to this node's place; both loops
+    // run without recursion so that an edit deep in a deep tree cannot exhaust the stack.
+    std::vector<int64_t> indexes;  // indexes[k]: index in its parent of the k-th node going up
+    RawMarkupRef rebuilt = std::move(newRaw);
+    bool keepParentRange = preserveRange;
+    for (const MarkupData* node = this; node->parent_; node = node->parent_.get()) {
+        indexes.push_back(node->indexInParent());
+        rebuilt = node->parent_->rawMarkup().substitutingChild(std::move(rebuilt), node->indexInParent(),
+                                                               keepParentRange);
+        keepParentRange = false;
+    }
+    MarkupDataRef current = makeRoot(std::move(rebuilt));
+    for (auto index = indexes.rbegin(); index != indexes.rend(); ++index) {
+        current = childOf(current, *index);
+    }
+    return current;
 }
 
 }  // namespace markdown

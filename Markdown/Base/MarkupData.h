@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace markdown {
 
@@ -56,6 +57,21 @@ public:
     int64_t indexInParent() const { return raw_.metadata.indexInParent; }
     /// Null exactly for a root.
     const MarkupDataRef& parent() const { return parent_; }
+
+    /// The data of the node that takes this node's place when its raw node becomes `newRaw`: only
+    /// the path to the root is rebuilt, under a newly drawn tree id. The parent keeps its own range
+    /// when `preserveRange` is true and takes `newRaw`'s otherwise; every ancestor above it takes its
+    /// rebuilt child's range. A root becomes a new root over `newRaw` as it is.
+    MarkupDataRef replacingSelf(RawMarkupRef newRaw, bool preserveRange) const;
+
+    /// Replaces the descendant reached by `path` (child indexes from this node) by `newRaw`,
+    /// rebuilding every node on the way with `preserveRange`, and returns the data of the node in
+    /// this node's place in the new tree. Null, with nothing built, for an empty path or an
+    /// intermediate index outside its node's children; an invalid last index stops the program.
+    MarkupDataRef substitutingChild(RawMarkupRef newRaw, std::span<const int64_t> path, bool preserveRange) const;
+
+    /// The child of this node at `index` (0 <= index < childCount), with its identity in this tree.
+    static MarkupDataRef childOf(const MarkupDataRef& parent, int64_t index);
 
 private:
     AbsoluteRawMarkup raw_;

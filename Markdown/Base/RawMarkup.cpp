@@ -44,32 +44,47 @@ RawMarkupRef RawMarkup::create(RawMarkupData data, std::optional<SourceRange> pa
 
 RawMarkupRef RawMarkup::create(RawMarkupData data, std::optional<SourceRange> parsedRange,
                                std::vector<RawMarkupRef>&& children) {
+    RawMarkupRef node = createMoving(std::move(data), std::move(parsedRange), children);
+    children.clear();
+    return node;
+}
+
+RawMarkupRef RawMarkup::createMoving(RawMarkupData data, std::optional<SourceRange> parsedRange,
+                                     std::span<RawMarkupRef> children) {
     RawMarkup* node = allocate(std::move(data), std::move(parsedRange), children.size(), subtreeCountOf(children));
     RawMarkupRef* storage = node->childStorage();
     for (std::size_t i = 0; i < children.size(); ++i) {
         new (storage + i) RawMarkupRef(std::move(children[i]));
     }
-    children.clear();
     return RawMarkupRef(node);
 }
 
 void RawMarkup::destroy(RawMarkup* node) noexcept {
-    std::vector<RawMarkup*> pending;
-    while (node) {
-        RawMarkupRef* storage = node->childStorage();
-        for (int64_t i = 0; i < node->header_.childCount; ++i) {
+    // Nodes waiting to be freed form a stack linked through their reference counts, which are dead
+    // once a count reaches zero: freeing any tree needs neither recursion nor allocation.
+    const auto link = [](RawMarkup* pending, RawMarkup* next) {
+        pending->referenceCount_.store(static_cast<int64_t>(reinterpret_cast<intptr_t>(next)),
+                                       std::memory_order_relaxed);
+    };
+    const auto next = [](RawMarkup* pending) {
+        return reinterpret_cast<RawMarkup*>(
+            static_cast<intptr_t>(pending->referenceCount_.load(std::memory_order_relaxed)));
+    };
+    link(node, nullptr);
+    RawMarkup* pending = node;
+    while (pending) {
+        RawMarkup* current = pending;
+        pending = next(current);
+        RawMarkupRef* storage = current->childStorage();
+        for (int64_t i = 0; i < current->header_.childCount; ++i) {
             RawMarkup* child = std::exchange(storage[i].node_, nullptr);
             if (child && child->releaseReference()) {
-                pending.push_back(child);
+                link(child, pending);
+                pending = child;
             }
         }
-        node->~RawMarkup();
-        ::operator delete(node, kAlignment);
-        if (pending.empty()) {
-            break;
-        }
-        node = pending.back();
-        pending.pop_back();
+        current->~RawMarkup();
+        ::operator delete(current, kAlignment);
     }
 }
 

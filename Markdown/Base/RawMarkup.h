@@ -61,6 +61,9 @@ public:
     /// The same, taking over the given references instead of counting new ones.
     static RawMarkupRef create(RawMarkupData data, std::optional<SourceRange> parsedRange,
                                std::vector<RawMarkupRef>&& children);
+    /// The same, moving the references out of `children` (which are left null).
+    static RawMarkupRef createMoving(RawMarkupData data, std::optional<SourceRange> parsedRange,
+                                     std::span<RawMarkupRef> children);
     static RawMarkupRef create(RawMarkupData data, std::optional<SourceRange> parsedRange = std::nullopt,
                                std::initializer_list<RawMarkupRef> children = {}) {
         return create(std::move(data), std::move(parsedRange),

@@ -1,12 +1,14 @@
+// A paragraph: a block of inline content.
 #pragma once
 
-#include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/Base/Containers.h"
 
 namespace markdown {
 
-class Paragraph final : public NodeType<Paragraph, BlockMarkup, MarkupKind::paragraph> {
+class Paragraph final : public BasicContainerNode<Paragraph, BlockMarkup, MarkupKind::paragraph, InlineMarkup>,
+                        public InlineContainer<Paragraph> {
 public:
-    using NodeType::NodeType;
+    using BasicContainerNode::BasicContainerNode;
 };
 
 }  // namespace markdown

@@ -1,12 +1,16 @@
+// Emphasis around inline content.
 #pragma once
 
-#include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/Base/Containers.h"
 
 namespace markdown {
 
-class Emphasis final : public NodeType<Emphasis, RecurringInlineMarkup, MarkupKind::emphasis> {
+class Emphasis final
+    : public BasicContainerNode<Emphasis, RecurringInlineMarkup, MarkupKind::emphasis, InlineMarkup>,
+      public InlineContainer<Emphasis> {
 public:
-    using NodeType::NodeType;
+    using BasicContainerNode::BasicContainerNode;
+    using InlineContainer::plainText;
 };
 
 }  // namespace markdown

@@ -1,0 +1,19 @@
+// Conversion of cmark-gfm's event stream into raw nodes, one per cmark node, with source ranges.
+#pragma once
+
+#include "Markdown/Base/RawMarkup.h"
+#include "Markdown/Infrastructure/SourceLocation.h"
+#include "Markdown/Parser/ParseOptions.h"
+
+#include <optional>
+
+struct cmark_iter;
+
+namespace markdown::CommonMarkConverter {
+
+/// Walks the events of `iterator`, which must stand before the ENTER of a cmark document, and
+/// returns the raw document. Uses an explicit stack, so nesting depth is bounded only by memory.
+/// States of cmark's output that cannot occur stop the program.
+RawMarkupRef convert(cmark_iter* iterator, const std::optional<SourceURL>& source, ParseOptions options);
+
+}  // namespace markdown::CommonMarkConverter

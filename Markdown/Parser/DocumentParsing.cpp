@@ -1,0 +1,85 @@
+#include "Markdown/Base/Document.h"
+#include "Markdown/Infrastructure/Unicode.h"
+#include "Markdown/Parser/MarkupParser.h"
+
+#include <unicode/unistr.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace markdown {
+
+Document Document::parsing(std::string_view text, const std::optional<SourceURL>& source, ParseOptions options) {
+    // Block directives need the line-based pre-parser, which is not part of the library yet: such
+    // text parses as ordinary Markdown.
+    return MarkupParser::parseString(text, source, options);
+}
+
+namespace {
+
+std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        throw std::filesystem::filesystem_error("cannot open file", file,
+                                                std::error_code(errno ? errno : ENOENT, std::generic_category()));
+    }
+    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (stream.bad()) {
+        throw std::filesystem::filesystem_error("cannot read file", file,
+                                                std::error_code(errno ? errno : EIO, std::generic_category()));
+    }
+    return bytes;
+}
+
+std::string utf8FromUTF16(std::string_view bytes, const char* encoding) {
+    std::string text;
+    icu::UnicodeString(bytes.data(), static_cast<int32_t>(bytes.size()), encoding).toUTF8String(text);
+    return text;
+}
+
+/// The file's text as UTF-8: byte-order marks honoured and dropped, ill-formed UTF-8 replaced.
+std::string decodedText(std::string bytes) {
+    const std::string_view view(bytes);
+    if (view.starts_with("\xEF\xBB\xBF")) {
+        bytes.erase(0, 3);
+    } else if (view.starts_with("\xFF\xFE")) {
+        return utf8FromUTF16(view.substr(2), "UTF-16LE");
+    } else if (view.starts_with("\xFE\xFF")) {
+        return utf8FromUTF16(view.substr(2), "UTF-16BE");
+    }
+    if (unicode::isValidUTF8(bytes)) {
+        return bytes;
+    }
+    std::string text;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())))
+        .toUTF8String(text);
+    return text;
+}
+
+std::string fileURL(const std::filesystem::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : std::filesystem::absolute(file).lexically_normal().string()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            url.push_back(static_cast<char>(c));
+        } else {
+            url.push_back('%');
+            url.push_back(kHex[c >> 4]);
+            url.push_back(kHex[c & 0xF]);
+        }
+    }
+    return url;
+}
+
+}  // namespace
+
+Document Document::parsingFile(const std::filesystem::path& file, ParseOptions options) {
+    const std::string text = decodedText(readBytes(file));
+    return parsing(text, SourceURL(fileURL(file)), options);
+}
+
+}  // namespace markdown

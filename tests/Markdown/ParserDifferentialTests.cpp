@@ -1,0 +1,298 @@
+// Every example of the CommonMark/GFM spec text shipped with cmark-gfm, parsed by the library and by
+// cmark-gfm itself; the two trees are walked side by side.
+#include "Markdown/Markdown.h"
+#include "Markdown/Parser/MarkupParser.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace markdown {
+namespace {
+
+struct Example {
+    int number;
+    int line;
+    std::string markdown;
+};
+
+std::vector<Example> specExamples() {
+    std::vector<Example> examples;
+    FILE* pipe = popen("gzip -dc /usr/share/doc/cmark-gfm/spec.txt.gz", "r");
+    if (!pipe) {
+        return examples;
+    }
+    std::string text;
+    char buffer[65536];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        text.append(buffer, n);
+    }
+    pclose(pipe);
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    const std::string fence = "````````````````````````````````";
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        if (line.rfind(fence + " example", 0) != 0) {
+            continue;
+        }
+        Example example{static_cast<int>(examples.size()) + 1, lineNumber, {}};
+        while (std::getline(lines, line) && line != ".") {
+            ++lineNumber;
+            example.markdown += line + "\n";
+        }
+        ++lineNumber;
+        while (std::getline(lines, line) && line.rfind(fence, 0) != 0) {
+            ++lineNumber;
+        }
+        ++lineNumber;
+        // The spec text shows tabs as arrows.
+        for (std::size_t at; (at = example.markdown.find("\u2192")) != std::string::npos;) {
+            example.markdown.replace(at, 3, "\t");
+        }
+        examples.push_back(std::move(example));
+    }
+    return examples;
+}
+
+/// cmark-gfm's own tree for the text, with the library's options and extensions.
+struct CMarkTree {
+    cmark_parser* parser;
+    cmark_node* document;
+
+    CMarkTree(const std::string& text, ParseOptions options) {
+        cmark_gfm_core_extensions_ensure_registered();
+        parser = cmark_parser_new(MarkupParser::cmarkOptions(options));
+        for (const char* name : {"table", "strikethrough", "tasklist"}) {
+            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+        }
+        cmark_parser_feed(parser, text.data(), text.size());
+        document = cmark_parser_finish(parser);
+    }
+    ~CMarkTree() {
+        cmark_node_free(document);
+        cmark_parser_free(parser);
+    }
+};
+
+std::optional<SourceRange> expectedRange(cmark_node* node) {
+    const int s = cmark_node_get_start_line(node), c = cmark_node_get_start_column(node);
+    const int e = cmark_node_get_end_line(node), d = cmark_node_get_end_column(node);
+    if (s < 1 || c < 1 || e < 1 || d < 0) {
+        return std::nullopt;
+    }
+    // The packaged library records no backtick counts, so code spans are not widened here.
+    SourceLocation lower(s, c), upper(e, d + 1);
+    if (upper < lower) {
+        return std::nullopt;
+    }
+    return SourceRange(lower, upper);
+}
+
+std::optional<std::string> nonEmpty(const char* text) {
+    return text && *text ? std::optional<std::string>(text) : std::nullopt;
+}
+
+class Comparison {
+public:
+    std::vector<std::string> differences;
+    int comparedNodes = 0;
+
+    void compare(cmark_node* node, const Markup& markup, const std::string& path) {
+        ++comparedNodes;
+        const std::string type = cmark_node_get_type_string(node);
+        const RawMarkupData& data = markup.raw().markup->data();
+        const auto differ = [&](const std::string& what) { differences.push_back(path + " " + type + ": " + what); };
+
+        if (markup.range() != expectedRange(node)) {
+            differ("range " + (markup.range() ? markup.range()->diagnosticDescription(false) : "none"));
+        }
+        std::vector<cmark_node*> children;
+        for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
+            children.push_back(child);
+        }
+        const auto literal = [&] { return std::string(cmark_node_get_literal(node)); };
+
+        if (type == "document") {
+            expect(markup, MarkupKind::document, differ);
+        } else if (type == "block_quote") {
+            expect(markup, MarkupKind::blockQuote, differ);
+        } else if (type == "list") {
+            if (cmark_node_get_list_type(node) == CMARK_BULLET_LIST) {
+                expect(markup, MarkupKind::unorderedList, differ);
+            } else if (!expect(markup, MarkupKind::orderedList, differ) ||
+                       data.as<RawMarkupData::OrderedList>()->startIndex !=
+                           static_cast<uint64_t>(cmark_node_get_list_start(node))) {
+                differ("start");
+            }
+        } else if (type == "item" || type == "tasklist") {
+            std::optional<Checkbox> checkbox;
+            if (type == "tasklist") {
+                checkbox = cmark_gfm_extensions_get_tasklist_item_checked(node) ? Checkbox::checked : Checkbox::unchecked;
+            }
+            if (!expect(markup, MarkupKind::listItem, differ) || data.as<RawMarkupData::ListItem>()->checkbox != checkbox) {
+                differ("checkbox");
+            }
+        } else if (type == "code_block") {
+            if (!expect(markup, MarkupKind::codeBlock, differ) ||
+                !(data == RawMarkupData(RawMarkupData::CodeBlock{literal(), nonEmpty(cmark_node_get_fence_info(node))}))) {
+                differ("code or language");
+            }
+        } else if (type == "html_block") {
+            if (!expect(markup, MarkupKind::htmlBlock, differ) || data.as<RawMarkupData::HTMLBlock>()->rawHTML != literal()) {
+                differ("html");
+            }
+        } else if (type == "paragraph") {
+            expect(markup, MarkupKind::paragraph, differ);
+        } else if (type == "heading") {
+            if (!expect(markup, MarkupKind::heading, differ) ||
+                data.as<RawMarkupData::Heading>()->level != cmark_node_get_heading_level(node)) {
+                differ("level");
+            }
+        } else if (type == "thematic_break") {
+            expect(markup, MarkupKind::thematicBreak, differ);
+        } else if (type == "text") {
+            if (!expect(markup, MarkupKind::text, differ) || data.as<RawMarkupData::Text>()->string != literal()) {
+                differ("text");
+            }
+        } else if (type == "softbreak") {
+            expect(markup, MarkupKind::softBreak, differ);
+        } else if (type == "linebreak") {
+            expect(markup, MarkupKind::lineBreak, differ);
+        } else if (type == "code") {
+            if (!expect(markup, MarkupKind::inlineCode, differ) || data.as<RawMarkupData::InlineCode>()->code != literal()) {
+                differ("code");
+            }
+        } else if (type == "html_inline") {
+            if (!expect(markup, MarkupKind::inlineHTML, differ) || data.as<RawMarkupData::InlineHTML>()->rawHTML != literal()) {
+                differ("html");
+            }
+        } else if (type == "emph") {
+            expect(markup, MarkupKind::emphasis, differ);
+        } else if (type == "strong") {
+            expect(markup, MarkupKind::strong, differ);
+        } else if (type == "strikethrough") {
+            expect(markup, MarkupKind::strikethrough, differ);
+        } else if (type == "link" || type == "image") {
+            const RawMarkupData expected =
+                type == "link" ? RawMarkupData(RawMarkupData::Link{nonEmpty(cmark_node_get_url(node)),
+                                                                   nonEmpty(cmark_node_get_title(node))})
+                               : RawMarkupData(RawMarkupData::Image{nonEmpty(cmark_node_get_url(node)),
+                                                                    nonEmpty(cmark_node_get_title(node))});
+            if (!(data == expected)) {
+                differ("destination or title");
+            }
+        } else if (type == "table") {
+            compareTable(node, markup, children, path, differ);
+            return;
+        } else if (type == "table_header") {
+            expect(markup, MarkupKind::tableHead, differ);
+        } else if (type == "table_row") {
+            expect(markup, MarkupKind::tableRow, differ);
+        } else if (type == "table_cell") {
+            if (!expect(markup, MarkupKind::tableCell, differ) || !(data == RawMarkupData(RawMarkupData::TableCell{1, 1}))) {
+                differ("spans");
+            }
+        } else {
+            differ("unexpected cmark node");
+        }
+        compareChildren(children, markup, path);
+    }
+
+private:
+    template <class Differ>
+    bool expect(const Markup& markup, MarkupKind kind, const Differ& differ) {
+        if (markup.kind() != kind) {
+            differ("kind " + std::string(kindName(markup.kind())));
+            return false;
+        }
+        return true;
+    }
+
+    void compareChildren(const std::vector<cmark_node*>& children, const Markup& markup, const std::string& path) {
+        if (static_cast<int64_t>(children.size()) != markup.childCount()) {
+            differences.push_back(path + ": " + std::to_string(children.size()) + " cmark children against " +
+                                  std::to_string(markup.childCount()));
+            return;
+        }
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            compare(children[i], *markup.child(static_cast<int64_t>(i)), path + "/" + std::to_string(i));
+        }
+    }
+
+    /// The library puts the rows under a body whose range runs from the first row to the table's
+    /// end, and pads the alignments to the widest row.
+    template <class Differ>
+    void compareTable(cmark_node* node, const Markup& markup, const std::vector<cmark_node*>& children,
+                      const std::string& path, const Differ& differ) {
+        if (!expect(markup, MarkupKind::table, differ) || markup.childCount() != 2) {
+            differ("shape");
+            return;
+        }
+        const uint16_t columns = cmark_gfm_extensions_get_table_columns(node);
+        const uint8_t* bytes = cmark_gfm_extensions_get_table_alignments(node);
+        std::vector<std::optional<TableColumnAlignment>> alignments;
+        for (uint16_t i = 0; i < columns; ++i) {
+            alignments.push_back(bytes[i] == 'l'   ? std::optional(TableColumnAlignment::left)
+                                 : bytes[i] == 'r' ? std::optional(TableColumnAlignment::right)
+                                 : bytes[i] == 'c' ? std::optional(TableColumnAlignment::center)
+                                                   : std::nullopt);
+        }
+        const Markup body = *markup.child(1);
+        int64_t widest = markup.child(0)->childCount();
+        for (const Markup& row : body.children()) {
+            widest = std::max(widest, row.childCount());
+        }
+        alignments.resize(std::max<std::size_t>(alignments.size(), static_cast<std::size_t>(widest)));
+        if (markup.raw().markup->data().as<RawMarkupData::Table>()->columnAlignments != alignments) {
+            differ("alignments");
+        }
+        compare(children.at(0), *markup.child(0), path + "/head");
+        const std::vector<cmark_node*> rows(children.begin() + 1, children.end());
+        compareChildren(rows, body, path + "/body");
+        const std::optional<SourceRange> bodyRange =
+            rows.empty() || !expectedRange(rows.front()) || !markup.range()
+                ? std::nullopt
+                : std::optional(SourceRange(expectedRange(rows.front())->start(), markup.range()->end()));
+        if (body.range() != bodyRange) {
+            differ("body range");
+        }
+    }
+};
+
+TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
+    const std::vector<Example> examples = specExamples();
+    ASSERT_GT(examples.size(), 600u) << "the spec text of the cmark-gfm package is missing";
+    int comparedNodes = 0;
+    int tables = 0;
+    for (const ParseOptions options : {ParseOptions(), ParseOptions{ParseOptions::disableSourcePosOpts,
+                                                                     ParseOptions::disableSmartOpts}}) {
+        for (const Example& example : examples) {
+            const Document document = Document::parsing(example.markdown, std::nullopt, options);
+            const CMarkTree reference(example.markdown, options);
+            Comparison comparison;
+            comparison.compare(reference.document, document, "");
+            comparedNodes += comparison.comparedNodes;
+            tables += example.markdown.find("|") != std::string::npos && document.child(0) &&
+                      document.child(0)->is<Table>();
+            EXPECT_TRUE(comparison.differences.empty())
+                << "example " << example.number << " (spec line " << example.line << "), options "
+                << options.rawValue() << ":\n"
+                << example.markdown << "---\n"
+                << comparison.differences.front();
+        }
+    }
+    // Both trees were really walked, tables included.
+    EXPECT_GT(comparedNodes, 6000);
+    EXPECT_GT(tables, 10);
+}
+
+}  // namespace
+}  // namespace markdown

@@ -1,0 +1,255 @@
+#include "Markdown/Markdown.h"
+#include "Markdown/Parser/CommonMarkConverter.h"
+#include "Markdown/Parser/MarkupParser.h"
+
+#include <cmark-gfm.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace markdown {
+namespace {
+
+TEST(ParseOptions, SetAlgebra) {
+    using O = ParseOptions;
+    const O both{O::parseSymbolLinks, O::disableSmartOpts};
+    EXPECT_EQ(both.rawValue(), 6u);
+    EXPECT_TRUE(O().isEmpty());
+    EXPECT_EQ(both.unionWith(O::parseBlockDirectives).rawValue(), 7u);
+    EXPECT_EQ(both.intersection(O::disableSmartOpts), O::disableSmartOpts);
+    EXPECT_EQ(both.symmetricDifference(O{O::disableSmartOpts, O::disableSourcePosOpts}).rawValue(), 18u);
+    EXPECT_EQ(both.subtracting(O::parseSymbolLinks), O::disableSmartOpts);
+    EXPECT_TRUE(both.contains(O::parseSymbolLinks));
+    EXPECT_TRUE(both.isSuperset(O::parseSymbolLinks));
+    EXPECT_TRUE(O(O::parseSymbolLinks).isSubset(both));
+    EXPECT_FALSE(both.isSubset(O::parseSymbolLinks));
+    EXPECT_TRUE(both.isDisjoint(O::parseMinimalDoxygen));
+
+    O options;
+    EXPECT_TRUE(options.insert(O::parseSymbolLinks));
+    EXPECT_FALSE(options.insert(O::parseSymbolLinks));
+    EXPECT_EQ(options.update(O{O::parseSymbolLinks, O::disableSmartOpts}), O::parseSymbolLinks);
+    EXPECT_EQ(options.remove(O{O::disableSmartOpts, O::parseMinimalDoxygen}), O::disableSmartOpts);
+    EXPECT_FALSE(options.remove(O::parseMinimalDoxygen).has_value());
+    EXPECT_EQ(options, O::parseSymbolLinks);
+    // Unknown bits are carried along.
+    EXPECT_EQ(O(0x100).unionWith(O::parseSymbolLinks).rawValue(), 0x102u);
+}
+
+TEST(MarkupParser, OptionWord) {
+    EXPECT_EQ(MarkupParser::cmarkOptions({}), 0x100402);
+    EXPECT_EQ(MarkupParser::cmarkOptions(ParseOptions::disableSmartOpts), 0x100002);
+    EXPECT_EQ(MarkupParser::cmarkOptions(ParseOptions::disableSourcePosOpts), 0x100400);
+    EXPECT_EQ(MarkupParser::cmarkOptions({ParseOptions::disableSmartOpts, ParseOptions::disableSourcePosOpts}),
+              0x100000);
+}
+
+Markup at(const Markup& root, std::initializer_list<int64_t> path) {
+    std::optional<Markup> node = root.child(path);
+    if (!node) {
+        ADD_FAILURE() << "no node at the path";
+        return root;
+    }
+    return *node;
+}
+
+TEST(MarkupParser, EmptyTextGivesAnEmptyDocument) {
+    const Document document = Document::parsing("");
+    EXPECT_EQ(document.childCount(), 0);
+    EXPECT_EQ(document.data().id().childId, 0);
+}
+
+TEST(MarkupParser, SmartPunctuationOnlyWhenAsked) {
+    const std::string text = "\"word\" -- wait...";
+    EXPECT_EQ(plainTextOf(at(Document::parsing(text), {0})), "\u201Cword\u201D \u2013 wait\u2026");
+    EXPECT_EQ(plainTextOf(at(Document::parsing(text, std::nullopt, ParseOptions::disableSmartOpts), {0})), text);
+    // Doxygen alone changes nothing.
+    EXPECT_TRUE(Document::parsing(text, std::nullopt, ParseOptions::parseMinimalDoxygen)
+                    .hasSameStructure(Document::parsing(text)));
+}
+
+TEST(MarkupParser, SourcePositionsAcrossAMultiLineCodeSpan) {
+    const std::string text = "a `code\nspan` b\nz";
+    const Document tracked = Document::parsing(text);
+    const Markup last = at(tracked, {0, 4});
+    ASSERT_TRUE(last.is<Text>());
+    EXPECT_EQ(last.as<Text>()->string(), "z");
+    EXPECT_EQ(last.range()->start().line, 3);
+    const Document untracked = Document::parsing(text, std::nullopt, ParseOptions::disableSourcePosOpts);
+    EXPECT_EQ(at(untracked, {0, 4}).range()->start().line, 2);
+}
+
+TEST(MarkupParser, BlocksAndTheirPayloads) {
+    const Document document = Document::parsing(
+        "# Title\n\n7. seven\n8. eight\n\n- [x] done\n- [ ] todo\n- plain\n\n```ruby title\nputs 1\n```\n\n"
+        "```\nbare\n```\n\n    indented\n\n[empty]()\n\n<div>\nhtml\n</div>\n\n***\n");
+    EXPECT_EQ(at(document, {0}).raw().markup->data(), RawMarkupData(RawMarkupData::Heading{1}));
+    EXPECT_EQ(at(document, {1}).raw().markup->data(), RawMarkupData(RawMarkupData::OrderedList{7}));
+    const auto checkbox = [&](int64_t item) {
+        return at(document, {2, item}).raw().markup->data().as<RawMarkupData::ListItem>()->checkbox;
+    };
+    EXPECT_EQ(checkbox(0), Checkbox::checked);
+    EXPECT_EQ(checkbox(1), Checkbox::unchecked);
+    EXPECT_EQ(checkbox(2), std::nullopt);
+    EXPECT_EQ(at(document, {3}).raw().markup->data(),
+              RawMarkupData(RawMarkupData::CodeBlock{"puts 1\n", "ruby title"}));
+    EXPECT_EQ(at(document, {4}).raw().markup->data(), RawMarkupData(RawMarkupData::CodeBlock{"bare\n", std::nullopt}));
+    EXPECT_EQ(at(document, {5}).raw().markup->data(),
+              RawMarkupData(RawMarkupData::CodeBlock{"indented\n", std::nullopt}));
+    EXPECT_EQ(at(document, {6, 0}).raw().markup->data(), RawMarkupData(RawMarkupData::Link{std::nullopt, std::nullopt}));
+    EXPECT_EQ(at(document, {7}).kind(), MarkupKind::htmlBlock);
+    EXPECT_EQ(at(document, {8}).kind(), MarkupKind::thematicBreak);
+}
+
+TEST(MarkupParser, CodeSpansAndSymbolLinks) {
+    // Code spans in this build carry no backtick count, so they stay code spans; their range
+    // covers the text between the backticks.
+    const Document plain = Document::parsing("`one` ``two``", std::nullopt, ParseOptions::parseSymbolLinks);
+    EXPECT_EQ(at(plain, {0, 0}).raw().markup->data(), RawMarkupData(RawMarkupData::InlineCode{"one"}));
+    EXPECT_EQ(at(plain, {0, 0}).range(), SourceRange({1, 2}, {1, 5}));
+}
+
+const RawMarkupData::Table& tablePayload(const Markup& table) {
+    return *table.raw().markup->data().as<RawMarkupData::Table>();
+}
+
+TEST(MarkupParser, TablesGetAHeadABodyAndPaddedAlignments) {
+    const Document document = Document::parsing("| a | b |\n|:-|:-:|\n| 1 | 2 | 3 |\n| x |\n\n| h |\n|---|\n");
+    const Markup table = at(document, {0});
+    EXPECT_EQ(tablePayload(table).columnAlignments,
+              (std::vector<std::optional<TableColumnAlignment>>{TableColumnAlignment::left,
+                                                                 TableColumnAlignment::center}));
+    const Markup body = at(table, {1});
+    ASSERT_EQ(body.childCount(), 2);
+    EXPECT_EQ(at(body, {0}).childCount(), 2);  // cut to the header's width
+    EXPECT_EQ(at(body, {1}).childCount(), 2);  // completed to it
+    EXPECT_FALSE(at(body, {1, 1}).range().has_value());
+    EXPECT_EQ(at(body, {1, 1}).raw().markup->data(), RawMarkupData(RawMarkupData::TableCell{1, 1}));
+    EXPECT_EQ(body.range(), SourceRange({3, 1}, table.range()->end()));
+
+    // A second table starts its own bookkeeping: a header alone gives an empty body without range.
+    const Markup headerOnly = at(document, {1});
+    EXPECT_EQ(at(headerOnly, {1}).childCount(), 0);
+    EXPECT_FALSE(at(headerOnly, {1}).range().has_value());
+    EXPECT_EQ(tablePayload(headerOnly).columnAlignments.size(), 1u);
+}
+
+TEST(MarkupParser, TwoTablesEachGetTheirOwnBodyRange) {
+    const Document document = Document::parsing("| a |\n|---|\n| 1 |\n\n| b |\n|---|\n| 2 |\n| 3 |\n");
+    EXPECT_EQ(at(document, {0, 1}).range(), SourceRange({3, 1}, at(document, {0}).range()->end()));
+    EXPECT_EQ(at(document, {1, 1}).range(), SourceRange({7, 1}, at(document, {1}).range()->end()));
+}
+
+TEST(MarkupParser, LocationsCarryTheSource) {
+    const SourceURL source("file:///tmp/answer.md");
+    const Document document = Document::parsing("*a*", source);
+    EXPECT_EQ(at(document, {0, 0, 0}).range()->start().source, source);
+}
+
+TEST(MarkupParser, DeeplyNestedInputConvertsWithoutRecursion) {
+    constexpr int kDepth = 100000;
+    std::string quotes(kDepth, '>');
+    quotes += " deep\n";
+    const Document document = Document::parsing(quotes);
+    Markup current = document;
+    int depth = 0;
+    while (current.childCount() > 0 && current.child(0)->is<BlockQuote>()) {
+        current = *current.child(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, kDepth);
+
+    std::string items;
+    for (int i = 0; i < kDepth; ++i) {
+        items += "- ";
+    }
+    items += "x\n";
+    const Document lists = Document::parsing(items);
+    EXPECT_GT(lists.raw().markup->subtreeCount(), 2 * kDepth);
+}
+
+TEST(MarkupParser, ConcurrentParsesGiveTheSameTrees) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += "| col | ~~struck~~ |\n|:--|--:|\n| *a* | `b` |\n\n- [x] item ~~" + std::to_string(i) +
+                "~~ \"smart\" --\n\n";
+    }
+    const Document expected = Document::parsing(text);
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 25; ++round) {
+                const Document document = Document::parsing(text);
+                mismatches[t] += !document.hasSameStructure(expected);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches, std::vector<int>(8, 0));
+}
+
+TEST(CommonMarkConverter, CustomInlinesAreGatheredAsContainers) {
+    cmark_node* document = cmark_node_new(CMARK_NODE_DOCUMENT);
+    cmark_node* paragraph = cmark_node_new(CMARK_NODE_PARAGRAPH);
+    cmark_node* custom = cmark_node_new(CMARK_NODE_CUSTOM_INLINE);
+    cmark_node_append_child(document, paragraph);
+    cmark_node_append_child(paragraph, custom);
+    cmark_iter* iterator = cmark_iter_new(document);
+    const RawMarkupRef raw = CommonMarkConverter::convert(iterator, std::nullopt, {});
+    cmark_iter_free(iterator);
+    cmark_node_free(document);
+    const RawMarkupRef& converted = raw->child(0)->child(0);
+    EXPECT_EQ(converted->data(), RawMarkupData(RawMarkupData::CustomInline{""}));
+    EXPECT_FALSE(converted->parsedRange().has_value());
+}
+
+class ParsingFile : public ::testing::Test {
+protected:
+    std::filesystem::path write(const std::string& bytes) {
+        const std::filesystem::path file = directory_ / "notes file.md";
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+    void SetUp() override {
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("zarvo-parse-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory_);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+    std::filesystem::path directory_;
+};
+
+TEST_F(ParsingFile, GivesTheTextTreeWithTheFileAsSource) {
+    const std::string text = "# T\u00EDtulo\n\n| a |\n|---|\n| 1 |\n";
+    const std::filesystem::path file = write(text);
+    const Document fromFile = Document::parsingFile(file);
+    EXPECT_TRUE(fromFile.hasSameStructure(Document::parsing(text)));
+    const SourceLocation start = fromFile.child(0)->range()->start();
+    ASSERT_TRUE(start.source.has_value());
+    EXPECT_EQ(start.source->path(), std::filesystem::absolute(file).string());
+    EXPECT_EQ(start.description(), std::filesystem::absolute(file).string() + ":1:1");
+}
+
+TEST_F(ParsingFile, Encodings) {
+    const Document plain = Document::parsing("caf\u00E9");
+    EXPECT_TRUE(Document::parsingFile(write("\xEF\xBB\xBF" "caf\u00E9")).hasSameStructure(plain));
+    EXPECT_TRUE(Document::parsingFile(write(std::string("\xFF\xFE" "c\0a\0f\0\xE9\0", 10))).hasSameStructure(plain));
+    EXPECT_TRUE(Document::parsingFile(write(std::string("\xFE\xFF\0c\0a\0f\0\xE9", 10))).hasSameStructure(plain));
+    // Ill-formed bytes become U+FFFD; the rest is kept.
+    const Document damaged = Document::parsingFile(write("caf\xE9 ok"));
+    EXPECT_EQ(plainTextOf(*damaged.child(0)), "caf\uFFFD ok");
+}
+
+TEST_F(ParsingFile, AMissingFileThrows) {
+    EXPECT_THROW(Document::parsingFile(directory_ / "missing.md"), std::filesystem::filesystem_error);
+}
+
+}  // namespace
+}  // namespace markdown
