@@ -1,7 +1,7 @@
 #include "assistant/ui/OpenRouterAccountSection.h"
 
 #include "assistant/BalanceRelativeTimeFormatter.h"
-#include "assistant/ui/Palette.h"
+#include "assistant/ui/TextStyles.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -20,34 +20,12 @@ namespace {
 using assistant::OpenRouterAccountState;
 using assistant::OpenRouterConnectionState;
 
-const QColor kOrange = rgba(255, 149, 0);
-const QColor kGreen = rgba(52, 199, 89);
-const QColor kRed = rgba(255, 59, 48);
-
 constexpr int kSymbolSize = 14;
 
-QColor secondaryColour(const QWidget& widget) {
-    QColor colour = widget.palette().color(QPalette::WindowText);
-    colour.setAlphaF(0.5f);
-    return colour;
-}
-
-QFont captionFont(const QWidget& widget) {
-    QFont font = widget.font();
-    font.setPointSizeF(font.pointSizeF() * 10.0 / 13.0);
-    return font;
-}
-
-QFont monospacedDigitsFont(const QWidget& widget) {
+QFont monospacedDigitsFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(widget.font().pointSizeF());
+    font.setPointSizeF(bodyFont().pointSizeF());
     return font;
-}
-
-void setForeground(QWidget& widget, const QColor& colour) {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget.setPalette(palette);
 }
 
 // The few symbols the section shows, drawn in `colour`: "key", "circle", "checkmark.circle.fill"
@@ -93,7 +71,7 @@ QPixmap symbolPixmap(const QString& symbol, const QColor& colour, qreal devicePi
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour) {
     auto* label = new QLabel(text);
     label->setFont(font);
-    setForeground(*label, colour);
+    setTextColour(label, colour);
     return label;
 }
 
@@ -121,9 +99,9 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& fo
     return row;
 }
 
-QWidget* connectionRow(const OpenRouterConnectionState& connection, bool apiKeyIsEmpty, const QWidget& section) {
-    const QFont body = section.font();
-    const QColor secondary = secondaryColour(section);
+QWidget* connectionRow(const OpenRouterConnectionState& connection, bool apiKeyIsEmpty) {
+    const QFont body = bodyFont();
+    const QColor secondary = secondaryColour();
     switch (connection.kind()) {
         case OpenRouterConnectionState::Kind::idle:
             return symbolLabel(QStringLiteral("circle"), QString::fromUtf8("等待连接"), body, secondary);
@@ -142,24 +120,23 @@ QWidget* connectionRow(const OpenRouterConnectionState& connection, bool apiKeyI
             return row;
         }
         case OpenRouterConnectionState::Kind::connected:
-            return symbolLabel(QStringLiteral("checkmark.circle.fill"), QString::fromUtf8("OpenRouter 已连接"), body, kGreen);
+            return symbolLabel(QStringLiteral("checkmark.circle.fill"), QString::fromUtf8("OpenRouter 已连接"), body, greenColour());
         case OpenRouterConnectionState::Kind::disconnected: {
             auto* column = new QWidget;
             auto* layout = new QVBoxLayout(column);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(3);
-            layout->addWidget(symbolLabel(QStringLiteral("xmark.circle.fill"), QString::fromUtf8("OpenRouter 连接失败"), body, kRed));
-            if (!apiKeyIsEmpty) layout->addWidget(selectableLabel(connection.message(), captionFont(section), secondary));
+            layout->addWidget(symbolLabel(QStringLiteral("xmark.circle.fill"), QString::fromUtf8("OpenRouter 连接失败"), body, redColour()));
+            if (!apiKeyIsEmpty) layout->addWidget(selectableLabel(connection.message(), captionFont(), secondary));
             return column;
         }
     }
     return new QWidget;
 }
 
-QWidget* balanceLines(const assistant::BalanceSnapshot& balance, bool isStale, assistant::Timestamp now,
-                      const QWidget& section) {
-    const QColor secondary = secondaryColour(section);
-    const QFont caption = captionFont(section);
+QWidget* balanceLines(const assistant::BalanceSnapshot& balance, bool isStale, assistant::Timestamp now) {
+    const QColor secondary = secondaryColour();
+    const QFont caption = captionFont();
     auto* lines = new QWidget;
     auto* layout = new QVBoxLayout(lines);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -167,16 +144,18 @@ QWidget* balanceLines(const assistant::BalanceSnapshot& balance, bool isStale, a
 
     auto* amountRow = new QHBoxLayout;
     amountRow->setSpacing(8);
-    const QColor primary = section.palette().color(QPalette::WindowText);
-    amountRow->addWidget(textLabel(QString::fromUtf8("可用余额"), section.font(), primary));
+    auto* title = new QLabel(QString::fromUtf8("可用余额"));
+    title->setFont(bodyFont());
+    amountRow->addWidget(title);
     amountRow->addStretch();
-    amountRow->addWidget(textLabel(OpenRouterAccountSection::formattedAmount(balance.availableAmount),
-                                   monospacedDigitsFont(section), primary));
+    auto* amount = new QLabel(OpenRouterAccountSection::formattedAmount(balance.availableAmount));
+    amount->setFont(monospacedDigitsFont());
+    amountRow->addWidget(amount);
     layout->addLayout(amountRow);
 
     auto* ageRow = new QHBoxLayout;
     ageRow->setSpacing(6);
-    ageRow->addWidget(isStale ? textLabel(QString::fromUtf8("旧数据"), caption, kOrange)
+    ageRow->addWidget(isStale ? textLabel(QString::fromUtf8("旧数据"), caption, orangeColour())
                               : textLabel(QString::fromUtf8("更新于"), caption, secondary));
     ageRow->addWidget(textLabel(assistant::BalanceRelativeTimeFormatter::string(balance.updatedAt, now), caption, secondary));
     ageRow->addStretch();
@@ -203,12 +182,12 @@ void OpenRouterAccountSection::setContent(const OpenRouterAccountState& state, b
     stack->setSpacing(8);
 
     if (apiKeyIsEmpty) {
-        stack->addWidget(symbolLabel(QStringLiteral("key"), QString::fromUtf8("请先配置 API Key"), captionFont(*this), kOrange));
+        stack->addWidget(symbolLabel(QStringLiteral("key"), QString::fromUtf8("请先配置 API Key"), captionFont(), orangeColour()));
     } else {
-        stack->addWidget(connectionRow(state.connection, apiKeyIsEmpty, *this));
-        if (state.balance) stack->addWidget(balanceLines(*state.balance, state.isStale, now, *this));
+        stack->addWidget(connectionRow(state.connection, apiKeyIsEmpty));
+        if (state.balance) stack->addWidget(balanceLines(*state.balance, state.isStale, now));
         if (state.connection == OpenRouterConnectionState::connected() && state.balanceErrorMessage) {
-            stack->addWidget(selectableLabel(*state.balanceErrorMessage, captionFont(*this), kRed));
+            stack->addWidget(selectableLabel(*state.balanceErrorMessage, captionFont(), redColour()));
         }
     }
     layout()->addWidget(content_);

@@ -25,7 +25,7 @@ OpenRouterAccountSectionHost::OpenRouterAccountSectionHost(
     section_ = new OpenRouterAccountSection(viewModel_->state(), settings_.apiKey().isEmpty(), assistant::Timestamp::now());
     layout->addWidget(section_);
     sectionShown_ = isOpenRouter(settings_.apiBaseURL(), serviceHost_);
-    section_->setVisible(sectionShown_);
+    if (!sectionShown_) hide();
 
     pause_.setSingleShot(true);
     pause_.setInterval(kRefreshPauseMSecs);
@@ -55,7 +55,12 @@ void OpenRouterAccountSectionHost::settingsChanged() {
     const bool shown = isOpenRouter(settings_.apiBaseURL(), serviceHost_);
     if (shown != sectionShown_) {
         sectionShown_ = shown;
-        section_->setVisible(shown);
+        // Shown again only inside a window: a host without parent would open as a window itself.
+        if (!shown) {
+            hide();
+        } else if (parentWidget()) {
+            show();
+        }
         emit sectionShownChanged(shown);
     }
     redraw();
@@ -68,7 +73,7 @@ void OpenRouterAccountSectionHost::redraw() {
 
 // Keeps one account task per scope while the section is present.
 void OpenRouterAccountSectionHost::followScope() {
-    if (!isVisible() || !sectionShown_) return stopTask();
+    if (!isVisible() || !sectionShown_) return stopTask();  // not part of the window now
     const QString scope = assistant::BalanceCacheStore::scope(settings_.apiBaseURL(), settings_.apiKey());
     if (taskScope_ == scope) return;
     stopTask();

@@ -1,12 +1,13 @@
 // The OpenRouter account row of the settings window's API section. It owns the account view model,
-// shows the account section only while the base URL addresses the OpenRouter service, and keeps the
-// account fresh: whenever the section appears, or the endpoint-and-key scope changes while it is
-// shown, it voids the running refresh and refreshes again, 250 ms later when there is a key (so
-// that typing refreshes only the last value) and at once when there is none. An edit that keeps
-// the scope (a new path on the same host) refreshes nothing.
+// is visible only while the base URL addresses the OpenRouter service (it hides itself otherwise),
+// and keeps the account fresh: whenever the section appears, or the endpoint-and-key scope changes
+// while it is shown, it voids the running refresh and refreshes again, 250 ms later when there is a
+// key (so that typing refreshes only the last value) and at once when there is none. An edit that
+// keeps the scope (a new path on the same host) refreshes nothing.
 //
-// The section counts as shown while this widget is visible; hiding it (the window closing, another
-// tab) stops a pending refresh. The window calls cancel() when it goes away.
+// The section is present while this widget is visible; hiding it (the window closing, another tab)
+// stops a pending refresh. The window calls cancel() when it goes away. Meant to be placed in a
+// window; it never shows itself as a window of its own.
 #pragma once
 
 #include "assistant/OpenRouterAccountViewModel.h"

@@ -3,12 +3,17 @@
 #include "assistant/OpenRouterAccountClient.h"
 #include "assistant/SettingsManager.h"
 #include "assistant/ui/OpenRouterAccountSection.h"
+#include "assistant/ui/GeneralSettingsTab.h"
+#include "assistant/ui/SettingsView.h"
+#include "assistant/ui/SettingsWindow.h"
 #include "platform/InMemoryDefaultsStore.h"
 #include "platform/InMemoryKeychainStore.h"
+#include "tests/support/HeldModelListFetcher.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QVBoxLayout>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,11 +41,14 @@ protected:
         serviceBase = server.baseUrl() + "/api/v1";
     }
 
-    void makeHost() {
+    OpenRouterAccountSectionHost* newHost() {
         auto viewModel = std::make_unique<assistant::OpenRouterAccountViewModel>(
             std::make_unique<assistant::OpenRouterAccountClient>(network), assistant::BalanceCacheStore(cacheDefaults));
-        host = std::make_unique<OpenRouterAccountSectionHost>(settings, std::move(viewModel), "127.0.0.1");
+        return host = new OpenRouterAccountSectionHost(settings, std::move(viewModel), "127.0.0.1");
     }
+
+    // The host in a window of its own, which the tests open and close.
+    void makeHost() { (new QVBoxLayout(&window))->addWidget(newHost()); }
 
     // The keys of the key checks the server has seen.
     QStringList keyChecks() const {
@@ -58,7 +66,7 @@ protected:
 
     bool sectionShows(const QString& text) const {
         for (const QLabel* label : host->findChildren<QLabel*>()) {
-            if (label->text() == text && label->isVisibleTo(host.get())) return true;
+            if (label->text() == text && label->isVisible()) return true;
         }
         return false;
     }
@@ -70,23 +78,25 @@ protected:
     platform::InMemoryDefaultsStore cacheDefaults;
     platform::InMemoryKeychainStore keychain;
     assistant::SettingsManager settings;
-    std::unique_ptr<OpenRouterAccountSectionHost> host;
+    QWidget window;
+    OpenRouterAccountSectionHost* host = nullptr;
 };
 
 TEST_F(OpenRouterAccountSectionHostTest, AnotherHostShowsNothingUntilTheBaseURLNamesTheService) {
     settings.setApiBaseURL("https://api.example.com/v1");
     settings.setApiKey("sk-1");
     makeHost();
-    QSignalSpy shownChanges(host.get(), &OpenRouterAccountSectionHost::sectionShownChanged);
-    host->show();
+    QSignalSpy shownChanges(host, &OpenRouterAccountSectionHost::sectionShownChanged);
+    window.show();
     EXPECT_FALSE(host->isSectionShown());
-    EXPECT_FALSE(sectionShows("等待连接"));
+    EXPECT_FALSE(host->isVisible());
     QTest::qWait(kQuietMSecs);
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_EQ(host->viewModel().state(), assistant::OpenRouterAccountState::initial());
 
     settings.setApiBaseURL(serviceBase);
     EXPECT_TRUE(host->isSectionShown());
+    EXPECT_TRUE(host->isVisible());
     ASSERT_EQ(shownChanges.size(), 1);
     EXPECT_EQ(shownChanges.front().front().toBool(), true);
     ASSERT_TRUE(waitUntilConnected());
@@ -96,7 +106,7 @@ TEST_F(OpenRouterAccountSectionHostTest, AnotherHostShowsNothingUntilTheBaseURLN
 
     settings.setApiBaseURL("https://api.example.com/v1");
     EXPECT_FALSE(host->isSectionShown());
-    EXPECT_FALSE(sectionShows("OpenRouter 已连接"));
+    EXPECT_FALSE(host->isVisible());
 }
 
 TEST_F(OpenRouterAccountSectionHostTest, OpeningWithAKeyRefreshesOnceAfterThePause) {
@@ -106,7 +116,7 @@ TEST_F(OpenRouterAccountSectionHostTest, OpeningWithAKeyRefreshesOnceAfterThePau
     QTest::qWait(kQuietMSecs);
     EXPECT_EQ(server.requestCount(), 0) << "nothing runs before the section appears";
 
-    host->show();
+    window.show();
     EXPECT_EQ(host->viewModel().state(), assistant::OpenRouterAccountState::initial()) << "the refresh waits for the pause";
     ASSERT_TRUE(waitUntilConnected());
     QTest::qWait(kQuietMSecs);
@@ -116,7 +126,7 @@ TEST_F(OpenRouterAccountSectionHostTest, OpeningWithAKeyRefreshesOnceAfterThePau
 TEST_F(OpenRouterAccountSectionHostTest, AnEmptyKeyRefreshesAtOnce) {
     settings.setApiBaseURL(serviceBase);
     makeHost();
-    host->show();
+    window.show();
     const QString missing = QString::fromUtf8("请先配置 API Key。");
     EXPECT_EQ(host->viewModel().state().connection, OpenRouterConnectionState::disconnected(missing));
     EXPECT_TRUE(sectionShows("请先配置 API Key"));
@@ -128,7 +138,7 @@ TEST_F(OpenRouterAccountSectionHostTest, AnEmptyKeyRefreshesAtOnce) {
 TEST_F(OpenRouterAccountSectionHostTest, KeyEditsInQuickSuccessionRefreshOnceWithTheLastKey) {
     settings.setApiBaseURL(serviceBase);
     makeHost();
-    host->show();
+    window.show();
     for (const char* key : {"sk-1", "sk-12", "sk-123"}) {
         if (QString(key) != "sk-1") QTest::qWait(100);
         settings.setApiKey(key);
@@ -142,7 +152,7 @@ TEST_F(OpenRouterAccountSectionHostTest, AnEditThatKeepsTheScopeRefreshesNothing
     settings.setApiBaseURL(serviceBase);
     settings.setApiKey("sk-1");
     makeHost();
-    host->show();
+    window.show();
     ASSERT_TRUE(waitUntilConnected());
     settings.setApiBaseURL(server.baseUrl() + "/other/path/");
     settings.setApiBaseURL(serviceBase);
@@ -150,8 +160,8 @@ TEST_F(OpenRouterAccountSectionHostTest, AnEditThatKeepsTheScopeRefreshesNothing
     EXPECT_EQ(keyChecks(), QStringList{"Bearer sk-1"});
 
     // Reappearing (another tab, the window reopened) refreshes again.
-    host->hide();
-    host->show();
+    window.hide();
+    window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return keyChecks().size() == 2; }, kWaitMSecs));
 }
 
@@ -159,8 +169,8 @@ TEST_F(OpenRouterAccountSectionHostTest, HidingBeforeThePauseEndsRefreshesNothin
     settings.setApiBaseURL(serviceBase);
     settings.setApiKey("sk-1");
     makeHost();
-    host->show();
-    host->hide();
+    window.show();
+    window.hide();
     QTest::qWait(kQuietMSecs);
     EXPECT_EQ(server.requestCount(), 0);
 }
@@ -170,16 +180,41 @@ TEST_F(OpenRouterAccountSectionHostTest, ClosingTheWindowCancelsTheRunningRefres
     settings.setApiBaseURL(serviceBase);
     settings.setApiKey("sk-1");
     makeHost();
-    host->show();
+    window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
     EXPECT_EQ(host->viewModel().state().connection, OpenRouterConnectionState::loading());
 
-    host->hide();
+    window.hide();
     host->cancel();
     server.release();
     QTest::qWait(kQuietMSecs);
     EXPECT_EQ(host->viewModel().state().connection, OpenRouterConnectionState::loading());
     EXPECT_EQ(server.requestCount(), 1);
+}
+
+// As the program puts it into its settings window.
+TEST_F(OpenRouterAccountSectionHostTest, IsRowThreeOfTheApiSectionAndStopsWhenTheWindowCloses) {
+    server.route("/api/v1/key", ScriptedResponse::eventStream().hold());
+    testsupport::HeldModelListFetcher models;
+    auto* view = new SettingsView(settings, models.fetcher());
+    SettingsWindow settingsWindow(view);
+    view->setAccountSection(newHost());
+    QObject::connect(view, &SettingsView::disappeared, host, &OpenRouterAccountSectionHost::cancel);
+    EXPECT_EQ(view->generalTab()->accountSection(), host);
+
+    settingsWindow.show();
+    EXPECT_FALSE(host->isVisible()) << "the default endpoint is not OpenRouter";
+    settings.setApiKey("sk-1");
+    settings.setApiBaseURL(serviceBase);
+    EXPECT_TRUE(host->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
+    EXPECT_EQ(host->viewModel().state().connection, OpenRouterConnectionState::loading());
+
+    settingsWindow.close();
+    server.release();
+    QTest::qWait(kQuietMSecs);
+    EXPECT_EQ(host->viewModel().state().connection, OpenRouterConnectionState::loading());
+    EXPECT_EQ(keyChecks(), QStringList{"Bearer sk-1"});
 }
 
 }  // namespace
