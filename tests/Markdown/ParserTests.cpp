@@ -1,8 +1,8 @@
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/CommonMarkConverter.h"
+#include "Markdown/Parser/CMarkGFM.h"
 #include "Markdown/Parser/MarkupParser.h"
 
-#include <cmark-gfm.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -105,11 +105,19 @@ TEST(MarkupParser, BlocksAndTheirPayloads) {
 }
 
 TEST(MarkupParser, CodeSpansAndSymbolLinks) {
-    // Code spans in this build carry no backtick count, so they stay code spans; their range
-    // covers the text between the backticks.
-    const Document plain = Document::parsing("`one` ``two``", std::nullopt, ParseOptions::parseSymbolLinks);
-    EXPECT_EQ(at(plain, {0, 0}).raw().markup->data(), RawMarkupData(RawMarkupData::InlineCode{"one"}));
-    EXPECT_EQ(at(plain, {0, 0}).range(), SourceRange({1, 2}, {1, 5}));
+    // Two or more backticks make a symbol link only when asked; the range covers the backticks.
+    const std::string text = "`one` ``two`` ```three```";
+    const Document symbols = Document::parsing(text, std::nullopt, ParseOptions::parseSymbolLinks);
+    EXPECT_EQ(at(symbols, {0, 0}).raw().markup->data(), RawMarkupData(RawMarkupData::InlineCode{"one"}));
+    EXPECT_EQ(at(symbols, {0, 0}).range(), SourceRange({1, 1}, {1, 6}));
+    EXPECT_EQ(at(symbols, {0, 2}).raw().markup->data(), RawMarkupData(RawMarkupData::SymbolLink{"two"}));
+    EXPECT_EQ(at(symbols, {0, 2}).range(), SourceRange({1, 7}, {1, 14}));
+    EXPECT_EQ(at(symbols, {0, 4}).raw().markup->data(), RawMarkupData(RawMarkupData::SymbolLink{"three"}));
+    EXPECT_EQ(at(symbols, {0, 4}).range(), SourceRange({1, 15}, {1, 26}));
+
+    const Document code = Document::parsing(text);
+    EXPECT_EQ(at(code, {0, 2}).raw().markup->data(), RawMarkupData(RawMarkupData::InlineCode{"two"}));
+    EXPECT_EQ(at(code, {0, 2}).range(), SourceRange({1, 7}, {1, 14}));
 }
 
 const RawMarkupData::Table& tablePayload(const Markup& table) {
