@@ -179,11 +179,13 @@ TEST(MarkupParser, DeeplyNestedInputConvertsWithoutRecursion) {
     EXPECT_GT(lists.raw().markup->subtreeCount(), 2 * kDepth);
 }
 
+// Every parse has its own parser state (the special characters of the extensions included) and no
+// lock is taken: eight threads parse at once and must all get the tree of a lone parse.
 TEST(MarkupParser, ConcurrentParsesGiveTheSameTrees) {
-    std::string text;
+    std::string text = "^[r]: attribute\n\n";
     for (int i = 0; i < 40; ++i) {
-        text += "| col | ~~struck~~ |\n|:--|--:|\n| *a* | `b` |\n\n- [x] item ~~" + std::to_string(i) +
-                "~~ \"smart\" --\n\n";
+        text += "| col | ~~struck~~ | x |\n|:--|--:|-|\n| *a* | `b` ||\n| ^ | ^[c][r] | d |\n\n- [x] item ~~" +
+                std::to_string(i) + "~~ \"smart\" -- ^[span](" + std::to_string(i) + ")\n\n";
     }
     const Document expected = Document::parsing(text);
     std::vector<std::thread> threads;
