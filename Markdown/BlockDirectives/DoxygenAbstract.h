@@ -1,12 +1,13 @@
+// The Doxygen command "abstract" or "brief": a block container without payload.
 #pragma once
 
-#include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/BlockDirectives/DoxygenCommand.h"
 
 namespace markdown {
 
-class DoxygenAbstract final : public NodeType<DoxygenAbstract, BlockMarkup, MarkupKind::doxygenAbstract> {
+class DoxygenAbstract final : public PlainDoxygenCommand<DoxygenAbstract, MarkupKind::doxygenAbstract> {
 public:
-    using NodeType::NodeType;
+    using PlainDoxygenCommand::PlainDoxygenCommand;
 };
 
 }  // namespace markdown

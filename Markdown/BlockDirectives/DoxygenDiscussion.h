@@ -1,12 +1,13 @@
+// The Doxygen command "discussion": a block container without payload.
 #pragma once
 
-#include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/BlockDirectives/DoxygenCommand.h"
 
 namespace markdown {
 
-class DoxygenDiscussion final : public NodeType<DoxygenDiscussion, BlockMarkup, MarkupKind::doxygenDiscussion> {
+class DoxygenDiscussion final : public PlainDoxygenCommand<DoxygenDiscussion, MarkupKind::doxygenDiscussion> {
 public:
-    using NodeType::NodeType;
+    using PlainDoxygenCommand::PlainDoxygenCommand;
 };
 
 }  // namespace markdown

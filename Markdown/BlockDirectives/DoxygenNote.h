@@ -1,12 +1,13 @@
+// The Doxygen command "note": a block container without payload.
 #pragma once
 
-#include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/BlockDirectives/DoxygenCommand.h"
 
 namespace markdown {
 
-class DoxygenNote final : public NodeType<DoxygenNote, BlockMarkup, MarkupKind::doxygenNote> {
+class DoxygenNote final : public PlainDoxygenCommand<DoxygenNote, MarkupKind::doxygenNote> {
 public:
-    using NodeType::NodeType;
+    using PlainDoxygenCommand::PlainDoxygenCommand;
 };
 
 }  // namespace markdown

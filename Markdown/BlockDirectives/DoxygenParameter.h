@@ -1,12 +1,35 @@
+// The Doxygen command "param": a named parameter's description, a block container.
 #pragma once
 
-#include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/BlockDirectives/DoxygenCommand.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace markdown {
 
-class DoxygenParameter final : public NodeType<DoxygenParameter, BlockMarkup, MarkupKind::doxygenParam> {
+class DoxygenParameter final
+    : public DoxygenCommand<DoxygenParameter, MarkupKind::doxygenParam, RawMarkupData::DoxygenParam> {
 public:
-    using NodeType::NodeType;
+    using DoxygenCommand::DoxygenCommand;
+
+    /// The name is stored unchanged; the empty name is accepted.
+    template <RangeOf<BlockMarkup> R>
+    DoxygenParameter(std::string name, R&& children)
+        : DoxygenCommand(makeCommand({std::move(name)}, std::forward<R>(children))) {}
+
+    explicit DoxygenParameter(std::string name, std::initializer_list<BlockMarkup> children = {})
+        : DoxygenParameter(std::move(name), std::vector<BlockMarkup>(children)) {}
+
+    template <class... Children>
+        requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, BlockMarkup> && ...))
+    explicit DoxygenParameter(std::string name, const Children&... children)
+        : DoxygenParameter(std::move(name), std::vector<BlockMarkup>{BlockMarkup(children)...}) {}
+
+    const std::string& name() const { return payload<RawMarkupData::DoxygenParam>().name; }
+    /// Always rebuilds, even for an equal value.
+    void setName(std::string name) { replacePayload(RawMarkupData::DoxygenParam{std::move(name)}, true); }
 };
 
 }  // namespace markdown

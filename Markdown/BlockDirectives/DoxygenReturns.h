@@ -1,12 +1,13 @@
+// The Doxygen command "return", "returns" or "result": a block container without payload.
 #pragma once
 
-#include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/BlockDirectives/DoxygenCommand.h"
 
 namespace markdown {
 
-class DoxygenReturns final : public NodeType<DoxygenReturns, BlockMarkup, MarkupKind::doxygenReturns> {
+class DoxygenReturns final : public PlainDoxygenCommand<DoxygenReturns, MarkupKind::doxygenReturns> {
 public:
-    using NodeType::NodeType;
+    using PlainDoxygenCommand::PlainDoxygenCommand;
 };
 
 }  // namespace markdown

@@ -1,12 +1,14 @@
+// A block quote: a container of block content.
 #pragma once
 
-#include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/Base/Containers.h"
 
 namespace markdown {
 
-class BlockQuote final : public NodeType<BlockQuote, BlockMarkup, MarkupKind::blockQuote> {
+class BlockQuote final : public BasicContainerNode<BlockQuote, BlockMarkup, MarkupKind::blockQuote, BlockMarkup>,
+                         public BlockContainer<BlockQuote> {
 public:
-    using NodeType::NodeType;
+    using BasicContainerNode::BasicContainerNode;
 };
 
 }  // namespace markdown

@@ -1,12 +1,15 @@
+// A block of custom content: a plain container of block nodes without payload.
 #pragma once
 
-#include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/Base/Containers.h"
 
 namespace markdown {
 
-class CustomBlock final : public NodeType<CustomBlock, BlockMarkup, MarkupKind::customBlock> {
+class CustomBlock final
+    : public BasicContainerNode<CustomBlock, BlockMarkup, MarkupKind::customBlock, BlockMarkup>,
+      public BlockContainer<CustomBlock> {
 public:
-    using NodeType::NodeType;
+    using BasicContainerNode::BasicContainerNode;
 };
 
 }  // namespace markdown

@@ -1,12 +1,21 @@
+// A block of raw HTML, kept as written.
 #pragma once
 
 #include "Markdown/Base/MarkerInterfaces.h"
+
+#include <string>
 
 namespace markdown {
 
 class HTMLBlock final : public NodeType<HTMLBlock, BlockMarkup, MarkupKind::htmlBlock> {
 public:
     using NodeType::NodeType;
+
+    explicit HTMLBlock(std::string rawHTML) : NodeType(makeRoot(RawMarkupData::HTMLBlock{std::move(rawHTML)})) {}
+
+    const std::string& rawHTML() const { return payload<RawMarkupData::HTMLBlock>().rawHTML; }
+    /// Always rebuilds, even for an equal value; children are never carried over.
+    void setRawHTML(std::string rawHTML) { replacePayload(RawMarkupData::HTMLBlock{std::move(rawHTML)}, false); }
 };
 
 }  // namespace markdown

@@ -1,12 +1,13 @@
+// A bulleted list of list items.
 #pragma once
 
-#include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/BlockNodes/ListItemContainer.h"
 
 namespace markdown {
 
-class UnorderedList final : public NodeType<UnorderedList, BlockMarkup, MarkupKind::unorderedList> {
+class UnorderedList final : public ListItemContainer<UnorderedList, MarkupKind::unorderedList> {
 public:
-    using NodeType::NodeType;
+    using ListItemContainer::ListItemContainer;
 };
 
 }  // namespace markdown

@@ -1,12 +1,40 @@
+// Inline content carrying an attribute text, kept unparsed.
 #pragma once
 
-#include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/Base/Containers.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace markdown {
 
-class InlineAttributes final : public NodeType<InlineAttributes, InlineMarkup, MarkupKind::inlineAttributes> {
+class InlineAttributes final : public NodeType<InlineAttributes, InlineMarkup, MarkupKind::inlineAttributes>,
+                               public InlineContainer<InlineAttributes> {
 public:
     using NodeType::NodeType;
+    /// The inline children's joined plain text; the attribute text takes no part.
+    using InlineContainer::plainText;
+
+    /// Only recurring inlines are accepted here; the child-list edits take any inline.
+    template <RangeOf<RecurringInlineMarkup> R>
+    InlineAttributes(std::string attributes, R&& children)
+        : NodeType(makeRoot(RawMarkupData::InlineAttributes{std::move(attributes)},
+                            rawNodesOfFamily<RecurringInlineMarkup>(std::forward<R>(children)))) {}
+
+    explicit InlineAttributes(std::string attributes, std::initializer_list<RecurringInlineMarkup> children = {})
+        : InlineAttributes(std::move(attributes), std::vector<RecurringInlineMarkup>(children)) {}
+
+    template <class... Children>
+        requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, RecurringInlineMarkup> && ...))
+    explicit InlineAttributes(std::string attributes, const Children&... children)
+        : InlineAttributes(std::move(attributes), std::vector<RecurringInlineMarkup>{RecurringInlineMarkup(children)...}) {}
+
+    const std::string& attributes() const { return payload<RawMarkupData::InlineAttributes>().attributes; }
+    /// Keeps every child, whatever its kind. Always rebuilds, even for an equal value.
+    void setAttributes(std::string attributes) {
+        replacePayload(RawMarkupData::InlineAttributes{std::move(attributes)}, true);
+    }
 };
 
 }  // namespace markdown

@@ -1,12 +1,24 @@
+// A code span.
 #pragma once
 
 #include "Markdown/Base/MarkerInterfaces.h"
+
+#include <string>
 
 namespace markdown {
 
 class InlineCode final : public NodeType<InlineCode, RecurringInlineMarkup, MarkupKind::inlineCode> {
 public:
     using NodeType::NodeType;
+
+    explicit InlineCode(std::string code) : NodeType(makeRoot(RawMarkupData::InlineCode{std::move(code)})) {}
+
+    const std::string& code() const { return payload<RawMarkupData::InlineCode>().code; }
+    /// Always rebuilds, even for an equal value; children are never carried over.
+    void setCode(std::string code) { replacePayload(RawMarkupData::InlineCode{std::move(code)}, false); }
+
+    /// The code between single backticks; nothing inside is escaped.
+    std::string plainText() const { return "`" + code() + "`"; }
 };
 
 }  // namespace markdown

@@ -1,12 +1,18 @@
+// Struck-through inline content.
 #pragma once
 
-#include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/Base/Containers.h"
 
 namespace markdown {
 
-class Strikethrough final : public NodeType<Strikethrough, RecurringInlineMarkup, MarkupKind::strikethrough> {
+class Strikethrough final
+    : public BasicContainerNode<Strikethrough, RecurringInlineMarkup, MarkupKind::strikethrough, InlineMarkup>,
+      public InlineContainer<Strikethrough> {
 public:
-    using NodeType::NodeType;
+    using BasicContainerNode::BasicContainerNode;
+
+    /// The children's joined plain text with one "~" on each side.
+    using InlineContainer::plainText;
 };
 
 }  // namespace markdown

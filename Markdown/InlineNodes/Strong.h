@@ -1,12 +1,15 @@
+// Strong emphasis around inline content.
 #pragma once
 
-#include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/Base/Containers.h"
 
 namespace markdown {
 
-class Strong final : public NodeType<Strong, RecurringInlineMarkup, MarkupKind::strong> {
+class Strong final : public BasicContainerNode<Strong, RecurringInlineMarkup, MarkupKind::strong, InlineMarkup>,
+                     public InlineContainer<Strong> {
 public:
-    using NodeType::NodeType;
+    using BasicContainerNode::BasicContainerNode;
+    using InlineContainer::plainText;
 };
 
 }  // namespace markdown

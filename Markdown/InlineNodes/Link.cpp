@@ -1,0 +1,16 @@
+#include "Markdown/InlineNodes/Link.h"
+
+#include "Markdown/InlineNodes/Text.h"
+
+namespace markdown {
+
+bool Link::isAutolink() const {
+    const std::optional<std::string>& target = destination();
+    if (!target || childCount() != 1) {
+        return false;
+    }
+    const std::optional<Text> text = child(0)->as<Text>();
+    return text && unicode::canonicallyEquivalent(text->string(), *target);
+}
+
+}  // namespace markdown

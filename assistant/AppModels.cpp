@@ -1,0 +1,76 @@
+#include "assistant/AppModels.h"
+
+#include "assistant/JsonNumberTexts.h"
+
+#include <nlohmann/json.hpp>
+
+namespace assistant {
+
+namespace {
+
+using Json = nlohmann::json;
+
+template <typename Enum>
+Enum decodeRawValue(const Json& json, std::optional<Enum> (*fromRawValue)(const QString&)) {
+    const std::optional<Enum> value = fromRawValue(QString::fromStdString(json.get<std::string>()));
+    if (!value) throw Json::other_error::create(501, "not one of the raw values", &json);
+    return *value;
+}
+
+}  // namespace
+
+QString rawValue(PanelPhase phase) {
+    return phase == PanelPhase::promptList ? QStringLiteral("promptList") : QStringLiteral("response");
+}
+
+QString rawValue(PinState state) {
+    return state == PinState::unpinned ? QStringLiteral("unpinned") : QStringLiteral("pinned");
+}
+
+std::optional<PanelPhase> panelPhaseFromRawValue(const QString& rawValue) {
+    if (rawValue == QLatin1String("promptList")) return PanelPhase::promptList;
+    if (rawValue == QLatin1String("response")) return PanelPhase::response;
+    return std::nullopt;
+}
+
+std::optional<PinState> pinStateFromRawValue(const QString& rawValue) {
+    if (rawValue == QLatin1String("unpinned")) return PinState::unpinned;
+    if (rawValue == QLatin1String("pinned")) return PinState::pinned;
+    return std::nullopt;
+}
+
+void to_json(Json& json, PanelPhase phase) { json = rawValue(phase).toStdString(); }
+void from_json(const Json& json, PanelPhase& phase) { phase = decodeRawValue(json, &panelPhaseFromRawValue); }
+void to_json(Json& json, PinState state) { json = rawValue(state).toStdString(); }
+void from_json(const Json& json, PinState& state) { state = decodeRawValue(json, &pinStateFromRawValue); }
+
+QByteArray BalanceSnapshot::toJson() const {
+    // Written by hand around the amount, whose exact digits a double could not carry.
+    const std::string text = "{\"availableAmount\":" + availableAmount.toString() +
+                             ",\"updatedAt\":" + Json(updatedAt.secondsSinceReferenceDate).dump() +
+                             ",\"scope\":" +
+                             Json(scope.toStdString()).dump(-1, ' ', false, Json::error_handler_t::replace) +
+                             "}";
+    return QByteArray::fromStdString(text);
+}
+
+std::optional<BalanceSnapshot> BalanceSnapshot::fromJson(const QByteArray& bytes) {
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!json.is_object()) return std::nullopt;
+    const auto amount = json.find("availableAmount");
+    const auto updatedAt = json.find("updatedAt");
+    const auto scope = json.find("scope");
+    if (amount == json.end() || !amount->is_number()) return std::nullopt;
+    if (updatedAt == json.end() || !updatedAt->is_number()) return std::nullopt;
+    if (scope == json.end() || !scope->is_string()) return std::nullopt;
+
+    const std::optional<JsonNumberTexts> numbers = JsonNumberTexts::parse(text);
+    if (!numbers) return std::nullopt;
+    const std::optional<Decimal> exactAmount = numbers->decimalAt("/availableAmount");
+    if (!exactAmount) return std::nullopt;
+    return BalanceSnapshot{*exactAmount, Timestamp{updatedAt->get<double>()},
+                           QString::fromStdString(scope->get<std::string>())};
+}
+
+}  // namespace assistant

@@ -1,0 +1,52 @@
+// The per-user key-value store that settings persist in.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+namespace platform {
+
+/// One stored value: text, a Boolean, a number, a list of texts or raw bytes.
+using DefaultsValue = std::variant<QString, bool, double, QStringList, QByteArray>;
+
+/// A key-value store of typed values. The typed getters give nothing when the key is missing or
+/// holds a value of another kind. Used from the main thread only.
+class DefaultsStore {
+public:
+    virtual ~DefaultsStore() = default;
+
+    /// The value under `key`, or nothing when there is none (or it is of no kind above).
+    virtual std::optional<DefaultsValue> value(const QString& key) const = 0;
+    /// Stores `value` under `key`, replacing what was there, and makes it durable at once.
+    virtual void setValue(const QString& key, const DefaultsValue& value) = 0;
+    virtual void removeValue(const QString& key) = 0;
+    /// Every key that holds something, including values of no known kind.
+    virtual QStringList keys() const = 0;
+
+    std::optional<QString> string(const QString& key) const;
+    std::optional<bool> boolean(const QString& key) const;
+    std::optional<double> number(const QString& key) const;
+    std::optional<QStringList> stringList(const QString& key) const;
+    std::optional<QByteArray> data(const QString& key) const;
+
+    void setString(const QString& key, const QString& value) { setValue(key, value); }
+    void setBoolean(const QString& key, bool value) { setValue(key, value); }
+    void setNumber(const QString& key, double value) { setValue(key, value); }
+    void setStringList(const QString& key, const QStringList& value) { setValue(key, value); }
+    void setData(const QString& key, const QByteArray& value) { setValue(key, value); }
+
+private:
+    template <typename T>
+    std::optional<T> typed(const QString& key) const {
+        std::optional<DefaultsValue> stored = value(key);
+        if (!stored) return std::nullopt;
+        if (const T* typedValue = std::get_if<T>(&*stored)) return *typedValue;
+        return std::nullopt;
+    }
+};
+
+}  // namespace platform
