@@ -181,6 +181,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "  inlineAttributes(attributes: \"x\") 5:1-5:8\n"
                  "    text(\"a\") 5:3-5:4\n"}));
 
+TEST(AttributeSyntax, HundredThousandNestedSpansParseAndConvert) {
+    constexpr int kDepth = 100000;
+    std::string markdown;
+    for (int i = 0; i < kDepth; ++i) {
+        markdown += "^[";
+    }
+    markdown += "x";
+    for (int i = 0; i < kDepth; ++i) {
+        markdown += "](a)";
+    }
+    const Document document = Document::parsing(markdown);
+    Markup current = *document.child(0);
+    int depth = 0;
+    while (current.childCount() > 0 && current.child(0)->is<InlineAttributes>()) {
+        current = *current.child(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(plainTextOf(current), "x");
+}
+
 /// Every row of the document's first table as its cells: text, column span and row span.
 std::vector<std::string> cellGrid(const std::string& markdown) {
     const Document document = Document::parsing(markdown);
