@@ -1,9 +1,8 @@
 #include "Markdown/Parser/MarkupParser.h"
 
 #include "Markdown/Infrastructure/FatalError.h"
-#include "Markdown/Parser/CommonMarkConverter.h"
-
 #include "Markdown/Parser/CMarkGFM.h"
+#include "Markdown/Parser/CommonMarkConverter.h"
 
 namespace markdown {
 
