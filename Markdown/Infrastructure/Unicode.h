@@ -27,6 +27,11 @@ bool canonicallyEquivalent(std::string_view a, std::string_view b);
 /// The White_Space property of a code point.
 bool isWhiteSpace(char32_t codePoint);
 
+/// Whether `text` contains `query` when both are compared under full Unicode case folding ("STRASSE"
+/// contains "straße"). An empty query is contained in every text. Ill-formed UTF-8 sequences compare
+/// as U+FFFD.
+bool containsIgnoringCase(std::string_view text, std::string_view query);
+
 /// One extended grapheme cluster of a UTF-8 text, with its byte offset.
 struct GraphemeCluster {
     std::string_view text;
