@@ -7,18 +7,22 @@
 // change of `snapshot` happens on the main thread; a QCoreApplication must exist.
 #pragma once
 
+#ifndef Q_MOC_RUN  // moc cannot read the standard library's thread and clock headers, and needs none
 #include "assistant/ContinuousClock.h"
+#endif
 #include "assistant/MarkdownRenderSnapshot.h"
 
 #include <QObject>
 #include <QString>
 
+#ifndef Q_MOC_RUN
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
+#endif
 
 namespace assistant {
 

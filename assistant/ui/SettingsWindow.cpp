@@ -1,5 +1,7 @@
 #include "assistant/ui/SettingsWindow.h"
 
+#include "assistant/SettingsManager.h"
+#include "assistant/ui/OpenRouterAccountSectionHost.h"
 #include "assistant/ui/SettingsView.h"
 
 #include <QGuiApplication>
@@ -8,7 +10,21 @@
 
 namespace ui {
 
-SettingsWindow::SettingsWindow(QWidget* parent) : SettingsWindow(new SettingsView, parent) {}
+namespace {
+
+// The program's settings view over the shared settings, with the OpenRouter account as row 3 of
+// its API section.
+SettingsView* programView() {
+    auto* view = new SettingsView;
+    auto* account = new OpenRouterAccountSectionHost(assistant::SettingsManager::shared());
+    view->setAccountSection(account);
+    QObject::connect(view, &SettingsView::disappeared, account, &OpenRouterAccountSectionHost::cancel);
+    return view;
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(QWidget* parent) : SettingsWindow(programView(), parent) {}
 
 SettingsWindow::SettingsWindow(SettingsView* view, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),

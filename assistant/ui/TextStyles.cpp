@@ -60,6 +60,10 @@ QColor redColour() { return rgba(255, 59, 48); }
 
 QColor yellowColour() { return rgba(255, 204, 0); }
 
+QColor orangeColour() { return rgba(255, 149, 0); }
+
+QColor greenColour() { return rgba(52, 199, 89); }
+
 void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);

@@ -27,6 +27,8 @@ QColor secondaryColour();
 QColor tertiaryColour();
 QColor redColour();
 QColor yellowColour();
+QColor orangeColour();
+QColor greenColour();
 
 /// Sets the widget's text colour (window and button text).
 void setTextColour(QWidget* widget, const QColor& colour);
