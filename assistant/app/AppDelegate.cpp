@@ -4,7 +4,6 @@
 #include "assistant/GlobalHotkeyManager.h"
 #include "assistant/SelectionReader.h"
 #include "assistant/app/StatusIcon.h"
-#include "assistant/ui/SettingsView.h"
 #include "assistant/ui/SettingsWindow.h"
 #include "platform/ScreenService.h"
 
@@ -16,11 +15,15 @@
 
 namespace app {
 
-AppDelegate::AppDelegate(AppPlatform platform, ui::PanelServices services, QObject* parent)
+AppServices AppServices::standard() {
+    return {ui::PanelServices::standard(), [] { return std::make_unique<ui::SettingsWindow>(); }};
+}
+
+AppDelegate::AppDelegate(AppPlatform platform, AppServices services, QObject* parent)
     : QObject(parent),
       platform_(platform),
-      services_(services),
-      floatingPanels_(std::move(services), platform.screens, platform.clicks) {}
+      makeSettingsWindow_(std::move(services.makeSettingsWindow)),
+      floatingPanels_(std::move(services.panels), platform.screens, platform.clicks) {}
 
 AppDelegate::~AppDelegate() {
     if (hotkeyManager_ && assistant::GlobalHotkeyManager::activeInstance() == hotkeyManager_) {
@@ -85,7 +88,7 @@ void AppDelegate::handleHotkeyTriggered() {
 
 void AppDelegate::openSettings() {
     if (!settingsWindow_ || !settingsWindow_->isVisible()) {
-        auto window = std::make_unique<ui::SettingsWindow>(new ui::SettingsView(services_.settings()));
+        std::unique_ptr<ui::SettingsWindow> window = makeSettingsWindow_();
         window->centerOnScreen();
         settingsWindow_ = std::move(window);
     }

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "assistant/ui/FloatingPanelManager.h"
@@ -39,6 +40,17 @@ class SettingsWindow;
 
 namespace app {
 
+/// What the application's windows are made with.
+struct AppServices {
+    ui::PanelServices panels;
+    /// A new settings window with a fresh settings view.
+    std::function<std::unique_ptr<ui::SettingsWindow>()> makeSettingsWindow;
+
+    /// The program's own: panels over the shared settings, and the settings window of the shared
+    /// settings with the OpenRouter account section.
+    static AppServices standard();
+};
+
 /// The window system as the application uses it. Everything must outlive the delegate.
 struct AppPlatform {
     platform::HotkeyService& hotkeys;
@@ -57,7 +69,7 @@ public:
     static constexpr char kQuitTitle[] = "退出 zarvo";
 
     /// An empty panel manager; no tray icon, hot key or settings window yet.
-    AppDelegate(AppPlatform platform, ui::PanelServices services, QObject* parent = nullptr);
+    AppDelegate(AppPlatform platform, AppServices services, QObject* parent = nullptr);
     /// Gives up the hot key.
     ~AppDelegate() override;
 
@@ -83,7 +95,7 @@ private:
     void handleHotkeyTriggered();
 
     AppPlatform platform_;
-    ui::PanelServices services_;
+    std::function<std::unique_ptr<ui::SettingsWindow>()> makeSettingsWindow_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     std::unique_ptr<QMenu> statusMenu_;
     std::shared_ptr<assistant::GlobalHotkeyManager> hotkeyManager_;

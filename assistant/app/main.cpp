@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     platform::X11AccessibilityCheck accessibility;
 
     app::AppDelegate delegate({hotkeys, pasteboard, copyCommand, clicks, screens, accessibility},
-                              ui::PanelServices::standard());
+                              app::AppServices::standard());
     QTimer::singleShot(0, &delegate, &app::AppDelegate::applicationDidFinishLaunching);
     return application.exec();
 }

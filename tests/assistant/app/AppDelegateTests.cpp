@@ -42,13 +42,17 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    ui::PanelServices countingServices() {
-        ui::PanelServices services = environment.services();
-        services.settings = [this]() -> assistant::SettingsManager& {
+    /// The test's settings, counting how often they are asked for.
+    AppServices countingServices() {
+        ui::PanelServices panels = environment.services();
+        panels.settings = [this]() -> assistant::SettingsManager& {
             ++settingsReads;
             return environment.settings;
         };
-        return services;
+        return {panels, [this] {
+                    ++settingsReads;
+                    return std::make_unique<ui::SettingsWindow>(new ui::SettingsView(environment.settings));
+                }};
     }
 
     /// Starts the delegate and gives the lines it printed.
