@@ -1,5 +1,7 @@
 #include "platform/x11/X11HotkeyService.h"
 
+#include "platform/x11/QtUserTime.h"
+
 #include <QList>
 
 #include "platform/x11/XlibConnection.h"
@@ -100,6 +102,8 @@ struct X11HotkeyService::State {
             }
             if (modifiers != grab.modifiers || grab.isDown) continue;
             grab.isDown = true;
+            // The press is the user's input to this program: windows it opens may take the focus.
+            x11::advanceQtUserTime(static_cast<quint32>(event.xkey.time));
             deliverPress();
         }
     }

@@ -1,4 +1,5 @@
 #include "assistant/GlobalHotkeyManager.h"
+#include "platform/x11/QtUserTime.h"
 #include "platform/x11/X11HotkeyService.h"
 
 #include "X11TestFixture.h"
@@ -61,6 +62,20 @@ TEST_F(GlobalHotkeyX11Test, EachSuperEPressReachesTheCallbackOnceInOrder) {
     driver.chord({XK_Control_L, XK_e});
     settle();
     EXPECT_EQ(calls, 3);
+}
+
+TEST_F(GlobalHotkeyX11Test, APressIsTheProgramsLatestUserInputForTheWindowManager) {
+    int calls = 0;
+    auto manager = startedManager(calls);
+    // Time passes on the server after Qt's connection last heard from it.
+    QTest::qWait(50);
+    ForeignX11Client other;
+    other.createWindow(QRect(0, 0, 10, 10));
+    const quint32 before = x11::qtUserTime();
+
+    pressSuperE();
+    ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+    EXPECT_GT(x11::qtUserTime(), before) << "windows the press opens carry its time";
 }
 
 TEST_F(GlobalHotkeyX11Test, WorksWhateverTheCapsLockAndNumLockStates) {
