@@ -8,16 +8,13 @@
 // settings are loaded by their first reader. Main thread only.
 #pragma once
 
+#include "assistant/ui/FloatingPanelManager.h"
+
 #include <QObject>
-#include <QPointer>
-#include <QString>
 
 #include <functional>
 #include <memory>
 
-#include "assistant/ui/FloatingPanelManager.h"
-
-class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
