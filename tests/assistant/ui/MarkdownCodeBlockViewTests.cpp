@@ -57,7 +57,7 @@ TEST(MarkdownCodeBlockView, HeaderShowsTheLanguageAndKeepsTheButtonAtTheTrailing
         if (named) {
             EXPECT_EQ(view.languageLabel()->text(), *language);
             EXPECT_FALSE(view.languageLabel()->isSelectable());
-            EXPECT_EQ(view.languageLabel()->geometry().left(), 14);
+            EXPECT_EQ(view.languageLabelRect().left(), 14);
         }
         EXPECT_EQ(view.copyButton()->text(), "复制代码");
         EXPECT_EQ(view.copyButton()->toolTip(), "复制此代码块");
