@@ -107,6 +107,10 @@ bool isNumeric(char32_t codePoint) {
     return u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
+bool isUppercase(char32_t codePoint) {
+    return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_UPPERCASE);
+}
+
 bool isSpaceSeparator(char32_t codePoint) {
     return u_charType(static_cast<UChar32>(codePoint)) == U_SPACE_SEPARATOR;
 }

@@ -5,6 +5,8 @@
 #include "assistant/ui/SelectableTextView.h"
 #include "assistant/ui/TextStyles.h"
 
+#include "Markdown/Infrastructure/Unicode.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -54,13 +56,16 @@ void setUpLanguageLabel(TextBlockLayout& label, const QString& language) {
     smallCapital.setPixelSize(std::max(1, base.pixelSize() * 4 / 5));
     QList<QTextLayout::FormatRange> formats;
     for (qsizetype i = 0; i < language.size(); ++i) {
-        if (language[i].isUpper()) {
+        const bool pair = language[i].isHighSurrogate() && i + 1 < language.size() && language[i + 1].isLowSurrogate();
+        const char32_t codePoint = pair ? QChar::surrogateToUcs4(language[i], language[i + 1]) : language[i].unicode();
+        if (markdown::unicode::isUppercase(codePoint)) {
             QTextLayout::FormatRange range;
             range.start = static_cast<int>(i);
-            range.length = 1;
+            range.length = pair ? 2 : 1;
             range.format.setFont(smallCapital, QTextCharFormat::FontPropertiesSpecifiedOnly);
             formats.append(range);
         }
+        i += pair ? 1 : 0;
     }
     label.setFont(base);
     label.setText(language, formats);

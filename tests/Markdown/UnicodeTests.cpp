@@ -106,6 +106,15 @@ TEST(Unicode, LetterNumberAndSpaceClasses) {
     }
 }
 
+TEST(Unicode, Uppercase) {
+    for (char32_t c : {U'A', U'Z', U'\u00C9', U'\u0394', U'\U0001D400'}) {
+        EXPECT_TRUE(isUppercase(c)) << static_cast<uint32_t>(c);
+    }
+    for (char32_t c : {U'a', U'\u00E9', U'1', U'+', U'\u4F60'}) {
+        EXPECT_FALSE(isUppercase(c)) << static_cast<uint32_t>(c);
+    }
+}
+
 TEST(Unicode, FirstCodePoint) {
     EXPECT_EQ(firstCodePoint(""), std::nullopt);
     EXPECT_EQ(firstCodePoint("ab"), U'a');

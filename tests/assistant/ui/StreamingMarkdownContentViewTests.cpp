@@ -117,6 +117,7 @@ TEST(StreamingMarkdownContentView, RendersARealisticAnswer) {
         "   - never on disk\n"
         "\n"
         "> Note: <b>raw</b> markup stays text.\n"
+        "> - quoted\n"
         "\n"
         "| Step | Time |\n"
         "|---|---|\n"
@@ -151,6 +152,12 @@ TEST(StreamingMarkdownContentView, RendersARealisticAnswer) {
     EXPECT_TRUE(heading.font().bold());
     EXPECT_FALSE(blocks->textBlock(indexOf(*blocks, "3.")).isSelectable());
     EXPECT_TRUE(item.isSelectable());
+
+    // Inside the quote a paragraph keeps its own colour; list markers take the quote's, dimmed.
+    EXPECT_EQ(blocks->textBlock(indexOf(*blocks, "Note: <b>raw</b> markup stays text.")).color(), QColor(199, 199, 204));
+    const QColor quotedMarker = blocks->textBlock(static_cast<int>(texts.lastIndexOf(QString::fromUtf8("•")))).color();
+    EXPECT_EQ(quotedMarker.rgb(), QColor(142, 142, 147).rgb());
+    EXPECT_LT(quotedMarker.alphaF(), 1.0);
 
     const std::vector<MarkdownCodeBlockView*>& cards = blocks->codeBlocks();
     ASSERT_EQ(cards.size(), 2u);
