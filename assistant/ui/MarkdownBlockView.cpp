@@ -4,7 +4,7 @@
 #include "assistant/MarkdownInlineRenderer.h"
 #include "assistant/ui/MarkdownCodeBlockView.h"
 #include "assistant/ui/Palette.h"
-#include "assistant/ui/TextStyles.h"
+#include "assistant/ui/MarkdownTextStyles.h"
 
 #include <QDesktopServices>
 #include <QPaintEvent>

@@ -3,7 +3,7 @@
 #include "assistant/ui/Palette.h"
 #include "assistant/ui/PlainButton.h"
 #include "assistant/ui/SelectableTextView.h"
-#include "assistant/ui/TextStyles.h"
+#include "assistant/ui/MarkdownTextStyles.h"
 
 #include "Markdown/Infrastructure/Unicode.h"
 

@@ -1,6 +1,6 @@
 #include "assistant/ui/TextBlockLayout.h"
 
-#include "assistant/ui/TextStyles.h"
+#include "assistant/ui/MarkdownTextStyles.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

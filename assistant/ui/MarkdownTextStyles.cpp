@@ -1,4 +1,4 @@
-#include "assistant/ui/TextStyles.h"
+#include "assistant/ui/MarkdownTextStyles.h"
 
 #include "assistant/ui/Palette.h"
 

@@ -1,4 +1,4 @@
-// Fonts and colours of the answer's text on the assistant's dark surfaces. Fixed values: the panel
+// Fonts and colours of an answer's text on the assistant's dark surfaces. Fixed values: the panel
 // is dark whatever the system theme, so nothing here follows the system palette.
 #pragma once
 
