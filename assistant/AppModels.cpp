@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace assistant {
 
 namespace {
@@ -44,7 +46,8 @@ void from_json(const Json& json, PanelPhase& phase) { phase = decodeRawValue(jso
 void to_json(Json& json, PinState state) { json = rawValue(state).toStdString(); }
 void from_json(const Json& json, PinState& state) { state = decodeRawValue(json, &pinStateFromRawValue); }
 
-QByteArray BalanceSnapshot::toJson() const {
+std::optional<QByteArray> BalanceSnapshot::toJson() const {
+    if (!std::isfinite(updatedAt.secondsSinceReferenceDate)) return std::nullopt;
     // Written by hand around the amount, whose exact digits a double could not carry.
     const std::string text = "{\"availableAmount\":" + availableAmount.toString() +
                              ",\"updatedAt\":" + Json(updatedAt.secondsSinceReferenceDate).dump() +
@@ -63,6 +66,7 @@ std::optional<BalanceSnapshot> BalanceSnapshot::fromJson(const QByteArray& bytes
     const auto scope = json.find("scope");
     if (amount == json.end() || !amount->is_number()) return std::nullopt;
     if (updatedAt == json.end() || !updatedAt->is_number()) return std::nullopt;
+    if (!std::isfinite(updatedAt->get<double>())) return std::nullopt;
     if (scope == json.end() || !scope->is_string()) return std::nullopt;
 
     const std::optional<JsonNumberTexts> numbers = JsonNumberTexts::parse(text);

@@ -69,10 +69,10 @@ struct BalanceSnapshot {
     friend bool operator==(const BalanceSnapshot&, const BalanceSnapshot&) = default;
 
     /// {"availableAmount":<the exact decimal>,"updatedAt":<seconds since 2001>,"scope":"..."},
-    /// compact, keys in that order.
-    QByteArray toJson() const;
-    /// Nothing when the bytes are no JSON object, a key is missing, or a value has the wrong type.
-    /// The amount is read from the number's own text.
+    /// compact, keys in that order. Nothing when the time is not finite (JSON has no number for it).
+    std::optional<QByteArray> toJson() const;
+    /// Nothing when the bytes are no JSON object, a key is missing, or a value has the wrong type
+    /// or is not finite. The amount is read from the number's own text.
     static std::optional<BalanceSnapshot> fromJson(const QByteArray& json);
 };
 

@@ -1,14 +1,13 @@
 #include "assistant/SettingsManager.h"
 
 #include "assistant/KeychainHelper.h"
+#include "assistant/ListMove.h"
 #include "platform/JsonFileDefaultsStore.h"
 #include "platform/SecretServiceKeychainStore.h"
 
 #include <QSet>
 
 #include <algorithm>
-
-#include <set>
 
 namespace assistant {
 
@@ -18,9 +17,8 @@ QString key(const char* name) { return QString::fromLatin1(name); }
 
 SettingsManager& SettingsManager::shared() {
     static SettingsManager* const instance = [] {
-        auto* defaults = new platform::JsonFileDefaultsStore(platform::JsonFileDefaultsStore::standardFilePath());
         auto* keychain = new platform::SecretServiceKeychainStore;
-        return new SettingsManager(*defaults, *keychain);
+        return new SettingsManager(platform::JsonFileDefaultsStore::standard(), *keychain);
     }();
     return *instance;
 }
@@ -95,26 +93,7 @@ void SettingsManager::removeFavoriteModel(const QString& modelId) {
 }
 
 void SettingsManager::moveFavoriteModels(const QList<int>& offsets, int destination) {
-    const int count = static_cast<int>(favoriteModels_.size());
-    std::set<int> moving;
-    for (int offset : offsets) {
-        if (offset >= 0 && offset < count) moving.insert(offset);
-    }
-    destination = std::clamp(destination, 0, count);
-
-    QStringList moved;
-    QStringList rest;
-    int insertAt = 0;
-    for (int i = 0; i < count; ++i) {
-        if (moving.count(i)) {
-            moved.append(favoriteModels_[i]);
-        } else {
-            rest.append(favoriteModels_[i]);
-            if (i < destination) ++insertAt;
-        }
-    }
-    for (qsizetype i = 0; i < moved.size(); ++i) rest.insert(insertAt + i, moved[i]);
-    setFavoriteModels(rest);
+    setFavoriteModels(movedEntries(favoriteModels_, offsets, destination));
 }
 
 QStringList SettingsManager::orderedModels(const QStringList& models) const {

@@ -131,6 +131,27 @@ std::optional<char32_t> firstCodePoint(std::string_view text) {
     return codePoint < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(codePoint);
 }
 
+namespace {
+
+icu::UnicodeString caseFolded(std::string_view text) {
+    icu::UnicodeString result =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    result.foldCase(U_FOLD_CASE_DEFAULT);
+    return result;
+}
+
+}  // namespace
+
+bool containsIgnoringCase(std::string_view text, std::string_view query) {
+    if (query.empty()) {
+        return true;
+    }
+    if (text.size() > INT32_MAX || query.size() > INT32_MAX) {
+        return false;
+    }
+    return caseFolded(text).indexOf(caseFolded(query)) >= 0;
+}
+
 struct GraphemeClusterIterator::ICUState {
     UText* utext = nullptr;
     UBreakIterator* breaks = nullptr;

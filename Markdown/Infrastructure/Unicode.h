@@ -39,6 +39,11 @@ bool isSpaceSeparator(char32_t codePoint);
 /// sequence, nothing when it is empty.
 std::optional<char32_t> firstCodePoint(std::string_view text);
 
+/// Whether `text` contains `query` when both are compared under full Unicode case folding ("STRASSE"
+/// contains "straße"). An empty query is contained in every text. Ill-formed UTF-8 sequences compare
+/// as U+FFFD.
+bool containsIgnoringCase(std::string_view text, std::string_view query);
+
 /// One extended grapheme cluster of a UTF-8 text, with its byte offset.
 struct GraphemeCluster {
     std::string_view text;

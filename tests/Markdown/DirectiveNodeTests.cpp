@@ -214,7 +214,7 @@ TEST(DoxygenCommands, ChildEditsKeepTheirRange) {
     EXPECT_EQ(note.blockChildren().toVector().back().child(0)->as<Text>()->string(), "x");
 }
 
-/// Names the directive operation a node reaches and otherwise walks on, collecting texts.
+/// Collects the texts below directive nodes that only the default walk reaches.
 class DirectiveWalker final : public MarkupWalker<DirectiveWalker> {
 public:
     std::vector<std::string> seen;

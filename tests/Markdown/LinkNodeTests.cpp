@@ -193,5 +193,42 @@ TEST(LinkIsAutolink, FollowsEditsOfTheChildren) {
     EXPECT_FALSE(link.isAutolink());
 }
 
+TEST(ParsedLinks, AutolinksAndPlainLinksFromText) {
+    const Document document =
+        Document::parsing("<https://example.com> [https://example.com](https://example.com \"t\") "
+                          "[x](https://example.com) ![alt *text*](i.png \"title\")");
+    const Paragraph paragraph = *document.child(0)->as<Paragraph>();
+    std::vector<Link> links;
+    std::optional<Image> image;
+    for (const InlineMarkup& child : paragraph.inlineChildren()) {
+        if (const std::optional<Link> link = child.as<Link>()) {
+            links.push_back(*link);
+        } else if (!image) {
+            image = child.as<Image>();
+        }
+    }
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_TRUE(links[0].isAutolink());
+    EXPECT_TRUE(links[1].isAutolink());  // written out in full, but the text equals the destination
+    EXPECT_EQ(links[1].title(), OptionalText("t"));
+    EXPECT_FALSE(links[2].isAutolink());
+    EXPECT_EQ(links[2].plainText(), "x");
+
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->source(), OptionalText("i.png"));
+    EXPECT_EQ(image->title(), OptionalText("title"));
+    EXPECT_EQ(image->plainText(), "alt text");
+    ASSERT_TRUE(image->range().has_value());
+
+    // A compared setter leaves the parsed tree's image as it is; a link setter re-roots.
+    Image same = *image;
+    same.setSource("i.png");
+    EXPECT_TRUE(same.isIdentical(*image));
+    Link relinked = links[2];
+    relinked.setDestination(links[2].destination());
+    EXPECT_FALSE(relinked.root().isIdentical(document));
+    EXPECT_FALSE(relinked.range().has_value());
+}
+
 }  // namespace
 }  // namespace markdown

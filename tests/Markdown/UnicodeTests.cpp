@@ -124,5 +124,27 @@ TEST(Unicode, FirstCodePoint) {
     EXPECT_EQ(firstCodePoint("\xFF" "a"), U'\uFFFD');
 }
 
+TEST(Unicode, ContainsIgnoringCase) {
+    struct Case {
+        const char* text;
+        const char* query;
+        bool contained;
+    };
+    const Case cases[] = {
+        {"OpenAI/GPT-4o", "gpt-4o", true},
+        {"openai/gpt-4o", "OPENAI/", true},
+        {"anthropic/claude", "gpt", false},
+        {"anything", "", true},
+        {"", "a", false},
+        {"STRASSE", "stra\u00DFe", true},       // full folding: ß folds to ss
+        {"\u0391\u03B8\u03AE\u03BD\u03B1", "\u03B1\u0398", true},  // Greek capitals and small letters
+        {"\u4F60\u597D\u6A21\u578B", "\u6A21\u578B", true},
+        {"abc\xFF", "\xEF\xBF\xBD", true},         // an ill-formed byte reads as U+FFFD
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(containsIgnoringCase(c.text, c.query), c.contained) << c.text << " / " << c.query;
+    }
+}
+
 }  // namespace
 }  // namespace markdown::unicode

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace assistant {
 namespace {
 
@@ -57,12 +59,12 @@ BalanceSnapshot snapshot(const char* amount, double updatedAt, const char* scope
 TEST(AppModels, BalanceSnapshotJsonIsExact) {
     const BalanceSnapshot original = snapshot("10.25", 786'000'000.125, "ab12");
     EXPECT_EQ(original.toJson(), R"({"availableAmount":10.25,"updatedAt":786000000.125,"scope":"ab12"})");
-    EXPECT_EQ(BalanceSnapshot::fromJson(original.toJson()), original);
+    EXPECT_EQ(BalanceSnapshot::fromJson(original.toJson().value()), original);
 
     // Digits that a double cannot hold survive the round trip.
-    const BalanceSnapshot precise = snapshot("12345678901234567890.123456789", 0, "s");
-    EXPECT_TRUE(precise.toJson().contains("12345678901234567890.123456789")) << precise.toJson().constData();
-    EXPECT_EQ(BalanceSnapshot::fromJson(precise.toJson()), precise);
+    const QByteArray precise = snapshot("12345678901234567890.123456789", 0, "s").toJson().value();
+    EXPECT_TRUE(precise.contains("12345678901234567890.123456789")) << precise.constData();
+    EXPECT_EQ(BalanceSnapshot::fromJson(precise), snapshot("12345678901234567890.123456789", 0, "s"));
 
     // Key order does not matter, extra keys are ignored, exponents and integers are numbers too.
     auto read = BalanceSnapshot::fromJson(R"({"scope":"s","extra":[1],"updatedAt":5,"availableAmount":1.50e1})");
@@ -86,6 +88,13 @@ TEST(AppModels, BalanceSnapshotRejectsIncompleteOrMistypedJson) {
         "",
     };
     for (const char* json : invalid) EXPECT_FALSE(BalanceSnapshot::fromJson(json)) << json;
+}
+
+TEST(AppModels, BalanceSnapshotWithATimeThatIsNoNumberIsNotWritten) {
+    for (double time : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_FALSE(snapshot("1", time, "s").toJson()) << time;
+    }
+    EXPECT_TRUE(snapshot("1", -1e300, "s").toJson());
 }
 
 TEST(AppModels, BalanceSnapshotsCompareAmountsNumerically) {

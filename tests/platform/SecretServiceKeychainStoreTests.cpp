@@ -18,12 +18,16 @@ protected:
         hadBus_ = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zarvo-test-bus");
         savedHome_ = qgetenv("HOME");
+        savedConfig_ = qgetenv("XDG_CONFIG_HOME");
         qputenv("HOME", home_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home_.path() + "/.config").toUtf8());
     }
     void TearDown() override {
         if (hadBus_) qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus_);
         else qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         qputenv("HOME", savedHome_);
+        if (savedConfig_.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+        else qputenv("XDG_CONFIG_HOME", savedConfig_);
     }
 
     QTemporaryDir home_;
@@ -31,6 +35,7 @@ protected:
 private:
     QByteArray savedBus_;
     QByteArray savedHome_;
+    QByteArray savedConfig_;
     bool hadBus_ = false;
 };
 

@@ -119,6 +119,8 @@ public:
 
     QList<RecordedRequest> requests() const;
     int requestCount() const;
+    /// Connections still open; call from the server's thread.
+    int connectionCount() const { return static_cast<int>(connections_.size()); }
 
 signals:
     /// Emitted in the server's thread once a request has been read whole.

@@ -1,0 +1,74 @@
+// Why a chat or model-list request failed.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace assistant {
+
+/// The failures the chat client raises itself, each with the text shown for it.
+class AIError {
+public:
+    enum class Kind {
+        httpError,             // a status other than 200, with the body or the service's message
+        invalidResponse,       // the answer was no HTTP response
+        streamError,           // the event stream carried an error object and no answer text
+        invalidBaseURL,        // the base URL forms no URL
+        unsupportedURLScheme,  // the base URL is neither http nor https
+        invalidAPIKey,         // the key holds control characters and cannot go into a header
+    };
+
+    static AIError httpError(int statusCode, QString message) { return {Kind::httpError, statusCode, std::move(message)}; }
+    static AIError invalidResponse() { return {Kind::invalidResponse, 0, {}}; }
+    static AIError streamError(QString message) { return {Kind::streamError, 0, std::move(message)}; }
+    static AIError invalidBaseURL() { return {Kind::invalidBaseURL, 0, {}}; }
+    static AIError unsupportedURLScheme() { return {Kind::unsupportedURLScheme, 0, {}}; }
+    static AIError invalidAPIKey() { return {Kind::invalidAPIKey, 0, {}}; }
+
+    Kind kind() const { return kind_; }
+    int statusCode() const { return statusCode_; }
+    const QString& message() const { return message_; }
+
+    /// "HTTP <code>: <message>", "Invalid response from server.", the stream's own message, or a
+    /// sentence on what to fix in the settings (never quoting the key).
+    QString errorDescription() const;
+
+    friend bool operator==(const AIError&, const AIError&) = default;
+
+private:
+    AIError(Kind kind, int statusCode, QString message)
+        : kind_(kind), statusCode_(statusCode), message_(std::move(message)) {}
+
+    Kind kind_;
+    int statusCode_;
+    QString message_;
+};
+
+/// Any failure of a request: one of ours, the network layer's, a body that is not JSON, or a
+/// cancellation (which is never shown).
+class RequestFailure {
+public:
+    enum class Kind { service, transport, decoding, cancelled };
+
+    RequestFailure(AIError error) : kind_(Kind::service), error_(std::move(error)) {}
+    static RequestFailure transport(QString description) { return {Kind::transport, std::move(description)}; }
+    static RequestFailure decoding(QString description) { return {Kind::decoding, std::move(description)}; }
+    static RequestFailure cancelled() { return {Kind::cancelled, QStringLiteral("cancelled")}; }
+
+    Kind kind() const { return kind_; }
+    bool isCancellation() const { return kind_ == Kind::cancelled; }
+    /// The AIError of a `service` failure.
+    const std::optional<AIError>& aiError() const { return error_; }
+    /// The text to show.
+    QString localizedDescription() const { return error_ ? error_->errorDescription() : description_; }
+
+private:
+    RequestFailure(Kind kind, QString description) : kind_(kind), description_(std::move(description)) {}
+
+    Kind kind_;
+    std::optional<AIError> error_;
+    QString description_;
+};
+
+}  // namespace assistant

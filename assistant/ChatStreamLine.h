@@ -1,0 +1,26 @@
+// What one line of a chat-completions event stream says.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace assistant {
+
+struct ChatStreamLine {
+    /// The payload was exactly "[DONE]": the stream ends here.
+    bool isDone = false;
+    /// The first choice's delta texts; empty when absent, not text, or empty.
+    QString reasoning;
+    QString content;
+    /// The message of an {"error":{"message":...}} object in the event.
+    std::optional<QString> errorMessage;
+
+    /// Reads a line. Only lines that begin with "data: " (exactly one space) carry anything; a
+    /// payload that is not a JSON object, or an event without a first choice whose "delta" is an
+    /// object, carries no text.
+    static ChatStreamLine parse(QByteArrayView line);
+};
+
+}  // namespace assistant

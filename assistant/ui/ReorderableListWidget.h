@@ -1,0 +1,24 @@
+// A list whose rows the user reorders by dragging. It moves nothing itself: it reports the dragged
+// rows and the target, and its owner rebuilds it from the reordered data.
+#pragma once
+
+#include <QListWidget>
+
+namespace ui {
+
+class ReorderableListWidget : public QListWidget {
+    Q_OBJECT
+
+public:
+    explicit ReorderableListWidget(QWidget* parent = nullptr);
+
+signals:
+    /// The rows at `offsets` were dropped in front of the row at `destination` (the row count: at the
+    /// end); both count rows before the move.
+    void moveRequested(const QList<int>& offsets, int destination);
+
+protected:
+    void dropEvent(QDropEvent* event) override;
+};
+
+}  // namespace ui

@@ -1,0 +1,29 @@
+// The window that hosts a SettingsView: 520 × 460, titled "zarvo 设置", closable but neither
+// resizable nor minimisable, centred on the screen. Closing hides it; it is not deleted.
+#pragma once
+
+#include <QWidget>
+
+namespace ui {
+
+class SettingsView;
+
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    /// Hosts a new SettingsView over the shared settings, with the OpenRouter account section.
+    explicit SettingsWindow(QWidget* parent = nullptr);
+    /// Hosts `view`, taking ownership.
+    explicit SettingsWindow(SettingsView* view, QWidget* parent = nullptr);
+
+    SettingsView* view() const { return view_; }
+
+    /// Moves the window to the middle of its screen.
+    void centerOnScreen();
+
+private:
+    SettingsView* view_;
+};
+
+}  // namespace ui
