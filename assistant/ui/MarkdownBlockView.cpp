@@ -84,7 +84,7 @@ MarkdownBlockView::Node MarkdownBlockView::build(const assistant::MarkdownElemen
     Node node;
     if (const auto* text = element.as<assistant::TextElement>()) {
         auto block = std::make_unique<TextBlockLayout>();
-        block->setFont(fontOf(text->font));
+        block->setFont(fontFor(text->font));
         block->setStyledText(text->text);
         const QColor color = text->color ? colorOf(*text->color) : defaultTextColor;
         block->setColor(text->secondary ? secondary(color) : color);
@@ -125,6 +125,17 @@ MarkdownBlockView::Node MarkdownBlockView::build(const assistant::MarkdownElemen
         codeBlocks_.push_back(view);
     }
     return node;
+}
+
+const QFont& MarkdownBlockView::fontFor(const assistant::TextFont& textFont) {
+    // One font object per style, so the texts share its resolved font engines.
+    for (const auto& [style, font] : fonts_) {
+        if (style == textFont) {
+            return font;
+        }
+    }
+    fonts_.emplace_back(textFont, fontOf(textFont));
+    return fonts_.back().second;
 }
 
 qreal MarkdownBlockView::preferredWidth(const Node& node, qreal available) const {

@@ -9,11 +9,13 @@
 #include "assistant/ui/TextSurface.h"
 
 #include <QColor>
+#include <QFont>
 #include <QMarginsF>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -61,6 +63,7 @@ private:
     struct Placement;
 
     Node build(const assistant::MarkdownElement& element, const QColor& defaultTextColor);
+    const QFont& fontFor(const assistant::TextFont& textFont);
     /// Where everything stands at a width (remembered for the last few widths).
     const Placement& placement(qreal width) const;
     qreal place(const Node& node, QPointF origin, qreal width, Placement& placement) const;
@@ -70,6 +73,7 @@ private:
     QString source_;
     std::vector<std::unique_ptr<TextBlockLayout>> texts_;
     std::vector<MarkdownCodeBlockView*> codeBlocks_;
+    std::vector<std::pair<assistant::TextFont, QFont>> fonts_;
     std::unique_ptr<Node> root_;
     mutable std::vector<std::unique_ptr<Placement>> placements_;
 };

@@ -58,8 +58,9 @@ int SelectableTextView::heightForWidth(int width) const {
 }
 
 QSize SelectableTextView::sizeHint() const {
-    const int width = static_cast<int>(std::ceil(std::max(block_.naturalWidth(), block_.minimumWidth())));
-    return QSize(width, heightForWidth(std::max(width, 1)));
+    const qreal natural = block_.naturalWidth();
+    const int width = static_cast<int>(std::ceil(std::max(natural, block_.minimumWidth())));
+    return QSize(width, static_cast<int>(block_.height(natural)));
 }
 
 QSize SelectableTextView::minimumSizeHint() const {

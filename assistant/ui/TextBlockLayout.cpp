@@ -148,6 +148,9 @@ void TextBlockLayout::layOut(qreal width) const {
 
 qreal TextBlockLayout::height(qreal width) const {
     width = std::max<qreal>(width, 1);
+    if (naturalWidth_ && width >= *naturalWidth_) {
+        width = kUnbounded;  // nothing wraps: the height measured for the natural width holds
+    }
     for (const auto& [measured, height] : heights_) {
         if (measured == width) {
             return height;
