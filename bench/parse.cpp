@@ -1,5 +1,6 @@
-// Document parsing against cmark-gfm's own parse plus a full walk of its event stream, on the same
-// input in the same run. Reports the time ratio and the memory the converted tree holds.
+// Document parsing (over the project's own cmark-gfm) against the packaged cmark-gfm's parse plus a
+// full walk of its event stream, on the same input in the same run. Reports the time ratio and the
+// memory the converted tree holds.
 #include "Markdown/Parser/MarkupParser.h"
 
 #include <benchmark/benchmark.h>

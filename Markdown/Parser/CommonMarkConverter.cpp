@@ -1,10 +1,7 @@
 #include "Markdown/Parser/CommonMarkConverter.h"
 
 #include "Markdown/Infrastructure/FatalError.h"
-#include "Markdown/Parser/CMarkNodeAdditions.h"
-
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm.h>
+#include "Markdown/Parser/CMarkGFM.h"
 
 #include <array>
 #include <cstdio>
@@ -207,7 +204,7 @@ private:
         if (startLine < 1 || startColumn < 1 || endLine < 1 || endColumn < 0) {
             return std::nullopt;
         }
-        const int64_t backticks = cmark_additions::backtickCount(node);
+        const int64_t backticks = cmark_node_get_backtick_count(node);
         SourceLocation lower(startLine, startColumn - backticks, source_);
         SourceLocation upper(endLine, int64_t{endColumn} + 1 + backticks, source_);
         if (upper < lower) {
@@ -238,7 +235,7 @@ private:
             case CommonMarkNodeType::softBreak: return make(RawMarkupData::withoutPayload(MarkupKind::softBreak), range);
             case CommonMarkNodeType::lineBreak: return make(RawMarkupData::withoutPayload(MarkupKind::lineBreak), range);
             case CommonMarkNodeType::code:
-                if (options_.contains(ParseOptions::parseSymbolLinks) && cmark_additions::backtickCount(node_) >= 2) {
+                if (options_.contains(ParseOptions::parseSymbolLinks) && cmark_node_get_backtick_count(node_) >= 2) {
                     return make(RawMarkupData::SymbolLink{literalOf(node_)}, range);
                 }
                 return make(RawMarkupData::InlineCode{literalOf(node_)}, range);
@@ -280,7 +277,7 @@ private:
                                                  nonEmpty(cmark_node_get_title(node), "image title")},
                             range, children);
             case CommonMarkNodeType::attribute: {
-                const char* attributes = cmark_additions::attributes(node);
+                const char* attributes = cmark_node_get_attributes(node);
                 precondition(attributes != nullptr, "cmark reported an attribute span without attributes");
                 return make(RawMarkupData::InlineAttributes{attributes}, range, children);
             }
@@ -290,8 +287,8 @@ private:
                 return makeRowOfCells(MarkupKind::tableHead, range, children);
             case CommonMarkNodeType::tableRow: return makeRowOfCells(MarkupKind::tableRow, range, children);
             case CommonMarkNodeType::tableCell:
-                return make(RawMarkupData::TableCell{cmark_additions::tableCellColspan(node),
-                                                     cmark_additions::tableCellRowspan(node)},
+                return make(RawMarkupData::TableCell{cmark_gfm_extensions_get_table_cell_colspan(node),
+                                                     cmark_gfm_extensions_get_table_cell_rowspan(node)},
                             range, children);
             default: fatalError("cmark reported a leaf as a container");
         }

@@ -1,32 +1,12 @@
 #include "Markdown/Parser/MarkupParser.h"
 
 #include "Markdown/Infrastructure/FatalError.h"
+#include "Markdown/Parser/CMarkGFM.h"
 #include "Markdown/Parser/CommonMarkConverter.h"
-
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm-extension_api.h>
-#include <cmark-gfm.h>
-
-#include <mutex>
 
 namespace markdown {
 
 namespace {
-
-/// Table cell spans; set on every parse.
-constexpr int kTableSpansOption = 1 << 20;
-
-/// The packaged cmark-gfm shares one special-character table between all parsers and registers its
-/// extensions without a guard, so parser runs take turns and registration happens once.
-std::mutex& parserRunLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-void registerExtensionsOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
-}
 
 /// Frees cmark's objects in order: the document, the iterator, the parser.
 struct CMarkRun {
@@ -44,7 +24,7 @@ struct CMarkRun {
 }  // namespace
 
 int MarkupParser::cmarkOptions(ParseOptions options) {
-    int word = kTableSpansOption;
+    int word = CMARK_OPT_TABLE_SPANS;
     if (!options.contains(ParseOptions::disableSmartOpts)) {
         word |= CMARK_OPT_SMART;
     }
@@ -56,10 +36,11 @@ int MarkupParser::cmarkOptions(ParseOptions options) {
 
 Document MarkupParser::parseString(std::string_view text, const std::optional<SourceURL>& source,
                                    ParseOptions options) {
-    registerExtensionsOnce();
+    // Registration is once-only inside the library, and every parser has its own state: parses
+    // run at once on any threads.
+    cmark_gfm_core_extensions_ensure_registered();
     RawMarkupRef document;
     {
-        std::lock_guard<std::mutex> guard(parserRunLock());
         CMarkRun run;
         run.parser = cmark_parser_new(cmarkOptions(options));
         precondition(run.parser != nullptr, "cmark could not create a parser");

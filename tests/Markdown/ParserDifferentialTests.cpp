@@ -1,5 +1,8 @@
-// Every example of the CommonMark/GFM spec text shipped with cmark-gfm, parsed by the library and by
-// cmark-gfm itself; the two trees are walked side by side.
+// Every example of the CommonMark/GFM spec text shipped with cmark-gfm, parsed by the library (over
+// the project's own cmark-gfm) and by the packaged cmark-gfm; the two trees are walked side by side.
+// Examples that use the project's additions (attribute spans with "^", cell spans with "||" or "^")
+// are left out; code spans, whose ranges the library widens over their backticks, are compared with
+// that widening.
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/MarkupParser.h"
 
@@ -82,18 +85,27 @@ struct CMarkTree {
     }
 };
 
-std::optional<SourceRange> expectedRange(cmark_node* node) {
+/// The range cmark-gfm gives a node, widened by `backticks` columns on both sides.
+std::optional<SourceRange> expectedRange(cmark_node* node, int64_t backticks = 0) {
     const int s = cmark_node_get_start_line(node), c = cmark_node_get_start_column(node);
     const int e = cmark_node_get_end_line(node), d = cmark_node_get_end_column(node);
     if (s < 1 || c < 1 || e < 1 || d < 0) {
         return std::nullopt;
     }
-    // The packaged library records no backtick counts, so code spans are not widened here.
-    SourceLocation lower(s, c), upper(e, d + 1);
+    SourceLocation lower(s, c - backticks), upper(e, d + 1 + backticks);
     if (upper < lower) {
         return std::nullopt;
     }
     return SourceRange(lower, upper);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 std::optional<std::string> nonEmpty(const char* text) {
@@ -102,6 +114,9 @@ std::optional<std::string> nonEmpty(const char* text) {
 
 class Comparison {
 public:
+    Comparison(const std::string& markdown, ParseOptions options)
+        : lines_(linesOf(markdown)), trackedPositions_(!options.contains(ParseOptions::disableSourcePosOpts)) {}
+
     std::vector<std::string> differences;
     int comparedNodes = 0;
 
@@ -111,7 +126,9 @@ public:
         const RawMarkupData& data = markup.raw().markup->data();
         const auto differ = [&](const std::string& what) { differences.push_back(path + " " + type + ": " + what); };
 
-        if (markup.range() != expectedRange(node)) {
+        if (type == "code") {
+            compareCodeSpanRange(node, markup, differ);
+        } else if (markup.range() != expectedRange(node)) {
             differ("range " + (markup.range() ? markup.range()->diagnosticDescription(false) : "none"));
         }
         std::vector<cmark_node*> children;
@@ -207,6 +224,41 @@ public:
     }
 
 private:
+    /// A code span's range covers its backtick runs: the packaged library's range widened by the
+    /// same count on both sides, and where positions are tracked on one line, that many backticks
+    /// stand in the source just before the code and just after it. (Not in table cells, whose
+    /// columns shift by one for every escaped pipe before them.)
+    template <class Differ>
+    void compareCodeSpanRange(cmark_node* node, const Markup& markup, const Differ& differ) {
+        const std::optional<SourceRange> range = markup.range();
+        const std::optional<SourceRange> inner = expectedRange(node);
+        if (!range || !inner) {
+            differ("code span without range");
+            return;
+        }
+        const int64_t backticks = inner->start().column - range->start().column;
+        if (backticks < 1 || range != expectedRange(node, backticks)) {
+            differ("code span range " + range->diagnosticDescription(false));
+            return;
+        }
+        if (!trackedPositions_ || range->start().line != range->end().line) {
+            return;
+        }
+        for (std::optional<Markup> parent = markup.parent(); parent; parent = parent->parent()) {
+            if (parent->kind() == MarkupKind::tableCell) {
+                return;
+            }
+        }
+        const std::size_t line = static_cast<std::size_t>(range->start().line - 1);
+        const std::size_t first = static_cast<std::size_t>(range->start().column - 1);
+        const std::size_t last = static_cast<std::size_t>(range->end().column - 2);
+        const std::string run(static_cast<std::size_t>(backticks), '`');
+        if (line >= lines_.size() || last >= lines_[line].size() || lines_[line].compare(first, run.size(), run) != 0 ||
+            lines_[line].compare(last + 1 - run.size(), run.size(), run) != 0) {
+            differ("code span range " + range->diagnosticDescription(false) + " does not cover its backticks");
+        }
+    }
+
     template <class Differ>
     bool expect(const Markup& markup, MarkupKind kind, const Differ& differ) {
         if (markup.kind() != kind) {
@@ -265,19 +317,33 @@ private:
             differ("body range");
         }
     }
+
+    std::vector<std::string> lines_;
+    bool trackedPositions_;
 };
+
+/// Attribute spans and definitions start with "^"; a ditto cell is "^", and a cell spanning columns
+/// is followed by "||".
+bool usesTheAdditions(const std::string& markdown) {
+    return markdown.find('^') != std::string::npos || markdown.find("||") != std::string::npos;
+}
 
 TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
     const std::vector<Example> examples = specExamples();
     ASSERT_GT(examples.size(), 600u) << "the spec text of the cmark-gfm package is missing";
     int comparedNodes = 0;
     int tables = 0;
+    int skipped = 0;
     for (const ParseOptions options : {ParseOptions(), ParseOptions{ParseOptions::disableSourcePosOpts,
                                                                      ParseOptions::disableSmartOpts}}) {
         for (const Example& example : examples) {
+            if (usesTheAdditions(example.markdown)) {
+                ++skipped;
+                continue;
+            }
             const Document document = Document::parsing(example.markdown, std::nullopt, options);
             const CMarkTree reference(example.markdown, options);
-            Comparison comparison;
+            Comparison comparison(example.markdown, options);
             comparison.compare(reference.document, document, "");
             comparedNodes += comparison.comparedNodes;
             tables += example.markdown.find("|") != std::string::npos && document.child(0) &&
@@ -289,9 +355,10 @@ TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
                 << comparison.differences.front();
         }
     }
-    // Both trees were really walked, tables included.
+    // Both trees were really walked, tables included, and only a few examples were left out.
     EXPECT_GT(comparedNodes, 6000);
     EXPECT_GT(tables, 10);
+    EXPECT_LT(skipped, static_cast<int>(examples.size()) / 10);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/CommonMarkConverter.h"
+#include "Markdown/Parser/CMarkGFM.h"
 #include "Markdown/Parser/MarkupParser.h"
 
-#include <cmark-gfm.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -105,11 +105,19 @@ TEST(MarkupParser, BlocksAndTheirPayloads) {
 }
 
 TEST(MarkupParser, CodeSpansAndSymbolLinks) {
-    // Code spans in this build carry no backtick count, so they stay code spans; their range
-    // covers the text between the backticks.
-    const Document plain = Document::parsing("`one` ``two``", std::nullopt, ParseOptions::parseSymbolLinks);
-    EXPECT_EQ(at(plain, {0, 0}).raw().markup->data(), RawMarkupData(RawMarkupData::InlineCode{"one"}));
-    EXPECT_EQ(at(plain, {0, 0}).range(), SourceRange({1, 2}, {1, 5}));
+    // Two or more backticks make a symbol link only when asked; the range covers the backticks.
+    const std::string text = "`one` ``two`` ```three```";
+    const Document symbols = Document::parsing(text, std::nullopt, ParseOptions::parseSymbolLinks);
+    EXPECT_EQ(at(symbols, {0, 0}).raw().markup->data(), RawMarkupData(RawMarkupData::InlineCode{"one"}));
+    EXPECT_EQ(at(symbols, {0, 0}).range(), SourceRange({1, 1}, {1, 6}));
+    EXPECT_EQ(at(symbols, {0, 2}).raw().markup->data(), RawMarkupData(RawMarkupData::SymbolLink{"two"}));
+    EXPECT_EQ(at(symbols, {0, 2}).range(), SourceRange({1, 7}, {1, 14}));
+    EXPECT_EQ(at(symbols, {0, 4}).raw().markup->data(), RawMarkupData(RawMarkupData::SymbolLink{"three"}));
+    EXPECT_EQ(at(symbols, {0, 4}).range(), SourceRange({1, 15}, {1, 26}));
+
+    const Document code = Document::parsing(text);
+    EXPECT_EQ(at(code, {0, 2}).raw().markup->data(), RawMarkupData(RawMarkupData::InlineCode{"two"}));
+    EXPECT_EQ(at(code, {0, 2}).range(), SourceRange({1, 7}, {1, 14}));
 }
 
 const RawMarkupData::Table& tablePayload(const Markup& table) {
@@ -171,11 +179,13 @@ TEST(MarkupParser, DeeplyNestedInputConvertsWithoutRecursion) {
     EXPECT_GT(lists.raw().markup->subtreeCount(), 2 * kDepth);
 }
 
+// Every parse has its own parser state (the special characters of the extensions included) and no
+// lock is taken: eight threads parse at once and must all get the tree of a lone parse.
 TEST(MarkupParser, ConcurrentParsesGiveTheSameTrees) {
-    std::string text;
+    std::string text = "^[r]: attribute\n\n";
     for (int i = 0; i < 40; ++i) {
-        text += "| col | ~~struck~~ |\n|:--|--:|\n| *a* | `b` |\n\n- [x] item ~~" + std::to_string(i) +
-                "~~ \"smart\" --\n\n";
+        text += "| col | ~~struck~~ | x |\n|:--|--:|-|\n| *a* | `b` ||\n| ^ | ^[c][r] | d |\n\n- [x] item ~~" +
+                std::to_string(i) + "~~ \"smart\" -- ^[span](" + std::to_string(i) + ")\n\n";
     }
     const Document expected = Document::parsing(text);
     std::vector<std::thread> threads;

@@ -47,6 +47,9 @@ struct HitCase {
     PasteboardContents after;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const HitCase& c, std::ostream* out) { *out << c.name; }
+
 class SelectionReaderHitTest : public ::testing::TestWithParam<HitCase> {};
 
 TEST_P(SelectionReaderHitTest, DeliversTheCopiedTextAndPutsBackEverythingThatWasThere) {

@@ -1,0 +1,17 @@
+// The project's own cmark-gfm (see CMarkGFMBuild.cmake): its C interface under the library's usual
+// names, which the included map turns into the prefixed symbols of the static libraries. Include it
+// instead of the packaged library's headers, and never both in one file.
+#pragma once
+
+#ifndef CMARK_GFM_STATIC_DEFINE
+#define CMARK_GFM_STATIC_DEFINE
+#endif
+#ifndef CMARK_GFM_EXTENSIONS_STATIC_DEFINE
+#define CMARK_GFM_EXTENSIONS_STATIC_DEFINE
+#endif
+
+#include <zarvo-cmark-gfm/symbols.h>
+
+#include <zarvo-cmark-gfm/cmark-gfm.h>
+#include <zarvo-cmark-gfm/cmark-gfm-extension_api.h>
+#include <zarvo-cmark-gfm/cmark-gfm-core-extensions.h>
