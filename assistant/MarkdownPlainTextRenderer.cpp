@@ -66,6 +66,9 @@ bool isTrimmed(std::string_view character) {
 }
 
 bool isFootnoteDefinition(std::string_view line) {
+    if (line.find("[^") == std::string_view::npos) {
+        return false;
+    }
     const std::vector<markdown::unicode::GraphemeCluster> clusters = markdown::unicode::graphemeClusters(line);
     std::size_t begin = 0;
     std::size_t end = clusters.size();

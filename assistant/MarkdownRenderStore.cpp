@@ -1,5 +1,6 @@
 #include "assistant/MarkdownRenderStore.h"
 
+#include "assistant/ContinuousClock.h"
 #include "assistant/MarkdownStreamingFallbackPolicy.h"
 
 #include "Markdown/Base/Document.h"
@@ -15,8 +16,10 @@
 namespace assistant {
 
 MarkdownRenderStore::MarkdownRenderStore(Duration throttleInterval, QObject* parent)
-    : MarkdownRenderStore(throttleInterval, &MarkdownRenderStore::defaultParser,
-                          std::make_shared<SteadyContinuousClock>(), parent) {}
+    : MarkdownRenderStore(throttleInterval, &MarkdownRenderStore::defaultParser, parent) {}
+
+MarkdownRenderStore::MarkdownRenderStore(Duration throttleInterval, Parser parser, QObject* parent)
+    : MarkdownRenderStore(throttleInterval, std::move(parser), std::make_shared<SteadyContinuousClock>(), parent) {}
 
 MarkdownRenderStore::MarkdownRenderStore(Duration throttleInterval, Parser parser,
                                          std::shared_ptr<ContinuousClock> clock, QObject* parent)

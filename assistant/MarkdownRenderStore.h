@@ -7,39 +7,37 @@
 // change of `snapshot` happens on the main thread; a QCoreApplication must exist.
 #pragma once
 
-#ifndef Q_MOC_RUN  // moc cannot read the standard library's thread and clock headers, and needs none
-#include "assistant/ContinuousClock.h"
-#endif
 #include "assistant/MarkdownRenderSnapshot.h"
 
 #include <QObject>
 #include <QString>
 
-#ifndef Q_MOC_RUN
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
-#endif
 
 namespace assistant {
+
+class ContinuousClock;
 
 class MarkdownRenderStore : public QObject {
     Q_OBJECT
 
 public:
-    using Duration = ContinuousClock::Duration;
+    using Duration = std::chrono::nanoseconds;
     /// Produces the snapshot of a text. Runs on background threads, possibly several at once, so it
     /// must not touch shared mutable state.
     using Parser = std::function<MarkdownRenderSnapshot(const QString& text, bool isFinal)>;
 
     /// A store with the default parser, sleeping on the machine's monotonic clock.
     explicit MarkdownRenderStore(Duration throttleInterval, QObject* parent = nullptr);
+    /// A store with the given parser, sleeping on the machine's monotonic clock.
+    MarkdownRenderStore(Duration throttleInterval, Parser parser, QObject* parent = nullptr);
     /// A store with the given parser and clock.
-    MarkdownRenderStore(Duration throttleInterval, Parser parser,
-                        std::shared_ptr<ContinuousClock> clock = std::make_shared<SteadyContinuousClock>(),
+    MarkdownRenderStore(Duration throttleInterval, Parser parser, std::shared_ptr<ContinuousClock> clock,
                         QObject* parent = nullptr);
     /// Cancels the pending render; a render already past its checks finds the store gone.
     ~MarkdownRenderStore() override;

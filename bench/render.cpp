@@ -1,14 +1,14 @@
-// Main-thread time of one answer render (parse, element tree, widgets and their layout at the
-// panel's width) against the parse alone, on the same answer in the same run, for answers of 5, 20
-// and 50 KB. Runs on Qt's offscreen platform.
+// Main-thread time of one answer render (parse, element tree, widgets, their layout at the panel's
+// width and the paint of the visible part) against the parse alone, on the same answer in the same
+// run, for answers of 5, 20 and 50 KB. Runs on Qt's offscreen platform.
 #include "assistant/ui/MarkdownBlockView.h"
 
 #include "Markdown/Base/Document.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QLayout>
 #include <QString>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kPanelWidth = 420;
+constexpr int kViewportHeight = 520;
 
 /// What a chat model answers: headings, short paragraphs with inline styles and links, numbered
 /// steps with nested bullets, code, a quote and a table; cut at a block boundary near `bytes`.
@@ -47,6 +48,11 @@ double seconds(std::chrono::steady_clock::duration duration) {
 void BM_RenderAgainstParse(benchmark::State& state) {
     const std::string text = answerOfSize(static_cast<std::size_t>(state.range(0)) * 1024);
     const QString source = QString::fromStdString(text);
+    // The visible part of a panel, as the scroll area's viewport that holds the answer.
+    QWidget viewport;
+    viewport.resize(kPanelWidth, kViewportHeight);
+    viewport.show();
+    QCoreApplication::processEvents();
     double parse = 0;
     double render = 0;
     for (auto _ : state) {
@@ -56,10 +62,10 @@ void BM_RenderAgainstParse(benchmark::State& state) {
             benchmark::DoNotOptimize(document.childCount());
         }
         const auto t1 = std::chrono::steady_clock::now();
-        auto* view = new ui::MarkdownBlockView(source);
-        view->resize(kPanelWidth, view->heightForWidth(kPanelWidth));
-        view->layout()->activate();
-        QCoreApplication::processEvents();  // what the event loop does next with the new widgets
+        auto* view = new ui::MarkdownBlockView(source, &viewport);
+        view->setGeometry(0, 0, kPanelWidth, view->heightForWidth(kPanelWidth));
+        view->show();
+        QCoreApplication::processEvents();  // layout requests and the paint of the visible part
         const auto t2 = std::chrono::steady_clock::now();
         delete view;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -99,33 +99,16 @@ bool isWhiteSpace(char32_t codePoint) {
     return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_WHITE_SPACE);
 }
 
-namespace {
-
-icu::UnicodeString caseFolded(std::string_view text) {
-    icu::UnicodeString result =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    result.foldCase(U_FOLD_CASE_DEFAULT);
-    return result;
-}
-
-}  // namespace
-
-bool containsIgnoringCase(std::string_view text, std::string_view query) {
-    if (query.empty()) {
-        return true;
-    }
-    if (text.size() > INT32_MAX || query.size() > INT32_MAX) {
-        return false;
-    }
-    return caseFolded(text).indexOf(caseFolded(query)) >= 0;
-}
-
 bool isAlphabetic(char32_t codePoint) {
     return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_ALPHABETIC);
 }
 
 bool isNumeric(char32_t codePoint) {
     return u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isUppercase(char32_t codePoint) {
+    return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_UPPERCASE);
 }
 
 bool isSpaceSeparator(char32_t codePoint) {
@@ -146,6 +129,27 @@ std::optional<char32_t> firstCodePoint(std::string_view text) {
     UChar32 codePoint;
     U8_NEXT(reinterpret_cast<const uint8_t*>(head.data()), index, static_cast<int32_t>(head.size()), codePoint);
     return codePoint < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(codePoint);
+}
+
+namespace {
+
+icu::UnicodeString caseFolded(std::string_view text) {
+    icu::UnicodeString result =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    result.foldCase(U_FOLD_CASE_DEFAULT);
+    return result;
+}
+
+}  // namespace
+
+bool containsIgnoringCase(std::string_view text, std::string_view query) {
+    if (query.empty()) {
+        return true;
+    }
+    if (text.size() > INT32_MAX || query.size() > INT32_MAX) {
+        return false;
+    }
+    return caseFolded(text).indexOf(caseFolded(query)) >= 0;
 }
 
 struct GraphemeClusterIterator::ICUState {

@@ -30,6 +30,8 @@ bool isWhiteSpace(char32_t codePoint);
 bool isAlphabetic(char32_t codePoint);
 /// Whether a code point has a numeric type (decimal digits, other digits and numerals).
 bool isNumeric(char32_t codePoint);
+/// The Uppercase property of a code point.
+bool isUppercase(char32_t codePoint);
 /// Whether a code point is of general category Zs (space separator).
 bool isSpaceSeparator(char32_t codePoint);
 

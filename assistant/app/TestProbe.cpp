@@ -1,6 +1,6 @@
 #include "assistant/app/TestProbe.h"
 
-#include "assistant/ui/SelectableTextView.h"
+#include "assistant/ui/TextSurface.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -16,16 +16,17 @@ namespace {
 
 void collectTexts(QWidget* widget, QStringList& texts) {
     if (!widget->isVisible()) return;
-    QString text;
     if (auto* field = qobject_cast<QLineEdit*>(widget)) {
-        if (field->echoMode() == QLineEdit::Normal) text = field->text();
-    } else if (auto* selectable = qobject_cast<ui::SelectableTextView*>(widget)) {
-        text = selectable->text();
+        if (field->echoMode() == QLineEdit::Normal && !field->text().isEmpty()) texts.append(field->text());
+    } else if (auto* surface = qobject_cast<ui::TextSurface*>(widget)) {
+        // Texts drawn by the widget itself, block by block.
+        for (int i = 0; i < surface->textBlockCount(); ++i) {
+            if (!surface->textBlock(i).text().isEmpty()) texts.append(surface->textBlock(i).text());
+        }
     } else {
         const QVariant property = widget->property("text");
-        if (property.typeId() == QMetaType::QString) text = property.toString();
+        if (property.typeId() == QMetaType::QString && !property.toString().isEmpty()) texts.append(property.toString());
     }
-    if (!text.isEmpty()) texts.append(text);
     for (QObject* child : widget->children()) {
         if (auto* childWidget = qobject_cast<QWidget*>(child); childWidget && !childWidget->isWindow()) {
             collectTexts(childWidget, texts);

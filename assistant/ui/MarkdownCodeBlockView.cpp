@@ -1,9 +1,11 @@
 #include "assistant/ui/MarkdownCodeBlockView.h"
 
-#include "assistant/ui/FilledShapeView.h"
 #include "assistant/ui/Palette.h"
+#include "assistant/ui/PlainButton.h"
 #include "assistant/ui/SelectableTextView.h"
-#include "assistant/ui/TextStyles.h"
+#include "assistant/ui/MarkdownTextStyles.h"
+
+#include "Markdown/Infrastructure/Unicode.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,8 +13,10 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace ui {
 
@@ -25,7 +29,7 @@ const QColor kDividerColor = rgba(255, 255, 255, 0.03);
 const QColor kCodeColor = rgba(199, 199, 204);
 constexpr qreal kCornerRadius = 12;
 
-/// Two overlapping sheets, for toolkits whose icon theme has no copy icon.
+/// Two overlapping sheets, for when the icon theme has no copy icon.
 QIcon drawnCopyIcon(const QColor& colour) {
     QPixmap pixmap(QSize(24, 24));
     pixmap.fill(Qt::transparent);
@@ -37,46 +41,37 @@ QIcon drawnCopyIcon(const QColor& colour) {
     return QIcon(pixmap);
 }
 
-/// The language in the header's font, its upper-case letters drawn as small capitals.
-SelectableTextView* makeLanguageLabel(const QString& language) {
-    auto* label = new SelectableTextView;
+const QIcon& copyIcon() {
+    static const QIcon icon = [] {
+        const QIcon themed = QIcon::fromTheme(QStringLiteral("edit-copy"));
+        return themed.isNull() ? drawnCopyIcon(kHeaderTextColor) : themed;
+    }();
+    return icon;
+}
+
+/// The language in caption 2 monospaced, its upper-case letters drawn as small capitals.
+void setUpLanguageLabel(TextBlockLayout& label, const QString& language) {
     const QFont base = fontOf({assistant::TextStyle::caption2, false, true, false});
     QFont smallCapital = base;
     smallCapital.setPixelSize(std::max(1, base.pixelSize() * 4 / 5));
     QList<QTextLayout::FormatRange> formats;
     for (qsizetype i = 0; i < language.size(); ++i) {
-        if (language[i].isUpper()) {
+        const bool pair = language[i].isHighSurrogate() && i + 1 < language.size() && language[i + 1].isLowSurrogate();
+        const char32_t codePoint = pair ? QChar::surrogateToUcs4(language[i], language[i + 1]) : language[i].unicode();
+        if (markdown::unicode::isUppercase(codePoint)) {
             QTextLayout::FormatRange range;
             range.start = static_cast<int>(i);
-            range.length = 1;
-            range.format.setFont(smallCapital);
+            range.length = pair ? 2 : 1;
+            range.format.setFont(smallCapital, QTextCharFormat::FontPropertiesSpecifiedOnly);
             formats.append(range);
         }
+        i += pair ? 1 : 0;
     }
-    label->setBaseFont(base);
-    label->setText(language, formats);
-    label->setTextColor(kHeaderTextColor);
-    label->setSelectable(false);
-    label->setFillsWidth(false);
-    return label;
-}
-
-QToolButton* makeCopyButton() {
-    auto* button = new QToolButton;
-    button->setText(QStringLiteral("复制代码"));
-    QIcon icon = QIcon::fromTheme(QStringLiteral("edit-copy"));
-    button->setIcon(icon.isNull() ? drawnCopyIcon(kHeaderTextColor) : icon);
-    button->setIconSize(QSize(12, 12));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setFont(fontOf({assistant::TextStyle::caption, false, false, false}));
-    button->setToolTip(QStringLiteral("复制此代码块"));
-    button->setAccessibleName(QStringLiteral("复制此代码块"));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
-    // No bezel in any system style: a plain label that can be clicked.
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0px; "
-                                         "color: rgb(99, 99, 102); }"));
-    return button;
+    label.setFont(base);
+    label.setText(language, formats);
+    label.setColor(kHeaderTextColor);
+    label.setSelectable(false);
+    label.setFillsWidth(false);
 }
 
 }  // namespace
@@ -92,29 +87,40 @@ MarkdownCodeBlockView::MarkdownCodeBlockView(const QString& code, const std::opt
     header->setContentsMargins(14, 8, 14, 8);
     header->setSpacing(8);
     if (language_ && !language_->isEmpty()) {
-        languageLabel_ = makeLanguageLabel(*language_);
-        header->addWidget(languageLabel_, 0, Qt::AlignVCenter);
+        languageLabel_.emplace();
+        setUpLanguageLabel(*languageLabel_, *language_);
+        const qreal width = languageLabel_->naturalWidth();
+        languageSpace_ = new QSpacerItem(static_cast<int>(std::ceil(width)),
+                                         static_cast<int>(languageLabel_->height(width)), QSizePolicy::Fixed,
+                                         QSizePolicy::Fixed);
+        header->addItem(languageSpace_);
     }
     header->addItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto* button = makeCopyButton();
+    auto* button = new PlainButton(copyIcon(), QStringLiteral("复制代码"), kHeaderTextColor);
+    button->setFont(fontOf({assistant::TextStyle::caption, false, false, false}));
+    button->setIconSize(QSize(12, 12));
+    button->setToolTip(QStringLiteral("复制此代码块"));
+    button->setAccessibleName(QStringLiteral("复制此代码块"));
+    connect(button, &QAbstractButton::clicked, this, &MarkdownCodeBlockView::copy);
     copyButton_ = button;
-    connect(button, &QToolButton::clicked, this, &MarkdownCodeBlockView::copy);
     header->addWidget(button, 0, Qt::AlignVCenter);
     card->addLayout(header);
 
-    auto* divider = new FilledShapeView(kDividerColor);
-    divider->setFixedHeight(1);
-    card->addWidget(divider);
+    dividerSpace_ = new QSpacerItem(0, 1, QSizePolicy::Expanding, QSizePolicy::Fixed);
+    card->addItem(dividerSpace_);
 
     codeText_ = new SelectableTextView;
     codeText_->setBaseFont(fontOf({assistant::TextStyle::callout, false, true, false}));
     codeText_->setText(code_.isEmpty() ? QStringLiteral(" ") : code_);
     codeText_->setTextColor(kCodeColor);
-    codeText_->setContentsMargins(0, 0, 0, 0);
     auto* codeArea = new QVBoxLayout;
     codeArea->setContentsMargins(14, 14, 14, 14);
     codeArea->addWidget(codeText_);
     card->addLayout(codeArea);
+}
+
+QRect MarkdownCodeBlockView::languageLabelRect() const {
+    return languageSpace_ ? languageSpace_->geometry() : QRect();
 }
 
 void MarkdownCodeBlockView::copy() const {
@@ -130,6 +136,15 @@ void MarkdownCodeBlockView::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
     painter.fillPath(shape, kCardColor);
+
+    painter.save();
+    painter.setClipPath(shape);
+    painter.fillRect(QRect(0, dividerSpace_->geometry().top(), width(), 1), kDividerColor);
+    painter.restore();
+    if (languageLabel_) {
+        languageLabel_->draw(painter, QRectF(languageSpace_->geometry()));
+    }
+
     QPen outline(kOutlineColor, 0.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     outline.setMiterLimit(10);
     painter.strokePath(shape, outline);

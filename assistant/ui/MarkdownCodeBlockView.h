@@ -2,12 +2,15 @@
 // divider, and the code in a monospaced, selectable text.
 #pragma once
 
+#include "assistant/ui/TextBlockLayout.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
 class QAbstractButton;
+class QSpacerItem;
 
 namespace ui {
 
@@ -23,8 +26,11 @@ public:
     const QString& code() const { return code_; }
     const std::optional<QString>& language() const { return language_; }
 
-    /// The header's language label: absent for a block without a language or with an empty one.
-    SelectableTextView* languageLabel() const { return languageLabel_; }
+    /// The header's language label (not selectable): absent for a block without a language or with an
+    /// empty one.
+    const TextBlockLayout* languageLabel() const { return languageLabel_ ? &*languageLabel_ : nullptr; }
+    /// Where the language label stands in the card.
+    QRect languageLabelRect() const;
     QAbstractButton* copyButton() const { return copyButton_; }
     SelectableTextView* codeText() const { return codeText_; }
 
@@ -38,7 +44,9 @@ protected:
 private:
     QString code_;
     std::optional<QString> language_;
-    SelectableTextView* languageLabel_ = nullptr;
+    std::optional<TextBlockLayout> languageLabel_;
+    QSpacerItem* languageSpace_ = nullptr;
+    QSpacerItem* dividerSpace_ = nullptr;
     QAbstractButton* copyButton_ = nullptr;
     SelectableTextView* codeText_ = nullptr;
 };

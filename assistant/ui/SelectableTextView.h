@@ -1,108 +1,52 @@
-// A light text element: styled, wrapping (also inside long words), selectable with the mouse and
-// copied with the copy shortcut, with links that can be activated. Its height follows its width.
-//
-// The text is laid out directly (no rich-text or HTML interpretation of any kind), so whatever it
-// holds is shown as written.
+// One block of text as a widget: styled, wrapping, selectable with the mouse, copied with the copy
+// shortcut, with links that can be activated. Its height follows its width. Whatever the text holds
+// is shown as written (it is never interpreted as rich text or HTML).
 #pragma once
 
-#include <QColor>
-#include <QList>
-#include <QString>
-#include <QTextLayout>
-#include <QUrl>
-#include <QWidget>
-
-#include <optional>
+#include "assistant/ui/TextSurface.h"
 
 namespace ui {
 
-class SelectableTextView : public QWidget {
+class SelectableTextView : public TextSurface {
     Q_OBJECT
 
 public:
     explicit SelectableTextView(QWidget* parent = nullptr);
 
-    /// The text and its formats (ranges in UTF-16 code units of `text`). Line feeds break lines. A
-    /// range whose format is an anchor with an href is a link to that URL.
+    /// The text and its formats; see TextBlockLayout::setText.
     void setText(const QString& text, const QList<QTextLayout::FormatRange>& formats = {});
-    const QString& text() const { return text_; }
-    const QList<QTextLayout::FormatRange>& formats() const { return formats_; }
+    const QString& text() const { return block_.text(); }
+    const QList<QTextLayout::FormatRange>& formats() const { return block_.formats(); }
 
-    /// The font of text without a font of its own in its format.
     void setBaseFont(const QFont& font);
-    /// The colour of text without a colour of its own in its format.
+    const QFont& baseFont() const { return block_.font(); }
     void setTextColor(const QColor& color);
-    const QColor& textColor() const { return textColor_; }
-
-    /// Whether the mouse can select the text (it is by default).
+    const QColor& textColor() const { return block_.color(); }
     void setSelectable(bool selectable);
-    bool isSelectable() const { return selectable_; }
-
-    /// By default the element takes the width it is given and aligns its text at the leading edge.
-    /// Otherwise it is as wide as its text, but at least `minimumWidth`, with the text aligned by
-    /// `alignment`.
+    bool isSelectable() const { return block_.isSelectable(); }
+    /// See TextBlockLayout::setFillsWidth.
     void setFillsWidth(bool fillsWidth, int minimumWidth = 0, Qt::Alignment alignment = Qt::AlignLeading);
-    bool fillsWidth() const { return fillsWidth_; }
+    bool fillsWidth() const { return block_.fillsWidth(); }
 
-    /// The selected part of the text, line feeds as line feeds; empty without a selection.
-    QString selectedText() const;
-    void selectAll();
-    void clearSelection();
-    /// Puts the selected text on the clipboard; does nothing without a selection.
-    void copySelection() const;
+    /// Selects the whole text.
+    void selectAll() { TextSurface::selectAll(0); }
 
-    /// The URL of the link under a point of the widget, if any.
-    std::optional<QUrl> linkAt(const QPointF& point) const;
+    int textBlockCount() const override { return 1; }
+    const TextBlockLayout& textBlock(int) const override { return block_; }
+    QRectF textBlockRect(int) const override;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-signals:
-    /// A link was clicked (pressed and released on it without selecting).
-    void linkActivated(const QUrl& url);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    /// Lays the text out for a width (when it changed) and returns its height.
-    qreal layOut(qreal width) const;
-    /// The width of the longest line when nothing wraps.
-    qreal naturalWidth() const;
-    qreal alignmentOffset(const QTextLine& line, qreal width) const;
-    /// The text position under a point, between characters.
-    int positionAt(const QPointF& point) const;
-    void setSelection(int anchor, int position);
-    void rebuildLayout();
+    void changed();
 
-    QString text_;
-    QList<QTextLayout::FormatRange> formats_;
-    QColor textColor_;
-    bool selectable_ = true;
-    bool fillsWidth_ = true;
-    int minimumWidth_ = 0;
-    Qt::Alignment alignment_ = Qt::AlignLeading;
-    bool hasLinks_ = false;
-
-    mutable QTextLayout layout_;
-    mutable qreal laidOutWidth_ = -1;
-    mutable qreal laidOutHeight_ = 0;
-    mutable std::optional<qreal> naturalWidth_;
-
-    int selectionStart_ = 0;
-    int selectionEnd_ = 0;
-    int anchor_ = 0;
-    bool dragging_ = false;
-    std::optional<QUrl> pressedLink_;
+    TextBlockLayout block_;
 };
 
 }  // namespace ui

@@ -2,7 +2,7 @@
 
 #include "assistant/ui/MarkdownBlockView.h"
 #include "assistant/ui/SelectableTextView.h"
-#include "assistant/ui/TextStyles.h"
+#include "assistant/ui/MarkdownTextStyles.h"
 
 #include <QVBoxLayout>
 

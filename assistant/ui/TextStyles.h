@@ -1,11 +1,6 @@
-// Text styles and colours of the assistant's views.
-//
-// The settings window's named styles and label colours derive from the application's font and
-// palette. The answer's text sits on the panels' dark surfaces and takes fixed values: the panel is
-// dark whatever the system theme, so those follow no system palette.
+// The named text styles and label colours of the assistant's views, derived from the application's
+// font and palette.
 #pragma once
-
-#include "assistant/MarkdownElement.h"
 
 #include <QColor>
 #include <QFont>
@@ -32,20 +27,5 @@ QColor greenColour();
 
 /// Sets the widget's text colour (window and button text).
 void setTextColour(QWidget* widget, const QColor& colour);
-
-/// The font of a named text style; monospaced styles take the system's fixed-pitch family.
-QFont fontOf(const assistant::TextFont& textFont);
-
-QColor colorOf(const assistant::ElementColor& color);
-
-/// The dimmed (secondary) level of a text colour: the same colour at 60% of its opacity.
-QColor secondary(const QColor& color);
-
-/// Text that sets no colour of its own, outside block quotes.
-QColor defaultTextColor();
-/// Links inside text.
-QColor linkColor();
-/// The background of selected text.
-QColor selectionColor();
 
 }  // namespace ui

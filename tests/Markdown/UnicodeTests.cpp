@@ -84,28 +84,6 @@ TEST(Unicode, WhiteSpaceProperty) {
     }
 }
 
-TEST(Unicode, ContainsIgnoringCase) {
-    struct Case {
-        const char* text;
-        const char* query;
-        bool contained;
-    };
-    const Case cases[] = {
-        {"OpenAI/GPT-4o", "gpt-4o", true},
-        {"openai/gpt-4o", "OPENAI/", true},
-        {"anthropic/claude", "gpt", false},
-        {"anything", "", true},
-        {"", "a", false},
-        {"STRASSE", "stra\u00DFe", true},       // full folding: ß folds to ss
-        {"\u0391\u03B8\u03AE\u03BD\u03B1", "\u03B1\u0398", true},  // Greek capitals and small letters
-        {"\u4F60\u597D\u6A21\u578B", "\u6A21\u578B", true},
-        {"abc\xFF", "\xEF\xBF\xBD", true},         // an ill-formed byte reads as U+FFFD
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(containsIgnoringCase(c.text, c.query), c.contained) << c.text << " / " << c.query;
-    }
-}
-
 TEST(Unicode, LetterNumberAndSpaceClasses) {
     struct Case {
         char32_t codePoint;
@@ -128,6 +106,15 @@ TEST(Unicode, LetterNumberAndSpaceClasses) {
     }
 }
 
+TEST(Unicode, Uppercase) {
+    for (char32_t c : {U'A', U'Z', U'\u00C9', U'\u0394', U'\U0001D400'}) {
+        EXPECT_TRUE(isUppercase(c)) << static_cast<uint32_t>(c);
+    }
+    for (char32_t c : {U'a', U'\u00E9', U'1', U'+', U'\u4F60'}) {
+        EXPECT_FALSE(isUppercase(c)) << static_cast<uint32_t>(c);
+    }
+}
+
 TEST(Unicode, FirstCodePoint) {
     EXPECT_EQ(firstCodePoint(""), std::nullopt);
     EXPECT_EQ(firstCodePoint("ab"), U'a');
@@ -135,6 +122,28 @@ TEST(Unicode, FirstCodePoint) {
     EXPECT_EQ(firstCodePoint("\U0001F600!"), U'\U0001F600');
     EXPECT_EQ(firstCodePoint("\xE4\xBD"), U'\uFFFD');
     EXPECT_EQ(firstCodePoint("\xFF" "a"), U'\uFFFD');
+}
+
+TEST(Unicode, ContainsIgnoringCase) {
+    struct Case {
+        const char* text;
+        const char* query;
+        bool contained;
+    };
+    const Case cases[] = {
+        {"OpenAI/GPT-4o", "gpt-4o", true},
+        {"openai/gpt-4o", "OPENAI/", true},
+        {"anthropic/claude", "gpt", false},
+        {"anything", "", true},
+        {"", "a", false},
+        {"STRASSE", "stra\u00DFe", true},       // full folding: ß folds to ss
+        {"\u0391\u03B8\u03AE\u03BD\u03B1", "\u03B1\u0398", true},  // Greek capitals and small letters
+        {"\u4F60\u597D\u6A21\u578B", "\u6A21\u578B", true},
+        {"abc\xFF", "\xEF\xBF\xBD", true},         // an ill-formed byte reads as U+FFFD
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(containsIgnoringCase(c.text, c.query), c.contained) << c.text << " / " << c.query;
+    }
 }
 
 }  // namespace

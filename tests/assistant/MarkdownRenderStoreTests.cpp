@@ -1,5 +1,7 @@
 #include "assistant/MarkdownRenderStore.h"
 
+#include "assistant/ContinuousClock.h"
+
 #include <QSignalSpy>
 #include <QTest>
 

@@ -56,8 +56,13 @@ TEST(MarkdownCodeBlockView, HeaderShowsTheLanguageAndKeepsTheButtonAtTheTrailing
         ASSERT_EQ(view.languageLabel() != nullptr, named);
         if (named) {
             EXPECT_EQ(view.languageLabel()->text(), *language);
+            // Only the upper-case "S" is drawn smaller, as a small capital.
+            ASSERT_EQ(view.languageLabel()->formats().size(), 1);
+            EXPECT_EQ(view.languageLabel()->formats()[0].start, 0);
+            EXPECT_LT(view.languageLabel()->formats()[0].format.font().pixelSize(),
+                      view.languageLabel()->font().pixelSize());
             EXPECT_FALSE(view.languageLabel()->isSelectable());
-            EXPECT_EQ(view.languageLabel()->geometry().left(), 14);
+            EXPECT_EQ(view.languageLabelRect().left(), 14);
         }
         EXPECT_EQ(view.copyButton()->text(), "复制代码");
         EXPECT_EQ(view.copyButton()->toolTip(), "复制此代码块");

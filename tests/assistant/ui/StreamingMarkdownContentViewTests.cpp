@@ -1,6 +1,5 @@
 #include "assistant/ui/StreamingMarkdownContentView.h"
 
-#include "assistant/ui/FilledShapeView.h"
 #include "assistant/ui/MarkdownBlockView.h"
 #include "assistant/ui/MarkdownCodeBlockView.h"
 #include "assistant/ui/SelectableTextView.h"
@@ -25,19 +24,17 @@ MarkdownRenderSnapshot snapshotOf(const QString& source, MarkdownPresentationMod
     return {source, 1, false, mode};
 }
 
-/// The texts of every text view below a widget, in creation order.
-QStringList textsIn(const QWidget& widget) {
+/// The texts a block view shows, in document order.
+QStringList textsIn(const MarkdownBlockView& view) {
     QStringList texts;
-    for (const SelectableTextView* view : widget.findChildren<SelectableTextView*>()) {
-        texts << view->text();
+    for (int i = 0; i < view.textBlockCount(); ++i) {
+        texts << view.textBlock(i).text();
     }
     return texts;
 }
 
-const SelectableTextView* textView(const QWidget& widget, const QString& text) {
-    const auto views = widget.findChildren<SelectableTextView*>();
-    const auto found = std::find_if(views.begin(), views.end(), [&](auto* view) { return view->text() == text; });
-    return found == views.end() ? nullptr : *found;
+int indexOf(const MarkdownBlockView& view, const QString& text) {
+    return static_cast<int>(textsIn(view).indexOf(text));
 }
 
 /// Lays a widget out at a width, as a scroll area would.
@@ -95,7 +92,7 @@ TEST(StreamingMarkdownContentView, BuildsAgainOnlyWhenWhatIsShownChanges) {
     MarkdownBlockView* blocks = view.blockView();
     ASSERT_NE(blocks, nullptr);
     EXPECT_EQ(view.plainTextView(), nullptr);
-    EXPECT_EQ(view.findChildren<SelectableTextView*>().size(), 1);  // the old plain text is gone
+    EXPECT_TRUE(view.findChildren<SelectableTextView*>().isEmpty());  // the old plain text is gone
 
     view.setContent(rendered, "Hello, world");
     EXPECT_EQ(view.blockView(), blocks);
@@ -120,6 +117,7 @@ TEST(StreamingMarkdownContentView, RendersARealisticAnswer) {
         "   - never on disk\n"
         "\n"
         "> Note: <b>raw</b> markup stays text.\n"
+        "> - quoted\n"
         "\n"
         "| Step | Time |\n"
         "|---|---|\n"
@@ -138,7 +136,9 @@ TEST(StreamingMarkdownContentView, RendersARealisticAnswer) {
     StreamingMarkdownContentView view(snapshotOf(answer, MarkdownPresentationMode::markdown), answer);
     layOutAt(view, 360);
 
-    const QStringList texts = textsIn(view);
+    const MarkdownBlockView* blocks = view.blockView();
+    ASSERT_NE(blocks, nullptr);
+    const QStringList texts = textsIn(*blocks);
     for (const QString& expected :
          {QString::fromUtf8("修复步骤"), QString("3."), QString("4."), QString("Open the settings"),
           QString::fromUtf8("•"), QString("stored in the keyring"), QString("Note: <b>raw</b> markup stays text."),
@@ -146,52 +146,73 @@ TEST(StreamingMarkdownContentView, RendersARealisticAnswer) {
         EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
     }
 
-    const auto* heading = textView(view, QString::fromUtf8("修复步骤"));
-    const auto* item = textView(view, "Open the settings");
-    ASSERT_TRUE(heading && item);
-    EXPECT_GT(heading->font().pixelSize(), item->font().pixelSize());
-    EXPECT_TRUE(heading->font().bold());
+    const TextBlockLayout& heading = blocks->textBlock(indexOf(*blocks, QString::fromUtf8("修复步骤")));
+    const TextBlockLayout& item = blocks->textBlock(indexOf(*blocks, "Open the settings"));
+    EXPECT_GT(heading.font().pixelSize(), item.font().pixelSize());
+    EXPECT_TRUE(heading.font().bold());
+    EXPECT_FALSE(blocks->textBlock(indexOf(*blocks, "3.")).isSelectable());
+    EXPECT_TRUE(item.isSelectable());
 
-    const auto cards = view.findChildren<MarkdownCodeBlockView*>();
-    ASSERT_EQ(cards.size(), 2);
+    // Inside the quote a paragraph keeps its own colour; list markers take the quote's, dimmed.
+    EXPECT_EQ(blocks->textBlock(indexOf(*blocks, "Note: <b>raw</b> markup stays text.")).color(), QColor(199, 199, 204));
+    const QColor quotedMarker = blocks->textBlock(static_cast<int>(texts.lastIndexOf(QString::fromUtf8("•")))).color();
+    EXPECT_EQ(quotedMarker.rgb(), QColor(142, 142, 147).rgb());
+    EXPECT_LT(quotedMarker.alphaF(), 1.0);
+
+    const std::vector<MarkdownCodeBlockView*>& cards = blocks->codeBlocks();
+    ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[0]->code(), "export KEY=sk-test\n");
     EXPECT_EQ(cards[1]->language(), "python");
     QTest::mouseClick(cards[1]->copyButton(), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), "print('done')\n");
 
-    // The quote's bar and the thematic break's line are drawn; every element fits the width.
-    EXPECT_GE(view.findChildren<FilledShapeView*>().size(), 3);
-    for (const QWidget* child : view.findChildren<QWidget*>()) {
-        if (child->isVisible()) {
-            EXPECT_LE(child->mapTo(&view, QPoint(child->width(), 0)).x(), 360) << child->metaObject()->className();
-        }
+    // The quote's bar and the thematic break's line are drawn; everything fits the width and the
+    // blocks follow one another downwards.
+    EXPECT_EQ(blocks->shapes().size(), 2u);
+    qreal bottom = 0;
+    for (int i = 0; i < blocks->textBlockCount(); ++i) {
+        const QRectF rect = blocks->textBlockRect(i);
+        EXPECT_LE(rect.right(), 360) << texts[i].toStdString();
+        EXPECT_GE(rect.top(), bottom - rect.height()) << texts[i].toStdString();
+        bottom = std::max(bottom, rect.bottom());
     }
-    // The code card inside the list item sits to the right of its marker.
-    EXPECT_GT(cards[0]->mapTo(&view, QPoint(0, 0)).x(), textView(view, "4.")->mapTo(&view, QPoint(0, 0)).x());
+    EXPECT_LE(bottom, blocks->height());
+    for (const MarkdownCodeBlockView* card : cards) {
+        EXPECT_LE(card->geometry().right(), 360);
+        EXPECT_GT(card->height(), 0);
+    }
+    // The code card inside the list item sits right of its marker, below the item's text.
+    const QRectF marker = blocks->textBlockRect(indexOf(*blocks, "4."));
+    EXPECT_GT(cards[0]->geometry().left(), marker.right());
+    EXPECT_GT(cards[0]->geometry().top(), marker.bottom());
+    // The nested list is indented beyond its parent's content.
+    EXPECT_GT(blocks->textBlockRect(indexOf(*blocks, "stored in the keyring")).left(),
+              blocks->textBlockRect(indexOf(*blocks, "Paste the key:")).left());
 
     // Only the web link is a link, and clicking it hands it to the system's handler.
     LinkSink sink;
     QDesktopServices::setUrlHandler("https", &sink, "open");
     QDesktopServices::setUrlHandler("file", &sink, "open");
-    const SelectableTextView* paragraph = nullptr;
-    for (const SelectableTextView* candidate : view.findChildren<SelectableTextView*>()) {
-        if (candidate->text().startsWith("The request fails")) {
-            paragraph = candidate;
+    int paragraph = -1;
+    for (int i = 0; i < blocks->textBlockCount(); ++i) {
+        if (texts[i].startsWith("The request fails")) {
+            paragraph = i;
         }
     }
-    ASSERT_NE(paragraph, nullptr);
+    ASSERT_GE(paragraph, 0);
     int links = 0;
-    for (const QTextLayout::FormatRange& range : paragraph->formats()) {
+    for (const QTextLayout::FormatRange& range : blocks->textBlock(paragraph).formats()) {
         if (range.format.isAnchor()) {
             ++links;
-            EXPECT_EQ(paragraph->text().mid(range.start, range.length), "the guide");
+            EXPECT_EQ(texts[paragraph].mid(range.start, range.length), "the guide");
         }
     }
     EXPECT_EQ(links, 1);
-    for (int x = 0; x < paragraph->width() && sink.opened.isEmpty(); x += 3) {
-        for (int y = 1; y < paragraph->height() && sink.opened.isEmpty(); y += 3) {
-            if (paragraph->linkAt(QPointF(x, y))) {
-                QTest::mouseClick(const_cast<SelectableTextView*>(paragraph), Qt::LeftButton, {}, QPoint(x, y));
+    const QRect area = blocks->textBlockRect(paragraph).toRect();
+    for (int y = area.top() + 1; y < area.bottom() && sink.opened.isEmpty(); y += 3) {
+        for (int x = area.left(); x < area.right() && sink.opened.isEmpty(); x += 3) {
+            if (blocks->linkAt(QPointF(x, y))) {
+                QTest::mouseClick(const_cast<MarkdownBlockView*>(blocks), Qt::LeftButton, {}, QPoint(x, y));
             }
         }
     }
@@ -199,11 +220,24 @@ TEST(StreamingMarkdownContentView, RendersARealisticAnswer) {
     QDesktopServices::unsetUrlHandler("file");
     EXPECT_EQ(sink.opened, QList<QUrl>{QUrl("https://example.test/guide")});
 
+    // A drag over the item's text selects it and the copy shortcut copies it.
+    const QRectF itemRect = blocks->textBlockRect(indexOf(*blocks, "Open the settings"));
+    QWidget* surface = const_cast<MarkdownBlockView*>(blocks);
+    QTest::mousePress(surface, Qt::LeftButton, {}, itemRect.topLeft().toPoint() + QPoint(0, 2));
+    QMouseEvent drag(QEvent::MouseMove, itemRect.bottomRight() + QPointF(40, 0),
+                     surface->mapToGlobal(itemRect.bottomRight() + QPointF(40, 0)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(surface, &drag);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, (itemRect.bottomRight() + QPointF(40, 0)).toPoint());
+    EXPECT_EQ(blocks->selectedText(), "Open the settings");
+    QTest::keyClick(surface, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Open the settings");
+
     const QImage image = view.grab().toImage();
     EXPECT_FALSE(image.isNull());
 }
 
-TEST(StreamingMarkdownContentView, DeeplyNestedAnswerStaysShallow) {
+TEST(StreamingMarkdownContentView, DeeplyNestedAnswerRenders) {
     QString quotes;
     QString lists;
     for (int i = 0; i < 10000; ++i) {
@@ -213,16 +247,8 @@ TEST(StreamingMarkdownContentView, DeeplyNestedAnswerStaysShallow) {
     for (const QString& source : {quotes + "deep", lists + "deep"}) {
         StreamingMarkdownContentView view(snapshotOf(source, MarkdownPresentationMode::markdown), source);
         layOutAt(view, 400);
-        int deepest = 0;
-        for (const QWidget* child : view.findChildren<QWidget*>()) {
-            int depth = 0;
-            for (const QWidget* w = child; w != &view; w = w->parentWidget()) {
-                ++depth;
-            }
-            deepest = std::max(deepest, depth);
-        }
-        EXPECT_LT(deepest, 100);
-        EXPECT_TRUE(textsIn(view).contains("deep"));
+        ASSERT_NE(view.blockView(), nullptr);
+        EXPECT_TRUE(textsIn(*view.blockView()).contains("deep"));
         EXPECT_FALSE(view.grab().isNull());
     }
 }
