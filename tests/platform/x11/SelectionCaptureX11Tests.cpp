@@ -73,12 +73,18 @@ protected:
         return *outcome;
     }
 
-    /// `owner` takes the clipboard; returns once Qt has seen the change (which moves the count).
+    /// `owner` takes the clipboard; returns once Qt has seen the change (which moves the count) and
+    /// no further change notice (say, of an earlier test's owner going away) is still on its way, so
+    /// that only the capture itself can move the count afterwards.
     static void takeClipboard(ForeignX11Client& owner, QtClipboardPasteboard& pasteboard,
                               const SelectionTargets& targets) {
         const long before = pasteboard.changeCount();
         owner.ownSelection("CLIPBOARD", targets);
         ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+        for (long seen = -1; seen != pasteboard.changeCount();) {
+            seen = pasteboard.changeCount();
+            settle();
+        }
     }
 
     PrimarySelectionCopyCommand copy;
