@@ -180,14 +180,18 @@ void AIService::releaseReply() {
     reply->deleteLater();
 }
 
-std::variant<QUrl, AIError> AIService::endpointURL(const QString& baseURL, const QString& path) {
+QString AIService::normalizedBaseURL(const QString& baseURL) {
     qsizetype begin = 0;
     qsizetype end = baseURL.size();
     while (begin < end && baseURL[begin] == u'/') ++begin;
     while (end > begin && baseURL[end - 1] == u'/') --end;
     QString text = baseURL.sliced(begin, end - begin);
     if (!text.endsWith(QStringLiteral("/v1"))) text += QStringLiteral("/v1");
-    text += path;
+    return text;
+}
+
+std::variant<QUrl, AIError> AIService::endpointURL(const QString& baseURL, const QString& path) {
+    const QString text = normalizedBaseURL(baseURL) + path;
 
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative()) return AIError::invalidBaseURL();

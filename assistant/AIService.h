@@ -63,8 +63,9 @@ public:
     /// Stops the running request silently, keeping the texts and the error message.
     void cancel();
 
-    /// "<base without leading or trailing slashes>[/v1 unless it ends so]<path>", checked to be an
-    /// http or https URL.
+    /// "<base without leading or trailing slashes>[/v1 unless it ends so]".
+    static QString normalizedBaseURL(const QString& baseURL);
+    /// The normalized base URL followed by `path`, checked to be an http or https URL.
     static std::variant<QUrl, AIError> endpointURL(const QString& baseURL, const QString& path);
 
     /// Fetches the ids of the models the endpoint lists, sorted. `completion` runs once, later, on

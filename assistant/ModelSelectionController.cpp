@@ -32,13 +32,7 @@ bool ModelSelectionController::canFetchModels() const {
 }
 
 QString ModelSelectionController::modelListURLText(const QString& baseURL) {
-    qsizetype begin = 0;
-    qsizetype end = baseURL.size();
-    while (begin < end && baseURL[begin] == u'/') ++begin;
-    while (end > begin && baseURL[end - 1] == u'/') --end;
-    QString text = baseURL.sliced(begin, end - begin);
-    if (!text.endsWith(QStringLiteral("/v1"))) text += QStringLiteral("/v1");
-    return text + QStringLiteral("/models");
+    return AIService::normalizedBaseURL(baseURL) + QStringLiteral("/models");
 }
 
 void ModelSelectionController::fetchModels() {

@@ -1,4 +1,4 @@
-// Every example of the CommonMark/GFM spec text shipped with cmark-gfm, parsed by the library (over
+// Every example of the CommonMark/GFM example text shipped with cmark-gfm, parsed by the library (over
 // the project's own cmark-gfm) and by the packaged cmark-gfm; the two trees are walked side by side.
 // Examples that use the project's additions (attribute spans with "^", cell spans with "||" or "^")
 // are left out; code spans, whose ranges the library widens over their backticks, are compared with
@@ -56,7 +56,7 @@ std::vector<Example> specExamples() {
             ++lineNumber;
         }
         ++lineNumber;
-        // The spec text shows tabs as arrows.
+        // The example text shows tabs as arrows.
         for (std::size_t at; (at = example.markdown.find("\u2192")) != std::string::npos;) {
             example.markdown.replace(at, 3, "\t");
         }
@@ -330,7 +330,7 @@ bool usesTheAdditions(const std::string& markdown) {
 
 TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
     const std::vector<Example> examples = specExamples();
-    ASSERT_GT(examples.size(), 600u) << "the spec text of the cmark-gfm package is missing";
+    ASSERT_GT(examples.size(), 600u) << "the CommonMark examples of the cmark-gfm package are missing";
     int comparedNodes = 0;
     int tables = 0;
     int skipped = 0;

@@ -1,7 +1,11 @@
-// GoogleTest main for the X11 tests: a Qt GUI application on the xcb platform against $DISPLAY.
-// Without a DISPLAY there is only a core application, and the tests skip themselves.
+// GoogleTest main for the tests on the X display: a Qt GUI application (a widget application when
+// built with ZARVO_X11_TEST_WIDGETS) on the xcb platform against $DISPLAY. Without a DISPLAY there
+// is only a core application, and the tests skip themselves.
 #include <QCoreApplication>
 #include <QGuiApplication>
+#ifdef ZARVO_X11_TEST_WIDGETS
+#include <QApplication>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -21,7 +25,11 @@ int main(int argc, char** argv) {
         application = std::make_unique<QCoreApplication>(argc, argv);
     } else {
         qputenv("QT_QPA_PLATFORM", "xcb");
+#ifdef ZARVO_X11_TEST_WIDGETS
+        application = std::make_unique<QApplication>(argc, argv);
+#else
         application = std::make_unique<QGuiApplication>(argc, argv);
+#endif
     }
     return RUN_ALL_TESTS();
 }
