@@ -18,7 +18,8 @@ namespace ui {
 namespace {
 
 constexpr int kRowHorizontalPadding = 16;
-constexpr int kRowVerticalPadding = 11;
+constexpr int kRowHeight = 30;
+constexpr int kRowMinimumVerticalPadding = 2;
 constexpr int kRowSpacing = 8;
 constexpr int kHintWidth = 14;
 
@@ -54,14 +55,18 @@ PromptRowButton::PromptRowButton(int number, const assistant::CustomPrompt& prom
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setText(prompt.title);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 QSize PromptRowButton::sizeHint() const {
+    return {PromptListView::kWidth, std::max(kRowHeight, minimumSizeHint().height())};
+}
+
+QSize PromptRowButton::minimumSizeHint() const {
     const int textHeight = std::max({QFontMetrics(panel::calloutFont()).height(),
                                      QFontMetrics(panel::captionFont()).height(),
                                      QFontMetrics(panel::caption2MonospacedFont()).height()});
-    return {PromptListView::kWidth, textHeight + 2 * kRowVerticalPadding};
+    return {0, textHeight + 2 * kRowMinimumVerticalPadding};
 }
 
 void PromptRowButton::paintEvent(QPaintEvent*) {

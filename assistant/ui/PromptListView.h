@@ -33,7 +33,10 @@ public:
     /// The prompt's icon text as shown.
     const QString& iconText() const { return iconText_; }
 
+    /// A row takes its 30-point share of the list panel's height; where the rest of the panel
+    /// leaves less, rows give way down to their text before the list starts to scroll.
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -114,6 +114,18 @@ TEST_F(PresetPromptViewTest, ListShowsNumberedRowsTheFieldAndTheModel) {
     EXPECT_TRUE(view->isWatchingDigitKeys());
 }
 
+TEST_F(PresetPromptViewTest, FivePromptsFitTheListPanelWithoutScrolling) {
+    // The list panel's height allots 30 points to every prompt and 94 to the rest.
+    makeView(QSize(210, 244));
+    QScrollArea& rows = list().rowScrollArea();
+    EXPECT_EQ(rows.verticalScrollBar()->maximum(), 0);
+    for (PromptRowButton* row : list().rows()) {
+        EXPECT_LE(row->height(), 30);
+        EXPECT_GE(row->height(), row->minimumSizeHint().height());
+    }
+    EXPECT_LE(list().instructionField().mapTo(view.get(), QPoint(0, list().instructionField().height())).y(), 244);
+}
+
 TEST_F(PresetPromptViewTest, ALongListScrollsInsideThePanelHeight) {
     settings.setCustomPrompts(prompts(12));
     makeView(QSize(210, 300));
