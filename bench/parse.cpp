@@ -116,10 +116,11 @@ void BM_ParseAgainstRawCMark(benchmark::State& state) {
     double converted = 0;
     std::size_t treeBytes = 0;
     for (auto _ : state) {
+        // Counted outside the timed parts: reading the heap statistics walks the whole heap.
+        const std::size_t before = mallinfo2().uordblks;
         const auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(rawParseAndWalk(text));
         const auto t1 = std::chrono::steady_clock::now();
-        const std::size_t before = mallinfo2().uordblks;
         Document document = Document::parsing(text);
         const auto t2 = std::chrono::steady_clock::now();
         treeBytes = mallinfo2().uordblks - before;
