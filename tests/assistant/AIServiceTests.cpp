@@ -3,6 +3,7 @@
 #include "assistant/SettingsManager.h"
 #include "platform/InMemoryDefaultsStore.h"
 #include "platform/InMemoryKeychainStore.h"
+#include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QNetworkAccessManager>
@@ -23,9 +24,7 @@ using Json = nlohmann::json;
 
 constexpr int kWaitMSecs = 15000;
 
-QByteArray delta(const char* member, const char* text) {
-    return QByteArray::fromStdString(Json{{"choices", {{{"delta", {{member, text}}}}}}}.dump());
-}
+using testsupport::delta;
 
 // Every write of every property, in order, as "name=value".
 class WriteLog {

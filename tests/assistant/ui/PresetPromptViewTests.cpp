@@ -13,6 +13,7 @@
 #include "assistant/ui/MarkdownBlockView.h"
 #include "platform/InMemoryDefaultsStore.h"
 #include "platform/InMemoryKeychainStore.h"
+#include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QApplication>
@@ -47,9 +48,7 @@ using Json = nlohmann::json;
 
 constexpr int kWaitMSecs = 15000;
 
-QByteArray delta(const char* member, const QString& text) {
-    return QByteArray::fromStdString(Json{{"choices", {{{"delta", {{member, text.toStdString()}}}}}}}.dump());
-}
+using testsupport::delta;
 
 QList<CustomPrompt> prompts(int count) {
     QList<CustomPrompt> list;

@@ -1,6 +1,7 @@
 // The program as a new user meets it, on the X display: a fresh configuration pointing at a
 // loopback chat server, a key kept for this run only, another program's selection, Super+E, a digit
 // key, the streamed answer, and a click elsewhere.
+#include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QDir>
@@ -37,9 +38,7 @@ const QString kSelection = QString::fromUtf8("量子纠缠 entanglement");
 const QString kFirstPromptText = QString::fromUtf8("请清晰简洁地解释以下内容。如果是词语或短语，请给出定义和用法。\n\n");
 const QByteArray kApiKey = "sk-end-to-end";
 
-QByteArray delta(const QString& text) {
-    return QByteArray::fromStdString(Json{{"choices", {{{"delta", {{"content", text.toStdString()}}}}}}}.dump());
-}
+using testsupport::delta;
 
 /// A top-level window on the display.
 struct ShownWindow {
@@ -164,9 +163,9 @@ protected:
 
 TEST_F(ZarvoEndToEndTest, SelectionToStreamedAnswerToOutsideClick) {
     server.route("/v1/chat/completions", ScriptedResponse::eventStream()
-                                             .data(delta("**Entanglement** links two particles, "))
+                                             .data(delta("content", "**Entanglement** links two particles, "))
                                              .delay(std::chrono::milliseconds(50))
-                                             .data(delta("so measuring one tells about the other."))
+                                             .data(delta("content", "so measuring one tells about the other."))
                                              .done());
     writeSettings();
     startProgram();
