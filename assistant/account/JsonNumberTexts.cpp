@@ -2,18 +2,21 @@
 
 #include <nlohmann/json.hpp>
 
-#include <vector>
+#include <algorithm>
 
 namespace assistant {
 
 namespace {
 
-// Walks the document as parse events, keeping the JSON pointer of the current value.
+// Walks the document as parse events. The JSON pointer of the current value is spelled out only
+// while it leads towards one of the wanted pointers; below any other container only the nesting is
+// followed, one small frame per level.
 class NumberTextCollector {
 public:
     using Json = nlohmann::json;
 
-    explicit NumberTextCollector(std::map<std::string, std::string>& texts) : texts_(texts) {}
+    NumberTextCollector(std::map<std::string, std::string>& texts, std::vector<std::string> wanted)
+        : texts_(texts), wanted_(std::move(wanted)) {}
 
     bool null() { return other(); }
     bool boolean(bool) { return other(); }
@@ -22,46 +25,53 @@ public:
     bool number_float(Json::number_float_t, const Json::string_t& text) { return number(text); }
     bool string(Json::string_t&) { return other(); }
     bool binary(Json::binary_t&) { return other(); }
-    bool start_object(std::size_t) {
-        texts_.erase(currentPointer());
-        frames_.push_back({currentPointer(), false, 0, {}});
-        return true;
-    }
+    bool start_object(std::size_t) { return startContainer(false); }
     bool key(Json::string_t& key) {
-        frames_.back().key = key;
+        if (frames_.back().onTrack) frames_.back().key = key;
         return true;
     }
     bool end_object() { return endContainer(); }
-    bool start_array(std::size_t) {
-        texts_.erase(currentPointer());
-        frames_.push_back({currentPointer(), true, 0, {}});
-        return true;
-    }
+    bool start_array(std::size_t) { return startContainer(true); }
     bool end_array() { return endContainer(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
 private:
     struct Frame {
-        std::string pointer;  // of the container itself
         bool isArray;
-        std::size_t index;
-        std::string key;
+        bool onTrack;             // the container's pointer leads towards a wanted pointer
+        std::size_t index = 0;    // of the next element, in an array on track
+        std::string key;          // of the current member, in an object on track
+        std::size_t outerLength;  // of path_ before the container, when it is on track
     };
 
-    static std::string escaped(const std::string& token) {
-        std::string result;
+    static void appendEscaped(std::string& pointer, const std::string& token) {
         for (char c : token) {
-            if (c == '~') result += "~0";
-            else if (c == '/') result += "~1";
-            else result += c;
+            if (c == '~') pointer += "~0";
+            else if (c == '/') pointer += "~1";
+            else pointer += c;
         }
-        return result;
     }
 
-    std::string currentPointer() const {
-        if (frames_.empty()) return "";
+    /// The pointer of the current value, when its container is on track.
+    std::optional<std::string> currentPointer() const {
+        if (frames_.empty()) return std::string();
         const Frame& frame = frames_.back();
-        return frame.pointer + "/" + (frame.isArray ? std::to_string(frame.index) : escaped(frame.key));
+        if (!frame.onTrack) return std::nullopt;
+        std::string pointer = path_ + "/";
+        if (frame.isArray) pointer += std::to_string(frame.index);
+        else appendEscaped(pointer, frame.key);
+        return pointer;
+    }
+
+    bool isWanted(const std::string& pointer) const {
+        return std::find(wanted_.begin(), wanted_.end(), pointer) != wanted_.end();
+    }
+
+    bool leadsToWanted(const std::string& pointer) const {
+        return std::any_of(wanted_.begin(), wanted_.end(), [&](const std::string& wanted) {
+            return wanted.size() > pointer.size() && wanted.compare(0, pointer.size(), pointer) == 0 &&
+                   wanted[pointer.size()] == '/';
+        });
     }
 
     bool value() {
@@ -69,31 +79,55 @@ private:
         return true;
     }
 
-    // A later duplicate key that is not a number hides an earlier number.
+    // A later duplicate key hides whatever the earlier one held, at its pointer and below.
+    void forget(const std::string& pointer) {
+        std::erase_if(texts_, [&](const auto& entry) {
+            const std::string& key = entry.first;
+            return key.compare(0, pointer.size(), pointer) == 0 &&
+                   (key.size() == pointer.size() || key[pointer.size()] == '/');
+        });
+    }
+
     bool other() {
-        texts_.erase(currentPointer());
+        if (std::optional<std::string> pointer = currentPointer()) forget(*pointer);
         return value();
     }
 
     bool number(const std::string& text) {
-        texts_[currentPointer()] = text;
+        if (std::optional<std::string> pointer = currentPointer()) {
+            forget(*pointer);
+            if (isWanted(*pointer)) texts_[*pointer] = text;
+        }
         return value();
     }
 
+    bool startContainer(bool isArray) {
+        std::optional<std::string> pointer = currentPointer();
+        if (pointer) forget(*pointer);
+        const bool onTrack = pointer && leadsToWanted(*pointer);
+        frames_.push_back({isArray, onTrack, 0, {}, path_.size()});
+        if (onTrack) path_ = std::move(*pointer);
+        return true;
+    }
+
     bool endContainer() {
+        if (frames_.back().onTrack) path_.resize(frames_.back().outerLength);
         frames_.pop_back();
         return value();
     }
 
     std::map<std::string, std::string>& texts_;
+    std::vector<std::string> wanted_;
+    std::string path_;  // the pointer of the innermost container on track
     std::vector<Frame> frames_;
 };
 
 }  // namespace
 
-std::optional<JsonNumberTexts> JsonNumberTexts::parse(std::string_view json) {
+std::optional<JsonNumberTexts> JsonNumberTexts::parse(std::string_view json,
+                                                      std::initializer_list<std::string_view> pointers) {
     JsonNumberTexts result;
-    NumberTextCollector collector(result.texts_);
+    NumberTextCollector collector(result.texts_, std::vector<std::string>(pointers.begin(), pointers.end()));
     if (!nlohmann::json::sax_parse(json, &collector)) return std::nullopt;
     return result;
 }

@@ -1,23 +1,28 @@
-// The exact text of every number in a JSON document, so that amounts can be read as decimals
-// without passing through binary floating point.
+// The exact text of numbers in a JSON document, so that amounts can be read as decimals without
+// passing through binary floating point.
 #pragma once
 
 #include "assistant/account/Decimal.h"
 
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace assistant {
 
 class JsonNumberTexts {
 public:
-    /// Nothing when `json` is not well-formed JSON.
-    static std::optional<JsonNumberTexts> parse(std::string_view json);
+    /// The numbers of `json` that stand at one of `pointers` (JSON pointers such as
+    /// "/availableAmount" or "/data/total_credits"); nothing when `json` is not well-formed JSON.
+    /// Only the parts of the document on the way to those pointers are looked at, so time and
+    /// memory stay linear in the document's size however deep or wide it is.
+    static std::optional<JsonNumberTexts> parse(std::string_view json, std::initializer_list<std::string_view> pointers);
 
-    /// The number's text at a JSON pointer ("/availableAmount", "/data/total_credits"), or nothing
-    /// when no number stands there. Of duplicate keys the last counts, as in a parsed document.
+    /// The number's text at one of the pointers asked for, or nothing when no number stands there.
+    /// Of duplicate keys the last counts, as in a parsed document.
     std::optional<std::string> textAt(const std::string& pointer) const;
     /// The number at `pointer` as a decimal, or nothing (no number there, or out of range).
     std::optional<Decimal> decimalAt(const std::string& pointer) const;

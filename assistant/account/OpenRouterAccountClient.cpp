@@ -61,6 +61,11 @@ TransferOutcome finishedOutcome(QNetworkReply& reply, const QByteArray& body, co
     }
     const std::optional<int> status = http::statusCode(reply);
     if (!status) return Error::invalidResponse();
+    // A good status whose body then failed (a decompression guard, a broken encoding) gives no
+    // account record; the errors Qt derives from other statuses leave the status to speak.
+    if (error != QNetworkReply::NoError && *status >= 200 && *status <= 299) {
+        return Error::transport(OpenRouterAccountClient::redacted(reply.errorString(), apiKey));
+    }
     return HttpResponse{*status, body};
 }
 
@@ -170,7 +175,8 @@ std::optional<std::monostate> acceptedKey(const QByteArray& body) {
 std::optional<Decimal> availableCredit(const QByteArray& body) {
     if (!dataObject(body)) return std::nullopt;
     const std::optional<JsonNumberTexts> numbers =
-        JsonNumberTexts::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+        JsonNumberTexts::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
+                               {"/data/total_credits", "/data/total_usage"});
     if (!numbers) return std::nullopt;
     const std::optional<Decimal> credits = numbers->decimalAt("/data/total_credits");
     const std::optional<Decimal> usage = numbers->decimalAt("/data/total_usage");

@@ -33,7 +33,7 @@ std::optional<BalanceSnapshot> BalanceSnapshot::fromJson(const QByteArray& bytes
     if (!std::isfinite(updatedAt->get<double>())) return std::nullopt;
     if (scope == json.end() || !scope->is_string()) return std::nullopt;
 
-    const std::optional<JsonNumberTexts> numbers = JsonNumberTexts::parse(text);
+    const std::optional<JsonNumberTexts> numbers = JsonNumberTexts::parse(text, {"/availableAmount"});
     if (!numbers) return std::nullopt;
     const std::optional<Decimal> exactAmount = numbers->decimalAt("/availableAmount");
     if (!exactAmount) return std::nullopt;

@@ -16,6 +16,12 @@ QString AIError::errorDescription() const {
             return QString::fromUtf8("API Base URL 必须以 http:// 或 https:// 开头。");
         case Kind::invalidAPIKey:
             return QString::fromUtf8("API Key 含有换行等控制字符，请在设置中重新填写。");
+        case Kind::lineTooLong:
+            return QString::fromUtf8("服务器发送的一行数据超过 4 MiB 的上限，已停止接收。");
+        case Kind::answerTooLong:
+            return QString::fromUtf8("回答超过 800 万字符的上限，已停止接收。");
+        case Kind::modelListTooLarge:
+            return QString::fromUtf8("模型列表超过 16 MiB 的上限，未能读取。");
     }
     return {};
 }

@@ -17,6 +17,9 @@ public:
         invalidBaseURL,        // the base URL forms no URL
         unsupportedURLScheme,  // the base URL is neither http nor https
         invalidAPIKey,         // the key holds control characters and cannot go into a header
+        lineTooLong,           // one line of the event stream ran past its cap
+        answerTooLong,         // the answer and reasoning texts ran past their cap
+        modelListTooLarge,     // the model-list body ran past its cap
     };
 
     static AIError httpError(int statusCode, QString message) { return {Kind::httpError, statusCode, std::move(message)}; }
@@ -25,13 +28,17 @@ public:
     static AIError invalidBaseURL() { return {Kind::invalidBaseURL, 0, {}}; }
     static AIError unsupportedURLScheme() { return {Kind::unsupportedURLScheme, 0, {}}; }
     static AIError invalidAPIKey() { return {Kind::invalidAPIKey, 0, {}}; }
+    static AIError lineTooLong() { return {Kind::lineTooLong, 0, {}}; }
+    static AIError answerTooLong() { return {Kind::answerTooLong, 0, {}}; }
+    static AIError modelListTooLarge() { return {Kind::modelListTooLarge, 0, {}}; }
 
     Kind kind() const { return kind_; }
     int statusCode() const { return statusCode_; }
     const QString& message() const { return message_; }
 
-    /// "HTTP <code>: <message>", "Invalid response from server.", the stream's own message, or a
-    /// sentence on what to fix in the settings (never quoting the key).
+    /// "HTTP <code>: <message>", "Invalid response from server.", the stream's own message, a
+    /// sentence on what to fix in the settings (never quoting the key), or which cap a response
+    /// ran past.
     QString errorDescription() const;
 
     friend bool operator==(const AIError&, const AIError&) = default;

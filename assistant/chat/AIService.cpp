@@ -57,7 +57,7 @@ struct AIService::Request {
 };
 
 struct AIService::Stream {
-    LineSplitter lines;
+    LineSplitter lines{kMaxStreamLineBytes};
     std::optional<int> status;
     bool reasoningSeen = false;
     bool answerSeen = false;
@@ -207,6 +207,10 @@ void AIService::readAvailable(quint64 generation) {
         handleLine(generation, line);
         if (!isCurrent(generation) || stream.ended) return;
     }
+    if (stream.lines.isOverflowing()) {
+        releaseReply();
+        fail(generation, AIError::lineTooLong());
+    }
 }
 
 void AIService::finished(quint64 generation) {
@@ -229,6 +233,13 @@ void AIService::finished(quint64 generation) {
         releaseReply();
         return fail(generation, AIError::httpError(*status, QString::fromUtf8(joinLines(body))));
     }
+    // A body that failed after a good status (a decompression guard, a broken encoding) is no
+    // complete answer, whatever arrived of it.
+    if (error != QNetworkReply::NoError) {
+        const RequestFailure failure = transportFailure(*reply);
+        releaseReply();
+        return fail(generation, failure);
+    }
     releaseReply();
     if (std::optional<QByteArray> last = stream_->lines.finish()) {
         handleLine(generation, *last);
@@ -242,6 +253,11 @@ void AIService::handleLine(quint64 generation, QByteArrayView line) {
     if (event.isDone) return endStream(generation);
     Stream& stream = *stream_;
     if (event.errorMessage && !stream.errorMessage) stream.errorMessage = event.errorMessage;
+    if (responseText_.size() + reasoningText_.size() + event.reasoning.size() + event.content.size() >
+        kMaxAnswerLength) {
+        releaseReply();
+        return fail(generation, AIError::answerTooLong());
+    }
 
     if (!event.reasoning.isEmpty()) {
         if (!stream.reasoningSeen) {
@@ -305,15 +321,19 @@ QStringList modelIds(const Json& json) {
     return ids;
 }
 
-ModelListResult modelListResult(QNetworkReply* reply, const QByteArray& errorBody) {
+ModelListResult modelListResult(QNetworkReply* reply, const http::CappedBody& body) {
     const std::optional<int> status = http::statusCode(*reply);
     if (http::isTransportError(reply->error()) || (!status && reply->error() != QNetworkReply::NoError)) {
         return transportFailure(*reply);
     }
-    if (status && *status != 200) return RequestFailure(AIError::httpError(*status, http::serviceErrorMessage(errorBody)));
-    const QByteArray body = reply->readAll();
+    if (status && *status != 200) {
+        return RequestFailure(AIError::httpError(*status, http::serviceErrorMessage(body.bytes())));
+    }
+    if (body.isOverflowing()) return RequestFailure(AIError::modelListTooLarge());
+    // Also with a good status, a body that failed on its way (a decompression guard) is no list.
+    if (reply->error() != QNetworkReply::NoError) return transportFailure(*reply);
     try {
-        return modelIds(Json::parse(body.constBegin(), body.constEnd()));
+        return modelIds(Json::parse(body.bytes().constBegin(), body.bytes().constEnd()));
     } catch (const Json::exception& error) {
         return RequestFailure::decoding(QString::fromUtf8(error.what()));
     }
@@ -331,26 +351,30 @@ void AIService::fetchModels(const QString& baseURL, const QString& apiKey, QObje
     if (!http::isSendableKey(apiKey)) return deliverLater(AIError::invalidAPIKey());
 
     QNetworkReply* reply = directSession().get(http::authorizedRequest(std::get<QUrl>(url), apiKey, kModelListTimeoutMSecs));
-    auto errorBody = std::make_shared<http::CappedBody>(kMaxErrorBodyBytes);
+    // The body is read as it comes, up to the cap of its kind: an error body is read no further
+    // than the cap, a list past its cap is not read at all.
+    auto body = std::make_shared<std::optional<http::CappedBody>>();
     auto done = std::make_shared<bool>(false);
-    auto complete = [reply, errorBody, done, completion] {
+    auto complete = [reply, body, done, completion] {
         if (*done) return;
         *done = true;
-        const ModelListResult result = modelListResult(reply, errorBody->bytes());
+        const ModelListResult result = modelListResult(reply, body->value_or(http::CappedBody(0)));
         reply->disconnect();
         if (!reply->isFinished()) reply->abort();
         reply->deleteLater();
         completion(result);
     };
-    // Error bodies are read as they come, up to the limit.
-    QObject::connect(reply, &QNetworkReply::readyRead, context, [reply, errorBody, complete] {
+    auto read = [reply, body, complete] {
         const std::optional<int> status = http::statusCode(*reply);
-        if (!status || *status == 200) return;
-        if (errorBody->readFrom(*reply)) complete();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, errorBody, complete] {
-        const std::optional<int> status = http::statusCode(*reply);
-        if (status && *status != 200) errorBody->readFrom(*reply);
+        if (!*body) {
+            if (!status && !reply->isFinished()) return;
+            body->emplace(!status || *status == 200 ? kMaxModelListBytes : kMaxErrorBodyBytes);
+        }
+        if ((*body)->readFrom(*reply)) complete();
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, context, read);
+    QObject::connect(reply, &QNetworkReply::finished, context, [read, complete] {
+        read();
         complete();
     });
     QObject::connect(context, &QObject::destroyed, reply, [reply] {

@@ -42,6 +42,13 @@ public:
     static constexpr char kMissingKeyMessage[] = "请先在设置中填写 API Key。";
     /// Error bodies are read up to this many bytes.
     static constexpr qsizetype kMaxErrorBodyBytes = 1024 * 1024;
+    /// A longer line of the event stream ends the request with an error.
+    static constexpr qsizetype kMaxStreamLineBytes = 4 * 1024 * 1024;
+    /// Answer and reasoning texts together (in UTF-16 units) end the request past this length; the
+    /// text received up to there stays.
+    static constexpr qsizetype kMaxAnswerLength = 8'000'000;
+    /// A longer model-list body is not read.
+    static constexpr qsizetype kMaxModelListBytes = 16 * 1024 * 1024;
 
     /// Chat requests go through `session`; the four request settings are read from `settings`.
     explicit AIService(QNetworkAccessManager& session, SettingsManager& settings, QObject* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "assistant/chat/ChatStreamLine.h"
 
+#include "assistant/chat/JsonRepair.h"
+
 #include <nlohmann/json.hpp>
 
 namespace assistant {
@@ -24,7 +26,10 @@ ChatStreamLine ChatStreamLine::parse(QByteArrayView line) {
         result.isDone = true;
         return result;
     }
-    const Json event = Json::parse(payload.begin(), payload.end(), nullptr, /*allow_exceptions=*/false);
+    Json event = Json::parse(payload.begin(), payload.end(), nullptr, /*allow_exceptions=*/false);
+    // An event with a stray undecodable byte, a lone surrogate or a huge number still carries its
+    // text: mended, it parses.
+    if (event.is_discarded()) event = Json::parse(repairedJson(payload), nullptr, /*allow_exceptions=*/false);
     if (!event.is_object()) return result;
 
     if (auto error = event.find("error"); error != event.end() && error->is_object()) {

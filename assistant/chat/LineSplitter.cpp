@@ -4,6 +4,7 @@ namespace assistant {
 
 QList<QByteArray> LineSplitter::feed(QByteArrayView bytes) {
     QList<QByteArray> lines;
+    if (overflowing_) return lines;
     qsizetype start = 0;
     const qsizetype size = bytes.size();
     if (afterCarriageReturn_ && size > 0) {
@@ -13,6 +14,7 @@ QList<QByteArray> LineSplitter::feed(QByteArrayView bytes) {
     for (qsizetype i = start; i < size; ++i) {
         const char c = bytes[i];
         if (c != '\n' && c != '\r') continue;
+        if (!fits(pending_.size() + (i - start))) return overflow(std::move(lines));
         pending_.append(bytes.sliced(start, i - start));
         lines.append(std::move(pending_));
         pending_ = QByteArray();
@@ -25,13 +27,22 @@ QList<QByteArray> LineSplitter::feed(QByteArrayView bytes) {
         }
         start = i + 1;
     }
-    if (start < size) pending_.append(bytes.sliced(start));
+    if (start < size) {
+        if (!fits(pending_.size() + (size - start))) return overflow(std::move(lines));
+        pending_.append(bytes.sliced(start));
+    }
     return lines;
+}
+
+QList<QByteArray> LineSplitter::overflow(QList<QByteArray> completed) {
+    overflowing_ = true;
+    pending_ = QByteArray();
+    return completed;
 }
 
 std::optional<QByteArray> LineSplitter::finish() {
     afterCarriageReturn_ = false;
-    if (pending_.isEmpty()) return std::nullopt;
+    if (overflowing_ || pending_.isEmpty()) return std::nullopt;
     QByteArray last = std::move(pending_);
     pending_ = QByteArray();
     return last;

@@ -1,5 +1,6 @@
 // Splits a byte stream into lines as it arrives. LF, CR LF and a lone CR each end a line; the
-// terminators are dropped. Blank lines are kept (as empty lines).
+// terminators are dropped. Blank lines are kept (as empty lines). A line may be given a longest
+// length: the splitter then stops at the first line that runs past it, and keeps no more of it.
 #pragma once
 
 #include <QByteArray>
@@ -12,12 +13,25 @@ namespace assistant {
 
 class LineSplitter {
 public:
-    /// The lines that `bytes` completes, in order.
+    static constexpr qsizetype kUnlimited = -1;
+
+    explicit LineSplitter(qsizetype maxLineBytes = kUnlimited) : maxLineBytes_(maxLineBytes) {}
+
+    /// The lines that `bytes` completes, in order: those before the first line that is too long,
+    /// once there is one; nothing after that.
     QList<QByteArray> feed(QByteArrayView bytes);
     /// At the end of the stream: the last line when it had no terminator.
     std::optional<QByteArray> finish();
 
+    /// A line longer than the longest length has begun; the stream can no longer be read.
+    bool isOverflowing() const { return overflowing_; }
+
 private:
+    QList<QByteArray> overflow(QList<QByteArray> completed);
+    bool fits(qsizetype lineBytes) const { return maxLineBytes_ == kUnlimited || lineBytes <= maxLineBytes_; }
+
+    qsizetype maxLineBytes_;
+    bool overflowing_ = false;
     QByteArray pending_;
     bool afterCarriageReturn_ = false;  // an LF right after a CR belongs to it
 };

@@ -65,7 +65,8 @@ TEST(Decimal, ComparesNumerically) {
 TEST(JsonNumberTexts, KeepsEachNumbersOwnText) {
     auto texts = JsonNumberTexts::parse(
         R"({"a": 0.30, "list": [1, {"b/c": 2.50e0}], "data": {"total_credits": 12.3400, "n": -7},
-            "dup": 1.1, "dup": 2.2, "gone": 3, "gone": "now a string"})");
+            "dup": 1.1, "dup": 2.2, "gone": 3, "gone": "now a string"})",
+        {"/a", "/list/0", "/list/1/b~1c", "/data/total_credits", "/data/n", "/dup", "/gone", "/missing"});
     ASSERT_TRUE(texts);
     EXPECT_EQ(texts->textAt("/a"), "0.30");
     EXPECT_EQ(texts->textAt("/list/0"), "1");
@@ -75,7 +76,32 @@ TEST(JsonNumberTexts, KeepsEachNumbersOwnText) {
     EXPECT_EQ(texts->textAt("/dup"), "2.2");
     EXPECT_FALSE(texts->textAt("/gone"));
     EXPECT_FALSE(texts->textAt("/missing"));
-    EXPECT_FALSE(JsonNumberTexts::parse("{\"a\": 1"));
+    EXPECT_FALSE(texts->textAt("/data/m")) << "a pointer not asked for";
+    EXPECT_FALSE(JsonNumberTexts::parse("{\"a\": 1", {"/a"}));
+}
+
+// Arrays nested deep, or keys long, around many numbers: only the way to the pointers asked for is
+// spelled out, so a document of a mebibyte costs about as much again, not its square.
+TEST(JsonNumberTexts, StaysLinearInDeepOrWideDocuments) {
+    const std::size_t depth = 200'000;
+    std::string deep = R"({"data": {"total_credits": 1.5, "deep": )";
+    deep += std::string(depth, '[') + "1";
+    for (int i = 0; i < 100'000; ++i) deep += ",2";
+    deep += std::string(depth, ']') + "}, \"" + std::string(300'000, 'k') + "\": [";
+    for (int i = 0; i < 100'000; ++i) deep += "3,";
+    deep += "4]}";
+    auto texts = JsonNumberTexts::parse(deep, {"/data/total_credits", "/data/deep/0"});
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(texts->textAt("/data/total_credits"), "1.5");
+    EXPECT_FALSE(texts->textAt("/data/deep/0")) << "an array stands there";
+
+    // Containers on the way to a pointer still hide an earlier number, as duplicate keys do.
+    texts = JsonNumberTexts::parse(R"({"data": {"a": 1}, "data": {"total_usage": 2}, "x": 3, "x": [3]})",
+                                   {"/data/a", "/data/total_usage", "/x"});
+    ASSERT_TRUE(texts);
+    EXPECT_FALSE(texts->textAt("/data/a"));
+    EXPECT_EQ(texts->textAt("/data/total_usage"), "2");
+    EXPECT_FALSE(texts->textAt("/x"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace assistant {
 namespace {
@@ -25,6 +26,29 @@ using Json = nlohmann::json;
 constexpr int kWaitMSecs = 15000;
 
 using testsupport::delta;
+
+// `size` bytes of `line` repeated, gzip-compressed: a body that inflates a thousandfold.
+QByteArray gzipBomb(const QByteArray& line, qsizetype size) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray block;
+    while (block.size() < 1024 * 1024) block += line;
+    QByteArray compressed;
+    char buffer[64 * 1024];
+    for (qsizetype fed = 0; fed < size; fed += block.size()) {
+        const bool last = fed + block.size() >= size;
+        stream.next_in = reinterpret_cast<Bytef*>(block.data());
+        stream.avail_in = static_cast<uInt>(block.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(buffer, static_cast<qsizetype>(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return compressed;
+}
 
 // Every write of every property, in order, as "name=value".
 class WriteLog {
@@ -273,6 +297,43 @@ TEST_F(AIServiceTest, AConnectionLostMidStreamIsAnErrorAndKeepsTheText) {
     EXPECT_EQ(service.responseText(), "part");
 }
 
+// Every cap ends the request with its own message and keeps the text that came before.
+TEST_F(AIServiceTest, ALineOverItsCapEndsTheRequestWithoutWaitingForTheLine) {
+    server.enqueue(ScriptedResponse::eventStream()
+                       .data(delta("content", "kept"))
+                       .send("data: " + QByteArray(AIService::kMaxStreamLineBytes, 'x'))
+                       .hold());
+    const QStringList writes = run();
+    server.release();
+    EXPECT_EQ(service.responseText(), "kept");
+    EXPECT_EQ(service.errorMessage(), AIError::lineTooLong().errorDescription());
+    EXPECT_EQ(writes.first(), "responseText=kept");
+}
+
+TEST_F(AIServiceTest, AnAnswerOverItsCapEndsTheRequestAndKeepsWhatFits) {
+    const qsizetype piece = AIService::kMaxAnswerLength / 4;
+    ScriptedResponse response = ScriptedResponse::eventStream();
+    response.data(delta("reasoning", QString(piece, 'r')));
+    for (int i = 0; i < 3; ++i) response.data(delta("content", QString(piece, 'a')));
+    response.data(delta("content", "!")).data(delta("content", "never")).done();
+    server.enqueue(std::move(response));
+    run();
+    EXPECT_EQ(service.responseText().size(), 3 * piece);
+    EXPECT_EQ(service.reasoningText().size(), piece);
+    EXPECT_EQ(service.errorMessage(), AIError::answerTooLong().errorDescription());
+}
+
+// Qt stops inflating a body that grows a thousandfold; the good status before it does not make
+// what arrived a finished answer.
+TEST_F(AIServiceTest, ABodyThatFailsAfterAGoodStatusIsAnError) {
+    ScriptedResponse response = ScriptedResponse::eventStream();
+    response.header("Content-Encoding", "gzip").send(gzipBomb(": keep-alive\n", 64 * 1024 * 1024));
+    server.enqueue(std::move(response));
+    run();
+    EXPECT_TRUE(service.errorMessage().has_value());
+    EXPECT_FALSE(service.isLoading());
+}
+
 TEST_F(AIServiceTest, NoKeyOnlySetsTheErrorMessage) {
     settings.setApiKey("");
     service.sendRequest("", "text");
@@ -423,6 +484,23 @@ TEST_F(FetchModelsTest, FailuresBeforeAndAfterTheTransfer) {
     ASSERT_TRUE(badKey && std::holds_alternative<RequestFailure>(*badKey));
     EXPECT_EQ(std::get<RequestFailure>(*badKey).aiError()->kind(), AIError::Kind::invalidAPIKey);
     EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST_F(FetchModelsTest, BodiesPastTheirCapOrFailingOnTheWayAreNoList) {
+    QByteArray huge = R"({"data":[)";
+    while (huge.size() <= AIService::kMaxModelListBytes) huge += R"({"id":"model"},)";
+    huge += R"({"id":"last"}]})";
+    server.enqueue(ScriptedResponse::withStatus(200, huge));
+    auto tooLarge = fetch(server.baseUrl());
+    ASSERT_TRUE(tooLarge && std::holds_alternative<RequestFailure>(*tooLarge));
+    EXPECT_EQ(std::get<RequestFailure>(*tooLarge).aiError(), AIError::modelListTooLarge());
+
+    ScriptedResponse bomb = ScriptedResponse::withStatus(200, gzipBomb(" ", 64 * 1024 * 1024));
+    bomb.header("Content-Encoding", "gzip");
+    server.enqueue(std::move(bomb));
+    auto inflated = fetch(server.baseUrl());
+    ASSERT_TRUE(inflated && std::holds_alternative<RequestFailure>(*inflated));
+    EXPECT_EQ(std::get<RequestFailure>(*inflated).kind(), RequestFailure::Kind::transport);
 }
 
 TEST_F(FetchModelsTest, DestroyingTheContextAbortsWithoutCompletion) {
