@@ -16,10 +16,6 @@
 
 namespace app {
 
-AppServices AppServices::standard() {
-    return {ui::PanelServices::standard(), [] { return std::make_unique<ui::SettingsWindow>(); }};
-}
-
 AppDelegate::AppDelegate(AppPlatform platform, AppServices services, QObject* parent)
     : QObject(parent),
       platform_(platform),

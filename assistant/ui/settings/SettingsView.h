@@ -30,9 +30,7 @@ public:
     static constexpr int kWidth = 520;
     static constexpr int kHeight = 460;
 
-    explicit SettingsView(assistant::SettingsManager& settings = assistant::SettingsManager::shared(),
-                          assistant::ModelListFetcher fetcher = &assistant::AIService::fetchModels,
-                          QWidget* parent = nullptr);
+    SettingsView(assistant::SettingsManager& settings, assistant::ModelListFetcher fetcher, QWidget* parent = nullptr);
     ~SettingsView() override;
 
     /// Makes `section` row 3 of the section "API 配置", under the key and base URL fields (the view
