@@ -144,11 +144,33 @@ void AIService::setErrorMessage(const std::optional<QString>& value) {
 // --- Requests ---
 
 void AIService::sendRequest(const QString& systemPrompt, const QString& userContent) {
+    if (!settings_.isApiKeyLoaded()) {
+        // The keyring has not answered yet: the request waits for the key, loading meanwhile, and
+        // then starts (or finds no key) as it would have at once.
+        cancel();
+        setResponseText(QString());
+        setReasoningText(QString());
+        setErrorMessage(std::nullopt);
+        setIsLoading(true);
+        setIsReasoning(false);
+        const quint64 generation = ++generation_;
+        connect(
+            &settings_, &SettingsManager::apiKeyLoaded, this,
+            [this, generation, systemPrompt, userContent] {
+                if (!isCurrent(generation)) return;
+                setIsLoading(false);
+                sendRequest(systemPrompt, userContent);
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
     if (settings_.apiKey().isEmpty()) {
+        keepsPartialAnswer_ = false;  // the texts shown are of an earlier request
         setErrorMessage(QString::fromUtf8(kMissingKeyMessage));
         return;
     }
     cancel();
+    keepsPartialAnswer_ = false;
     setResponseText(QString());
     setReasoningText(QString());
     setErrorMessage(std::nullopt);
@@ -298,10 +320,9 @@ void AIService::handleLine(quint64 generation, QByteArrayView line) {
 void AIService::endStream(quint64 generation) {
     stream_->ended = true;
     releaseReply();
-    // An error object with no answer text is a failure, not an empty answer.
-    if (!stream_->answerSeen && stream_->errorMessage) {
-        return fail(generation, AIError::streamError(*stream_->errorMessage));
-    }
+    // A stream that carried an error object failed, whether or not answer text came before it:
+    // the text stays, with the error under it.
+    if (stream_->errorMessage) return fail(generation, AIError::streamError(*stream_->errorMessage));
     setIsReasoning(false);
     if (!isCurrent(generation)) return;
     setIsLoading(false);
@@ -311,6 +332,7 @@ void AIService::fail(quint64 generation, const RequestFailure& failure) {
     if (!isCurrent(generation)) return;
     if (stream_) stream_->ended = true;
     if (failure.isCancellation()) return;
+    keepsPartialAnswer_ = !responseText_.isEmpty();
     setErrorMessage(failure.localizedDescription());
     if (!isCurrent(generation)) return;
     setIsLoading(false);

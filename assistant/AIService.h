@@ -52,8 +52,12 @@ public:
     bool isLoading() const { return isLoading_; }
     /// True from the first reasoning fragment of a stream until its first answer fragment or its end.
     bool isReasoning() const { return isReasoning_; }
-    /// The text to show instead of an answer.
+    /// The text to show instead of an answer, or under the answer when keepsPartialAnswer().
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    /// True when the error message ended the request whose answer text (non-empty) is the current
+    /// one: an error object in the stream or a broken transfer after some text arrived. That text is
+    /// then shown with the error under it.
+    bool keepsPartialAnswer() const { return keepsPartialAnswer_; }
 
     /// Starts a request and returns at once. Without an API key only sets the error message.
     /// Otherwise cancels the running request, clears the texts and the error, sets loading, takes the
@@ -109,6 +113,7 @@ private:
     bool isLoading_ = false;
     bool isReasoning_ = false;
     std::optional<QString> errorMessage_;
+    bool keepsPartialAnswer_ = false;
 
     quint64 generation_ = 0;
     QPointer<QNetworkReply> reply_;

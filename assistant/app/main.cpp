@@ -8,8 +8,7 @@
 #include "assistant/app/AppDelegate.h"
 #include "assistant/app/TestProbe.h"
 #include "platform/InMemoryKeychainStore.h"
-#include "platform/x11/PrimarySelectionCopyCommand.h"
-#include "platform/x11/QtClipboardPasteboard.h"
+#include "platform/x11/PrimarySelectionCapture.h"
 #include "platform/x11/QtScreenService.h"
 #include "platform/x11/X11AccessibilityCheck.h"
 #include "platform/x11/X11GlobalClickMonitor.h"
@@ -33,21 +32,20 @@ int main(int argc, char** argv) {
         static platform::InMemoryKeychainStore testKeychain;
         const QString key = qEnvironmentVariable("ZARVO_TEST_API_KEY");
         if (!key.isEmpty()) {
-            assistant::KeychainHelper::save(testKeychain, QString::fromLatin1(assistant::SettingsManager::kApiKeyAccount),
-                                            key);
+            testKeychain.insert(QString::fromLatin1(assistant::KeychainHelper::kServiceIdentifier),
+                                QString::fromLatin1(assistant::SettingsManager::kApiKeyAccount), key.toUtf8());
         }
         assistant::SettingsManager::useKeychainForShared(testKeychain);
         if (flag + 1 < arguments.size()) probe = std::make_unique<app::TestProbe>(arguments.at(flag + 1));
     }
 
     platform::X11HotkeyService hotkeys;
-    platform::QtClipboardPasteboard pasteboard;
-    platform::PrimarySelectionCopyCommand copyCommand;
+    platform::PrimarySelectionCapture selectionCapture;
     platform::X11GlobalClickMonitor clicks;
     platform::QtScreenService screens;
     platform::X11AccessibilityCheck accessibility;
 
-    app::AppDelegate delegate({hotkeys, pasteboard, copyCommand, clicks, screens, accessibility},
+    app::AppDelegate delegate({hotkeys, selectionCapture, selectionCapture, clicks, screens, accessibility},
                               app::AppServices::standard());
     QTimer::singleShot(0, &delegate, &app::AppDelegate::applicationDidFinishLaunching);
     return application.exec();

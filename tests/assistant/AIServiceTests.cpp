@@ -1,5 +1,6 @@
 #include "assistant/AIService.h"
 
+#include "assistant/KeychainHelper.h"
 #include "assistant/SettingsManager.h"
 #include "platform/InMemoryDefaultsStore.h"
 #include "platform/InMemoryKeychainStore.h"
@@ -142,6 +143,7 @@ TEST_F(AIServiceTest, SendsTheExactRequest) {
 
 TEST_F(AIServiceTest, SendsTheReasoningSwitchAndASingleUserMessage) {
     defaults.setBoolean("enableReasoning", true);
+    keychain.insert(QString::fromLatin1(KeychainHelper::kServiceIdentifier), "apiKey", "sk-test");
     SettingsManager reasoning(defaults, keychain);
     AIService withReasoning(network, reasoning);
     server.enqueue(ScriptedResponse::eventStream().done());
@@ -271,6 +273,32 @@ TEST_F(AIServiceTest, AConnectionLostMidStreamIsAnErrorAndKeepsTheText) {
     EXPECT_TRUE(writes[1].startsWith("errorMessage=") && writes[1] != "errorMessage=<absent>") << writes[1].toStdString();
     EXPECT_EQ(writes.mid(2), (QStringList{"isLoading=false", "isReasoning=false"}));
     EXPECT_EQ(service.responseText(), "part");
+    EXPECT_TRUE(service.keepsPartialAnswer());
+}
+
+TEST_F(AIServiceTest, ARequestMadeBeforeTheKeyringAnswersWaitsForTheKey) {
+    const QString service_ = QString::fromLatin1(KeychainHelper::kServiceIdentifier);
+    for (const bool stored : {true, false}) {
+        platform::InMemoryKeychainStore slow;
+        if (stored) slow.insert(service_, "apiKey", "sk-stored");
+        slow.setDelay(std::chrono::milliseconds(200));
+        SettingsManager fresh(defaults, slow);
+        AIService client(network, fresh);
+        if (stored) server.enqueue(ScriptedResponse::eventStream().data(delta("content", "ok")).done());
+        const int before = server.requestCount();
+        client.sendRequest("", "text");
+        EXPECT_TRUE(client.isLoading());
+        QTest::qWait(50);
+        EXPECT_EQ(server.requestCount(), before) << "nothing is sent before the key is known";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !client.isLoading(); }, kWaitMSecs));
+        if (stored) {
+            EXPECT_EQ(client.responseText(), "ok");
+            EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer sk-stored");
+        } else {
+            EXPECT_EQ(client.errorMessage(), std::optional<QString>(QString::fromUtf8(AIService::kMissingKeyMessage)));
+            EXPECT_EQ(server.requestCount(), before);
+        }
+    }
 }
 
 TEST_F(AIServiceTest, NoKeyOnlySetsTheErrorMessage) {
@@ -307,8 +335,28 @@ TEST_F(AIServiceTest, AStreamErrorAfterAnswerTextKeepsThePartialAnswer) {
                        .data(delta("content", "Partial"))
                        .data(R"({"error":{"message":"Provider disconnected"},"choices":[{"delta":{"content":""}}]})")
                        .done());
-    EXPECT_EQ(run(), (QStringList{"responseText=Partial", "isReasoning=false", "isLoading=false"}));
-    EXPECT_FALSE(service.errorMessage());
+    EXPECT_EQ(run(), (QStringList{"responseText=Partial", "errorMessage=Provider disconnected", "isLoading=false",
+                                  "isReasoning=false"}));
+    EXPECT_EQ(service.responseText(), "Partial");
+    EXPECT_TRUE(service.keepsPartialAnswer());
+}
+
+TEST_F(AIServiceTest, OnlyTheFailedRequestsOwnTextCountsAsItsPartialAnswer) {
+    server.enqueue(ScriptedResponse::eventStream().data(delta("content", "part")).closeMidStream());
+    run();
+    EXPECT_TRUE(service.keepsPartialAnswer());
+
+    // Refused for want of a key: the text left from before is not this request's.
+    settings.setApiKey("");
+    service.sendRequest("", "text");
+    EXPECT_EQ(service.responseText(), "part");
+    EXPECT_FALSE(service.keepsPartialAnswer());
+
+    settings.setApiKey("sk-test");
+    server.enqueue(ScriptedResponse::eventStream().data(R"({"error":{"message":"nothing"}})").done());
+    run();
+    EXPECT_EQ(service.errorMessage(), std::optional<QString>("nothing"));
+    EXPECT_FALSE(service.keepsPartialAnswer());
 }
 
 TEST_F(AIServiceTest, AKeyWithControlCharactersIsNeverSent) {
