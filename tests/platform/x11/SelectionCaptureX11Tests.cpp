@@ -1,4 +1,4 @@
-#include "assistant/SelectionReader.h"
+#include "assistant/system/SelectionReader.h"
 #include "platform/x11/PrimarySelectionCapture.h"
 
 #include <QBuffer>

@@ -1,0 +1,220 @@
+#include "assistant/settings/SettingsManager.h"
+
+#include "assistant/settings/KeychainHelper.h"
+#include "assistant/settings/ListMove.h"
+#include "platform/DefaultsStore.h"
+#include "platform/JsonFileDefaultsStore.h"
+#include "platform/SecretServiceKeychainStore.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace assistant {
+
+namespace {
+QString key(const char* name) { return QString::fromLatin1(name); }
+
+platform::KeychainStore* keychainForShared = nullptr;
+}  // namespace
+
+void SettingsManager::useKeychainForShared(platform::KeychainStore& keychain) { keychainForShared = &keychain; }
+
+SettingsManager& SettingsManager::shared() {
+    static SettingsManager* const instance = [] {
+        platform::KeychainStore* keychain = keychainForShared;
+        if (!keychain) keychain = new platform::SecretServiceKeychainStore;
+        return new SettingsManager(platform::JsonFileDefaultsStore::standard(), *keychain);
+    }();
+    return *instance;
+}
+
+SettingsManager::SettingsManager(platform::DefaultsStore& defaults, platform::KeychainStore& keychain,
+                                 QObject* parent)
+    : QObject(parent), defaults_(defaults), keychain_(keychain) {
+    // Tells at once of a file that could not be read.
+    defaults_.setEventListener([this](const platform::DefaultsStoreEvent& event) { storeEvent(event); });
+
+    // Without the file, the endpoint the key was meant for is unknown: no default stands in for it.
+    const QString baseURLDefault = settingsFileUnreadable_ ? QString() : QString::fromLatin1(kDefaultBaseURL);
+    apiBaseURL_ = defaults_.string(key(kApiBaseURLKey)).value_or(baseURLDefault);
+    modelName_ = defaults_.string(key(kModelNameKey)).value_or(QString::fromLatin1(kDefaultModelName));
+
+    apiKeySaveTimer_.setSingleShot(true);
+    apiKeySaveTimer_.setInterval(kApiKeySavePause);
+    connect(&apiKeySaveTimer_, &QTimer::timeout, this, &SettingsManager::saveApiKey);
+    KeychainHelper::read(keychain_, key(kApiKeyAccount), this,
+                         [this](std::optional<QString> text, std::optional<QString> error) {
+                             if (error) {
+                                 raise(Problem::apiKeyNotRead,
+                                       QString::fromUtf8("无法从钥匙串读取 API 密钥：%1").arg(*error));
+                             }
+                             if (apiKeyLoaded_) return;  // typed first
+                             apiKeyLoaded_ = true;
+                             if (text && *text != apiKey_) {
+                                 apiKey_ = *text;
+                                 emit apiKeyChanged();
+                             }
+                             emit apiKeyLoaded();
+                         });
+    enableReasoning_ = defaults_.boolean(key(kEnableReasoningKey)).value_or(false);
+    favoriteModels_ = defaults_.stringList(key(kFavoriteModelsKey)).value_or(QStringList());
+
+    std::optional<QList<CustomPrompt>> prompts;
+    if (std::optional<QByteArray> stored = defaults_.data(key(kCustomPromptsKey))) {
+        prompts = CustomPrompt::decodeList(*stored);
+    }
+    customPrompts_ = prompts ? *prompts : CustomPrompt::defaults();
+
+    if (std::optional<QByteArray> stored = defaults_.data(key(kHotkeyConfigKey))) {
+        hotkeyConfig_ = HotkeyConfig::fromJson(*stored).value_or(HotkeyConfig());
+    }
+}
+
+void SettingsManager::setApiBaseURL(const QString& value) {
+    apiBaseURL_ = value;
+    emit apiBaseURLChanged();
+    defaults_.setString(key(kApiBaseURLKey), value);
+}
+
+void SettingsManager::setModelName(const QString& value) {
+    modelName_ = value;
+    emit modelNameChanged();
+    defaults_.setString(key(kModelNameKey), value);
+}
+
+void SettingsManager::setApiKey(const QString& value) {
+    apiKey_ = value;
+    const bool firstLoad = !apiKeyLoaded_;
+    apiKeyLoaded_ = true;
+    emit apiKeyChanged();
+    if (firstLoad) emit apiKeyLoaded();
+    apiKeySaveTimer_.start();
+}
+
+void SettingsManager::flushApiKey() {
+    if (!apiKeySaveTimer_.isActive()) return;
+    apiKeySaveTimer_.stop();
+    saveApiKey();
+}
+
+void SettingsManager::saveApiKey() {
+    if (apiKeySaveInFlight_) {
+        apiKeySaveAgain_ = true;  // the text typed since goes once this save is answered
+        return;
+    }
+    apiKeySaveInFlight_ = true;
+    KeychainHelper::save(keychain_, key(kApiKeyAccount), apiKey_, this, [this](const std::optional<QString>& error) {
+        apiKeySaveInFlight_ = false;
+        if (error) {
+            raise(Problem::apiKeyNotSaved, QString::fromUtf8("API 密钥未能保存到钥匙串：%1").arg(*error));
+        } else {
+            resolve(Problem::apiKeyNotSaved);
+        }
+        if (apiKeySaveAgain_) {
+            apiKeySaveAgain_ = false;
+            saveApiKey();
+        }
+    });
+}
+
+void SettingsManager::storeEvent(const platform::DefaultsStoreEvent& event) {
+    using Kind = platform::DefaultsStoreEvent::Kind;
+    switch (event.kind) {
+        case Kind::unreadableKeptAside:
+            settingsFileUnreadable_ = true;
+            raise(Problem::settingsFileUnreadable,
+                  QString::fromUtf8("设置文件无法读取，已原样另存为 %1。各项设置已恢复默认，请重新填写 API 基础地址。")
+                      .arg(event.path));
+            break;
+        case Kind::unreadableLeftInPlace:
+            settingsFileUnreadable_ = true;
+            raise(Problem::settingsFileUnreadable,
+                  QString::fromUtf8("设置文件 %1 无法读取，也无法移到一旁（%2）。各项设置已恢复默认，更改不会保存。")
+                      .arg(event.path, event.reason));
+            break;
+        case Kind::notSaved:
+            raise(Problem::settingsNotSaved, QString::fromUtf8("设置未能保存：%1").arg(event.reason));
+            break;
+        case Kind::saved:
+            resolve(Problem::settingsNotSaved);
+            break;
+    }
+}
+
+void SettingsManager::raise(Problem problem, const QString& message) {
+    const auto found = problems_.constFind(problem);
+    if (found != problems_.constEnd() && found->message == message) return;  // already known
+    problems_.insert(problem, {message, false});
+    emit problemsChanged();
+}
+
+void SettingsManager::resolve(Problem problem) {
+    if (problems_.remove(problem) > 0) emit problemsChanged();
+}
+
+QStringList SettingsManager::problemMessages() const {
+    QStringList messages;
+    for (const ProblemEntry& entry : problems_) messages.append(entry.message);
+    return messages;
+}
+
+QStringList SettingsManager::takeUnshownProblemMessages() {
+    QStringList messages;
+    for (ProblemEntry& entry : problems_) {
+        if (entry.shown) continue;
+        entry.shown = true;
+        messages.append(entry.message);
+    }
+    return messages;
+}
+
+void SettingsManager::setCustomPrompts(const QList<CustomPrompt>& value) {
+    customPrompts_ = value;
+    emit customPromptsChanged();
+    defaults_.setData(key(kCustomPromptsKey), CustomPrompt::encodeList(value));
+}
+
+void SettingsManager::setEnableReasoning(bool value) {
+    enableReasoning_ = value;
+    emit enableReasoningChanged();
+    defaults_.setBoolean(key(kEnableReasoningKey), value);
+}
+
+void SettingsManager::setFavoriteModels(const QStringList& value) {
+    favoriteModels_ = value;
+    emit favoriteModelsChanged();
+    defaults_.setStringList(key(kFavoriteModelsKey), value);
+}
+
+void SettingsManager::addFavoriteModel(const QString& modelId) {
+    if (modelId.isEmpty() || favoriteModels_.contains(modelId)) return;
+    QStringList updated = favoriteModels_;
+    updated.append(modelId);
+    setFavoriteModels(updated);
+}
+
+void SettingsManager::removeFavoriteModel(const QString& modelId) {
+    QStringList updated = favoriteModels_;
+    updated.removeAll(modelId);
+    setFavoriteModels(updated);
+}
+
+void SettingsManager::moveFavoriteModels(const QList<int>& offsets, int destination) {
+    setFavoriteModels(movedEntries(favoriteModels_, offsets, destination));
+}
+
+QStringList SettingsManager::orderedModels(const QStringList& models) const {
+    const QSet<QString> listed(models.begin(), models.end());
+    QStringList result;
+    for (const QString& favorite : favoriteModels_) {
+        if (listed.contains(favorite)) result.append(favorite);
+    }
+    const QSet<QString> first(result.begin(), result.end());
+    for (const QString& model : models) {
+        if (!first.contains(model)) result.append(model);
+    }
+    return result;
+}
+
+}  // namespace assistant
