@@ -6,8 +6,11 @@
 #include "assistant/settings/KeychainHelper.h"
 #include "assistant/settings/SettingsManager.h"
 #include "assistant/app/AppDelegate.h"
+#include "assistant/app/SingleInstance.h"
 #include "assistant/app/TestProbe.h"
+#include "platform/ConsoleLog.h"
 #include "platform/InMemoryKeychainStore.h"
+#include "platform/JsonFileDefaultsStore.h"
 #include "platform/x11/PrimarySelectionCapture.h"
 #include "platform/x11/QtScreenService.h"
 #include "platform/x11/X11AccessibilityCheck.h"
@@ -24,6 +27,19 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zarvo"));
+
+    // Before anything else, so that a second start changes nothing.
+    app::SingleInstance instance(platform::JsonFileDefaultsStore::standardFilePath());
+    switch (instance.claim()) {
+        case app::SingleInstance::Claim::first:
+            break;
+        case app::SingleInstance::Claim::askedRunning:
+            platform::logLine(QStringLiteral("[zarvo] Already running: the running zarvo opens its settings window."));
+            return 0;
+        case app::SingleInstance::Claim::runningSilent:
+            platform::logLine(QStringLiteral("[zarvo] Already running, but the running zarvo does not answer."));
+            return 1;
+    }
 
     std::unique_ptr<app::TestProbe> probe;
     const QStringList arguments = QApplication::arguments();
@@ -47,6 +63,7 @@ int main(int argc, char** argv) {
 
     app::AppDelegate delegate({hotkeys, selectionCapture, selectionCapture, clicks, screens, accessibility},
                               app::AppServices::standard());
+    QObject::connect(&instance, &app::SingleInstance::settingsRequested, &delegate, &app::AppDelegate::openSettings);
     QTimer::singleShot(0, &delegate, &app::AppDelegate::applicationDidFinishLaunching);
     return application.exec();
 }
