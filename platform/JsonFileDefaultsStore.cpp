@@ -150,11 +150,6 @@ void JsonFileDefaultsStore::load() {
 
 JsonFileDefaultsStore::~JsonFileDefaultsStore() = default;
 
-JsonFileDefaultsStore& JsonFileDefaultsStore::standard() {
-    static JsonFileDefaultsStore* const store = new JsonFileDefaultsStore(standardFilePath());
-    return *store;
-}
-
 QString JsonFileDefaultsStore::standardFilePath() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");

@@ -1,5 +1,7 @@
 #include "assistant/app/SingleInstance.h"
 
+#include "platform/ConsoleLog.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -61,6 +63,20 @@ SingleInstance::Claim SingleInstance::claim() {
         QThread::msleep(50);
     }
     return Claim::runningSilent;
+}
+
+std::optional<int> exitCodeIfAlreadyRunning(SingleInstance& instance) {
+    switch (instance.claim()) {
+        case SingleInstance::Claim::first:
+            return std::nullopt;
+        case SingleInstance::Claim::askedRunning:
+            platform::logLine(QStringLiteral("[zarvo] Already running: the running zarvo opens its settings window."));
+            return 0;
+        case SingleInstance::Claim::runningSilent:
+            platform::logLine(QStringLiteral("[zarvo] Already running, but the running zarvo does not answer."));
+            return 1;
+    }
+    return 1;
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -38,5 +39,9 @@ private:
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<QLocalServer> server_;
 };
+
+/// For main(), before anything else: claims the instance; when another program runs, prints one line
+/// saying what became of the start and gives main's exit code.
+std::optional<int> exitCodeIfAlreadyRunning(SingleInstance& instance);
 
 }  // namespace app

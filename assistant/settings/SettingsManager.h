@@ -66,14 +66,6 @@ public:
     /// What can go wrong while keeping the settings, each kept with its message until resolved.
     enum class Problem { settingsFileUnreadable, settingsNotSaved, apiKeyNotRead, apiKeyNotSaved };
 
-    /// The one instance of the program, over the settings file and the Secret Service; made on
-    /// first use (on the main thread) and never released.
-    static SettingsManager& shared();
-    /// Makes the shared instance keep its API key in `keychain` (which must live to the end of the
-    /// process) instead of the Secret Service. Only before the first call of shared(); for test
-    /// runs of the program.
-    static void useKeychainForShared(platform::KeychainStore& keychain);
-
     /// Loads from the given stores, which must outlive the object, and listens to the defaults
     /// store's events.
     SettingsManager(platform::DefaultsStore& defaults, platform::KeychainStore& keychain,
