@@ -21,7 +21,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr int kChatTimeoutMSecs = 30'000;
 constexpr int kModelListTimeoutMSecs = 10'000;
 
 RequestFailure transportFailure(const QNetworkReply& reply) {
@@ -67,6 +66,9 @@ struct AIService::Stream {
 
 AIService::AIService(QNetworkAccessManager& session, SettingsManager& settings, QObject* parent)
     : QObject(parent), session_(session), settings_(settings) {}
+
+AIService::AIService(QNetworkAccessManager& session, SettingsManager& settings, int timeoutMSecs, QObject* parent)
+    : QObject(parent), session_(session), settings_(settings), timeoutMSecs_(timeoutMSecs) {}
 
 AIService::~AIService() {
     ++generation_;
@@ -195,7 +197,7 @@ void AIService::start(quint64 generation, const Request& request) {
     if (const AIError* error = std::get_if<AIError>(&url)) return fail(generation, *error);
     if (!http::isSendableKey(request.apiKey)) return fail(generation, AIError::invalidAPIKey());
 
-    QNetworkRequest networkRequest = http::authorizedRequest(std::get<QUrl>(url), request.apiKey, kChatTimeoutMSecs);
+    QNetworkRequest networkRequest = http::authorizedRequest(std::get<QUrl>(url), request.apiKey, timeoutMSecs_);
     networkRequest.setRawHeader("Content-Type", "application/json");
     platform::logLine(QStringLiteral("[zarvo] Chat request: reasoning=") +
                       (request.enableReasoning ? QStringLiteral("true") : QStringLiteral("false")) +
@@ -223,6 +225,7 @@ void AIService::readAvailable(quint64 generation) {
         }
         return;
     }
+    if (!reply_->isOpen()) return;  // aborted (a time-out): nothing more to read
     const QList<QByteArray> lines = stream.lines.feed(reply_->readAll());
     for (const QByteArray& line : lines) {
         handleLine(generation, line);
@@ -332,7 +335,7 @@ ModelListResult modelListResult(QNetworkReply* reply, const QByteArray& errorBod
         return transportFailure(*reply);
     }
     if (status && *status != 200) return RequestFailure(AIError::httpError(*status, http::serviceErrorMessage(errorBody)));
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     try {
         return modelIds(Json::parse(body.constBegin(), body.constEnd()));
     } catch (const Json::exception& error) {

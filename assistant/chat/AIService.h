@@ -44,7 +44,11 @@ public:
     static constexpr qsizetype kMaxErrorBodyBytes = 1024 * 1024;
 
     /// Chat requests go through `session`; the four request settings are read from `settings`.
+    /// A chat transfer that stalls this long ends as timed out.
+    static constexpr int kChatTimeoutMSecs = 30'000;
+
     explicit AIService(QNetworkAccessManager& session, SettingsManager& settings, QObject* parent = nullptr);
+    AIService(QNetworkAccessManager& session, SettingsManager& settings, int timeoutMSecs, QObject* parent = nullptr);
     ~AIService() override;
 
     const QString& responseText() const { return responseText_; }
@@ -108,6 +112,7 @@ private:
 
     QNetworkAccessManager& session_;
     SettingsManager& settings_;
+    int timeoutMSecs_ = kChatTimeoutMSecs;
 
     QString responseText_;
     QString reasoningText_;

@@ -302,6 +302,40 @@ TEST_F(AIServiceTest, ARequestMadeBeforeTheKeyringAnswersWaitsForTheKey) {
     }
 }
 
+// Qt's own warnings while it lives.
+class QtWarningRecorder {
+public:
+    QtWarningRecorder() {
+        active = this;
+        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg && type != QtInfoMsg) active->messages.append(message);
+        });
+    }
+    ~QtWarningRecorder() {
+        qInstallMessageHandler(previous_);
+        active = nullptr;
+    }
+    QStringList messages;
+
+private:
+    static inline QtWarningRecorder* active = nullptr;
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST_F(AIServiceTest, AStalledStreamTimesOutKeepingItsTextWithoutAQtWarning) {
+    AIService impatient(network, settings, 300);
+    server.enqueue(ScriptedResponse::eventStream().data(delta("content", "Half")).hold().data(delta("content", "!")).done());
+    QtWarningRecorder warnings;
+    impatient.sendRequest("", "text");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return impatient.errorMessage().has_value(); }, kWaitMSecs));
+    EXPECT_EQ(impatient.errorMessage(), std::optional<QString>("The request timed out."));
+    EXPECT_EQ(impatient.responseText(), "Half");
+    EXPECT_TRUE(impatient.keepsPartialAnswer());
+    QTest::qWait(50);
+    EXPECT_EQ(warnings.messages, QStringList()) << warnings.messages.join("\n").toStdString();
+    server.release();
+}
+
 TEST_F(AIServiceTest, NoKeyOnlySetsTheErrorMessage) {
     settings.setApiKey("");
     service.sendRequest("", "text");
