@@ -39,6 +39,10 @@ Application::~Application() = default;
 
 void Application::start() {
     QTimer::singleShot(0, delegate_.get(), &AppDelegate::applicationDidFinishLaunching);
+    // A key typed just before quitting still goes to the keyring.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, delegate_.get(), [this] {
+        if (settings_) settings_->flushApiKey();
+    });
 }
 
 platform::DefaultsStore& Application::defaults() {
