@@ -83,6 +83,22 @@ std::optional<Json> parseObject(const QByteArray& bytes, int maxDepth) {
     return parsed;
 }
 
+/// One key a line, each value compact: readable, and never larger than the values themselves (an
+/// indented deep value would grow with the square of its depth).
+std::string fileText(const Json& object) {
+    std::string text = "{";
+    bool first = true;
+    for (const auto& item : object.items()) {
+        text += first ? "\n  " : ",\n  ";
+        first = false;
+        text += Json(item.key()).dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace);
+        text += ": ";
+        text += item.value().dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace);
+    }
+    text += first ? "}\n" : "\n}\n";
+    return text;
+}
+
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 /// Moves `path` to a new name beside it that no file has yet. The new path, or the reason it
@@ -200,8 +216,7 @@ void JsonFileDefaultsStore::save() {
     // the target only when everything was written.
     QSaveFile file(filePath_);
     if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-    const std::string text =
-        values_->object.dump(2, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace) + "\n";
+    const std::string text = fileText(values_->object);
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
         const QString reason = file.errorString();
         file.cancelWriting();

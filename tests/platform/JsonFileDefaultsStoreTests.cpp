@@ -119,6 +119,20 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"NestedHundredThousandDeep", nested(100000)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(JsonFileDefaultsStoreTest, UnknownValuesDoNotGrowWhenTheFileIsWrittenBack) {
+    // Many values nested just within the bound: written indented, they would grow manyfold.
+    QByteArray many = "{\"unknown\": [";
+    const QByteArray one = QByteArray(JsonFileDefaultsStore::kMaxNestingDepth - 2, '[') +
+                           QByteArray(JsonFileDefaultsStore::kMaxNestingDepth - 2, ']');
+    for (int i = 0; i < 2000; ++i) many += (i ? "," : "") + one;
+    many += "]}";
+    writeFile(path(), many);
+    JsonFileDefaultsStore store(path());
+    store.setString("modelName", "m");
+    EXPECT_LT(readFile(path()).size(), many.size() + 100);
+    EXPECT_EQ(JsonFileDefaultsStore(path()).keys(), (QStringList{"modelName", "unknown"}));
+}
+
 TEST_F(JsonFileDefaultsStoreTest, NestingUpToTheBoundIsKeptAndWrittenBack) {
     writeFile(path(), nested(JsonFileDefaultsStore::kMaxNestingDepth - 1));
     JsonFileDefaultsStore store(path());
