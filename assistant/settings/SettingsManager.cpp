@@ -56,6 +56,8 @@ SettingsManager::SettingsManager(platform::DefaultsStore& defaults, platform::Ke
     }
 }
 
+SettingsManager::~SettingsManager() { defaults_.setEventListener(nullptr); }
+
 void SettingsManager::setApiBaseURL(const QString& value) {
     apiBaseURL_ = value;
     emit apiBaseURLChanged();

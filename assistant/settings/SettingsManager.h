@@ -70,6 +70,8 @@ public:
     /// store's events.
     SettingsManager(platform::DefaultsStore& defaults, platform::KeychainStore& keychain,
                     QObject* parent = nullptr);
+    /// Stops listening to the defaults store; keyring answers still on their way find no one.
+    ~SettingsManager() override;
 
     const QString& apiBaseURL() const { return apiBaseURL_; }
     const QString& modelName() const { return modelName_; }
