@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -12,6 +13,25 @@ namespace platform {
 
 /// One stored value: text, a Boolean, a number, a list of texts or raw bytes.
 using DefaultsValue = std::variant<QString, bool, double, QStringList, QByteArray>;
+
+/// What happened to a store's durable copy that the user should hear of.
+struct DefaultsStoreEvent {
+    enum class Kind {
+        /// The file could not be read; it was moved aside to `path` and the store started empty.
+        unreadableKeptAside,
+        /// The file could not be read nor moved aside (`reason` says why); the store started empty and
+        /// writes nothing over it.
+        unreadableLeftInPlace,
+        /// A change could not be made durable (`reason` says why); it is kept in memory only.
+        notSaved,
+        /// A change was made durable, and with it every change before it.
+        saved,
+    };
+
+    Kind kind = Kind::saved;
+    QString path;
+    QString reason;
+};
 
 /// A key-value store of typed values. The typed getters give nothing when the key is missing or
 /// holds a value of another kind. Used from the main thread only.
@@ -26,6 +46,10 @@ public:
     virtual void removeValue(const QString& key) = 0;
     /// Every key that holds something, including values of no known kind.
     virtual QStringList keys() const = 0;
+    /// Tells `listener` of every event from now on (replacing the listener before), and at once of a
+    /// file that could not be read when the store was loaded. A store with no durable copy has no
+    /// events.
+    virtual void setEventListener(std::function<void(const DefaultsStoreEvent&)> listener) { (void)listener; }
 
     std::optional<QString> string(const QString& key) const;
     std::optional<bool> boolean(const QString& key) const;

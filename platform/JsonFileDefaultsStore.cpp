@@ -1,11 +1,19 @@
 #include "platform/JsonFileDefaultsStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -58,19 +66,102 @@ std::optional<DefaultsValue> fromJson(const Json& json) {
     return std::nullopt;
 }
 
+/// The JSON object in `bytes`, or nothing when they are not exactly one: strict JSON (no comments,
+/// no trailing commas, no NaN, UTF-8 only) whose nesting stays within `maxDepth`.
+std::optional<Json> parseObject(const QByteArray& bytes, int maxDepth) {
+    bool tooDeep = false;
+    // The parser itself works without recursion; the callback drops what lies too deep before it is
+    // built, so that nothing deep ever reaches the (recursive) writer.
+    const Json::parser_callback_t bound = [&tooDeep, maxDepth](int depth, Json::parse_event_t, Json&) {
+        if (depth <= maxDepth) return true;
+        tooDeep = true;
+        return false;
+    };
+    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), bound, /*allow_exceptions=*/false,
+                              /*ignore_comments=*/false);
+    if (tooDeep || parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    return parsed;
+}
+
+/// One key a line, each value compact: readable, and never larger than the values themselves (an
+/// indented deep value would grow with the square of its depth).
+std::string fileText(const Json& object) {
+    std::string text = "{";
+    bool first = true;
+    for (const auto& item : object.items()) {
+        text += first ? "\n  " : ",\n  ";
+        first = false;
+        text += Json(item.key()).dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace);
+        text += ": ";
+        text += item.value().dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace);
+    }
+    text += first ? "}\n" : "\n}\n";
+    return text;
+}
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+/// Moves `path` to a new name beside it that no file has yet. The new path, or the reason it
+/// could not be moved.
+std::variant<QString, QString> moveAside(const QString& path) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QByteArray from = QFile::encodeName(path);
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        QString target = path + QStringLiteral(".unreadable-") + stamp;
+        if (attempt > 1) target += QLatin1Char('-') + QString::number(attempt);
+        const QByteArray to = QFile::encodeName(target);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+            return std::variant<QString, QString>(std::in_place_index<0>, target);
+        }
+        if (errno != EEXIST) return std::variant<QString, QString>(std::in_place_index<1>, systemError(errno));
+    }
+    return std::variant<QString, QString>(std::in_place_index<1>, systemError(EEXIST));
+}
+
+/// Makes a rename in `directory` durable.
+void syncDirectory(const QString& directory) {
+    const int descriptor = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
 }  // namespace
 
 struct JsonFileDefaultsStore::Values {
     Json object = Json::object();
+    /// The file could not be read nor moved aside: nothing may replace it.
+    std::optional<QString> blockedBecause;
 };
 
 JsonFileDefaultsStore::JsonFileDefaultsStore(QString filePath)
     : filePath_(std::move(filePath)), values_(std::make_unique<Values>()) {
-    QFile file(filePath_);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = file.readAll();
-    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_object()) values_->object = std::move(parsed);
+    load();
+}
+
+void JsonFileDefaultsStore::load() {
+    const QFileInfo info(filePath_);
+    if (!info.exists() && !info.isSymLink()) return;  // nothing stored yet
+
+    std::optional<Json> object;
+    if (info.isFile() && info.size() <= kMaxFileBytes) {
+        QFile file(filePath_);
+        if (file.open(QIODevice::ReadOnly)) object = parseObject(file.read(kMaxFileBytes + 1), kMaxNestingDepth);
+    }
+    if (object) {
+        values_->object = std::move(*object);
+        return;
+    }
+
+    std::variant<QString, QString> moved = moveAside(filePath_);
+    if (const QString* keptAt = std::get_if<0>(&moved)) {
+        syncDirectory(info.absolutePath());
+        loadProblem_ = DefaultsStoreEvent{DefaultsStoreEvent::Kind::unreadableKeptAside, *keptAt, QString()};
+    } else {
+        values_->blockedBecause = std::get<1>(moved);
+        loadProblem_ = DefaultsStoreEvent{DefaultsStoreEvent::Kind::unreadableLeftInPlace, filePath_,
+                                          std::get<1>(moved)};
+    }
 }
 
 JsonFileDefaultsStore::~JsonFileDefaultsStore() = default;
@@ -102,16 +193,39 @@ QStringList JsonFileDefaultsStore::keys() const {
     return keys;
 }
 
-void JsonFileDefaultsStore::save() const {
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+void JsonFileDefaultsStore::setEventListener(std::function<void(const DefaultsStoreEvent&)> listener) {
+    listener_ = std::move(listener);
+    if (loadProblem_) report(*loadProblem_);
+}
+
+void JsonFileDefaultsStore::report(const DefaultsStoreEvent& event) const {
+    if (listener_) listener_(event);
+}
+
+void JsonFileDefaultsStore::save() {
+    const auto failed = [this](const QString& reason) {
+        report({DefaultsStoreEvent::Kind::notSaved, filePath_, reason});
+    };
+    if (values_->blockedBecause) {
+        return failed(QStringLiteral("the unreadable file could not be moved aside (%1)").arg(*values_->blockedBecause));
+    }
+    const QString directory = QFileInfo(filePath_).absolutePath();
+    if (!QDir().mkpath(directory)) return failed(QStringLiteral("cannot create the folder %1").arg(directory));
+
+    // QSaveFile writes a temporary file beside the target, flushes it to disk and renames it over
+    // the target only when everything was written.
     QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    const std::string text =
-        values_->object.dump(2, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace) + "\n";
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    // QSaveFile writes a temporary file beside the target and renames it over the target only
-    // when everything was written.
-    file.commit();
+    if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
+    const std::string text = fileText(values_->object);
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        file.commit();
+        return failed(reason);
+    }
+    if (!file.commit()) return failed(file.errorString());
+    syncDirectory(directory);
+    report({DefaultsStoreEvent::Kind::saved, filePath_, QString()});
 }
 
 }  // namespace platform

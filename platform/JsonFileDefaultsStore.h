@@ -2,9 +2,14 @@
 //
 // Each value is kept in its plain JSON form: a string, a Boolean, a number, an array of strings, or,
 // for raw bytes, an object {"base64": "..."}. Keys the program does not know are kept as they are.
-// The file is replaced atomically on every change, so a crash mid-write leaves the old file or the
-// new one, never a torn one. A file that cannot be read as a JSON object reads as empty and is left
-// untouched until a value is set.
+// The file is replaced atomically on every change (and its directory synced after the rename), so a
+// crash mid-write leaves the old file or the new one, never a torn one.
+//
+// Nothing is lost silently. A file that cannot be read as one strict JSON object (not UTF-8,
+// comments, trailing commas, NaN, nesting deeper than kMaxNestingDepth, larger than kMaxFileBytes,
+// a directory, no read permission) is moved aside under a new name that overwrites nothing, and the
+// store starts empty; when it cannot be moved, nothing is ever written over it. Each of these, and
+// every write that fails, is an event for the listener.
 #pragma once
 
 #include "platform/DefaultsStore.h"
@@ -15,6 +20,9 @@ namespace platform {
 
 class JsonFileDefaultsStore final : public DefaultsStore {
 public:
+    static constexpr int kMaxNestingDepth = 64;
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
     /// Loads the file at `filePath` (which need not exist yet).
     explicit JsonFileDefaultsStore(QString filePath);
     ~JsonFileDefaultsStore() override;
@@ -29,14 +37,19 @@ public:
     void setValue(const QString& key, const DefaultsValue& value) override;
     void removeValue(const QString& key) override;
     QStringList keys() const override;
+    void setEventListener(std::function<void(const DefaultsStoreEvent&)> listener) override;
 
 private:
     struct Values;
 
-    void save() const;
+    void load();
+    void save();
+    void report(const DefaultsStoreEvent& event) const;
 
     QString filePath_;
     std::unique_ptr<Values> values_;
+    std::optional<DefaultsStoreEvent> loadProblem_;
+    std::function<void(const DefaultsStoreEvent&)> listener_;
 };
 
 }  // namespace platform

@@ -1,8 +1,8 @@
-// The keychain of the running program: the desktop's Secret Service, through QtKeychain.
+// The keychain of the running program: the desktop's Secret Service, through QtKeychain's jobs.
 //
-// Where no Secret Service can be reached, reads give nothing and a saved secret is kept in this
-// object's memory for the rest of the session (one line on standard output says so, once). A secret
-// is never written to disk in plain text.
+// Where a secret cannot be saved (no Secret Service, a keyring that refuses), it is kept in this
+// object's memory for the rest of the session, where reads find it; the save still completes with
+// the keyring's error (and one line on standard output, once). A secret is never written to disk in plain text.
 #pragma once
 
 #include "platform/KeychainStore.h"
@@ -10,17 +10,25 @@
 #include <QHash>
 #include <QPair>
 
+#include <memory>
+
 namespace platform {
 
 class SecretServiceKeychainStore final : public KeychainStore {
 public:
-    std::optional<QByteArray> readPassword(const QString& service, const QString& account) override;
-    void savePassword(const QString& service, const QString& account, const QByteArray& secret) override;
-    void deletePassword(const QString& service, const QString& account) override;
+    SecretServiceKeychainStore();
+    ~SecretServiceKeychainStore() override;
+
+    void readPassword(const QString& service, const QString& account, QObject* context,
+                      ReadCompletion completion) override;
+    void savePassword(const QString& service, const QString& account, const QByteArray& secret, QObject* context,
+                      WriteCompletion completion) override;
+    void deletePassword(const QString& service, const QString& account, QObject* context,
+                        WriteCompletion completion) override;
 
 private:
-    QHash<QPair<QString, QString>, QByteArray> sessionOnly_;
-    bool toldSessionOnly_ = false;
+    struct SessionOnly;
+    std::shared_ptr<SessionOnly> sessionOnly_;
 };
 
 }  // namespace platform

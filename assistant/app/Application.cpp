@@ -31,7 +31,7 @@ Application::Application(platform::KeychainStore& keychain)
                              [this]() -> platform::DefaultsStore& { return defaults(); },
                              [this]() -> QNetworkAccessManager& { return *network_; }};
     delegate_ = std::make_unique<AppDelegate>(
-        AppPlatform{hotkeys_, pasteboard_, copyCommand_, clicks_, screens_, accessibility_},
+        AppPlatform{hotkeys_, selectionCapture_, selectionCapture_, clicks_, screens_, accessibility_},
         AppServices{std::move(panels), [this] { return makeSettingsWindow(); }});
 }
 
@@ -39,6 +39,10 @@ Application::~Application() = default;
 
 void Application::start() {
     QTimer::singleShot(0, delegate_.get(), &AppDelegate::applicationDidFinishLaunching);
+    // A key typed just before quitting still goes to the keyring.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, delegate_.get(), [this] {
+        if (settings_) settings_->flushApiKey();
+    });
 }
 
 platform::DefaultsStore& Application::defaults() {

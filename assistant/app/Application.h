@@ -7,8 +7,7 @@
 #pragma once
 
 #include "assistant/app/AppDelegate.h"
-#include "platform/x11/PrimarySelectionCopyCommand.h"
-#include "platform/x11/QtClipboardPasteboard.h"
+#include "platform/x11/PrimarySelectionCapture.h"
 #include "platform/x11/QtScreenService.h"
 #include "platform/x11/X11AccessibilityCheck.h"
 #include "platform/x11/X11GlobalClickMonitor.h"
@@ -57,8 +56,7 @@ private:
     std::unique_ptr<assistant::SettingsManager> settings_;
 
     platform::X11HotkeyService hotkeys_;
-    platform::QtClipboardPasteboard pasteboard_;
-    platform::PrimarySelectionCopyCommand copyCommand_;
+    platform::PrimarySelectionCapture selectionCapture_;
     platform::X11GlobalClickMonitor clicks_;
     platform::QtScreenService screens_;
     platform::X11AccessibilityCheck accessibility_;

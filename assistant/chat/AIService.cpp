@@ -21,7 +21,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr int kChatTimeoutMSecs = 30'000;
 constexpr int kModelListTimeoutMSecs = 10'000;
 
 RequestFailure transportFailure(const QNetworkReply& reply) {
@@ -68,6 +67,9 @@ struct AIService::Stream {
 AIService::AIService(QNetworkAccessManager& session, SettingsManager& settings, QObject* parent)
     : QObject(parent), session_(session), settings_(settings) {}
 
+AIService::AIService(QNetworkAccessManager& session, SettingsManager& settings, int timeoutMSecs, QObject* parent)
+    : QObject(parent), session_(session), settings_(settings), timeoutMSecs_(timeoutMSecs) {}
+
 AIService::~AIService() {
     ++generation_;
     releaseReply();
@@ -113,11 +115,33 @@ void AIService::setErrorMessage(const std::optional<QString>& value) {
 // --- Requests ---
 
 void AIService::sendRequest(const QString& systemPrompt, const QString& userContent) {
+    if (!settings_.isApiKeyLoaded()) {
+        // The keyring has not answered yet: the request waits for the key, loading meanwhile, and
+        // then starts (or finds no key) as it would have at once.
+        cancel();
+        setResponseText(QString());
+        setReasoningText(QString());
+        setErrorMessage(std::nullopt);
+        setIsLoading(true);
+        setIsReasoning(false);
+        const quint64 generation = ++generation_;
+        connect(
+            &settings_, &SettingsManager::apiKeyLoaded, this,
+            [this, generation, systemPrompt, userContent] {
+                if (!isCurrent(generation)) return;
+                setIsLoading(false);
+                sendRequest(systemPrompt, userContent);
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
     if (settings_.apiKey().isEmpty()) {
+        keepsPartialAnswer_ = false;  // the texts shown are of an earlier request
         setErrorMessage(QString::fromUtf8(kMissingKeyMessage));
         return;
     }
     cancel();
+    keepsPartialAnswer_ = false;
     setResponseText(QString());
     setReasoningText(QString());
     setErrorMessage(std::nullopt);
@@ -173,7 +197,7 @@ void AIService::start(quint64 generation, const Request& request) {
     if (const AIError* error = std::get_if<AIError>(&url)) return fail(generation, *error);
     if (!http::isSendableKey(request.apiKey)) return fail(generation, AIError::invalidAPIKey());
 
-    QNetworkRequest networkRequest = http::authorizedRequest(std::get<QUrl>(url), request.apiKey, kChatTimeoutMSecs);
+    QNetworkRequest networkRequest = http::authorizedRequest(std::get<QUrl>(url), request.apiKey, timeoutMSecs_);
     networkRequest.setRawHeader("Content-Type", "application/json");
     platform::logLine(QStringLiteral("[zarvo] Chat request: reasoning=") +
                       (request.enableReasoning ? QStringLiteral("true") : QStringLiteral("false")) +
@@ -201,6 +225,7 @@ void AIService::readAvailable(quint64 generation) {
         }
         return;
     }
+    if (!reply_->isOpen()) return;  // aborted (a time-out): nothing more to read
     const QList<QByteArray> lines = stream.lines.feed(reply_->readAll());
     for (const QByteArray& line : lines) {
         handleLine(generation, line);
@@ -280,10 +305,9 @@ void AIService::handleLine(quint64 generation, QByteArrayView line) {
 void AIService::endStream(quint64 generation) {
     stream_->ended = true;
     releaseReply();
-    // An error object with no answer text is a failure, not an empty answer.
-    if (!stream_->answerSeen && stream_->errorMessage) {
-        return fail(generation, AIError::streamError(*stream_->errorMessage));
-    }
+    // A stream that carried an error object failed, whether or not answer text came before it:
+    // the text stays, with the error under it.
+    if (stream_->errorMessage) return fail(generation, AIError::streamError(*stream_->errorMessage));
     setIsReasoning(false);
     if (!isCurrent(generation)) return;
     setIsLoading(false);
@@ -293,6 +317,7 @@ void AIService::fail(quint64 generation, const RequestFailure& failure) {
     if (!isCurrent(generation)) return;
     if (stream_) stream_->ended = true;
     if (failure.isCancellation()) return;
+    keepsPartialAnswer_ = !responseText_.isEmpty();
     setErrorMessage(failure.localizedDescription());
     if (!isCurrent(generation)) return;
     setIsLoading(false);

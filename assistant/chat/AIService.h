@@ -51,7 +51,11 @@ public:
     static constexpr qsizetype kMaxModelListBytes = 16 * 1024 * 1024;
 
     /// Chat requests go through `session`; the four request settings are read from `settings`.
+    /// A chat transfer that stalls this long ends as timed out.
+    static constexpr int kChatTimeoutMSecs = 30'000;
+
     explicit AIService(QNetworkAccessManager& session, SettingsManager& settings, QObject* parent = nullptr);
+    AIService(QNetworkAccessManager& session, SettingsManager& settings, int timeoutMSecs, QObject* parent = nullptr);
     ~AIService() override;
 
     const QString& responseText() const { return responseText_; }
@@ -59,8 +63,12 @@ public:
     bool isLoading() const { return isLoading_; }
     /// True from the first reasoning fragment of a stream until its first answer fragment or its end.
     bool isReasoning() const { return isReasoning_; }
-    /// The text to show instead of an answer.
+    /// The text to show instead of an answer, or under the answer when keepsPartialAnswer().
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    /// True when the error message ended the request whose answer text (non-empty) is the current
+    /// one: an error object in the stream or a broken transfer after some text arrived. That text is
+    /// then shown with the error under it.
+    bool keepsPartialAnswer() const { return keepsPartialAnswer_; }
 
     /// Starts a request and returns at once. Without an API key only sets the error message.
     /// Otherwise cancels the running request, clears the texts and the error, sets loading, takes the
@@ -111,12 +119,14 @@ private:
 
     QNetworkAccessManager& session_;
     SettingsManager& settings_;
+    int timeoutMSecs_ = kChatTimeoutMSecs;
 
     QString responseText_;
     QString reasoningText_;
     bool isLoading_ = false;
     bool isReasoning_ = false;
     std::optional<QString> errorMessage_;
+    bool keepsPartialAnswer_ = false;
 
     quint64 generation_ = 0;
     QPointer<QNetworkReply> reply_;

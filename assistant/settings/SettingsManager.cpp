@@ -17,9 +17,31 @@ QString key(const char* name) { return QString::fromLatin1(name); }
 SettingsManager::SettingsManager(platform::DefaultsStore& defaults, platform::KeychainStore& keychain,
                                  QObject* parent)
     : QObject(parent), defaults_(defaults), keychain_(keychain) {
-    apiBaseURL_ = defaults_.string(key(kApiBaseURLKey)).value_or(QString::fromLatin1(kDefaultBaseURL));
+    // Tells at once of a file that could not be read.
+    defaults_.setEventListener([this](const platform::DefaultsStoreEvent& event) { storeEvent(event); });
+
+    // Without the file, the endpoint the key was meant for is unknown: no default stands in for it.
+    const QString baseURLDefault = settingsFileUnreadable_ ? QString() : QString::fromLatin1(kDefaultBaseURL);
+    apiBaseURL_ = defaults_.string(key(kApiBaseURLKey)).value_or(baseURLDefault);
     modelName_ = defaults_.string(key(kModelNameKey)).value_or(QString::fromLatin1(kDefaultModelName));
-    apiKey_ = KeychainHelper::read(keychain_, key(kApiKeyAccount)).value_or(QString());
+
+    apiKeySaveTimer_.setSingleShot(true);
+    apiKeySaveTimer_.setInterval(kApiKeySavePause);
+    connect(&apiKeySaveTimer_, &QTimer::timeout, this, &SettingsManager::saveApiKey);
+    KeychainHelper::read(keychain_, key(kApiKeyAccount), this,
+                         [this](std::optional<QString> text, std::optional<QString> error) {
+                             if (error) {
+                                 raise(Problem::apiKeyNotRead,
+                                       QString::fromUtf8("无法从钥匙串读取 API 密钥：%1").arg(*error));
+                             }
+                             if (apiKeyLoaded_) return;  // typed first
+                             apiKeyLoaded_ = true;
+                             if (text && *text != apiKey_) {
+                                 apiKey_ = *text;
+                                 emit apiKeyChanged();
+                             }
+                             emit apiKeyLoaded();
+                         });
     enableReasoning_ = defaults_.boolean(key(kEnableReasoningKey)).value_or(false);
     favoriteModels_ = defaults_.stringList(key(kFavoriteModelsKey)).value_or(QStringList());
 
@@ -33,6 +55,8 @@ SettingsManager::SettingsManager(platform::DefaultsStore& defaults, platform::Ke
         hotkeyConfig_ = HotkeyConfig::fromJson(*stored).value_or(HotkeyConfig());
     }
 }
+
+SettingsManager::~SettingsManager() { defaults_.setEventListener(nullptr); }
 
 void SettingsManager::setApiBaseURL(const QString& value) {
     apiBaseURL_ = value;
@@ -48,8 +72,88 @@ void SettingsManager::setModelName(const QString& value) {
 
 void SettingsManager::setApiKey(const QString& value) {
     apiKey_ = value;
+    const bool firstLoad = !apiKeyLoaded_;
+    apiKeyLoaded_ = true;
     emit apiKeyChanged();
-    KeychainHelper::save(keychain_, key(kApiKeyAccount), value);
+    if (firstLoad) emit apiKeyLoaded();
+    apiKeySaveTimer_.start();
+}
+
+void SettingsManager::flushApiKey() {
+    if (!apiKeySaveTimer_.isActive()) return;
+    apiKeySaveTimer_.stop();
+    saveApiKey();
+}
+
+void SettingsManager::saveApiKey() {
+    if (apiKeySaveInFlight_) {
+        apiKeySaveAgain_ = true;  // the text typed since goes once this save is answered
+        return;
+    }
+    apiKeySaveInFlight_ = true;
+    KeychainHelper::save(keychain_, key(kApiKeyAccount), apiKey_, this, [this](const std::optional<QString>& error) {
+        apiKeySaveInFlight_ = false;
+        if (error) {
+            raise(Problem::apiKeyNotSaved, QString::fromUtf8("API 密钥未能保存到钥匙串：%1").arg(*error));
+        } else {
+            resolve(Problem::apiKeyNotSaved);
+        }
+        if (apiKeySaveAgain_) {
+            apiKeySaveAgain_ = false;
+            saveApiKey();
+        }
+    });
+}
+
+void SettingsManager::storeEvent(const platform::DefaultsStoreEvent& event) {
+    using Kind = platform::DefaultsStoreEvent::Kind;
+    switch (event.kind) {
+        case Kind::unreadableKeptAside:
+            settingsFileUnreadable_ = true;
+            raise(Problem::settingsFileUnreadable,
+                  QString::fromUtf8("设置文件无法读取，已原样另存为 %1。各项设置已恢复默认，请重新填写 API 基础地址。")
+                      .arg(event.path));
+            break;
+        case Kind::unreadableLeftInPlace:
+            settingsFileUnreadable_ = true;
+            raise(Problem::settingsFileUnreadable,
+                  QString::fromUtf8("设置文件 %1 无法读取，也无法移到一旁（%2）。各项设置已恢复默认，更改不会保存。")
+                      .arg(event.path, event.reason));
+            break;
+        case Kind::notSaved:
+            raise(Problem::settingsNotSaved, QString::fromUtf8("设置未能保存：%1").arg(event.reason));
+            break;
+        case Kind::saved:
+            resolve(Problem::settingsNotSaved);
+            break;
+    }
+}
+
+void SettingsManager::raise(Problem problem, const QString& message) {
+    const auto found = problems_.constFind(problem);
+    if (found != problems_.constEnd() && found->message == message) return;  // already known
+    problems_.insert(problem, {message, false});
+    emit problemsChanged();
+}
+
+void SettingsManager::resolve(Problem problem) {
+    if (problems_.remove(problem) > 0) emit problemsChanged();
+}
+
+QStringList SettingsManager::problemMessages() const {
+    QStringList messages;
+    for (const ProblemEntry& entry : problems_) messages.append(entry.message);
+    return messages;
+}
+
+QStringList SettingsManager::takeUnshownProblemMessages() {
+    QStringList messages;
+    for (ProblemEntry& entry : problems_) {
+        if (entry.shown) continue;
+        entry.shown = true;
+        messages.append(entry.message);
+    }
+    return messages;
 }
 
 void SettingsManager::setCustomPrompts(const QList<CustomPrompt>& value) {

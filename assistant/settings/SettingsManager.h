@@ -4,19 +4,37 @@
 // at their built-in defaults stay unstored until first changed. Every assignment notifies (the
 // property's change signal) and then stores the new value at once, also when it equals the old one.
 // The API key lives in the keyring, the rest in the defaults store. Main thread only.
+//
+// The keyring is never waited for. The key is read in the background when the object is made (it
+// reads as empty until then; isApiKeyLoaded() and apiKeyLoaded() tell); typing that comes first
+// wins over what the keyring returns. A changed key is saved once the typing pauses for
+// kApiKeySavePause, or at once by flushApiKey() (the settings window closing); at most one save is
+// under way, and the last text typed is the one saved.
+//
+// What went wrong while keeping the settings (a settings file that could not be read, a write or a
+// keyring call that failed) is kept as a problem, with a message for the user, until it is resolved
+// (a later write or save that succeeds); a settings window shows each problem once. When the
+// settings file could not be read, the base URL starts empty instead of at the default, so that a
+// key kept in the keyring never goes to an endpoint the user did not choose.
 #pragma once
 
 #include "assistant/settings/CustomPrompt.h"
 #include "assistant/settings/HotkeyConfig.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
 
 namespace platform {
 class DefaultsStore;
 class KeychainStore;
+struct DefaultsStoreEvent;
 }  // namespace platform
 
 namespace assistant {
@@ -43,9 +61,17 @@ public:
     static constexpr char kFavoriteModelsKey[] = "favoriteModels";
     static constexpr char kHotkeyConfigKey[] = "hotkeyConfig";
 
-    /// Loads from the given stores, which must outlive the object.
+    static constexpr std::chrono::milliseconds kApiKeySavePause{800};
+
+    /// What can go wrong while keeping the settings, each kept with its message until resolved.
+    enum class Problem { settingsFileUnreadable, settingsNotSaved, apiKeyNotRead, apiKeyNotSaved };
+
+    /// Loads from the given stores, which must outlive the object, and listens to the defaults
+    /// store's events.
     SettingsManager(platform::DefaultsStore& defaults, platform::KeychainStore& keychain,
                     QObject* parent = nullptr);
+    /// Stops listening to the defaults store; keyring answers still on their way find no one.
+    ~SettingsManager() override;
 
     const QString& apiBaseURL() const { return apiBaseURL_; }
     const QString& modelName() const { return modelName_; }
@@ -55,6 +81,18 @@ public:
     const QStringList& favoriteModels() const { return favoriteModels_; }
     /// Loaded and kept; nothing reads or writes it.
     const HotkeyConfig& hotkeyConfig() const { return hotkeyConfig_; }
+
+    /// Whether the keyring has answered the read of the key (or the key was typed before it did).
+    bool isApiKeyLoaded() const { return apiKeyLoaded_; }
+    /// Whether a typed key is still waiting for, or under way to, the keyring.
+    bool hasUnsavedApiKey() const { return apiKeySaveTimer_.isActive() || apiKeySaveInFlight_; }
+    /// Saves a key typed since the last save now instead of after the pause.
+    void flushApiKey();
+
+    /// The messages of the problems not yet resolved, in the order of Problem.
+    QStringList problemMessages() const;
+    /// The messages of the problems that no settings window has shown yet, which now count as shown.
+    QStringList takeUnshownProblemMessages();
 
     void setApiBaseURL(const QString& value);
     void setModelName(const QString& value);
@@ -82,8 +120,22 @@ signals:
     void customPromptsChanged();
     void enableReasoningChanged();
     void favoriteModelsChanged();
+    /// The keyring answered the read of the key (once).
+    void apiKeyLoaded();
+    /// A problem came up or was resolved.
+    void problemsChanged();
 
 private:
+    struct ProblemEntry {
+        QString message;
+        bool shown = false;
+    };
+
+    void storeEvent(const platform::DefaultsStoreEvent& event);
+    void saveApiKey();
+    void raise(Problem problem, const QString& message);
+    void resolve(Problem problem);
+
     platform::DefaultsStore& defaults_;
     platform::KeychainStore& keychain_;
 
@@ -94,6 +146,13 @@ private:
     bool enableReasoning_ = false;
     QStringList favoriteModels_;
     HotkeyConfig hotkeyConfig_;
+
+    bool settingsFileUnreadable_ = false;
+    bool apiKeyLoaded_ = false;
+    QTimer apiKeySaveTimer_;
+    bool apiKeySaveInFlight_ = false;
+    bool apiKeySaveAgain_ = false;
+    QMap<Problem, ProblemEntry> problems_;
 };
 
 }  // namespace assistant

@@ -11,6 +11,7 @@ namespace {
 
 struct Capture {
     platform::Pasteboard& pasteboard;
+    platform::CopyCommand& copyCommand;
     platform::PasteboardContents previousContents;
     long previousChangeCount = 0;
     Completion completion;
@@ -29,6 +30,7 @@ void pollPasteboard(Capture capture, int attemptsRemaining) {
         }
     }
     if (attemptsRemaining < 2) {
+        if (capture.copyCommand.isPending()) return schedulePoll(std::move(capture), 1);
         capture.completion(std::nullopt);
         return;
     }
@@ -46,7 +48,7 @@ void schedulePoll(Capture capture, int attemptsRemaining) {
 void getSelectedText(platform::Pasteboard& pasteboard, platform::CopyCommand& copyCommand, Completion completion) {
     // Every format, not just the text: a capture must not cost the user an image or rich text
     // they had copied.
-    Capture capture{pasteboard, pasteboard.contents(), 0, std::move(completion)};
+    Capture capture{pasteboard, copyCommand, pasteboard.contents(), 0, std::move(completion)};
     capture.previousChangeCount = pasteboard.changeCount();
     copyCommand.post();
     schedulePoll(std::move(capture), kMaxChecks);

@@ -4,8 +4,10 @@
 // emptied and everything it held before, in every format, is put back.
 //
 // The clipboard is checked kMaxChecks times, kPollInterval apart (each interval counted from the
-// end of the check before), always against the change count taken before the copy. A copy that
-// brings no plain text, or lands later, yields nothing; the clipboard is then left as it is.
+// end of the check before), always against the change count taken before the copy; while the copy
+// command says its copy is still on its way, the checks go on until it has landed or given up. A
+// copy that brings no plain text, or lands later, yields nothing; the clipboard is then left as it
+// is.
 #pragma once
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "platform/JsonFileDefaultsStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -73,25 +74,159 @@ TEST_F(JsonFileDefaultsStoreTest, NothingIsWrittenUntilAValueIsSet) {
     EXPECT_FALSE(QDir(dir.filePath("zarvo")).exists());
 }
 
-TEST_F(JsonFileDefaultsStoreTest, AnUnreadableFileReadsAsEmptyAndIsKeptUntilAValueChanges) {
-    const QList<QByteArray> unreadable = {
-        R"({"modelName": "gpt-4o", "favoriteModels": ["a")",  // torn in the middle
-        "not json at all",
-        R"(["an", "array"])",
-        "",
-    };
-    for (const QByteArray& contents : unreadable) {
-        writeFile(path(), contents);
-        JsonFileDefaultsStore store(path());
-        EXPECT_TRUE(store.keys().isEmpty()) << contents.constData();
-        EXPECT_FALSE(store.string("modelName")) << contents.constData();
-        EXPECT_EQ(readFile(path()), contents);
+QByteArray nested(int depth) { return QByteArray("{\"deep\": ") + QByteArray(depth, '[') + QByteArray(depth, ']') + "}"; }
 
-        store.setString("modelName", "gpt-4o-mini");
-        JsonFileDefaultsStore reloaded(path());
-        EXPECT_EQ(reloaded.string("modelName"), QString("gpt-4o-mini"));
-        EXPECT_EQ(reloaded.keys(), QStringList{"modelName"});
-    }
+struct UnreadableCase {
+    const char* name;
+    QByteArray contents;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
+
+class UnreadableFileTest : public JsonFileDefaultsStoreTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableFileTest, IsKeptAsideUnchangedReportedOnceAndNeverHalfRead) {
+    const QByteArray& contents = GetParam().contents;
+    writeFile(path(), contents);
+    JsonFileDefaultsStore store(path());
+    EXPECT_TRUE(store.keys().isEmpty());
+
+    QList<DefaultsStoreEvent> events;
+    store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].kind, DefaultsStoreEvent::Kind::unreadableKeptAside);
+    EXPECT_TRUE(events[0].path.startsWith(path() + ".unreadable-")) << events[0].path.toStdString();
+    EXPECT_EQ(readFile(events[0].path), contents);
+    EXPECT_FALSE(QFile::exists(path()));
+
+    store.setString("modelName", "gpt-4o-mini");
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[1].kind, DefaultsStoreEvent::Kind::saved);
+    EXPECT_EQ(readFile(events[0].path), contents) << "the kept file is never written over";
+    EXPECT_EQ(JsonFileDefaultsStore(path()).keys(), QStringList{"modelName"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , UnreadableFileTest,
+    ::testing::Values(UnreadableCase{"Empty", ""}, UnreadableCase{"Garbage", "not json at all"},
+                      UnreadableCase{"Truncated", R"({"modelName": "gpt-4o", "favoriteModels": ["a")"},
+                      UnreadableCase{"NotAnObject", R"(["an", "array"])"},
+                      UnreadableCase{"Latin1Byte", "{\"modelName\": \"caf\xE9\"}"},
+                      UnreadableCase{"Comment", "{\"modelName\": \"a\" // mine\n}"},
+                      UnreadableCase{"TrailingComma", R"({"modelName": "a",})"},
+                      UnreadableCase{"NaN", R"({"responsePanelWidth": NaN})"},
+                      UnreadableCase{"NestedPastTheBound", nested(JsonFileDefaultsStore::kMaxNestingDepth + 1)},
+                      UnreadableCase{"NestedHundredThousandDeep", nested(100000)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JsonFileDefaultsStoreTest, UnknownValuesDoNotGrowWhenTheFileIsWrittenBack) {
+    // Many values nested just within the bound: written indented, they would grow manyfold.
+    QByteArray many = "{\"unknown\": [";
+    const QByteArray one = QByteArray(JsonFileDefaultsStore::kMaxNestingDepth - 2, '[') +
+                           QByteArray(JsonFileDefaultsStore::kMaxNestingDepth - 2, ']');
+    for (int i = 0; i < 2000; ++i) many += (i ? "," : "") + one;
+    many += "]}";
+    writeFile(path(), many);
+    JsonFileDefaultsStore store(path());
+    store.setString("modelName", "m");
+    EXPECT_LT(readFile(path()).size(), many.size() + 100);
+    EXPECT_EQ(JsonFileDefaultsStore(path()).keys(), (QStringList{"modelName", "unknown"}));
+}
+
+TEST_F(JsonFileDefaultsStoreTest, NestingUpToTheBoundIsKeptAndWrittenBack) {
+    writeFile(path(), nested(JsonFileDefaultsStore::kMaxNestingDepth - 1));
+    JsonFileDefaultsStore store(path());
+    ASSERT_EQ(store.keys(), QStringList{"deep"});
+    store.setString("modelName", "m");
+    const QByteArray written = readFile(path());
+    EXPECT_EQ(written.count('['), JsonFileDefaultsStore::kMaxNestingDepth - 1);
+    EXPECT_LT(written.size(), 64 * 1024);
+    EXPECT_EQ(JsonFileDefaultsStore(path()).keys().size(), 2);
+}
+
+TEST_F(JsonFileDefaultsStoreTest, ADirectoryInThePlaceOfTheFileIsMovedAsideWithItsContents) {
+    writeFile(path() + "/inside.txt", "kept");
+    JsonFileDefaultsStore store(path());
+    QList<DefaultsStoreEvent> events;
+    store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].kind, DefaultsStoreEvent::Kind::unreadableKeptAside);
+    EXPECT_EQ(readFile(events[0].path + "/inside.txt"), "kept");
+
+    store.setString("modelName", "m");
+    EXPECT_EQ(JsonFileDefaultsStore(path()).string("modelName"), QString("m"));
+}
+
+TEST_F(JsonFileDefaultsStoreTest, AnUnreadableFileThatCannotBeMovedIsNeverWrittenOver) {
+    writeFile(path(), "garbage");
+    const QString folder = dir.filePath("zarvo");
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(folder).isWritable()) GTEST_SKIP() << "running with permissions that ignore the folder's mode";
+
+    JsonFileDefaultsStore store(path());
+    QList<DefaultsStoreEvent> events;
+    store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+    store.setString("modelName", "m");
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].kind, DefaultsStoreEvent::Kind::unreadableLeftInPlace);
+    EXPECT_FALSE(events[0].reason.isEmpty());
+    EXPECT_EQ(events[1].kind, DefaultsStoreEvent::Kind::notSaved);
+    EXPECT_EQ(store.string("modelName"), QString("m")) << "kept in memory";
+    EXPECT_EQ(readFile(path()), "garbage");
+}
+
+TEST_F(JsonFileDefaultsStoreTest, AFailedWriteIsReportedWithItsReasonAndTheNextGoodOneToo) {
+    writeFile(path(), R"({"modelName": "old"})");
+    QFile::setPermissions(path(), QFile::ReadOwner);
+    if (QFileInfo(path()).isWritable()) GTEST_SKIP() << "running with permissions that ignore the file's mode";
+
+    JsonFileDefaultsStore store(path());
+    QList<DefaultsStoreEvent> events;
+    store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+    EXPECT_TRUE(events.isEmpty()) << "a read-only file reads well";
+    store.setString("modelName", "new");
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].kind, DefaultsStoreEvent::Kind::notSaved);
+    EXPECT_FALSE(events[0].reason.isEmpty());
+    EXPECT_EQ(readFile(path()), R"({"modelName": "old"})");
+
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    store.setBoolean("enableReasoning", true);
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[1].kind, DefaultsStoreEvent::Kind::saved);
+    JsonFileDefaultsStore reloaded(path());
+    EXPECT_EQ(reloaded.string("modelName"), QString("new")) << "the failed change is in the next good write";
+}
+
+TEST_F(JsonFileDefaultsStoreTest, AFolderThatCannotBeMadeFailsEveryWriteUntilItCan) {
+    // A file where the settings folder should be: no permission bits involved, so it fails for
+    // every user.
+    const QString blocker = dir.filePath("blocked");
+    writeFile(blocker, "a file, not a folder");
+    JsonFileDefaultsStore store(blocker + "/zarvo/settings.json");
+    QList<DefaultsStoreEvent> events;
+    store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+    store.setString("modelName", "m");
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].kind, DefaultsStoreEvent::Kind::notSaved);
+    EXPECT_TRUE(events[0].reason.contains(blocker)) << events[0].reason.toStdString();
+
+    QFile::remove(blocker);
+    store.setBoolean("enableReasoning", true);
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[1].kind, DefaultsStoreEvent::Kind::saved);
+    EXPECT_EQ(JsonFileDefaultsStore(blocker + "/zarvo/settings.json").string("modelName"), QString("m"));
+}
+
+TEST_F(JsonFileDefaultsStoreTest, AGoodFileHasNoEvents) {
+    writeFile(path(), R"({"modelName": "a"})");
+    JsonFileDefaultsStore store(path());
+    int events = 0;
+    store.setEventListener([&](const DefaultsStoreEvent&) { ++events; });
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(QDir(dir.filePath("zarvo")).entryList(QDir::Files), QStringList{"settings.json"});
 }
 
 TEST_F(JsonFileDefaultsStoreTest, KeysItDoesNotKnowAreKeptOnWrite) {

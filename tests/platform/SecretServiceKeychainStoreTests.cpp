@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -39,25 +40,65 @@ private:
     bool hadBus_ = false;
 };
 
-TEST_F(NoSecretServiceTest, ReadsGiveNothingAndSavesStayInMemoryWithOneNotice) {
+/// Runs the calls of a test to their completions, with the event loop going meanwhile.
+struct Calls {
+    KeychainStore& store;
+    QObject context;
+
+    KeychainStore::ReadResult read(const QString& service, const QString& account) {
+        std::optional<KeychainStore::ReadResult> result;
+        store.readPassword(service, account, &context, [&](const KeychainStore::ReadResult& r) { result = r; });
+        EXPECT_FALSE(result) << "answered later, never inside the call";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
+        return result.value_or(KeychainStore::ReadResult{});
+    }
+    std::optional<QString> save(const QString& service, const QString& account, const QByteArray& secret) {
+        bool done = false;
+        std::optional<QString> error;
+        store.savePassword(service, account, secret, &context, [&](const std::optional<QString>& e) {
+            done = true;
+            error = e;
+        });
+        EXPECT_FALSE(done) << "answered later, never inside the call";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+        return error;
+    }
+    std::optional<QString> remove(const QString& service, const QString& account) {
+        bool done = false;
+        std::optional<QString> error;
+        store.deletePassword(service, account, &context, [&](const std::optional<QString>& e) {
+            done = true;
+            error = e;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+        return error;
+    }
+};
+
+TEST_F(NoSecretServiceTest, ReadsGiveNothingAndSavesStayInMemoryWithAnErrorAndOneNotice) {
     SecretServiceKeychainStore store;
+    Calls calls{store, {}};
     const QString service = "dev.zarvo.tests";
-    EXPECT_FALSE(store.readPassword(service, "apiKey"));
+    const KeychainStore::ReadResult first = calls.read(service, "apiKey");
+    EXPECT_FALSE(first.secret);
+    EXPECT_TRUE(first.error) << "no Secret Service is a failure to read, not an empty keyring";
 
     testing::internal::CaptureStdout();
-    store.savePassword(service, "apiKey", "sk-first");
-    store.savePassword(service, "apiKey", "sk-second");
-    store.savePassword(service, "other", "x");
+    const std::optional<QString> saveError = calls.save(service, "apiKey", "sk-first");
+    calls.save(service, "apiKey", "sk-second");
+    calls.save(service, "other", "x");
     const std::string printed = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(store.readPassword(service, "apiKey"), QByteArray("sk-second"));
-    EXPECT_EQ(store.readPassword(service, "other"), QByteArray("x"));
+    ASSERT_TRUE(saveError);
+    EXPECT_FALSE(saveError->contains("sk-"));
+    EXPECT_EQ(calls.read(service, "apiKey").secret, QByteArray("sk-second"));
+    EXPECT_EQ(calls.read(service, "other").secret, QByteArray("x"));
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
     EXPECT_EQ(printed.rfind("[zarvo] ", 0), 0u) << printed;
     EXPECT_EQ(printed.find("sk-"), std::string::npos) << "the secret must never be printed";
 
-    store.deletePassword(service, "apiKey");
-    EXPECT_FALSE(store.readPassword(service, "apiKey"));
+    calls.remove(service, "apiKey");
+    EXPECT_FALSE(calls.read(service, "apiKey").secret);
 
     // Nothing of the secret reached the disk (QtKeychain's plain-text fallback stays off).
     QDirIterator files(home_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -66,6 +107,19 @@ TEST_F(NoSecretServiceTest, ReadsGiveNothingAndSavesStayInMemoryWithOneNotice) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_FALSE(file.readAll().contains("sk-")) << file.fileName().toStdString();
     }
+}
+
+TEST_F(NoSecretServiceTest, ACallWhoseContextIsGoneNeverAnswers) {
+    SecretServiceKeychainStore store;
+    int answers = 0;
+    {
+        QObject context;
+        store.readPassword("dev.zarvo.tests", "apiKey", &context, [&](const KeychainStore::ReadResult&) { ++answers; });
+        store.savePassword("dev.zarvo.tests", "apiKey", "sk-x", &context,
+                           [&](const std::optional<QString>&) { ++answers; });
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(answers, 0);
 }
 
 }  // namespace

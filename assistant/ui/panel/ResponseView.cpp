@@ -91,11 +91,6 @@ ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinSt
     stack->setContentsMargins(12, 0, 12, 0);
     stack->setSpacing(8);
 
-    error_ = new SelectableTextView(content);
-    error_->setBaseFont(panel::calloutFont());
-    error_->setTextColor(panel::red());
-    stack->addWidget(error_);
-
     reasoning_ = new ReasoningSection(content);
     stack->addWidget(reasoning_);
     connect(reasoning_, &ReasoningSection::expandedToggled, &model_,
@@ -115,6 +110,12 @@ ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinSt
 
     answer_ = new StreamingMarkdownContentView(model_.markdownRenderStore().snapshot(), QString(), content);
     stack->addWidget(answer_);
+
+    // Alone when nothing arrived; under the partial answer when the request failed after some.
+    error_ = new SelectableTextView(content);
+    error_->setBaseFont(panel::calloutFont());
+    error_->setTextColor(panel::red());
+    stack->addWidget(error_);
 
     bottomAnchor_ = new QWidget(content);
     bottomAnchor_->setObjectName(QStringLiteral("bottom"));
@@ -192,12 +193,13 @@ void ResponseView::refresh() {
     error_->setVisible(failed);
     if (failed && error_->text() != *service.errorMessage()) error_->setText(*service.errorMessage());
 
-    reasoning_->setVisible(!failed && hasReasoning);
-    if (!failed && hasReasoning) {
+    const bool showsAnswer = !failed || service.keepsPartialAnswer();
+    reasoning_->setVisible(showsAnswer && hasReasoning);
+    if (showsAnswer && hasReasoning) {
         reasoning_->display(service.reasoningText(), service.isReasoning(), model_.reasoningExpanded());
     }
     placeholder_->setVisible(!failed && service.isLoading() && !hasAnswer && !hasReasoning);
-    answer_->setVisible(!failed && hasAnswer);
+    answer_->setVisible(showsAnswer && hasAnswer);
     showAnswer();
 }
 

@@ -28,6 +28,13 @@ GeneralSettingsTab::GeneralSettingsTab(assistant::SettingsManager& settings,
     : QWidget(parent), settings_(settings), models_(models) {
     auto* content = new QWidget;
     auto* sections = new QVBoxLayout(content);
+    problemsLabel_ = new QLabel;
+    problemsLabel_->setFont(captionFont());
+    problemsLabel_->setTextFormat(Qt::PlainText);
+    problemsLabel_->setWordWrap(true);
+    problemsLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setTextColour(problemsLabel_, redColour());
+    sections->addWidget(problemsLabel_);
     sections->addWidget(makeApiSection());
     sections->addWidget(makeModelSection());
     sections->addWidget(makeHotkeySection());
@@ -69,10 +76,22 @@ GeneralSettingsTab::GeneralSettingsTab(assistant::SettingsManager& settings,
     connect(&models_, &assistant::ModelSelectionController::isFetchingModelsChanged, this,
             &GeneralSettingsTab::updateFetchState);
 
+    connect(&settings_, &assistant::SettingsManager::problemsChanged, this, &GeneralSettingsTab::updateProblems);
+
     updateFields();
     updateCurrentModel();
     rebuildFavorites();
     updateFetchState();
+    updateProblems();
+}
+
+void GeneralSettingsTab::updateProblems() {
+    // Those resolved go; those no window has shown yet come.
+    const QStringList current = settings_.problemMessages();
+    problems_.removeIf([&](const QString& message) { return !current.contains(message); });
+    problems_ += settings_.takeUnshownProblemMessages();
+    problemsLabel_->setText(problems_.join(QLatin1Char('\n')));
+    problemsLabel_->setVisible(!problems_.isEmpty());
 }
 
 QGroupBox* GeneralSettingsTab::makeApiSection() {

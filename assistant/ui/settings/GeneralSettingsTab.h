@@ -1,5 +1,7 @@
 // The general tab of the settings window: the API key and base URL (every keystroke stored), the
-// current and favourite models, and the hot key.
+// current and favourite models, and the hot key. Above them, in red, what went wrong while keeping
+// the settings: each problem the settings have not shown in a window before, for as long as it
+// lasts.
 #pragma once
 
 #include <QWidget>
@@ -51,6 +53,7 @@ public:
     QPushButton* addModelButton() const { return addModelButton_; }
     QProgressBar* busyIndicator() const { return busyIndicator_; }
     QLabel* hotkeyKeyCap() const { return hotkeyKeyCap_; }
+    QLabel* problemsLabel() const { return problemsLabel_; }
 
 signals:
     /// "添加模型" was pressed.
@@ -66,6 +69,7 @@ private:
     void updateCurrentModel();
     void rebuildFavorites();
     void updateFetchState();
+    void updateProblems();
 
     assistant::SettingsManager& settings_;
     assistant::ModelSelectionController& models_;
@@ -81,6 +85,8 @@ private:
     QPushButton* addModelButton_ = nullptr;
     QProgressBar* busyIndicator_ = nullptr;
     QLabel* hotkeyKeyCap_ = nullptr;
+    QLabel* problemsLabel_ = nullptr;
+    QStringList problems_;
 };
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "assistant/chat/AIService.h"
 
+#include "assistant/settings/KeychainHelper.h"
 #include "assistant/settings/SettingsManager.h"
 #include "assistant/network/NetworkSession.h"
 #include "tests/support/platform/InMemoryDefaultsStore.h"
@@ -167,6 +168,7 @@ TEST_F(AIServiceTest, SendsTheExactRequest) {
 
 TEST_F(AIServiceTest, SendsTheReasoningSwitchAndASingleUserMessage) {
     defaults.setBoolean("enableReasoning", true);
+    keychain.insert(QString::fromLatin1(KeychainHelper::kServiceIdentifier), "apiKey", "sk-test");
     SettingsManager reasoning(defaults, keychain);
     AIService withReasoning(network, reasoning);
     server.enqueue(ScriptedResponse::eventStream().done());
@@ -296,6 +298,66 @@ TEST_F(AIServiceTest, AConnectionLostMidStreamIsAnErrorAndKeepsTheText) {
     EXPECT_TRUE(writes[1].startsWith("errorMessage=") && writes[1] != "errorMessage=<absent>") << writes[1].toStdString();
     EXPECT_EQ(writes.mid(2), (QStringList{"isLoading=false", "isReasoning=false"}));
     EXPECT_EQ(service.responseText(), "part");
+    EXPECT_TRUE(service.keepsPartialAnswer());
+}
+
+TEST_F(AIServiceTest, ARequestMadeBeforeTheKeyringAnswersWaitsForTheKey) {
+    const QString service_ = QString::fromLatin1(KeychainHelper::kServiceIdentifier);
+    for (const bool stored : {true, false}) {
+        platform::InMemoryKeychainStore slow;
+        if (stored) slow.insert(service_, "apiKey", "sk-stored");
+        slow.setDelay(std::chrono::milliseconds(200));
+        SettingsManager fresh(defaults, slow);
+        AIService client(network, fresh);
+        if (stored) server.enqueue(ScriptedResponse::eventStream().data(delta("content", "ok")).done());
+        const int before = server.requestCount();
+        client.sendRequest("", "text");
+        EXPECT_TRUE(client.isLoading());
+        QTest::qWait(50);
+        EXPECT_EQ(server.requestCount(), before) << "nothing is sent before the key is known";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !client.isLoading(); }, kWaitMSecs));
+        if (stored) {
+            EXPECT_EQ(client.responseText(), "ok");
+            EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer sk-stored");
+        } else {
+            EXPECT_EQ(client.errorMessage(), std::optional<QString>(QString::fromUtf8(AIService::kMissingKeyMessage)));
+            EXPECT_EQ(server.requestCount(), before);
+        }
+    }
+}
+
+// Qt's own warnings while it lives.
+class QtWarningRecorder {
+public:
+    QtWarningRecorder() {
+        active = this;
+        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg && type != QtInfoMsg) active->messages.append(message);
+        });
+    }
+    ~QtWarningRecorder() {
+        qInstallMessageHandler(previous_);
+        active = nullptr;
+    }
+    QStringList messages;
+
+private:
+    static inline QtWarningRecorder* active = nullptr;
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST_F(AIServiceTest, AStalledStreamTimesOutKeepingItsTextWithoutAQtWarning) {
+    AIService impatient(network, settings, 300);
+    server.enqueue(ScriptedResponse::eventStream().data(delta("content", "Half")).hold().data(delta("content", "!")).done());
+    QtWarningRecorder warnings;
+    impatient.sendRequest("", "text");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return impatient.errorMessage().has_value(); }, kWaitMSecs));
+    EXPECT_EQ(impatient.errorMessage(), std::optional<QString>("The request timed out."));
+    EXPECT_EQ(impatient.responseText(), "Half");
+    EXPECT_TRUE(impatient.keepsPartialAnswer());
+    QTest::qWait(50);
+    EXPECT_EQ(warnings.messages, QStringList()) << warnings.messages.join("\n").toStdString();
+    server.release();
 }
 
 // Every cap ends the request with its own message and keeps the text that came before.
@@ -369,8 +431,28 @@ TEST_F(AIServiceTest, AStreamErrorAfterAnswerTextKeepsThePartialAnswer) {
                        .data(delta("content", "Partial"))
                        .data(R"({"error":{"message":"Provider disconnected"},"choices":[{"delta":{"content":""}}]})")
                        .done());
-    EXPECT_EQ(run(), (QStringList{"responseText=Partial", "isReasoning=false", "isLoading=false"}));
-    EXPECT_FALSE(service.errorMessage());
+    EXPECT_EQ(run(), (QStringList{"responseText=Partial", "errorMessage=Provider disconnected", "isLoading=false",
+                                  "isReasoning=false"}));
+    EXPECT_EQ(service.responseText(), "Partial");
+    EXPECT_TRUE(service.keepsPartialAnswer());
+}
+
+TEST_F(AIServiceTest, OnlyTheFailedRequestsOwnTextCountsAsItsPartialAnswer) {
+    server.enqueue(ScriptedResponse::eventStream().data(delta("content", "part")).closeMidStream());
+    run();
+    EXPECT_TRUE(service.keepsPartialAnswer());
+
+    // Refused for want of a key: the text left from before is not this request's.
+    settings.setApiKey("");
+    service.sendRequest("", "text");
+    EXPECT_EQ(service.responseText(), "part");
+    EXPECT_FALSE(service.keepsPartialAnswer());
+
+    settings.setApiKey("sk-test");
+    server.enqueue(ScriptedResponse::eventStream().data(R"({"error":{"message":"nothing"}})").done());
+    run();
+    EXPECT_EQ(service.errorMessage(), std::optional<QString>("nothing"));
+    EXPECT_FALSE(service.keepsPartialAnswer());
 }
 
 TEST_F(AIServiceTest, AKeyWithControlCharactersIsNeverSent) {

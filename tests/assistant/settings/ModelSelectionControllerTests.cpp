@@ -203,8 +203,12 @@ TEST_F(ModelSelectionControllerTest, AResultAfterTheControllerIsGoneIsIgnored) {
     auto controller = std::make_unique<ModelSelectionController>(settings, held.fetcher());
     controller->fetchModels();
     controller.reset();
+    EXPECT_TRUE(held.calls[0].context.isNull()) << "the fetch's context goes with the controller";
+    const QStringList favouritesBefore = settings.favoriteModels();
+    const QString modelBefore = settings.modelName();
     held.calls[0].completion(QStringList{"late"});  // must not touch the destroyed controller
-    SUCCEED();
+    EXPECT_EQ(settings.favoriteModels(), favouritesBefore);
+    EXPECT_EQ(settings.modelName(), modelBefore);
 }
 
 TEST_F(ModelSelectionControllerTest, AddingFollowsTheCurrentModelRule) {

@@ -5,9 +5,14 @@
 #include "tests/support/platform/InMemoryKeychainStore.h"
 #include "platform/JsonFileDefaultsStore.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -143,8 +148,9 @@ TEST_F(SettingsManagerTest, StoredValuesAreLoadedAndMistypedOnesFallBack) {
     defaults.setBoolean("enableReasoning", true);
     defaults.setStringList("favoriteModels", {"b", "a"});
     defaults.setData("hotkeyConfig", R"({"keyCode":14,"modifiers":256,"displayName":"⌘E"})");
-    KeychainHelper::save(keychain, "apiKey", "sk-test");
+    keychain.insert(kService, "apiKey", "sk-test");
     SettingsManager settings(defaults, keychain);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings.isApiKeyLoaded(); }));
     EXPECT_EQ(settings.apiBaseURL(), "") << "a stored empty text stays empty";
     EXPECT_EQ(settings.modelName(), "deepseek/deepseek-r1");
     EXPECT_TRUE(settings.enableReasoning());
@@ -159,8 +165,9 @@ TEST_F(SettingsManagerTest, StoredValuesAreLoadedAndMistypedOnesFallBack) {
     mistyped.setString("favoriteModels", "a");
     mistyped.setData("hotkeyConfig", R"({"keyCode":-1,"modifiers":256,"displayName":"x"})");
     InMemoryKeychainStore badKey;
-    badKey.savePassword(kService, "apiKey", "\xff\xfe");
+    badKey.insert(kService, "apiKey", "\xff\xfe");
     SettingsManager fallback(mistyped, badKey);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fallback.isApiKeyLoaded(); }));
     EXPECT_EQ(fallback.apiBaseURL(), SettingsManager::kDefaultBaseURL);
     EXPECT_EQ(fallback.modelName(), "gpt-4o");
     EXPECT_FALSE(fallback.enableReasoning());
@@ -197,11 +204,100 @@ TEST_F(SettingsManagerTest, EveryAssignmentNotifiesThenStoresEvenWhenUnchanged) 
     EXPECT_EQ(defaults.writeCount(), 5);
 
     // An empty key is an item with an empty secret, read back as empty text.
-    EXPECT_EQ(keychain.readPassword(kService, "apiKey"), QByteArray(""));
-    EXPECT_EQ(SettingsManager(defaults, keychain).apiKey(), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings.hasUnsavedApiKey(); }));
+    EXPECT_EQ(keychain.item(kService, "apiKey"), QByteArray(""));
+    SettingsManager reloaded(defaults, keychain);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reloaded.isApiKeyLoaded(); }));
+    EXPECT_EQ(reloaded.apiKey(), "");
     settings.setApiKey(QString::fromUtf8("sk-ключ"));
-    EXPECT_EQ(keychain.readPassword(kService, "apiKey"), QString::fromUtf8("sk-ключ").toUtf8());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings.hasUnsavedApiKey(); }));
+    EXPECT_EQ(keychain.item(kService, "apiKey"), QString::fromUtf8("sk-ключ").toUtf8());
     EXPECT_EQ(keychain.itemCount(), 1) << "the item is rewritten in place";
+}
+
+TEST_F(SettingsManagerTest, TheKeyIsSavedOnceTheTypingPausesOrAtOnceWhenFlushed) {
+    SettingsManager settings(defaults, keychain);
+    for (const char* typed : {"s", "sk", "sk-", "sk-1"}) settings.setApiKey(typed);
+    EXPECT_EQ(keychain.saveCount(), 0) << "no keyring call per keystroke";
+    EXPECT_TRUE(settings.hasUnsavedApiKey());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings.hasUnsavedApiKey(); }));
+    EXPECT_EQ(keychain.saveCount(), 1);
+    EXPECT_EQ(keychain.item(kService, "apiKey"), QByteArray("sk-1"));
+
+    settings.setApiKey("sk-2");
+    settings.flushApiKey();  // the settings window closes
+    EXPECT_EQ(keychain.saveCount(), 2);
+    settings.flushApiKey();
+    EXPECT_EQ(keychain.saveCount(), 2) << "nothing left to save";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings.hasUnsavedApiKey(); }));
+    EXPECT_EQ(keychain.item(kService, "apiKey"), QByteArray("sk-2"));
+}
+
+TEST_F(SettingsManagerTest, AKeyringThatTakesTwentyFiveSecondsHoldsNothingUp) {
+    keychain.insert(kService, "apiKey", "sk-stored");
+    keychain.setDelay(std::chrono::seconds(25));
+    QElapsedTimer clock;
+    clock.start();
+    auto settings = std::make_unique<SettingsManager>(defaults, keychain);
+    EXPECT_FALSE(settings->isApiKeyLoaded());
+    EXPECT_EQ(settings->apiKey(), "");
+
+    // The event loop keeps turning while the keyring thinks.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    settings->setApiKey("sk-typed");
+    EXPECT_TRUE(settings->isApiKeyLoaded()) << "typing counts as the key";
+    settings->flushApiKey();
+    settings->setApiKey("sk-typed-more");
+    settings->flushApiKey();
+    QTest::qWait(200);
+    EXPECT_GE(ticks, 5);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(keychain.saveCount(), 1) << "one save under way at a time; the next waits for its answer";
+    EXPECT_EQ(settings->apiKey(), "sk-typed-more");
+    EXPECT_TRUE(settings->hasUnsavedApiKey());
+    settings.reset();  // the answers that come later find no one
+}
+
+TEST_F(SettingsManagerTest, TypingBeforeTheKeyringAnswersWins) {
+    keychain.insert(kService, "apiKey", "sk-stored");
+    keychain.setDelay(std::chrono::milliseconds(150));
+    SettingsManager settings(defaults, keychain);
+    int loaded = 0;
+    QObject::connect(&settings, &SettingsManager::apiKeyLoaded, [&] { ++loaded; });
+    settings.setApiKey("sk-typed");
+    QTest::qWait(400);
+    EXPECT_EQ(settings.apiKey(), "sk-typed");
+    EXPECT_EQ(loaded, 1);
+}
+
+TEST_F(SettingsManagerTest, KeyringFailuresAreProblemsShownOnceAndResolvedByASave) {
+    keychain.setFailure(QString("the keyring is locked"));
+    SettingsManager settings(defaults, keychain);
+    int changes = 0;
+    QObject::connect(&settings, &SettingsManager::problemsChanged, [&] { ++changes; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings.isApiKeyLoaded(); }));
+    EXPECT_EQ(settings.apiKey(), "");
+    settings.setApiKey("sk-new");
+    settings.flushApiKey();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings.hasUnsavedApiKey(); }));
+
+    const QStringList expected{QString::fromUtf8("无法从钥匙串读取 API 密钥：the keyring is locked"),
+                               QString::fromUtf8("API 密钥未能保存到钥匙串：the keyring is locked")};
+    EXPECT_EQ(settings.problemMessages(), expected);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(settings.takeUnshownProblemMessages(), expected);
+    EXPECT_TRUE(settings.takeUnshownProblemMessages().isEmpty()) << "each is shown once";
+    EXPECT_EQ(settings.problemMessages(), expected) << "but stays until resolved";
+
+    keychain.setFailure(std::nullopt);
+    settings.setApiKey("sk-newer");
+    settings.flushApiKey();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings.hasUnsavedApiKey(); }));
+    EXPECT_EQ(settings.problemMessages(), expected.mid(0, 1));
+    EXPECT_EQ(keychain.item(kService, "apiKey"), QByteArray("sk-newer"));
 }
 
 TEST_F(SettingsManagerTest, AddAndRemoveFavouriteModels) {
@@ -265,32 +361,72 @@ TEST_F(SettingsManagerTest, OrderedModelsPutListedFavouritesFirst) {
     EXPECT_EQ(defaults.writeCount(), writes + 1);
 }
 
-TEST(SettingsManagerFile, ATornSettingsFileFallsBackToDefaultsAndIsKeptUntilAValueChanges) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("zarvo/settings.json");
-    QDir().mkpath(dir.filePath("zarvo"));
-    const QByteArray torn = R"({"modelName":"claude","favoriteModels":["a","b)";
-    {
+class SettingsManagerFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { QDir().mkpath(dir.filePath("zarvo")); }
+    void write(const QByteArray& bytes) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(torn);
+        file.write(bytes);
     }
-    platform::JsonFileDefaultsStore store(path);
+    QByteArray contents(const QString& at) {
+        QFile file(at);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("zarvo/settings.json");
     InMemoryKeychainStore keychain;
+};
+
+TEST_F(SettingsManagerFileTest, AnUnreadableFileIsKeptAsideSaidOnceAndTheKeyGoesNowhere) {
+    const QByteArray torn = R"({"apiBaseURL":"https://llm.example.org/v1","modelName":"claude","favoriteModels":["a","b)";
+    write(torn);
+    keychain.insert(kService, "apiKey", "sk-for-example-org");
+    platform::JsonFileDefaultsStore store(path);
     SettingsManager settings(store, keychain);
+    EXPECT_EQ(settings.apiBaseURL(), "") << "no default endpoint stands in for the one that was lost";
     EXPECT_EQ(settings.modelName(), "gpt-4o");
     EXPECT_TRUE(settings.favoriteModels().isEmpty());
     EXPECT_EQ(settings.customPrompts(), CustomPrompt::defaults());
-    auto contents = [&] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    EXPECT_EQ(contents(), torn);
+
+    const QStringList kept = QDir(dir.filePath("zarvo")).entryList({"settings.json.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(contents(dir.filePath("zarvo/" + kept[0])), torn);
+    const QStringList messages = settings.takeUnshownProblemMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(kept[0])) << messages[0].toStdString();
+    EXPECT_TRUE(settings.takeUnshownProblemMessages().isEmpty());
 
     settings.setModelName("gpt-4o-mini");
     platform::JsonFileDefaultsStore reloaded(path);
-    EXPECT_EQ(SettingsManager(reloaded, keychain).modelName(), "gpt-4o-mini");
-    EXPECT_FALSE(contents().contains("sk-")) << "the key never goes to the settings file";
+    SettingsManager again(reloaded, keychain);
+    EXPECT_EQ(again.modelName(), "gpt-4o-mini");
+    EXPECT_EQ(again.apiBaseURL(), SettingsManager::kDefaultBaseURL) << "a readable file without a base URL: the default";
+    EXPECT_TRUE(again.problemMessages().isEmpty());
+    EXPECT_EQ(contents(dir.filePath("zarvo/" + kept[0])), torn) << "the kept file is never written over";
+    EXPECT_FALSE(contents(path).contains("sk-")) << "the key never goes to the settings file";
+}
+
+TEST_F(SettingsManagerFileTest, AFailedWriteIsAProblemWithItsReasonUntilAWriteSucceeds) {
+    // A folder in the place of the file: it cannot be replaced, whoever runs the test.
+    QDir().mkpath(path);
+    platform::JsonFileDefaultsStore store(path);
+    SettingsManager settings(store, keychain);
+    settings.takeUnshownProblemMessages();  // the folder was moved aside as unreadable
+    QDir().mkpath(path);
+    settings.setModelName("new");
+    const QStringList problems = settings.problemMessages();
+    ASSERT_EQ(problems.size(), 2);
+    EXPECT_TRUE(problems[1].startsWith(QString::fromUtf8("设置未能保存："))) << problems[1].toStdString();
+    EXPECT_GT(problems[1].size(), QString::fromUtf8("设置未能保存：").size());
+    EXPECT_EQ(settings.takeUnshownProblemMessages(), problems.mid(1));
+
+    QDir().rmdir(path);
+    settings.setEnableReasoning(true);
+    EXPECT_EQ(settings.problemMessages(), problems.mid(0, 1));
+    platform::JsonFileDefaultsStore reloaded(path);
+    EXPECT_EQ(reloaded.string("modelName"), QString("new"));
 }
 
 TEST(HotkeyConfigJson, RoundTripsAndRequiresEveryKey) {

@@ -122,6 +122,25 @@ TEST(SelectionReader, CopyThatLandsAfterTheLastCheckIsMissedAndNotRestored) {
     EXPECT_EQ(pasteboard.string(), std::optional<QString>("late"));
 }
 
+TEST(SelectionReader, WhileTheCopyIsOnItsWayTheChecksGoOnUntilItLandsOrGivesUp) {
+    for (const bool lands : {true, false}) {
+        InMemoryPasteboard pasteboard;
+        InMemoryCopyCommand copy;
+        copy.setPending(true);
+        const int lastRead = 1 + SelectionReader::kMaxChecks + 5;
+        pasteboard.setChangeCountReadHook([&](int read) {
+            if (read != lastRead) return;
+            if (lands) pasteboard.setString("slow");
+            copy.setPending(false);
+        });
+
+        const Outcome outcome = capture(pasteboard, copy);
+
+        EXPECT_EQ(pasteboard.changeCountReads(), lastRead);
+        EXPECT_EQ(outcome.text, lands ? std::optional<QString>("slow") : std::nullopt);
+    }
+}
+
 TEST(SelectionReader, ChangeWithoutTextIsNoHitAndTheNewContentsStay) {
     InMemoryPasteboard pasteboard;
     pasteboard.setString("old");

@@ -8,7 +8,9 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 namespace platform::testing {
 
@@ -40,12 +42,14 @@ ForeignX11Client::ForeignX11Client() : display_(XOpenDisplay(nullptr)) {}
 ForeignX11Client::~ForeignX11Client() {
     stopping_ = true;
     if (server_.joinable()) server_.join();
-    if (display_) XCloseDisplay(display_);
+    if (display_ && !died_) XCloseDisplay(display_);
 }
 
-void ForeignX11Client::ownSelection(const char* selection, const SelectionTargets& targets) {
+void ForeignX11Client::ownSelection(const char* selection, const SelectionTargets& targets,
+                                    SelectionOwnerConduct conduct) {
     selection_ = XInternAtom(display_, selection, False);
     targets_ = targets;
+    conduct_ = conduct;
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(display_, selection_, window_, CurrentTime);
     XSync(display_, False);
@@ -53,6 +57,7 @@ void ForeignX11Client::ownSelection(const char* selection, const SelectionTarget
 }
 
 bool ForeignX11Client::ownsSelection() const {
+    if (died_) return false;
     Display* other = XOpenDisplay(nullptr);
     const bool owns = XGetSelectionOwner(other, selection_) == window_;
     XCloseDisplay(other);
@@ -79,17 +84,77 @@ void ForeignX11Client::serve() {
             XChangeProperty(display_, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(atoms.constData()), int(atoms.size()));
         } else {
+            if (conduct_.hangs) continue;
+            if (conduct_.answerDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(conduct_.answerDelayMs));
             reply.property = None;
             for (const auto& [name, data] : targets_) {
                 if (XInternAtom(display_, name.constData(), False) != request.target) continue;
                 reply.property = request.property != None ? request.property : request.target;
+                if (conduct_.incrementBytes > 0) {
+                    if (!sendIncrementally(request.requestor, reply.property, request.target, data)) return;
+                    reply.property = None;  // already answered
+                    break;
+                }
                 XChangeProperty(display_, request.requestor, reply.property, request.target, 8, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
             }
+            if (reply.property == None && conduct_.incrementBytes > 0) continue;
         }
         XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
         XFlush(display_);
     }
+}
+
+bool ForeignX11Client::sendIncrementally(Window requestor, Atom property, Atom type, const QByteArray& data) {
+    // The requestor deletes the property to ask for each next piece.
+    XSelectInput(display_, requestor, PropertyChangeMask);
+    const long size = long(data.size());
+    XChangeProperty(display_, requestor, property, XInternAtom(display_, "INCR", False), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&size), 1);
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = display_;
+    reply.requestor = requestor;
+    reply.selection = selection_;
+    reply.target = type;
+    reply.property = property;
+    reply.time = CurrentTime;
+    XSendEvent(display_, requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    XFlush(display_);
+
+    const auto waitForDelete = [&] {
+        for (int waited = 0; waited < 5000 && !stopping_; waited += 10) {
+            XEvent event;
+            while (XPending(display_) > 0) {
+                XNextEvent(display_, &event);
+                if (event.type == PropertyNotify && event.xproperty.window == requestor &&
+                    event.xproperty.atom == property && event.xproperty.state == PropertyDelete) {
+                    return true;
+                }
+            }
+            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+            poll(&fd, 1, 10);
+        }
+        return false;
+    };
+    int pieces = 0;
+    for (qsizetype offset = 0;; offset += conduct_.incrementBytes) {
+        if (!waitForDelete()) return true;
+        if (conduct_.diesAfterPieces >= 0 && pieces == conduct_.diesAfterPieces) {
+            died_ = true;
+            XCloseDisplay(display_);
+            return false;
+        }
+        const QByteArray piece = data.mid(offset, conduct_.incrementBytes);
+        XChangeProperty(display_, requestor, property, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(piece.constData()), int(piece.size()));
+        XFlush(display_);
+        ++pieces;
+        if (piece.isEmpty()) break;
+    }
+    XSelectInput(display_, requestor, NoEventMask);
+    XFlush(display_);
+    return true;
 }
 
 int ForeignX11Client::grabKey(KeySym keysym, unsigned modifiers) {

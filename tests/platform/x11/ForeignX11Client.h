@@ -19,6 +19,19 @@ namespace platform::testing {
 /// Data offered in one target (UTF8_STRING, image/png, …).
 using SelectionTargets = QList<QPair<QByteArray, QByteArray>>;
 
+/// How a selection owner answers requests for its data (TARGETS is always answered at once).
+struct SelectionOwnerConduct {
+    /// Waits this long before each answer.
+    int answerDelayMs = 0;
+    /// Never answers a request for data.
+    bool hangs = false;
+    /// Sends data in increments (INCR) of this many bytes; 0: in one piece.
+    int incrementBytes = 0;
+    /// With increments: closes the connection, as a program that dies, after sending this many
+    /// pieces; -1: sends them all.
+    int diesAfterPieces = -1;
+};
+
 class ForeignX11Client {
 public:
     ForeignX11Client();
@@ -30,7 +43,7 @@ public:
     /// Becomes the owner of `selection` ("PRIMARY", "CLIPBOARD") and answers requests for the given
     /// targets (and TARGETS) from a thread of its own until it loses the selection or ends. Use no
     /// other member after this one.
-    void ownSelection(const char* selection, const SelectionTargets& targets);
+    void ownSelection(const char* selection, const SelectionTargets& targets, SelectionOwnerConduct conduct = {});
     /// Whether this client still owns the selection it took (asked on a connection of its own).
     bool ownsSelection() const;
 
@@ -41,11 +54,15 @@ public:
 
 private:
     void serve();
+    /// Sends `data` in increments; false when the client died on the way (its connection is closed).
+    bool sendIncrementally(Window requestor, Atom property, Atom type, const QByteArray& data);
 
     Display* display_ = nullptr;
     Window window_ = 0;
     Atom selection_ = 0;
     SelectionTargets targets_;
+    SelectionOwnerConduct conduct_;
+    std::atomic<bool> died_{false};
     std::atomic<bool> stopping_{false};
     std::thread server_;
 };

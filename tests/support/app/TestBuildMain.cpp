@@ -2,19 +2,24 @@
 // the environment variable ZARVO_TEST_API_KEY, and, given "--test-run <probe-socket-name>", a probe
 // that answers the test's questions about the windows on that local socket (TestProbe.h).
 #include "assistant/app/Application.h"
+#include "assistant/app/SingleInstance.h"
 #include "assistant/settings/KeychainHelper.h"
 #include "assistant/settings/SettingsManager.h"
 #include "tests/support/app/TestProbe.h"
+#include "platform/JsonFileDefaultsStore.h"
 #include "tests/support/platform/InMemoryKeychainStore.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     const std::unique_ptr<QApplication> qt = app::makeQtApplication(argc, argv);
+    app::SingleInstance instance(platform::JsonFileDefaultsStore::standardFilePath());
+    if (const std::optional<int> exitCode = app::exitCodeIfAlreadyRunning(instance)) return *exitCode;
 
     platform::InMemoryKeychainStore keychain;
     if (const QString key = qEnvironmentVariable("ZARVO_TEST_API_KEY"); !key.isEmpty()) {
-        assistant::KeychainHelper::save(keychain, QString::fromLatin1(assistant::SettingsManager::kApiKeyAccount), key);
+        keychain.insert(QString::fromLatin1(assistant::KeychainHelper::kServiceIdentifier),
+                        QString::fromLatin1(assistant::SettingsManager::kApiKeyAccount), key.toUtf8());
     }
     std::unique_ptr<app::TestProbe> probe;
     const QStringList arguments = QApplication::arguments();
@@ -23,6 +28,8 @@ int main(int argc, char** argv) {
     }
 
     app::Application application(keychain);
+    QObject::connect(&instance, &app::SingleInstance::settingsRequested, &application.delegate(),
+                     &app::AppDelegate::openSettings);
     application.start();
     return qt->exec();
 }

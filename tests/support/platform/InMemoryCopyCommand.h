@@ -17,9 +17,14 @@ public:
         if (action_) action_();
     }
 
+    bool isPending() const override { return pending_; }
+    /// Makes the copy count as still on its way (or not).
+    void setPending(bool pending) { pending_ = pending; }
+
     int postCount() const { return postCount_; }
 
 private:
+    bool pending_ = false;
     std::function<void()> action_;
     int postCount_ = 0;
 };

@@ -78,6 +78,7 @@ protected:
     void startProgram() {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_CONFIG_HOME", config.path());
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());  // as a desktop session has
         environment.insert("ZARVO_TEST_API_KEY", QString::fromLatin1(kApiKey));
         environment.insert("QT_QPA_PLATFORM", "xcb");
         zarvo.setProcessEnvironment(environment);
@@ -153,6 +154,7 @@ protected:
 
     LoopbackHttpServer server;
     QTemporaryDir config;
+    QTemporaryDir runtime;
     QString probeName = QStringLiteral("zarvo-e2e-probe-%1").arg(QCoreApplication::applicationPid());
     QProcess zarvo;
     XTestDriver driver;
@@ -228,6 +230,45 @@ TEST_F(ZarvoEndToEndTest, SelectionToStreamedAnswerToOutsideClick) {
     EXPECT_TRUE(lines.contains("[zarvo] Chat request: reasoning=false, model=vendor/e2e-model")) << stdout_.toStdString();
     EXPECT_FALSE(stdout_.contains("Accessibility permission not granted"));
     EXPECT_FALSE(stdout_.contains(QString::fromLatin1(kApiKey)) || stderr_.contains(QString::fromLatin1(kApiKey)));
+    EXPECT_EQ(stderr_, "") << "no warning in normal use";
+}
+
+TEST_F(ZarvoEndToEndTest, ASecondStartOpensTheRunningProgramsSettingsAndChangesNothing) {
+    writeSettings();
+    startProgram();
+    ASSERT_TRUE(waitUntil([&] { return output().contains(QString::fromUtf8("Hotkey ⌘E registered")); }))
+        << stdout_.toStdString() << stderr_.toStdString();
+    auto settingsWindowShown = [&] {
+        for (const Json& window : probe().value("windows", Json::array())) {
+            if (window.value("class", "") == "ui::SettingsWindow") return true;
+        }
+        return false;
+    };
+    ASSERT_FALSE(settingsWindowShown());
+    const auto listing = [&] { return QDir(config.filePath("zarvo")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); };
+    const QStringList filesBefore = listing();
+    QFile settingsFile(config.filePath("zarvo/settings.json"));
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    const QByteArray settingsBefore = settingsFile.readAll();
+    settingsFile.close();
+
+    QProcess second;
+    second.setProcessEnvironment(zarvo.processEnvironment());
+    second.start(ZARVO_EXECUTABLE, {"--test-run", probeName + "-second"});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardOutput()),
+              "[zarvo] Already running: the running zarvo opens its settings window.\n");
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardError()), "");
+
+    EXPECT_TRUE(waitUntil(settingsWindowShown));
+    EXPECT_EQ(zarvo.state(), QProcess::Running);
+    EXPECT_EQ(listing(), filesBefore);
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settingsFile.readAll(), settingsBefore);
+    output();
+    EXPECT_EQ(stderr_, "") << "no warning in normal use";
 }
 
 }  // namespace

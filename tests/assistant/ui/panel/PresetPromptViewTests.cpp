@@ -336,7 +336,7 @@ TEST_F(PresetPromptViewTest, BackWhileStreamingStopsTheRequest) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service.isLoading(); }, kWaitMSecs));
 }
 
-TEST_F(PresetPromptViewTest, AnErrorIsShownAloneAndCopyStillCopiesThePartialAnswer) {
+TEST_F(PresetPromptViewTest, AFailureAfterSomeTextShowsThePartialAnswerWithTheErrorUnderIt) {
     server.enqueue(ScriptedResponse::eventStream()
                        .data(delta("reasoning", "Hmm."))
                        .data(delta("content", "Half an answer"))
@@ -346,12 +346,26 @@ TEST_F(PresetPromptViewTest, AnErrorIsShownAloneAndCopyStillCopiesThePartialAnsw
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.errorMessage().has_value(); }, kWaitMSecs));
     EXPECT_TRUE(response().errorLabel().isVisible());
     EXPECT_EQ(response().errorLabel().text(), *service.errorMessage());
-    EXPECT_FALSE(response().reasoningSection().isVisible());
-    EXPECT_FALSE(response().answerView().isVisible());
+    EXPECT_TRUE(response().reasoningSection().isVisible());
+    ASSERT_TRUE(response().answerView().isVisible());
     EXPECT_FALSE(response().placeholder().isVisible());
+    EXPECT_GE(response().errorLabel().geometry().top(), response().answerView().geometry().bottom());
     ASSERT_TRUE(response().hasCopyButton());
     QTest::mouseClick(&response().copyButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Half an answer");
+}
+
+TEST_F(PresetPromptViewTest, AnErrorWithoutAnswerTextIsShownAlone) {
+    server.enqueue(ScriptedResponse::eventStream()
+                       .data(delta("reasoning", "Hmm."))
+                       .data(R"({"error":{"message":"Rate limit exceeded"}})")
+                       .done());
+    makeView();
+    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.errorMessage().has_value(); }, kWaitMSecs));
+    EXPECT_EQ(response().errorLabel().text(), "Rate limit exceeded");
+    EXPECT_FALSE(response().reasoningSection().isVisible());
+    EXPECT_FALSE(response().answerView().isVisible());
 }
 
 TEST_F(PresetPromptViewTest, WithoutAKeyTheAnswerFaceShowsWhatToDo) {

@@ -33,7 +33,9 @@ protected:
     assistant::SettingsManager& settings() { return stores.settings; }
     GeneralSettingsTab& tab() { return *view.generalTab(); }
     QString storedKey() {
-        return assistant::KeychainHelper::read(stores.keychain, "apiKey").value_or("<none>");
+        const std::optional<QByteArray> secret =
+            stores.keychain.item(QString::fromLatin1(assistant::KeychainHelper::kServiceIdentifier), "apiKey");
+        return secret ? QString::fromUtf8(*secret) : QString("<none>");
     }
 
     settingstest::TestSettings stores;
@@ -53,24 +55,55 @@ TEST_F(GeneralSettingsTabTest, WindowHasTwoTabsAtItsFixedSize) {
     EXPECT_FALSE(view.editingPrompt());
 }
 
-TEST_F(GeneralSettingsTabTest, EveryKeystrokeInTheKeyFieldIsStored) {
+TEST_F(GeneralSettingsTabTest, EveryKeystrokeChangesTheKeyAndOneSaveFollowsThePause) {
     QLineEdit* field = tab().apiKeyField();
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
-    // Each keystroke ("\b" erases) and the key stored after it.
+    // Each keystroke ("\b" erases) and the key after it.
     const std::pair<const char*, const char*> keystrokes[] = {
         {"s", "s"}, {"k", "sk"}, {"-", "sk-"}, {"1", "sk-1"}, {"\b", "sk-"},
     };
-    int saves = stores.keychain.saveCount();
-    for (auto [keystroke, stored] : keystrokes) {
+    for (auto [keystroke, key] : keystrokes) {
         if (std::string_view(keystroke) == "\b") {
             QTest::keyClick(field, Qt::Key_Backspace);
         } else {
             QTest::keyClicks(field, keystroke);
         }
-        EXPECT_EQ(storedKey(), stored);
-        EXPECT_EQ(settings().apiKey(), stored);
-        EXPECT_EQ(stores.keychain.saveCount(), ++saves);
+        EXPECT_EQ(settings().apiKey(), key);
     }
+    EXPECT_EQ(stores.keychain.saveCount(), 0) << "no keyring call per keystroke";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings().hasUnsavedApiKey(); }));
+    EXPECT_EQ(stores.keychain.saveCount(), 1);
+    EXPECT_EQ(storedKey(), "sk-");
+}
+
+TEST_F(GeneralSettingsTabTest, ClosingTheWindowSavesTheKeyJustTyped) {
+    view.show();
+    QTest::keyClicks(tab().apiKeyField(), "sk-9");
+    view.hide();
+    EXPECT_EQ(stores.keychain.saveCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings().hasUnsavedApiKey(); }));
+    EXPECT_EQ(storedKey(), "sk-9");
+}
+
+TEST_F(GeneralSettingsTabTest, AKeyringFailureIsShownInTheWindowOnceUntilResolved) {
+    stores.keychain.setFailure(QString("no answer from the Secret Service"));
+    QTest::keyClicks(tab().apiKeyField(), "sk-1");
+    settings().flushApiKey();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings().hasUnsavedApiKey(); }));
+    const QString message = QString::fromUtf8("API 密钥未能保存到钥匙串：no answer from the Secret Service");
+    EXPECT_FALSE(tab().problemsLabel()->isHidden());
+    EXPECT_EQ(tab().problemsLabel()->text(), message);
+
+    // A second window does not say it again.
+    SettingsView second(settings(), held.fetcher());
+    EXPECT_TRUE(second.generalTab()->problemsLabel()->isHidden());
+
+    stores.keychain.setFailure(std::nullopt);
+    QTest::keyClicks(tab().apiKeyField(), "2");
+    settings().flushApiKey();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings().hasUnsavedApiKey(); }));
+    EXPECT_TRUE(tab().problemsLabel()->isHidden());
+    EXPECT_EQ(storedKey(), "sk-12");
 }
 
 TEST_F(GeneralSettingsTabTest, EveryKeystrokeInTheBaseURLFieldIsStored) {
@@ -91,6 +124,7 @@ TEST_F(GeneralSettingsTabTest, FieldsFollowChangesMadeElsewhere) {
     settings().setApiBaseURL("http://other");
     EXPECT_EQ(tab().apiKeyField()->text(), "from elsewhere");
     EXPECT_EQ(tab().baseURLField()->text(), "http://other");
+    settings().flushApiKey();
     EXPECT_EQ(stores.keychain.saveCount(), 1) << "showing a value stores nothing";
 }
 
