@@ -41,4 +41,10 @@ std::optional<HotkeyStatus> InMemoryHotkeyService::press(QKeyCombination key) {
     return kEventNotHandled;
 }
 
+HotkeyFailure InMemoryHotkeyService::failureOf(HotkeyStatus) const { return HotkeyFailure::takenByAnotherProgram; }
+
+QString InMemoryHotkeyService::keyName(QKeyCombination key) const {
+    return hotkeyName(key, QStringLiteral("Super"));
+}
+
 }  // namespace platform

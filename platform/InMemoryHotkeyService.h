@@ -22,6 +22,10 @@ public:
     HotkeyStatus registerHotkey(QKeyCombination key, HotkeyId id, HotkeyRef& ref) override;
     HotkeyStatus unregisterHotkey(HotkeyRef ref) override;
     HotkeyStatus removeEventHandler(HandlerRef ref) override;
+    /// Any status other than 0 means that another program holds the key.
+    HotkeyFailure failureOf(HotkeyStatus status) const override;
+    /// The X11 names: "Super+E".
+    QString keyName(QKeyCombination key) const override;
 
     /// Makes later installations or registrations fail with `status` (0 lets them succeed).
     void setInstallStatus(HotkeyStatus status) { installStatus_ = status; }
