@@ -1,14 +1,15 @@
 // A real desktop around the X11 tests that depend on one: openbox as the window manager and,
-// when asked, xcompmgr as the compositor, each started on $DISPLAY and ended again by the object.
-// Qt's headers must come before this one (Xlib's macros).
+// when asked, xcompmgr as the compositor and a system tray (a small XEmbed tray of the test's own,
+// as the trays of desktop panels are), each started on $DISPLAY and ended again by the object.
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QString>
 
-#include <X11/Xlib.h>
-
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace platform::testing {
 
@@ -27,9 +28,15 @@ public:
     /// Ends the compositor and waits until the selection is free again.
     void stopCompositor();
 
+    /// Starts a system tray in the top right corner of the screen, which docks the icons that ask
+    /// it; true once it owns the tray selection.
+    bool startSystemTray();
+    /// The icon windows the tray holds.
+    QList<unsigned long> trayIcons() const;
+
     /// Whether a compositing manager owns the screen's selection (_NET_WM_CM_S0).
     static bool compositorRuns();
-    /// Whether a window manager announces itself on the root window.
+    /// Whether a window manager manages screen 0.
     static bool windowManagerRuns();
 
     /// Asks the window manager to close `window` as a taskbar does (_NET_CLOSE_WINDOW).
@@ -40,7 +47,13 @@ public:
     static unsigned long frameOf(unsigned long window);
 
 private:
+    void serveTray();
+
     std::unique_ptr<QProcess> windowManager_;
+    struct _XDisplay* trayDisplay_ = nullptr;
+    unsigned long trayWindow_ = 0;
+    std::thread tray_;
+    std::atomic<bool> trayStopping_{false};
     std::unique_ptr<QProcess> compositor_;
     bool windowManagerRunning_ = false;
 };
