@@ -12,6 +12,9 @@ namespace platform {
 
 class InMemoryHotkeyService final : public HotkeyService {
 public:
+    /// The status of a key that another program holds (X11's BadAccess).
+    static constexpr HotkeyStatus kTakenStatus = 10;
+
     struct Registration {
         HotkeyRef ref = 0;
         QKeyCombination key;
@@ -22,7 +25,7 @@ public:
     HotkeyStatus registerHotkey(QKeyCombination key, HotkeyId id, HotkeyRef& ref) override;
     HotkeyStatus unregisterHotkey(HotkeyRef ref) override;
     HotkeyStatus removeEventHandler(HandlerRef ref) override;
-    /// Any status other than 0 means that another program holds the key.
+    /// kTakenStatus means that another program holds the key; other statuses mean nothing known.
     HotkeyFailure failureOf(HotkeyStatus status) const override;
     /// The X11 names: "Super+E".
     QString keyName(QKeyCombination key) const override;
