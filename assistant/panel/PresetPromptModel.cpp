@@ -1,0 +1,105 @@
+#include "assistant/panel/PresetPromptModel.h"
+
+#include "assistant/chat/AIService.h"
+#include "assistant/panel/PromptDispatch.h"
+#include "assistant/settings/SettingsManager.h"
+
+namespace assistant {
+
+PresetPromptModel::PresetPromptModel(QString selectedText, AIService& aiService, SettingsManager& settings,
+                                     PhaseHandler onPhaseChange, QObject* parent)
+    : QObject(parent),
+      selectedText_(std::move(selectedText)),
+      aiService_(aiService),
+      settings_(settings),
+      onPhaseChange_(std::move(onPhaseChange)),
+      markdownRenderStore_(kRenderThrottleInterval) {
+    connect(&aiService_, &AIService::responseTextChanged, this, &PresetPromptModel::responseTextChanged);
+    connect(&aiService_, &AIService::isLoadingChanged, this, &PresetPromptModel::isLoadingChanged);
+}
+
+void PresetPromptModel::setCustomInput(const QString& text) {
+    if (customInput_ == text) return;
+    customInput_ = text;
+    emit customInputChanged();
+}
+
+void PresetPromptModel::setReasoningExpanded(bool expanded) {
+    if (reasoningExpanded_ == expanded) return;
+    reasoningExpanded_ = expanded;
+    emit reasoningExpandedChanged();
+}
+
+void PresetPromptModel::responseScrolled(double distanceFromBottom) {
+    if (isUserScrollingResponse_) scrollCoordinator_.userDidScroll(distanceFromBottom);
+}
+
+void PresetPromptModel::choosePrompt(const CustomPrompt& prompt) {
+    markdownRenderStore_.reset();
+    scrollCoordinator_.setState(AutoScrollState::followingBottom);
+    isUserScrollingResponse_ = false;
+    activePrompt_ = prompt;
+    emit faceChanged();
+    if (onPhaseChange_) onPhaseChange_(PanelPhase::response);
+    const ChatRequest request = PromptDispatch::requestForPrompt(prompt, selectedText_);
+    aiService_.sendRequest(request.systemPrompt, request.userContent);
+    startResponse();
+}
+
+void PresetPromptModel::sendCustomPrompt() {
+    if (customInput_.isEmpty()) return;
+    markdownRenderStore_.reset();
+    scrollCoordinator_.setState(AutoScrollState::followingBottom);
+    isUserScrollingResponse_ = false;
+    isCustomMode_ = true;
+    emit faceChanged();
+    if (onPhaseChange_) onPhaseChange_(PanelPhase::response);
+    const ChatRequest request = PromptDispatch::requestForInstruction(customInput_, selectedText_);
+    aiService_.sendRequest(request.systemPrompt, request.userContent);
+    startResponse();
+}
+
+void PresetPromptModel::back() {
+    // The face is leaving: what the cancellation changes in the client drives nothing.
+    responseOnScreen_ = false;
+    aiService_.cancel();
+    markdownRenderStore_.reset();
+    scrollCoordinator_.setState(AutoScrollState::followingBottom);
+    isUserScrollingResponse_ = false;
+    activePrompt_.reset();
+    isCustomMode_ = false;
+    emit faceChanged();
+    if (onPhaseChange_) onPhaseChange_(PanelPhase::promptList);
+}
+
+bool PresetPromptModel::handleDigitKey(const QString& characters) {
+    if (isShowingResponse() || !customInput_.isEmpty()) return false;
+    const QList<CustomPrompt>& prompts = settings_.customPrompts();
+    const std::optional<qsizetype> number = PromptDispatch::promptNumberForKey(characters, prompts.size());
+    if (!number) return false;
+    choosePrompt(prompts.at(*number - 1));
+    return true;
+}
+
+// The answer face comes on screen once the request has started, with the client's texts as the
+// start left them; only a text already there (when the start was refused) is rendered at once.
+void PresetPromptModel::startResponse() {
+    responseOnScreen_ = true;
+    lastResponseText_ = aiService_.responseText();
+    lastIsLoading_ = aiService_.isLoading();
+    if (!lastResponseText_.isEmpty()) markdownRenderStore_.update(lastResponseText_);
+}
+
+void PresetPromptModel::responseTextChanged() {
+    if (!responseOnScreen_ || aiService_.responseText() == lastResponseText_) return;
+    lastResponseText_ = aiService_.responseText();
+    markdownRenderStore_.update(lastResponseText_);
+}
+
+void PresetPromptModel::isLoadingChanged() {
+    if (!responseOnScreen_ || aiService_.isLoading() == lastIsLoading_) return;
+    lastIsLoading_ = aiService_.isLoading();
+    if (!lastIsLoading_) markdownRenderStore_.finish(aiService_.responseText());
+}
+
+}  // namespace assistant

@@ -1,0 +1,46 @@
+// What the answer area shows: the render store's current snapshot as Markdown blocks, or as plain
+// selectable text while the snapshot is in plain-text mode, or the live answer text as plain text
+// before the first snapshot with text.
+#pragma once
+
+#include "assistant/render/MarkdownRenderSnapshot.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace ui {
+
+class MarkdownBlockView;
+class SelectableTextView;
+
+class StreamingMarkdownContentView : public QWidget {
+    Q_OBJECT
+
+public:
+    StreamingMarkdownContentView(const assistant::MarkdownRenderSnapshot& snapshot, const QString& fallbackSource,
+                                 QWidget* parent = nullptr);
+
+    /// Shows `snapshot.source` (or `fallbackSource` when that is empty): as blocks when the source is
+    /// non-empty and its mode is Markdown, otherwise as plain text. Builds again only when what is
+    /// shown changes, so a growing live text costs nothing while a Markdown snapshot is shown.
+    void setContent(const assistant::MarkdownRenderSnapshot& snapshot, const QString& fallbackSource);
+
+    const assistant::MarkdownRenderSnapshot& snapshot() const { return snapshot_; }
+    const QString& fallbackSource() const { return fallbackSource_; }
+
+    /// The block view while Markdown is shown, else null.
+    MarkdownBlockView* blockView() const { return blockView_; }
+    /// The plain text while plain text is shown, else null.
+    SelectableTextView* plainTextView() const { return plainTextView_; }
+
+private:
+    /// Puts `content` in place of what was shown.
+    void replaceContent(QWidget* content);
+
+    assistant::MarkdownRenderSnapshot snapshot_;
+    QString fallbackSource_;
+    MarkdownBlockView* blockView_ = nullptr;
+    SelectableTextView* plainTextView_ = nullptr;
+};
+
+}  // namespace ui
