@@ -8,6 +8,7 @@
 #include "assistant/app/AppDelegate.h"
 #include "assistant/app/TestProbe.h"
 #include "platform/InMemoryKeychainStore.h"
+#include "platform/QtTranslations.h"
 #include "platform/x11/PrimarySelectionCopyCommand.h"
 #include "platform/x11/QtClipboardPasteboard.h"
 #include "platform/x11/QtScreenService.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zarvo"));
+    // Qt's own texts, among them the descriptions of network errors that answers show, in the
+    // user's language.
+    platform::installQtTranslations(application);
 
     std::unique_ptr<app::TestProbe> probe;
     const QStringList arguments = QApplication::arguments();

@@ -1,8 +1,15 @@
 #include "assistant/ui/panel/KeyablePanel.h"
 
+#include "platform/x11/X11WindowHints.h"
+
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QEasingCurve>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWindow>
 
 #include <algorithm>
@@ -30,7 +37,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
         pressPosition_ = event->globalPosition().toPoint();
-        startGeometry_ = panel_.geometry();
+        startGeometry_ = panel_.targetGeometry();
         resizing_ = true;
         resized_ = false;
     }
@@ -54,7 +61,7 @@ protected:
             frame.setHeight(std::clamp(startGeometry_.height() + delta.y(), minimum.height(), maximum.height()));
         }
         if (frame != panel_.geometry()) {
-            panel_.setGeometry(frame);
+            panel_.setFrame(frame, false);
             resized_ = true;
         }
     }
@@ -90,6 +97,16 @@ KeyablePanel::KeyablePanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
                                Qt::BottomEdge | Qt::LeftEdge,
                                Qt::BottomEdge | Qt::RightEdge};
     for (std::size_t i = 0; i < resizeHandles_.size(); ++i) resizeHandles_[i] = new ResizeHandle(*this, edges[i]);
+
+    frameAnimation_ = new QVariantAnimation(this);
+    frameAnimation_->setDuration(static_cast<int>(kFrameAnimationDuration.count()));
+    frameAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(frameAnimation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setGeometry(value.toRect()); });
+    connect(frameAnimation_, &QVariantAnimation::finished, this, [this] {
+        setGeometry(frameAnimation_->endValue().toRect());
+        applySizeLimits();
+    });
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { applicationActivationChanged(state == Qt::ApplicationActive); });
@@ -146,7 +163,73 @@ void KeyablePanel::applicationActivationChanged(bool active) {
 void KeyablePanel::setVisible(bool visible) {
     // Shown or hidden by anyone else, the panel is no longer waiting for the application to return.
     if (!changingVisibilityForActivation_) hiddenByDeactivation_ = false;
+    if (visible && !isVisible()) {
+        // Told before every mapping: the window manager forgets it when the panel hides.
+        winId();
+        if (QWindow* window = windowHandle()) platform::x11::keepOutOfTaskbars(*window);
+    }
     QWidget::setVisible(visible);
+}
+
+QRect KeyablePanel::targetGeometry() const {
+    return isAnimatingFrame() ? frameAnimation_->endValue().toRect() : geometry();
+}
+
+bool KeyablePanel::isAnimatingFrame() const { return frameAnimation_->state() == QAbstractAnimation::Running; }
+
+void KeyablePanel::setFrame(const QRect& frame, bool animated) {
+    if (isAnimatingFrame()) {
+        // Where the running change was going no longer matters; its limits apply from this one.
+        frameAnimation_->blockSignals(true);
+        frameAnimation_->stop();
+        frameAnimation_->blockSignals(false);
+    }
+    // Any size on the way; the limits hold again at the end.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (!animated || !isVisible() || frame == geometry()) {
+        setGeometry(frame);
+        applySizeLimits();
+        return;
+    }
+    frameAnimation_->setStartValue(geometry());
+    frameAnimation_->setEndValue(frame);
+    frameAnimation_->start();
+}
+
+void KeyablePanel::setSizeLimits(QSize minimum, QSize maximum) {
+    minimumLimit_ = minimum;
+    maximumLimit_ = maximum;
+    const QSize current = targetGeometry().size();
+    const bool kept = current.width() >= minimum.width() && current.height() >= minimum.height() &&
+                      current.width() <= maximum.width() && current.height() <= maximum.height();
+    if (kept && !isAnimatingFrame()) applySizeLimits();
+}
+
+void KeyablePanel::applySizeLimits() {
+    setMinimumSize(0, 0);
+    setMaximumSize(maximumLimit_);
+    setMinimumSize(minimumLimit_);
+}
+
+bool KeyablePanel::cutsCornersWithMask() const { return !mask().isEmpty(); }
+
+void KeyablePanel::updateCornerMask() {
+    if (platform::x11::compositorRuns()) {
+        // The compositor blends the corners' translucent pixels with what lies behind.
+        if (!mask().isEmpty()) clearMask();
+        return;
+    }
+    // Without one they would show black: cut them off.
+    QBitmap shape(size());
+    shape.fill(Qt::color0);
+    QPainter painter(&shape);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::color1);
+    painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.end();
+    setMask(shape);
 }
 
 void KeyablePanel::moveEvent(QMoveEvent* event) {
@@ -157,19 +240,30 @@ void KeyablePanel::moveEvent(QMoveEvent* event) {
 void KeyablePanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeResizeHandles();
+    updateCornerMask();
+}
+
+void KeyablePanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateCornerMask();
+}
+
+void KeyablePanel::closeEvent(QCloseEvent* event) {
+    // The owner closes the panel, or leaves it open.
+    event->ignore();
+    emit closeRequested();
 }
 
 void KeyablePanel::mousePressEvent(QMouseEvent* event) {
     // Presses that the content leaves alone land on the background, which moves the panel.
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
     draggingBackground_ = true;
-    dragOffset_ = event->globalPosition().toPoint() - pos();
+    dragOffset_ = event->globalPosition().toPoint() - targetGeometry().topLeft();
 }
 
 void KeyablePanel::mouseMoveEvent(QMouseEvent* event) {
     if (!draggingBackground_) return QWidget::mouseMoveEvent(event);
-    move(event->globalPosition().toPoint() - dragOffset_);
+    setFrame(QRect(event->globalPosition().toPoint() - dragOffset_, targetGeometry().size()), false);
 }
 
 void KeyablePanel::mouseReleaseEvent(QMouseEvent* event) {
@@ -179,14 +273,18 @@ void KeyablePanel::mouseReleaseEvent(QMouseEvent* event) {
 
 void KeyablePanel::placeResizeHandles() {
     const int m = kResizeMargin;
+    // The corners take a larger square: the rounding cuts the outermost points of the corner away.
+    const int c = kCornerGrip;
     const int w = width();
     const int h = height();
     for (ResizeHandle* handle : resizeHandles_) {
         const Qt::Edges edges = handle->edges();
-        const int x = edges & Qt::LeftEdge ? 0 : edges & Qt::RightEdge ? w - m : m;
-        const int y = edges & Qt::TopEdge ? 0 : edges & Qt::BottomEdge ? h - m : m;
-        const int handleWidth = edges & (Qt::LeftEdge | Qt::RightEdge) ? m : w - 2 * m;
-        const int handleHeight = edges & (Qt::TopEdge | Qt::BottomEdge) ? m : h - 2 * m;
+        const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+        const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+        const int handleWidth = horizontal && vertical ? c : horizontal ? m : w - 2 * c;
+        const int handleHeight = horizontal && vertical ? c : vertical ? m : h - 2 * c;
+        const int x = edges & Qt::LeftEdge ? 0 : edges & Qt::RightEdge ? w - handleWidth : c;
+        const int y = edges & Qt::TopEdge ? 0 : edges & Qt::BottomEdge ? h - handleHeight : c;
         handle->setGeometry(x, y, std::max(handleWidth, 0), std::max(handleHeight, 0));
         handle->setVisible(resizable_);
         handle->raise();

@@ -3,6 +3,7 @@
 #include "assistant/settings/ModelDisplayName.h"
 #include "assistant/settings/ModelSearch.h"
 #include "assistant/ui/widgets/ElidedLabel.h"
+#include "assistant/ui/widgets/ListScrollAnchor.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -39,7 +40,11 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     searchField_ = new QLineEdit;
     searchField_->setPlaceholderText(QString::fromUtf8("搜索模型"));
     searchField_->setClearButtonEnabled(true);
-    connect(searchField_, &QLineEdit::textChanged, this, [this] { rebuildList(); });
+    // A new search starts at the top of its results.
+    connect(searchField_, &QLineEdit::textChanged, this, [this] {
+        rebuildList();
+        modelList_->scrollToTop();
+    });
     layout->addWidget(searchField_);
 
     errorLabel_ = new QLabel;
@@ -69,6 +74,7 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     modelList_ = new QListWidget;
     modelList_->setSelectionMode(QAbstractItemView::NoSelection);
     modelList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    modelList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     body_->addWidget(busyView);
     body_->addWidget(modelList_);
     layout->addWidget(body_, 1);
@@ -124,6 +130,7 @@ void ModelLibrarySheet::updateContents() {
 }
 
 void ModelLibrarySheet::rebuildList() {
+    ListScrollAnchor anchor(*modelList_);
     filteredModels_ = assistant::filteredModels(models_, searchField_->text());
     modelList_->clear();
     for (const QString& model : filteredModels_) {
@@ -133,6 +140,7 @@ void ModelLibrarySheet::rebuildList() {
         item->setSizeHint(row->sizeHint());
         modelList_->setItemWidget(item, row);
     }
+    anchor.restore();
 }
 
 QWidget* ModelLibrarySheet::makeRow(const QString& modelId) {

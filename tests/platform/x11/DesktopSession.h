@@ -11,6 +11,8 @@
 #include <memory>
 #include <thread>
 
+struct _XDisplay;  // Xlib's Display
+
 namespace platform::testing {
 
 class DesktopSession {
@@ -50,7 +52,7 @@ private:
     void serveTray();
 
     std::unique_ptr<QProcess> windowManager_;
-    struct _XDisplay* trayDisplay_ = nullptr;
+    _XDisplay* trayDisplay_ = nullptr;
     unsigned long trayWindow_ = 0;
     std::thread tray_;
     std::atomic<bool> trayStopping_{false};

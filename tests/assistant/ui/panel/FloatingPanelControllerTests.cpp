@@ -42,9 +42,15 @@ protected:
         return controller;
     }
 
+    /// Waits until the panel's animated frame change has ended.
+    static void finishFrameChange(FloatingPanelController& controller) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.panel()->isAnimatingFrame(); }, 5000));
+    }
+
     /// Drags the panel's bottom-right corner by (dx, dy) in Qt's coordinates, as the user would.
     static void dragCorner(KeyablePanel& panel, QPoint delta) {
-        QWidget* corner = panel.childAt(panel.width() - 2, panel.height() - 2);
+        // Inside the rounded corner: the very corner point is cut away.
+        QWidget* corner = panel.childAt(panel.width() - 6, panel.height() - 6);
         ASSERT_NE(corner, nullptr);
         ASSERT_EQ(corner->cursor().shape(), Qt::SizeFDiagCursor);
         const QPoint start(1, 1);
@@ -69,6 +75,8 @@ TEST_F(FloatingPanelControllerTest, SizesFollowThePhaseWithTheTopEdgeInPlace) {
 
     controller->session().setPhase(PanelPhase::response);
     EXPECT_EQ(controller->currentPhase(), PanelPhase::response);
+    EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 340, 380, 360}));
+    finishFrameChange(*controller);
     EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 340, 380, 360}));
     EXPECT_TRUE(panel.isResizable());
     EXPECT_EQ(panel.minimumSize(), QSize(380, 360));
@@ -108,6 +116,7 @@ TEST_F(FloatingPanelControllerTest, AnswerPanelNearTheBottomGrowsOnlyAsFarAsTheS
 TEST_F(FloatingPanelControllerTest, UserResizeOfTheAnswerPanelIsRememberedForTheNextPanel) {
     auto first = shownAt(300, 800);
     first->session().setPhase(PanelPhase::response);
+    finishFrameChange(*first);
     dragCorner(*first->panel(), {120, 40});
     EXPECT_EQ(*first->panelFrame(), (GlobalRect{300, 400, 500, 400}));
     EXPECT_EQ(environment.defaults.number("responsePanelWidth"), 500);
@@ -116,6 +125,7 @@ TEST_F(FloatingPanelControllerTest, UserResizeOfTheAnswerPanelIsRememberedForThe
     auto second = shownAt(600, 800);
     second->session().setPhase(PanelPhase::response);
     EXPECT_EQ(*second->panelFrame(), (GlobalRect{600, 400, 500, 400}));
+    finishFrameChange(*second);
 
     // No smaller than the least answer size.
     dragCorner(*second->panel(), {-400, -400});
@@ -208,6 +218,7 @@ TEST_F(FloatingPanelControllerTest, OwnerMayDropTheControllerFromItsCloseHandler
 TEST_F(FloatingPanelControllerTest, PanelDraggedHalfOffTheScreenComesBackAfterTheMoves) {
     auto controller = shownAt(300, 700);
     controller->session().setPhase(PanelPhase::response);
+    finishFrameChange(*controller);
     KeyablePanel& panel = *controller->panel();
     // 200 of its 380 points past the right edge.
     panel.move(panel.x() + 1440 - 300 - 180, panel.y());
