@@ -11,10 +11,13 @@
 
 #include "tests/assistant/ui/panel/PanelTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ui {
 namespace {
@@ -92,6 +95,47 @@ TEST_F(FloatingPanelControllerTest, SizesFollowThePhaseWithTheTopEdgeInPlace) {
     environment.settings.setCustomPrompts(many);
     auto tall = shownAt(800, 700);
     EXPECT_EQ(*tall->panelFrame(), (GlobalRect{800, 400, 210, 300}));
+}
+
+TEST_F(FloatingPanelControllerTest, PhaseChangesGrowAndShrinkThePanelInAFifthOfASecond) {
+    auto controller = shownAt(300, 700);
+    KeyablePanel& panel = *controller->panel();
+    const QRect list = panel.geometry();
+
+    // Follows the panel's frame until the change ends; gives how long it took.
+    QList<QRect> frames;
+    const auto follow = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        frames = {panel.geometry()};
+        while (panel.isAnimatingFrame() && clock.elapsed() < 3000) {
+            QTest::qWait(10);
+            frames.append(panel.geometry());
+        }
+        return clock.elapsed();
+    };
+
+    controller->session().setPhase(PanelPhase::response);
+    EXPECT_EQ(panel.geometry(), list) << "the change starts from where the panel stands";
+    const QRect answer = panel.targetGeometry();
+    EXPECT_EQ(answer.size(), QSize(380, 360));
+    const qint64 growing = follow();
+    EXPECT_GE(growing, 150);
+    EXPECT_LE(growing, 1000);
+    EXPECT_EQ(panel.geometry(), answer);
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const QRect& frame) {
+        return frame.width() > list.width() && frame.width() < answer.width();
+    })) << "sizes on the way";
+    EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [&](const QRect& frame) { return frame.top() == list.top(); }))
+        << "the top edge stays";
+    EXPECT_EQ(panel.minimumSize(), QSize(380, 360)) << "the limits hold once it ends";
+
+    controller->session().setPhase(PanelPhase::promptList);
+    const qint64 shrinking = follow();
+    EXPECT_GE(shrinking, 150);
+    EXPECT_EQ(panel.geometry(), list);
+    EXPECT_EQ(panel.minimumSize(), list.size());
+    EXPECT_EQ(panel.maximumSize(), list.size());
 }
 
 TEST_F(FloatingPanelControllerTest, ChoosingAPromptGrowsThePanelAndBackShrinksIt) {
