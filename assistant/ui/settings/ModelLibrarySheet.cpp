@@ -16,6 +16,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
 ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
@@ -137,10 +139,17 @@ void ModelLibrarySheet::rebuildList() {
         auto* item = new QListWidgetItem(modelList_);
         item->setData(Qt::UserRole, model);
         QWidget* row = makeRow(model);
-        item->setSizeHint(row->sizeHint());
+        // Every row as tall as one with its button, so that adding a model moves no row.
+        item->setSizeHint(QSize(row->sizeHint().width(), std::max(row->sizeHint().height(), rowHeight())));
         modelList_->setItemWidget(item, row);
     }
     anchor.restore();
+}
+
+int ModelLibrarySheet::rowHeight() {
+    QPushButton add(QString::fromUtf8("添加"));
+    add.setFont(captionFont());
+    return add.sizeHint().height() + 2 * (2 + 2);
 }
 
 QWidget* ModelLibrarySheet::makeRow(const QString& modelId) {
