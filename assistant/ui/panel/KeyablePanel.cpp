@@ -245,6 +245,14 @@ void KeyablePanel::resizeEvent(QResizeEvent* event) {
 
 void KeyablePanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Asked again of the window manager once the window is mapped (the show event comes before the
+    // mapping): a manager still busy withdrawing the panel from its last showing may have dropped
+    // what was set before.
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (QWindow* window = windowHandle(); window && window->isVisible()) platform::x11::keepOutOfTaskbars(*window);
+        },
+        Qt::QueuedConnection);
     updateCornerMask();
 }
 
