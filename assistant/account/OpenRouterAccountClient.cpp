@@ -1,6 +1,7 @@
 #include "assistant/account/OpenRouterAccountClient.h"
 
 #include "assistant/account/JsonNumberTexts.h"
+#include "assistant/network/Http.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,7 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -40,17 +40,10 @@ QString normalizedBaseURL(const QString& baseURL) {
 
 /// The URL of `path` under the base URL, when that is an http or https URL with a host.
 std::optional<QUrl> requestURL(const QString& baseURL, const char* path) {
-    const QUrl url(normalizedBaseURL(baseURL) + QLatin1Char('/') + QLatin1String(path));
-    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
-    return url;
-}
-
-// A key that would end the header line (or carries other control characters) is never sent.
-bool isSendableKey(const QString& apiKey) {
-    return std::none_of(apiKey.begin(), apiKey.end(),
-                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    std::variant<QUrl, http::URLProblem> url =
+        http::requestURL(normalizedBaseURL(baseURL) + QLatin1Char('/') + QLatin1String(path), QUrl::TolerantMode);
+    if (std::holds_alternative<http::URLProblem>(url)) return std::nullopt;
+    return std::get<QUrl>(url);
 }
 
 int timeoutMSecs(double seconds) {
@@ -59,25 +52,16 @@ int timeoutMSecs(double seconds) {
     return msecs < INT_MAX ? static_cast<int>(msecs) : INT_MAX;
 }
 
-// Failures of the network itself (refused, unreachable, closed, timed out, TLS, proxy), as opposed
-// to the errors Qt derives from an HTTP status or the protocol.
-bool isTransportError(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-}
-
 TransferOutcome finishedOutcome(QNetworkReply& reply, const QByteArray& body, const QString& apiKey) {
     const QNetworkReply::NetworkError error = reply.error();
-    // The caller's cancellation never gets here (the reply is disconnected first), so an aborted
-    // reply is one the transfer time-out stopped.
-    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-        return Error::timedOut();
-    }
-    if (isTransportError(error)) {
+    // The caller's cancellation never gets here (the reply is disconnected first).
+    if (http::isTimeout(error)) return Error::timedOut();
+    if (http::isTransportError(error)) {
         return Error::transport(OpenRouterAccountClient::redacted(reply.errorString(), apiKey));
     }
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) return Error::invalidResponse();
-    return HttpResponse{status.toInt(), body};
+    const std::optional<int> status = http::statusCode(reply);
+    if (!status) return Error::invalidResponse();
+    return HttpResponse{*status, body};
 }
 
 /// One account call: a transfer, or a failure found before anything was sent. Its outcome is
@@ -104,14 +88,12 @@ public:
 
 private:
     void readBody() {
-        if (!reply_->isOpen()) return;  // failed before any body
-        body_ += reply_->read(OpenRouterAccountClient::kMaxBodyBytes + 1 - body_.size());
-        if (body_.size() <= OpenRouterAccountClient::kMaxBodyBytes) return;
+        if (!body_.readFrom(*reply_)) return;
         // Far too big for an account record: stop the transfer and let the body fail to decode.
-        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const std::optional<int> status = http::statusCode(*reply_);
         stopTransfer();
-        if (status.isValid()) {
-            settle(HttpResponse{status.toInt(), {}});
+        if (status) {
+            settle(HttpResponse{*status, {}});
         } else {
             settle(Error::invalidResponse());
         }
@@ -120,7 +102,7 @@ private:
     void finished() {
         readBody();
         if (!reply_) return;
-        const TransferOutcome outcome = finishedOutcome(*reply_, body_, apiKey_);
+        const TransferOutcome outcome = finishedOutcome(*reply_, body_.bytes(), apiKey_);
         stopTransfer();
         settle(outcome);
     }
@@ -152,25 +134,15 @@ private:
     QPointer<QNetworkReply> reply_;
     QString apiKey_;
     Finish finish_;
-    QByteArray body_;
+    http::CappedBody body_{OpenRouterAccountClient::kMaxBodyBytes};
     std::optional<TransferOutcome> outcome_;
     QObject context_;  // last, so that it goes first and takes the connections and the delivery along
 };
 
 /// The service's "error.message", redacted, or "Request failed" when the body has no such text.
 Error statusError(const HttpResponse& response, const QString& apiKey) {
-    QString message = QStringLiteral("Request failed");
-    const Json json = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr, false);
-    if (json.is_object()) {
-        const auto error = json.find("error");
-        if (error != json.end() && error->is_object()) {
-            const auto text = error->find("message");
-            if (text != error->end() && text->is_string()) {
-                message = OpenRouterAccountClient::redacted(QString::fromStdString(text->get<std::string>()), apiKey);
-            }
-        }
-    }
-    return Error::httpStatus(response.status, message);
+    return Error::httpStatus(response.status,
+                             OpenRouterAccountClient::redacted(http::serviceErrorMessage(response.body), apiKey));
 }
 
 bool isSuccess(const HttpResponse& response) { return response.status >= 200 && response.status <= 299; }
@@ -222,15 +194,11 @@ std::unique_ptr<OpenRouterAccountCall> startTransfer(QNetworkAccessManager& sess
                                                      const QString& apiKey, TransferCall::Finish finish) {
     const std::optional<QUrl> url = requestURL(baseURL, path);
     if (!url) return std::make_unique<TransferCall>(Error::invalidURL(), std::move(finish));
-    if (!isSendableKey(apiKey)) {
+    if (!http::isSendableKey(apiKey)) {
         return std::make_unique<TransferCall>(
             Error::transport(QString::fromUtf8("API Key 含有换行等控制字符，无法发送。")), std::move(finish));
     }
-    QNetworkRequest request(*url);
-    request.setTransferTimeout(timeoutMSecs(timeout));
-    // Never follow a redirect to another origin: the key would go with it.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setRawHeader("Authorization", "Bearer " + apiKey.toUtf8());
+    QNetworkRequest request = http::authorizedRequest(*url, apiKey, timeoutMSecs(timeout));
     request.setRawHeader("Accept", "application/json");
     return std::make_unique<TransferCall>(session.get(request), apiKey, std::move(finish));
 }

@@ -2,7 +2,7 @@
 
 #include "assistant/chat/ChatStreamLine.h"
 #include "assistant/chat/LineSplitter.h"
-#include "assistant/network/NetworkSession.h"
+#include "assistant/network/Http.h"
 #include "assistant/settings/SettingsManager.h"
 #include "platform/ConsoleLog.h"
 
@@ -24,40 +24,9 @@ using Json = nlohmann::json;
 constexpr int kChatTimeoutMSecs = 30'000;
 constexpr int kModelListTimeoutMSecs = 10'000;
 
-// A key that would end the header line (or carries other control characters) is never sent.
-bool isSendableKey(const QString& apiKey) {
-    return std::none_of(apiKey.begin(), apiKey.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
-}
-
-QNetworkRequest baseRequest(const QUrl& url, const QString& apiKey, int timeoutMSecs) {
-    QNetworkRequest request(url);
-    request.setRawHeader("Authorization", "Bearer " + apiKey.toUtf8());
-    request.setTransferTimeout(timeoutMSecs);
-    // Never follow a redirect to another origin: the key would go with it.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    return request;
-}
-
-std::optional<int> httpStatus(QNetworkReply* reply) {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) return std::nullopt;
-    return status.toInt();
-}
-
-// Network-layer failures (connection refused or lost, time-outs, TLS) as opposed to the errors
-// QNetworkReply derives from an HTTP status.
-bool isTransportError(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
-}
-
-RequestFailure transportFailure(QNetworkReply* reply) {
-    switch (reply->error()) {
-        case QNetworkReply::OperationCanceledError:  // only our time-out aborts a reply we still watch
-        case QNetworkReply::TimeoutError:
-            return RequestFailure::transport(QStringLiteral("The request timed out."));
-        default:
-            return RequestFailure::transport(reply->errorString());
-    }
+RequestFailure transportFailure(const QNetworkReply& reply) {
+    if (http::isTimeout(reply.error())) return RequestFailure::transport(QStringLiteral("The request timed out."));
+    return RequestFailure::transport(reply.errorString());
 }
 
 QByteArray chatBody(const QString& model, const QString& systemPrompt, const QString& userContent,
@@ -93,7 +62,7 @@ struct AIService::Stream {
     bool answerSeen = false;
     bool ended = false;
     std::optional<QString> errorMessage;  // of an error object in the stream
-    QByteArray errorBody;
+    http::CappedBody errorBody{kMaxErrorBodyBytes};
 };
 
 AIService::AIService(QNetworkAccessManager& session, SettingsManager& settings, QObject* parent)
@@ -191,23 +160,20 @@ QString AIService::normalizedBaseURL(const QString& baseURL) {
 }
 
 std::variant<QUrl, AIError> AIService::endpointURL(const QString& baseURL, const QString& path) {
-    const QString text = normalizedBaseURL(baseURL) + path;
-
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative()) return AIError::invalidBaseURL();
-    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
-        return AIError::unsupportedURLScheme();
+    std::variant<QUrl, http::URLProblem> url = http::requestURL(normalizedBaseURL(baseURL) + path, QUrl::StrictMode);
+    if (const http::URLProblem* problem = std::get_if<http::URLProblem>(&url)) {
+        return *problem == http::URLProblem::unsupportedScheme ? AIError::unsupportedURLScheme()
+                                                               : AIError::invalidBaseURL();
     }
-    if (url.host().isEmpty()) return AIError::invalidBaseURL();
-    return url;
+    return std::get<QUrl>(url);
 }
 
 void AIService::start(quint64 generation, const Request& request) {
     std::variant<QUrl, AIError> url = endpointURL(request.baseURL, QStringLiteral("/chat/completions"));
     if (const AIError* error = std::get_if<AIError>(&url)) return fail(generation, *error);
-    if (!isSendableKey(request.apiKey)) return fail(generation, AIError::invalidAPIKey());
+    if (!http::isSendableKey(request.apiKey)) return fail(generation, AIError::invalidAPIKey());
 
-    QNetworkRequest networkRequest = baseRequest(std::get<QUrl>(url), request.apiKey, kChatTimeoutMSecs);
+    QNetworkRequest networkRequest = http::authorizedRequest(std::get<QUrl>(url), request.apiKey, kChatTimeoutMSecs);
     networkRequest.setRawHeader("Content-Type", "application/json");
     platform::logLine(QStringLiteral("[zarvo] Chat request: reasoning=") +
                       (request.enableReasoning ? QStringLiteral("true") : QStringLiteral("false")) +
@@ -223,14 +189,13 @@ void AIService::start(quint64 generation, const Request& request) {
 void AIService::readAvailable(quint64 generation) {
     if (!isCurrent(generation) || !reply_) return;
     Stream& stream = *stream_;
-    if (!stream.status) stream.status = httpStatus(reply_);
+    if (!stream.status) stream.status = http::statusCode(*reply_);
     if (!stream.status) return;  // leave the bytes in the reply until the status is known
 
     if (*stream.status != 200) {
-        stream.errorBody += reply_->read(kMaxErrorBodyBytes - stream.errorBody.size());
-        if (stream.errorBody.size() >= kMaxErrorBodyBytes) {
+        if (stream.errorBody.readFrom(*reply_)) {
             const int status = *stream.status;
-            const QByteArray body = stream.errorBody;
+            const QByteArray body = stream.errorBody.bytes();
             releaseReply();
             fail(generation, AIError::httpError(status, QString::fromUtf8(joinLines(body))));
         }
@@ -250,15 +215,16 @@ void AIService::finished(quint64 generation) {
 
     QNetworkReply* reply = reply_;
     const QNetworkReply::NetworkError error = reply->error();
-    const std::optional<int> status = stream_->status ? stream_->status : httpStatus(reply);
-    if (!status || isTransportError(error)) {
-        const RequestFailure failure = error != QNetworkReply::NoError ? transportFailure(reply)
+    const std::optional<int> status = stream_->status ? stream_->status : http::statusCode(*reply);
+    if (!status || http::isTransportError(error)) {
+        const RequestFailure failure = error != QNetworkReply::NoError ? transportFailure(*reply)
                                                                        : RequestFailure(AIError::invalidResponse());
         releaseReply();
         return fail(generation, failure);
     }
     if (*status != 200) {
-        const QByteArray body = stream_->errorBody + reply->read(kMaxErrorBodyBytes - stream_->errorBody.size());
+        stream_->errorBody.readFrom(*reply);
+        const QByteArray body = stream_->errorBody.bytes();
         releaseReply();
         return fail(generation, AIError::httpError(*status, QString::fromUtf8(joinLines(body))));
     }
@@ -339,22 +305,11 @@ QStringList modelIds(const Json& json) {
 }
 
 ModelListResult modelListResult(QNetworkReply* reply, const QByteArray& errorBody) {
-    const std::optional<int> status = httpStatus(reply);
-    if (isTransportError(reply->error()) || (!status && reply->error() != QNetworkReply::NoError)) {
-        return transportFailure(reply);
+    const std::optional<int> status = http::statusCode(*reply);
+    if (http::isTransportError(reply->error()) || (!status && reply->error() != QNetworkReply::NoError)) {
+        return transportFailure(*reply);
     }
-    if (status && *status != 200) {
-        const Json json = Json::parse(errorBody.constBegin(), errorBody.constEnd(), nullptr, false);
-        QString message = QStringLiteral("Request failed");
-        if (json.is_object()) {
-            auto error = json.find("error");
-            if (error != json.end() && error->is_object()) {
-                auto text = error->find("message");
-                if (text != error->end() && text->is_string()) message = QString::fromStdString(text->get<std::string>());
-            }
-        }
-        return RequestFailure(AIError::httpError(*status, message));
-    }
+    if (status && *status != 200) return RequestFailure(AIError::httpError(*status, http::serviceErrorMessage(errorBody)));
     const QByteArray body = reply->readAll();
     try {
         return modelIds(Json::parse(body.constBegin(), body.constEnd()));
@@ -365,22 +320,22 @@ ModelListResult modelListResult(QNetworkReply* reply, const QByteArray& errorBod
 
 }  // namespace
 
-void AIService::fetchModels(const QString& baseURL, const QString& apiKey, QObject* context,
-                            std::function<void(const ModelListResult&)> completion) {
+void AIService::fetchModels(QNetworkAccessManager& session, const QString& baseURL, const QString& apiKey,
+                            QObject* context, std::function<void(const ModelListResult&)> completion) {
     auto deliverLater = [context, completion](RequestFailure failure) {
         QTimer::singleShot(0, context, [completion, failure] { completion(failure); });
     };
     std::variant<QUrl, AIError> url = endpointURL(baseURL, QStringLiteral("/models"));
     if (const AIError* error = std::get_if<AIError>(&url)) return deliverLater(*error);
-    if (!isSendableKey(apiKey)) return deliverLater(AIError::invalidAPIKey());
+    if (!http::isSendableKey(apiKey)) return deliverLater(AIError::invalidAPIKey());
 
-    QNetworkReply* reply = directSession().get(baseRequest(std::get<QUrl>(url), apiKey, kModelListTimeoutMSecs));
-    auto errorBody = std::make_shared<QByteArray>();
+    QNetworkReply* reply = session.get(http::authorizedRequest(std::get<QUrl>(url), apiKey, kModelListTimeoutMSecs));
+    auto errorBody = std::make_shared<http::CappedBody>(kMaxErrorBodyBytes);
     auto done = std::make_shared<bool>(false);
     auto complete = [reply, errorBody, done, completion] {
         if (*done) return;
         *done = true;
-        const ModelListResult result = modelListResult(reply, *errorBody);
+        const ModelListResult result = modelListResult(reply, errorBody->bytes());
         reply->disconnect();
         if (!reply->isFinished()) reply->abort();
         reply->deleteLater();
@@ -388,14 +343,13 @@ void AIService::fetchModels(const QString& baseURL, const QString& apiKey, QObje
     };
     // Error bodies are read as they come, up to the limit.
     QObject::connect(reply, &QNetworkReply::readyRead, context, [reply, errorBody, complete] {
-        const std::optional<int> status = httpStatus(reply);
+        const std::optional<int> status = http::statusCode(*reply);
         if (!status || *status == 200) return;
-        *errorBody += reply->read(kMaxErrorBodyBytes - errorBody->size());
-        if (errorBody->size() >= kMaxErrorBodyBytes) complete();
+        if (errorBody->readFrom(*reply)) complete();
     });
     QObject::connect(reply, &QNetworkReply::finished, context, [reply, errorBody, complete] {
-        const std::optional<int> status = httpStatus(reply);
-        if (status && *status != 200) *errorBody += reply->read(kMaxErrorBodyBytes - errorBody->size());
+        const std::optional<int> status = http::statusCode(*reply);
+        if (status && *status != 200) errorBody->readFrom(*reply);
         complete();
     });
     QObject::connect(context, &QObject::destroyed, reply, [reply] {

@@ -6,7 +6,7 @@
 #include "assistant/ui/panel/FloatingPanelManager.h"
 #include "assistant/ui/panel/KeyablePanel.h"
 #include "assistant/ui/panel/PresetPromptView.h"
-#include "platform/InMemoryGlobalClickMonitor.h"
+#include "tests/support/platform/InMemoryGlobalClickMonitor.h"
 
 #include "tests/assistant/ui/panel/PanelTestSupport.h"
 #include "tests/platform/x11/DesktopSession.h"
