@@ -6,6 +6,7 @@
 // Last: Xlib's macros clash with names in Qt's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 namespace platform::x11 {
 
@@ -74,6 +75,20 @@ bool compositorRuns() {
     if (!display) return false;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
     return XGetSelectionOwner(display, XInternAtom(display, name.constData(), False)) != None;
+}
+
+void setInputRegion(QWindow& window, std::optional<QRect> region) {
+    Display* display = qtDisplay();
+    if (!display) return;
+    const Window id = window.winId();
+    if (!region) {
+        XShapeCombineMask(display, id, ShapeInput, 0, 0, None, ShapeSet);
+    } else {
+        XRectangle rectangle{static_cast<short>(region->x()), static_cast<short>(region->y()),
+                             static_cast<unsigned short>(region->width()), static_cast<unsigned short>(region->height())};
+        XShapeCombineRectangles(display, id, ShapeInput, 0, 0, &rectangle, 1, ShapeSet, Unsorted);
+    }
+    XFlush(display);
 }
 
 }  // namespace platform::x11

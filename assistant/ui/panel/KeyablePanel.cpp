@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -45,8 +46,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override {
         if (!resizing_) return QWidget::mouseMoveEvent(event);
         const QPoint delta = event->globalPosition().toPoint() - pressPosition_;
-        const QSize minimum = panel_.minimumSize();
-        const QSize maximum = panel_.maximumSize();
+        const QSize minimum = panel_.minimumFrameSize();
+        const QSize maximum = panel_.maximumFrameSize();
         QRect frame = startGeometry_;
         if (edges_ & Qt::LeftEdge) {
             const int width = std::clamp(startGeometry_.width() - delta.x(), minimum.width(), maximum.width());
@@ -60,7 +61,7 @@ protected:
         } else if (edges_ & Qt::BottomEdge) {
             frame.setHeight(std::clamp(startGeometry_.height() + delta.y(), minimum.height(), maximum.height()));
         }
-        if (frame != panel_.geometry()) {
+        if (frame != panel_.frame()) {
             panel_.setFrame(frame, false);
             resized_ = true;
         }
@@ -102,9 +103,9 @@ KeyablePanel::KeyablePanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
     frameAnimation_->setDuration(static_cast<int>(kFrameAnimationDuration.count()));
     frameAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
     connect(frameAnimation_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setGeometry(value.toRect()); });
+            [this](const QVariant& value) { setGeometry(windowGeometryOf(value.toRect())); });
     connect(frameAnimation_, &QVariantAnimation::finished, this, [this] {
-        setGeometry(frameAnimation_->endValue().toRect());
+        setGeometry(windowGeometryOf(frameAnimation_->endValue().toRect()));
         applySizeLimits();
     });
 
@@ -167,12 +168,36 @@ void KeyablePanel::setVisible(bool visible) {
         // Told before every mapping: the window manager forgets it when the panel hides.
         winId();
         if (QWindow* window = windowHandle()) platform::x11::keepOutOfTaskbars(*window);
+        // Whether a compositor now draws the screen decides the shadow and the corners.
+        updateShadowMargin();
     }
     QWidget::setVisible(visible);
 }
 
+QRect KeyablePanel::frame() const { return geometry().marginsRemoved(shadowMargins()); }
+
 QRect KeyablePanel::targetGeometry() const {
-    return isAnimatingFrame() ? frameAnimation_->endValue().toRect() : geometry();
+    return isAnimatingFrame() ? frameAnimation_->endValue().toRect() : frame();
+}
+
+QMargins KeyablePanel::shadowMargins() const {
+    return {shadowMargin_, shadowMargin_, shadowMargin_, shadowMargin_};
+}
+
+QRect KeyablePanel::windowGeometryOf(const QRect& frame) const { return frame.marginsAdded(shadowMargins()); }
+
+void KeyablePanel::updateShadowMargin() {
+    const int wanted = platform::x11::compositorRuns() ? kShadowMargin : 0;
+    if (wanted == shadowMargin_) return;
+    const QRect kept = targetGeometry();
+    if (isAnimatingFrame()) frameAnimation_->stop();
+    shadowMargin_ = wanted;
+    layout()->setContentsMargins(shadowMargins());
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setGeometry(windowGeometryOf(kept));
+    applySizeLimits();
+    placeResizeHandles();
 }
 
 bool KeyablePanel::isAnimatingFrame() const { return frameAnimation_->state() == QAbstractAnimation::Running; }
@@ -187,12 +212,12 @@ void KeyablePanel::setFrame(const QRect& frame, bool animated) {
     // Any size on the way; the limits hold again at the end.
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    if (!animated || !isVisible() || frame == geometry()) {
-        setGeometry(frame);
+    if (!animated || !isVisible() || frame == this->frame()) {
+        setGeometry(windowGeometryOf(frame));
         applySizeLimits();
         return;
     }
-    frameAnimation_->setStartValue(geometry());
+    frameAnimation_->setStartValue(this->frame());
     frameAnimation_->setEndValue(frame);
     frameAnimation_->start();
 }
@@ -207,19 +232,23 @@ void KeyablePanel::setSizeLimits(QSize minimum, QSize maximum) {
 }
 
 void KeyablePanel::applySizeLimits() {
+    const QSize shadow(2 * shadowMargin_, 2 * shadowMargin_);
     setMinimumSize(0, 0);
-    setMaximumSize(maximumLimit_);
-    setMinimumSize(minimumLimit_);
+    setMaximumSize(maximumLimit_.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) - shadow) + shadow);
+    setMinimumSize(minimumLimit_ + shadow);
 }
 
 bool KeyablePanel::cutsCornersWithMask() const { return !mask().isEmpty(); }
 
 void KeyablePanel::updateCornerMask() {
-    if (platform::x11::compositorRuns()) {
-        // The compositor blends the corners' translucent pixels with what lies behind.
+    if (hasShadow()) {
+        // The compositor blends the corners' translucent pixels and the shadow with what lies
+        // behind; clicks on the shadow go there too.
         if (!mask().isEmpty()) clearMask();
+        if (QWindow* window = windowHandle()) platform::x11::setInputRegion(*window, frame().translated(-geometry().topLeft()));
         return;
     }
+    if (QWindow* window = windowHandle()) platform::x11::setInputRegion(*window, std::nullopt);
     // Without one they would show black: cut them off.
     QBitmap shape(size());
     shape.fill(Qt::color0);
@@ -230,6 +259,35 @@ void KeyablePanel::updateCornerMask() {
     painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.end();
     setMask(shape);
+}
+
+void KeyablePanel::paintEvent(QPaintEvent*) {
+    if (!hasShadow()) return;
+    // A soft shadow a little below the panel: its rounded shape, darkest under the panel's edge
+    // and fainter ring by ring as it spreads. Nothing is drawn under the panel itself, whose
+    // backdrop is translucent.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF own(frame().translated(-geometry().topLeft()));
+    QPainterPath outside;
+    outside.addRect(QRectF(rect()));
+    QPainterPath panelShape;
+    panelShape.addRoundedRect(own, kCornerRadius, kCornerRadius);
+    painter.setClipPath(outside.subtracted(panelShape));
+
+    const QRectF shadow = own.translated(0, kShadowOffset);
+    painter.setPen(Qt::NoPen);
+    const auto shade = [](double spread) {
+        return QColor(0, 0, 0, static_cast<int>(kShadowOpacity * 255 * (1 - spread) * (1 - spread)));
+    };
+    painter.setBrush(shade(0));
+    painter.drawRoundedRect(shadow, kCornerRadius, kCornerRadius);
+    painter.setBrush(Qt::NoBrush);
+    for (int ring = 1; ring < shadowMargin_; ++ring) {
+        painter.setPen(QPen(shade(static_cast<double>(ring) / shadowMargin_), 1.0));
+        const double grow = ring - 0.5;
+        painter.drawRoundedRect(shadow.adjusted(-grow, -grow, grow, grow), kCornerRadius + grow, kCornerRadius + grow);
+    }
 }
 
 void KeyablePanel::moveEvent(QMoveEvent* event) {
@@ -283,8 +341,9 @@ void KeyablePanel::placeResizeHandles() {
     const int m = kResizeMargin;
     // The corners take a larger square: the rounding cuts the outermost points of the corner away.
     const int c = kCornerGrip;
-    const int w = width();
-    const int h = height();
+    const int w = frame().width();
+    const int h = frame().height();
+    const int inset = shadowMargin_;
     for (ResizeHandle* handle : resizeHandles_) {
         const Qt::Edges edges = handle->edges();
         const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
@@ -293,7 +352,7 @@ void KeyablePanel::placeResizeHandles() {
         const int handleHeight = horizontal && vertical ? c : vertical ? m : h - 2 * c;
         const int x = edges & Qt::LeftEdge ? 0 : edges & Qt::RightEdge ? w - handleWidth : c;
         const int y = edges & Qt::TopEdge ? 0 : edges & Qt::BottomEdge ? h - handleHeight : c;
-        handle->setGeometry(x, y, std::max(handleWidth, 0), std::max(handleHeight, 0));
+        handle->setGeometry(inset + x, inset + y, std::max(handleWidth, 0), std::max(handleHeight, 0));
         handle->setVisible(resizable_);
         handle->raise();
     }

@@ -3,14 +3,18 @@
 //
 // Besides hosting its content it offers what a window system gives such panels elsewhere: a level
 // (floating panels stay above normal windows), hiding while the application is inactive, moving by
-// dragging the background, animated frame changes, rounded corners (cut with a shape mask where no
-// compositor blends the translucent ones), and, while resizable, resizing by dragging an edge or a
-// corner, whose end it reports once per drag. A close asked by the window manager (Alt+F4, a
-// taskbar) is not carried out but reported, so that the owner closes the panel its own way. Main
-// thread only.
+// dragging the background, animated frame changes, rounded corners and a shadow where a compositor
+// blends them with what lies behind (without one, the corners are cut with a shape mask and there
+// is no shadow), and, while resizable, resizing by dragging an edge or a corner, whose end it
+// reports once per drag. A close asked by the window manager (Alt+F4, a taskbar) is not carried
+// out but reported, so that the owner closes the panel its own way.
+//
+// The panel's frame is its visible rectangle; with a shadow the window is larger by the shadow's
+// room on every side and takes clicks only over the frame. Main thread only.
 #pragma once
 
 #include <QPoint>
+#include <QMargins>
 #include <QRect>
 #include <QWidget>
 
@@ -33,6 +37,12 @@ public:
     static constexpr std::chrono::milliseconds kFrameAnimationDuration{200};
     /// The radius of the panel's rounded corners.
     static constexpr double kCornerRadius = 16;
+    /// Room for the shadow around the panel's frame, where a compositor draws it; the window is
+    /// that much larger than the panel on every side.
+    static constexpr int kShadowMargin = 20;
+    /// How far below the panel its shadow falls, and how dark it is at the panel's edge.
+    static constexpr int kShadowOffset = 4;
+    static constexpr double kShadowOpacity = 0.35;
 
     /// An empty, hidden, unresizable panel at the normal level that stays visible while the
     /// application is inactive.
@@ -62,6 +72,8 @@ public:
 
     void setVisible(bool visible) override;
 
+    /// The panel's frame: the window without the room for its shadow.
+    QRect frame() const;
     /// The frame the panel has, or, while a frame change animates, the frame it is on its way to.
     QRect targetGeometry() const;
     /// Changes the frame at once, or animated over kFrameAnimationDuration (only while the panel is
@@ -73,8 +85,15 @@ public:
     /// pass sizes outside them.
     void setSizeLimits(QSize minimum, QSize maximum);
 
+    /// The frame sizes set by setSizeLimits.
+    QSize minimumFrameSize() const { return minimumLimit_; }
+    QSize maximumFrameSize() const { return maximumLimit_; }
+
     /// Whether the corners are cut by a shape mask: only where no compositor blends them.
     bool cutsCornersWithMask() const;
+    /// Whether the panel casts a shadow: only where a compositor draws the screen. Decided each
+    /// time the panel is shown.
+    bool hasShadow() const { return shadowMargin_ > 0; }
 
 signals:
     /// The panel moved, by the user or by the program.
@@ -88,6 +107,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -100,6 +120,9 @@ private:
     void placeResizeHandles();
     void applySizeLimits();
     void updateCornerMask();
+    void updateShadowMargin();
+    QMargins shadowMargins() const;
+    QRect windowGeometryOf(const QRect& frame) const;
 
     QWidget* content_ = nullptr;
     bool resizable_ = false;
@@ -111,6 +134,7 @@ private:
     QVariantAnimation* frameAnimation_ = nullptr;
     QSize minimumLimit_{0, 0};
     QSize maximumLimit_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    int shadowMargin_ = 0;
 
     // A drag of the background, moved by the panel itself: handing it to the window manager would
     // take the keyboard from the application for the drag, and an unpinned panel hides then.

@@ -21,6 +21,7 @@
 #include "tests/platform/x11/ForeignX11Client.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
 namespace ui {
@@ -183,15 +184,45 @@ TEST_F(PanelDesktopX11Test, WithoutACompositorTheCornersAreCutAway) {
     EXPECT_EQ(screenColour(panel.geometry().bottomRight() - QPoint(1, 1)), desktopColour);
 }
 
-TEST_F(PanelDesktopX11Test, WithACompositorTheTranslucentCornersAreBlended) {
+TEST_F(PanelDesktopX11Test, WithACompositorTheCornersAreBlendedAndThePanelCastsAShadow) {
     ASSERT_TRUE(desktop->startCompositor());
     FloatingPanelController& controller = open();
     KeyablePanel& panel = *controller.panel();
     EXPECT_FALSE(panel.cutsCornersWithMask());
+    ASSERT_TRUE(panel.hasShadow());
     settle();
-    const QRect frame = panel.geometry();
-    EXPECT_EQ(screenColour(frame.topLeft() + QPoint(1, 1)), screenColour(frame.topLeft() - QPoint(4, 4)));
-    EXPECT_LT(screenColour(frame.topLeft() + QPoint(16, frame.height() / 2)).lightness(), 80);
+
+    // The panel keeps its place and size; the window around it holds the shadow.
+    const QRect frame = panel.frame();
+    EXPECT_EQ(frame.size(), QSize(210, 244));
+    EXPECT_EQ(panel.geometry(), frame.marginsAdded(QMargins(KeyablePanel::kShadowMargin, KeyablePanel::kShadowMargin,
+                                                            KeyablePanel::kShadowMargin, KeyablePanel::kShadowMargin)));
+
+    const QColor desktopColour = screenColour(panel.geometry().topLeft() - QPoint(10, 10));
+    const QColor underTheEdge = screenColour(QPoint(frame.center().x(), frame.bottom() + 3));
+    const QColor farOut = screenColour(QPoint(frame.center().x(), panel.geometry().bottom() - 1));
+    EXPECT_LT(underTheEdge.lightness(), desktopColour.lightness() - 20) << "a shadow just below the panel";
+    EXPECT_GT(farOut.lightness(), underTheEdge.lightness()) << "fading away from it";
+    // The corner's translucent pixels are blended with what lies behind: never black.
+    EXPECT_GT(screenColour(frame.topLeft() + QPoint(1, 1)).lightness(), desktopColour.lightness() / 2);
+    EXPECT_LT(screenColour(frame.topLeft() + QPoint(16, frame.height() / 2)).lightness(), desktopColour.lightness() / 2);
+
+    // Clicks on the shadow reach what lies behind: the window takes input only over the panel.
+    Display* display = XOpenDisplay(nullptr);
+    int count = 0, ordering = 0;
+    XRectangle* input = XShapeGetRectangles(display, panel.winId(), ShapeInput, &count, &ordering);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(QRect(input[0].x, input[0].y, input[0].width, input[0].height),
+              QRect(QPoint(KeyablePanel::kShadowMargin, KeyablePanel::kShadowMargin), frame.size()));
+    XFree(input);
+    XCloseDisplay(display);
+
+    // Grown to an answer, the frame grows and the shadow with it.
+    controller.session().setPhase(assistant::PanelPhase::response);
+    ASSERT_TRUE(waitUntil([&] { return !panel.isAnimatingFrame(); }));
+    EXPECT_TRUE(waitUntil([&] { return panel.frame().size() == QSize(380, 360); }))
+        << panel.frame().width() << " x " << panel.frame().height();
+    EXPECT_EQ(panel.frame().topLeft(), frame.topLeft());
 }
 
 }  // namespace
