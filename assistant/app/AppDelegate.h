@@ -3,9 +3,10 @@
 // selection capture to a new panel beside the pointer.
 //
 // Start-up (applicationDidFinishLaunching), in this order: the application keeps running without
-// windows; the tray icon and its menu; the hot key (which logs its outcome); the check that the
-// window system lets the program work (which logs only a refusal). Nothing else runs at start: the
-// settings are loaded by their first reader. Main thread only.
+// windows; the tray icon and its menu; the hot key (which logs its outcome and, when it cannot be
+// had, tells the user once through the tray); the check that the window system lets the program
+// work (which logs only a refusal). Nothing else runs at start: the settings are loaded by their
+// first reader. Main thread only.
 #pragma once
 
 #include "assistant/system/GlobalHotkeyManager.h"
