@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QKeyCombination>
+#include <QString>
 
 #include <cstdint>
 
@@ -35,6 +36,14 @@ constexpr std::uint32_t fourCharCode(const char (&code)[5]) {
            (std::uint32_t(std::uint8_t(code[2])) << 8) | std::uint32_t(std::uint8_t(code[3]));
 }
 
+/// What a failed installation or registration means to the user.
+enum class HotkeyFailure {
+    takenByAnotherProgram,  ///< another program holds the key
+    noWindowSystem,         ///< no window system to register with
+    unknownKey,             ///< the key or a modifier has no equivalent here
+    other,
+};
+
 class HotkeyService {
 public:
     /// Opaque references handed out by a successful installation or registration; never 0.
@@ -50,6 +59,15 @@ public:
     virtual HotkeyStatus registerHotkey(QKeyCombination key, HotkeyId id, HotkeyRef& ref) = 0;
     virtual HotkeyStatus unregisterHotkey(HotkeyRef ref) = 0;
     virtual HotkeyStatus removeEventHandler(HandlerRef ref) = 0;
+
+    /// What a status other than 0 of this layer means.
+    virtual HotkeyFailure failureOf(HotkeyStatus status) const = 0;
+    /// `key` as this window system's keyboards name it (the Meta modifier is "Super" on X11).
+    virtual QString keyName(QKeyCombination key) const = 0;
 };
+
+/// The common "Super+E" form of `key`: the modifiers in the order Ctrl, Alt, Shift, then
+/// `metaName`, and the key's own name.
+QString hotkeyName(QKeyCombination key, const QString& metaName);
 
 }  // namespace platform

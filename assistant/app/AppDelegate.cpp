@@ -1,5 +1,6 @@
 #include "assistant/app/AppDelegate.h"
 
+#include "assistant/app/ApplicationShortcuts.h"
 #include "assistant/app/StatusIcon.h"
 #include "assistant/system/AccessibilityPermission.h"
 #include "assistant/system/GlobalHotkeyManager.h"
@@ -40,6 +41,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::setupStatusBar() {
     statusItem_ = std::make_unique<QSystemTrayIcon>();
     statusItem_->setIcon(boltIcon());
+    statusItem_->setToolTip(QString::fromLatin1(kStatusItemName));
 
     statusMenu_ = std::make_unique<QMenu>();
     QAction* settings = statusMenu_->addAction(QString::fromUtf8(kSettingsTitle));
@@ -50,12 +52,33 @@ void AppDelegate::setupStatusBar() {
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, this, &AppDelegate::quitApp);
     statusItem_->setContextMenu(statusMenu_.get());
+    // The key equivalents work wherever the application has the keyboard, the open menu included.
+    shortcuts_ = std::make_unique<ApplicationShortcuts>();
+    shortcuts_->add(settings);
+    shortcuts_->add(quit);
 
     // A click on the icon opens the menu too, as the other mouse button does.
     connect(statusItem_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) statusMenu_->popup(QCursor::pos());
     });
     statusItem_->show();
+    nameTrayIcon(QString::fromLatin1(kStatusItemName));
+}
+
+QString AppDelegate::hotkeyFailureNotice(const assistant::GlobalHotkeyManager::Failure& failure) {
+    const QString key = failure.keyName;
+    switch (failure.cause) {
+    case platform::HotkeyFailure::takenByAnotherProgram:
+        return QString::fromUtf8("全局快捷键 %1 已被其他程序占用，zarvo 无法使用它。请在占用它的程序中释放 %1，然后重新启动 zarvo。")
+            .arg(key);
+    case platform::HotkeyFailure::noWindowSystem:
+        return QString::fromUtf8("无法连接到窗口系统，全局快捷键 %1 不可用。").arg(key);
+    case platform::HotkeyFailure::unknownKey:
+        return QString::fromUtf8("这个键盘上没有全局快捷键 %1 的按键。").arg(key);
+    case platform::HotkeyFailure::other:
+        break;
+    }
+    return QString::fromUtf8("窗口系统拒绝了全局快捷键 %1（错误 %2），它在 zarvo 中不可用。").arg(key).arg(failure.status);
 }
 
 void AppDelegate::setupHotkey() {
@@ -64,6 +87,13 @@ void AppDelegate::setupHotkey() {
         if (self) self->handleHotkeyTriggered();
     });
     hotkeyManager_->start();
+    // Told once, where the user sees the application: the key works nowhere else.
+    if (const auto& failure = hotkeyManager_->failure()) {
+        const QString notice = hotkeyFailureNotice(*failure);
+        statusItem_->showMessage(QString::fromLatin1(kStatusItemName), notice, QSystemTrayIcon::Warning,
+                                 kNoticeDuration);
+        emit userNotified(notice);
+    }
 }
 
 void AppDelegate::checkAccessibilityPermission() { assistant::checkAccessibilityPermission(platform_.accessibility); }

@@ -3,11 +3,13 @@
 // selection capture to a new panel beside the pointer.
 //
 // Start-up (applicationDidFinishLaunching), in this order: the application keeps running without
-// windows; the tray icon and its menu; the hot key (which logs its outcome); the check that the
-// window system lets the program work (which logs only a refusal). Nothing else runs at start: the
-// settings are loaded by their first reader. Main thread only.
+// windows; the tray icon and its menu; the hot key (which logs its outcome and, when it cannot be
+// had, tells the user once through the tray); the check that the window system lets the program
+// work (which logs only a refusal). Nothing else runs at start: the settings are loaded by their
+// first reader. Main thread only.
 #pragma once
 
+#include "assistant/system/GlobalHotkeyManager.h"
 #include "assistant/ui/panel/FloatingPanelManager.h"
 
 #include <QObject>
@@ -17,10 +19,6 @@
 
 class QMenu;
 class QSystemTrayIcon;
-
-namespace assistant {
-class GlobalHotkeyManager;
-}
 
 namespace platform {
 class AccessibilityCheck;
@@ -36,6 +34,8 @@ class SettingsWindow;
 }
 
 namespace app {
+
+class ApplicationShortcuts;
 
 /// What the application's windows are made with.
 struct AppServices {
@@ -60,6 +60,13 @@ class AppDelegate : public QObject {
 public:
     static constexpr char kSettingsTitle[] = "设置...";
     static constexpr char kQuitTitle[] = "退出 zarvo";
+    /// The tray icon's tool tip and accessible name.
+    static constexpr char kStatusItemName[] = "zarvo";
+    /// How long a tray message stays, in milliseconds.
+    static constexpr int kNoticeDuration = 15000;
+
+    /// What the tray tells the user when the hot key cannot be had: the key and the cause.
+    static QString hotkeyFailureNotice(const assistant::GlobalHotkeyManager::Failure& failure);
 
     /// An empty panel manager; no tray icon, hot key or settings window yet.
     AppDelegate(AppPlatform platform, AppServices services, QObject* parent = nullptr);
@@ -81,6 +88,10 @@ public:
     ui::FloatingPanelManager& floatingPanels() { return floatingPanels_; }
     ui::SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
 
+signals:
+    /// The tray showed the user `message`.
+    void userNotified(const QString& message);
+
 private:
     void setupStatusBar();
     void setupHotkey();
@@ -91,6 +102,7 @@ private:
     std::function<std::unique_ptr<ui::SettingsWindow>()> makeSettingsWindow_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     std::unique_ptr<QMenu> statusMenu_;
+    std::unique_ptr<ApplicationShortcuts> shortcuts_;
     std::shared_ptr<assistant::GlobalHotkeyManager> hotkeyManager_;
     ui::FloatingPanelManager floatingPanels_;
     std::unique_ptr<ui::SettingsWindow> settingsWindow_;

@@ -11,6 +11,7 @@
 #include "assistant/ui/settings/SettingsView.h"
 #include "assistant/ui/settings/SettingsWindow.h"
 #include "platform/JsonFileDefaultsStore.h"
+#include "platform/QtTranslations.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>
@@ -22,6 +23,9 @@ std::unique_ptr<QApplication> makeQtApplication(int& argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     auto application = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zarvo"));
+    // Qt's own texts, among them the descriptions of network errors that answers show, in the
+    // user's language.
+    platform::installQtTranslations(*application);
     return application;
 }
 

@@ -1,8 +1,10 @@
 #include "assistant/app/StatusIcon.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QWidget>
 
 namespace app {
 
@@ -24,7 +26,10 @@ QPixmap boltPixmap(int side) {
     bolt.lineTo(0.80, 0.42);
     bolt.lineTo(0.53, 0.42);
     bolt.closeSubpath();
-    painter.fillPath(bolt, QColor(230, 230, 230));
+    // A light bolt with a dark rim: legible on light trays and on dark ones.
+    painter.setPen(QPen(QColor(28, 28, 30), 0.07, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(QColor(240, 240, 240));
+    painter.drawPath(bolt);
     return pixmap;
 }
 
@@ -34,6 +39,12 @@ QIcon boltIcon() {
     QIcon icon;
     for (int side : {16, 22, 24, 32, 48, 64}) icon.addPixmap(boltPixmap(side));
     return icon;
+}
+
+void nameTrayIcon(const QString& name) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("QSystemTrayIconSys")) window->setAccessibleName(name);
+    }
 }
 
 }  // namespace app

@@ -24,7 +24,7 @@ using Json = nlohmann::json;
 constexpr int kModelListTimeoutMSecs = 10'000;
 
 RequestFailure transportFailure(const QNetworkReply& reply) {
-    if (http::isTimeout(reply.error())) return RequestFailure::transport(QStringLiteral("The request timed out."));
+    if (http::isTimeout(reply.error())) return RequestFailure::transport(http::timeoutDescription());
     return RequestFailure::transport(reply.errorString());
 }
 

@@ -1,5 +1,6 @@
 #include "assistant/network/Http.h"
 
+#include <QCoreApplication>
 #include <QNetworkRequest>
 
 #include <nlohmann/json.hpp>
@@ -43,6 +44,12 @@ bool isTransportError(QNetworkReply::NetworkError error) {
 
 bool isTimeout(QNetworkReply::NetworkError error) {
     return error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
+}
+
+QString timeoutDescription() {
+    static const char kQtTimeout[] = "Network operation timed out";
+    const QString translated = QCoreApplication::translate("QNativeSocketEngine", kQtTimeout);
+    return translated == QLatin1String(kQtTimeout) ? QStringLiteral("The request timed out.") : translated;
 }
 
 QString serviceErrorMessage(const QByteArray& body) {

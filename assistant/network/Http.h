@@ -42,6 +42,10 @@ bool isTransportError(QNetworkReply::NetworkError error);
 /// that, so an abort seen here is the transfer time-out's.
 bool isTimeout(QNetworkReply::NetworkError error);
 
+/// What a request that ran out of time shows: "The request timed out.", or Qt's own words for a
+/// network time-out in the user's language where Qt's translations have them.
+QString timeoutDescription();
+
 /// The "message" text of the "error" object of a JSON error body, or "Request failed" when the
 /// body has none.
 QString serviceErrorMessage(const QByteArray& body);

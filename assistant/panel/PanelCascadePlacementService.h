@@ -1,5 +1,7 @@
 // Where a new floating panel goes: just below the pointer, and, when another panel already stands
-// there, a cascade of steps to the right and down, then a grid over the screen.
+// there, a cascade of steps to the right and down, then a grid over the screen. A new panel takes
+// the keyboard, so it never opens under a panel that covers it: one that stays above it (pinned)
+// or has grown over the spot (an answer): the cascade goes on past such panels.
 #pragma once
 
 #include "assistant/panel/PanelGeometryService.h"
@@ -33,14 +35,24 @@ public:
     GlobalRect nextFrame(const GlobalRect& requestedFrame, const QList<GlobalRect>& existingFrames,
                          const GlobalRect& visibleFrame) const;
 
+    /// `frame` (a panel's own size) if it overlaps none of `coveringFrames` and stands at no spot
+    /// of `existingFrames`; else the first such frame further down the cascade from it, as long as
+    /// the steps still move on the visible frame; else the first such frame beside a covering frame
+    /// (right of it, below, left, above, one cascade step away), fitted to the visible frame; else
+    /// `frame` itself.
+    GlobalRect clearOf(const GlobalRect& frame, const QList<GlobalRect>& coveringFrames,
+                       const QList<GlobalRect>& existingFrames, const GlobalRect& visibleFrame) const;
+
     /// The frame of a new panel of `size` opened at `pointer`: its top edge kPointerGap below the
     /// pointer and centred on it, in the visible frame of the first screen whose frame holds the
     /// pointer (else of `mainScreen`, else in the requested frame itself), placed by nextFrame
-    /// among the frames of the panels already open. The size is kept. `Screen` is any type with
+    /// among the frames of the panels already open, and then kept clear of `coveringFrames` (the
+    /// open panels that would cover it) by clearOf. The size is kept. `Screen` is any type with
     /// `frame` and `visibleFrame` members.
     template <typename Screen>
     GlobalRect newPanelFrame(GlobalPoint pointer, ResponsePanelSize size, const QList<Screen>& screens,
-                             const std::optional<Screen>& mainScreen, const QList<GlobalRect>& existingFrames) const {
+                             const std::optional<Screen>& mainScreen, const QList<GlobalRect>& existingFrames,
+                             const QList<GlobalRect>& coveringFrames = {}) const {
         const GlobalRect requested = requestedFrame(pointer, size);
         GlobalRect visibleFrame = requested;
         const auto holding = std::find_if(screens.begin(), screens.end(),
@@ -51,7 +63,7 @@ public:
             visibleFrame = mainScreen->visibleFrame;
         }
         const GlobalRect placed = nextFrame(requested, existingFrames, visibleFrame);
-        return {placed.x, placed.y, size.width, size.height};
+        return clearOf({placed.x, placed.y, size.width, size.height}, coveringFrames, existingFrames, visibleFrame);
     }
 
     /// The frame a panel of `size` asks for at `pointer`: centred on it, its top edge kPointerGap
@@ -61,6 +73,8 @@ public:
     static bool contains(const GlobalRect& frame, GlobalPoint point);
     /// Whether the two frames stand at the same spot.
     static bool isSameSpot(const GlobalRect& a, const GlobalRect& b);
+    /// Whether the two frames share an area (touching edges do not).
+    static bool overlaps(const GlobalRect& a, const GlobalRect& b);
 };
 
 }  // namespace assistant

@@ -34,13 +34,35 @@ GlobalHotkeyManager::~GlobalHotkeyManager() {
     // The slot holds a strong reference, so a manager only ends once it is no longer active.
 }
 
+QString GlobalHotkeyManager::Failure::description() const {
+    switch (cause) {
+    case platform::HotkeyFailure::takenByAnotherProgram:
+        return QStringLiteral("%1 is already taken by another program").arg(keyName);
+    case platform::HotkeyFailure::noWindowSystem:
+        return QStringLiteral("no window system to register %1 with").arg(keyName);
+    case platform::HotkeyFailure::unknownKey:
+        return QStringLiteral("%1 has no key on this keyboard").arg(keyName);
+    case platform::HotkeyFailure::other:
+        break;
+    }
+    return QStringLiteral("the window system refused %1").arg(keyName);
+}
+
 void GlobalHotkeyManager::start() {
     stop();
+    failure_.reset();
+    const auto fail = [this](const char* call, platform::HotkeyStatus status) {
+        failure_ = Failure{status, service_.failureOf(status), service_.keyName(kHotkey)};
+        platform::logLine(QStringLiteral("[zarvo] %1 failed: %2 (%3)")
+                              .arg(QLatin1String(call))
+                              .arg(status)
+                              .arg(failure_->description()));
+    };
 
     platform::HotkeyService::HandlerRef handlerRef = 0;
     const platform::HotkeyStatus installStatus = service_.installEventHandler(&handleHotkeyEvent, handlerRef);
     if (installStatus != platform::kHotkeyNoError) {
-        platform::logLine(QStringLiteral("[zarvo] InstallEventHandler failed: %1").arg(installStatus));
+        fail("InstallEventHandler", installStatus);
         return;
     }
     eventHandlerRef_ = handlerRef;
@@ -49,7 +71,7 @@ void GlobalHotkeyManager::start() {
     platform::HotkeyService::HotkeyRef hotkeyRef = 0;
     const platform::HotkeyStatus registerStatus = service_.registerHotkey(kHotkey, kHotkeyId, hotkeyRef);
     if (registerStatus != platform::kHotkeyNoError) {
-        platform::logLine(QStringLiteral("[zarvo] RegisterEventHotKey failed: %1").arg(registerStatus));
+        fail("RegisterEventHotKey", registerStatus);
         return;
     }
     hotKeyRef_ = hotkeyRef;

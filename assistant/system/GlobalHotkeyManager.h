@@ -5,12 +5,14 @@
 // found through a static reference: creating a manager makes it the active instance, replacing
 // (and so releasing) the one before. `start` logs its outcome:
 //   "[zarvo] Event handler installed successfully", then "[zarvo] Hotkey ⌘E registered successfully";
-//   or "[zarvo] InstallEventHandler failed: <status>" (nothing registered);
-//   or "[zarvo] RegisterEventHotKey failed: <status>" (the handler stays installed).
-// Main thread only.
+//   or "[zarvo] InstallEventHandler failed: <status> (<cause>)" (nothing registered);
+//   or "[zarvo] RegisterEventHotKey failed: <status> (<cause>)" (the handler stays installed),
+// the cause in words, such as "Super+E is already taken by another program". Main thread only.
 #pragma once
 
 #include "platform/HotkeyService.h"
+
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -21,6 +23,17 @@ namespace assistant {
 class GlobalHotkeyManager {
 public:
     using Callback = std::function<void()>;
+
+    /// Why a start left the hot key unusable.
+    struct Failure {
+        platform::HotkeyStatus status = 0;
+        platform::HotkeyFailure cause = platform::HotkeyFailure::other;
+        /// The key as the user's keyboard names it: "Super+E".
+        QString keyName;
+
+        /// The cause in words, for the log.
+        QString description() const;
+    };
 
     /// Super+E; shown to the user as ⌘E.
     static constexpr QKeyCombination kHotkey{Qt::MetaModifier, Qt::Key_E};
@@ -41,6 +54,9 @@ public:
     void start();
     /// Unregisters the hot key and removes the handler, where present.
     void stop();
+    /// What kept the last start from registering the hot key; absent before a start and after a
+    /// start that registered it.
+    const std::optional<Failure>& failure() const { return failure_; }
 
     /// The manager that presses go to, if any.
     static std::shared_ptr<GlobalHotkeyManager> activeInstance();
@@ -59,6 +75,7 @@ private:
     std::optional<platform::HotkeyService::HotkeyRef> hotKeyRef_;
     std::optional<platform::HotkeyService::HandlerRef> eventHandlerRef_;
     Callback callback_;
+    std::optional<Failure> failure_;
 };
 
 }  // namespace assistant

@@ -196,4 +196,19 @@ HotkeyStatus X11HotkeyService::removeEventHandler(HandlerRef ref) {
     return kHotkeyNoError;
 }
 
+HotkeyFailure X11HotkeyService::failureOf(HotkeyStatus status) const {
+    switch (status) {
+    case BadAccess:
+        return HotkeyFailure::takenByAnotherProgram;
+    case kNoDisplay:
+        return HotkeyFailure::noWindowSystem;
+    case kUnknownKey:
+        return HotkeyFailure::unknownKey;
+    default:
+        return HotkeyFailure::other;
+    }
+}
+
+QString X11HotkeyService::keyName(QKeyCombination key) const { return hotkeyName(key, QStringLiteral("Super")); }
+
 }  // namespace platform

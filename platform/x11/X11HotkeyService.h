@@ -28,6 +28,9 @@ public:
     HotkeyStatus registerHotkey(QKeyCombination key, HotkeyId id, HotkeyRef& ref) override;
     HotkeyStatus unregisterHotkey(HotkeyRef ref) override;
     HotkeyStatus removeEventHandler(HandlerRef ref) override;
+    HotkeyFailure failureOf(HotkeyStatus status) const override;
+    /// "Super+E": X11 calls the Meta modifier Super.
+    QString keyName(QKeyCombination key) const override;
 
 private:
     struct State;

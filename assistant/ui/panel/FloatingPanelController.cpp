@@ -44,6 +44,8 @@ private:
 
 bool differs(double a, double b) { return std::abs(a - b) >= 0.5; }
 
+QSize toSize(ResponsePanelSize size) { return {static_cast<int>(size.width), static_cast<int>(size.height)}; }
+
 }  // namespace
 
 FloatingPanelController::FloatingPanelController(std::unique_ptr<assistant::PanelSession> session,
@@ -94,12 +96,15 @@ void FloatingPanelController::show(GlobalPoint pointer, std::optional<GlobalPoin
     view_ = root->view();
     connect(panel.get(), &KeyablePanel::moved, this, &FloatingPanelController::windowDidMove);
     connect(panel.get(), &KeyablePanel::liveResizeEnded, this, &FloatingPanelController::windowDidEndLiveResize);
+    // Closed by the window manager as by the program: the request stops and the manager forgets
+    // the panel. Queued, since the panel goes away with the close.
+    connect(panel.get(), &KeyablePanel::closeRequested, this, &FloatingPanelController::close, Qt::QueuedConnection);
 
     panel->setResizable(false);
-    panel->setFixedSize(static_cast<int>(size.width), static_cast<int>(size.height));
+    panel->setSizeLimits(toSize(size), toSize(size));
     const GlobalPoint origin =
         preferredOrigin.value_or(GlobalPoint{pointer.x - size.width / 2, pointer.y - size.height - 10});
-    setFrame(*panel, {origin.x, origin.y, size.width, size.height});
+    setFrame(*panel, {origin.x, origin.y, size.width, size.height}, false);
 
     panel_ = std::move(panel);
     session_->setWindow(panel_.get());
@@ -130,7 +135,7 @@ void FloatingPanelController::configure(KeyablePanel& panel, PanelPhase phase) {
     if (phase == PanelPhase::promptList) {
         const ResponsePanelSize size = promptListSize();
         panel.setResizable(false);
-        panel.setFixedSize(static_cast<int>(size.width), static_cast<int>(size.height));
+        panel.setSizeLimits(toSize(size), toSize(size));
         return;
     }
 
@@ -147,20 +152,16 @@ void FloatingPanelController::configure(KeyablePanel& panel, PanelPhase phase) {
         *visibleFrame);
 
     panel.setResizable(true);
-    panel.setMinimumSize(0, 0);
-    panel.setMaximumSize(static_cast<int>(maximum.width), static_cast<int>(maximum.height));
-    panel.setMinimumSize(static_cast<int>(minimum.width), static_cast<int>(minimum.height));
+    panel.setSizeLimits(toSize(minimum), toSize(maximum));
 
     const GlobalRect grown{old.x, old.maxY() - size.height, size.width, size.height};
     const GlobalRect fitted = geometryService_.constrainedFrame(grown, targetVisibleFrame(panel).value_or(grown));
-    setFrame(panel, fitted);
+    setFrame(panel, fitted, true);
 }
 
 void FloatingPanelController::applyPhase(PanelPhase phase) {
     if (!panel_) return;
     currentPhase_ = phase;
-    // Qt keeps a window's top-left corner when its size limits change it, so the frame before the
-    // change is the one whose top edge stays.
     const GlobalRect old = frameOf(*panel_);
     configure(*panel_, phase);
     if (phase != PanelPhase::promptList) return;
@@ -171,7 +172,7 @@ void FloatingPanelController::applyPhase(PanelPhase phase) {
     if (const std::optional<GlobalRect> visibleFrame = targetVisibleFrame(*panel_)) {
         frame = geometryService_.constrainedOrigin(frame, *visibleFrame);
     }
-    setFrame(*panel_, frame);
+    setFrame(*panel_, frame, true);
 }
 
 void FloatingPanelController::applyPinState(PinState state) {
@@ -208,12 +209,12 @@ void FloatingPanelController::constrainPanelToVisibleScreen() {
         target = currentPhase_ == PanelPhase::response ? geometryService_.constrainedFrame(frame, visibleFrame)
                                                        : geometryService_.constrainedOrigin(frame, visibleFrame);
     }
-    const QRect current = panel_->geometry();
+    const QRect current = panel_->targetGeometry();
     const QRect wanted = screens_.coordinates().toQt(target).toRect();
     if (wanted == current) return;
 
     isCorrectingGeometry_ = true;
-    panel_->setGeometry(wanted);
+    panel_->setFrame(wanted, false);
     isCorrectingGeometry_ = false;
 }
 
@@ -227,11 +228,12 @@ std::optional<GlobalRect> FloatingPanelController::targetVisibleFrame(const Keya
 }
 
 GlobalRect FloatingPanelController::frameOf(const KeyablePanel& panel) const {
-    return screens_.coordinates().fromQt(QRectF(panel.geometry()));
+    // While a frame change animates, the frame it ends in.
+    return screens_.coordinates().fromQt(QRectF(panel.targetGeometry()));
 }
 
-void FloatingPanelController::setFrame(KeyablePanel& panel, const GlobalRect& frame) {
-    panel.setGeometry(screens_.coordinates().toQt(frame).toRect());
+void FloatingPanelController::setFrame(KeyablePanel& panel, const GlobalRect& frame, bool animated) {
+    panel.setFrame(screens_.coordinates().toQt(frame).toRect(), animated);
 }
 
 }  // namespace ui

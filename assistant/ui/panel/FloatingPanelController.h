@@ -59,7 +59,7 @@ public:
     KeyablePanel* panel() const { return panel_.get(); }
     /// The panel's view, while there is a panel.
     PresetPromptView* view() const { return view_; }
-    /// The panel's frame, while there is a panel.
+    /// The panel's frame (the one it is animating to, while it animates), while there is a panel.
     std::optional<assistant::GlobalRect> panelFrame() const;
     assistant::PanelPhase currentPhase() const { return currentPhase_; }
     bool hasClosed() const { return hasClosed_; }
@@ -72,7 +72,7 @@ public:
     void close();
 
     /// Sets the panel's resizability and size limits for the phase and, for the answer phase, its
-    /// frame: the remembered size, top edge kept.
+    /// frame: the remembered size, top edge kept, animated.
     void configure(KeyablePanel& panel, assistant::PanelPhase phase);
 
     /// The fixed size of the prompt list's panel for the current prompts.
@@ -88,7 +88,7 @@ private:
     std::optional<assistant::GlobalRect> targetVisibleFrame(const KeyablePanel& panel) const;
 
     assistant::GlobalRect frameOf(const KeyablePanel& panel) const;
-    void setFrame(KeyablePanel& panel, const assistant::GlobalRect& frame);
+    void setFrame(KeyablePanel& panel, const assistant::GlobalRect& frame, bool animated);
 
     // The session outlives the panel, whose view refers to the session's chat client.
     std::unique_ptr<assistant::PanelSession> session_;

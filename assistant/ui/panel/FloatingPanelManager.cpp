@@ -35,11 +35,21 @@ QUuid FloatingPanelManager::show(assistant::GlobalPoint pointer, const QString& 
     controllers_[id] = controller;
 
     QList<assistant::GlobalRect> existingFrames;
+    // Pinned panels stay above the new one and answers have grown over the spot: the new panel,
+    // which takes the keyboard, must not open under them.
+    QList<assistant::GlobalRect> coveringFrames;
     for (const auto& [otherId, other] : controllers_) {
-        if (const std::optional<assistant::GlobalRect> frame = other->panelFrame()) existingFrames.append(*frame);
+        const std::optional<assistant::GlobalRect> frame = other->panelFrame();
+        if (!frame) continue;
+        existingFrames.append(*frame);
+        if (other->session().pinState() == assistant::PinState::pinned ||
+            other->currentPhase() == assistant::PanelPhase::response) {
+            coveringFrames.append(*frame);
+        }
     }
-    const assistant::GlobalRect frame = cascadePlacement_.newPanelFrame(
-        pointer, controller->promptListSize(), screens_.screens(), screens_.mainScreen(), existingFrames);
+    const assistant::GlobalRect frame =
+        cascadePlacement_.newPanelFrame(pointer, controller->promptListSize(), screens_.screens(),
+                                        screens_.mainScreen(), existingFrames, coveringFrames);
     controller->show(pointer, frame.origin());
     return id;
 }

@@ -17,12 +17,22 @@ constexpr int kChipHorizontalPadding = 12;
 constexpr int kChipVerticalPadding = 4;
 constexpr double kChipCornerRadius = 20;
 
-QIcon checkmarkIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintSymbol(painter, Symbol::checkmark, QRectF(4, 4, 24, 24), panel::primaryText());
-    return QIcon(pixmap);
+// The mark in the menu's own text colours: the menu is drawn in the desktop's palette, light or
+// dark, not in the panel's.
+QIcon checkmarkIcon(const QPalette& palette) {
+    QIcon icon;
+    const auto add = [&icon](const QColor& colour, QIcon::Mode mode) {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paintSymbol(painter, Symbol::checkmark, QRectF(4, 4, 24, 24), colour);
+        painter.end();
+        icon.addPixmap(pixmap, mode);
+    };
+    add(palette.color(QPalette::Active, QPalette::Text), QIcon::Normal);
+    add(palette.color(QPalette::Active, QPalette::HighlightedText), QIcon::Active);
+    add(palette.color(QPalette::Active, QPalette::HighlightedText), QIcon::Selected);
+    return icon;
 }
 
 }  // namespace
@@ -84,7 +94,7 @@ QMenu* ModelSwitcher::menu() {
     for (const QString& entry : assistant::PromptDispatch::favoriteModelEntries(settings_.favoriteModels())) {
         QAction* item = menu_->addAction(assistant::PromptDispatch::modelDisplayName(entry));
         item->setData(entry);
-        if (entry == settings_.modelName()) item->setIcon(checkmarkIcon());
+        if (entry == settings_.modelName()) item->setIcon(checkmarkIcon(menu_->palette()));
         connect(item, &QAction::triggered, this, [this, entry] { settings_.setModelName(entry); });
     }
     return menu_;

@@ -5,6 +5,7 @@
 #include "assistant/ui/panel/ModelSwitcher.h"
 #include "assistant/ui/panel/PanelStyle.h"
 #include "assistant/ui/widgets/CapsuleButton.h"
+#include "assistant/ui/widgets/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -79,9 +80,10 @@ void PromptRowButton::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(x, 0, kHintWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, hint_);
     x += kHintWidth + kRowSpacing;
 
-    painter.setFont(panel::captionFont());
+    const QFont iconFont = withColourEmoji(panel::captionFont());
+    painter.setFont(iconFont);
     painter.setPen(panel::primaryText());
-    const int iconWidth = QFontMetrics(panel::captionFont()).horizontalAdvance(iconText_);
+    const int iconWidth = QFontMetrics(iconFont).horizontalAdvance(iconText_);
     painter.drawText(QRect(x, 0, iconWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, iconText_);
     x += iconWidth + kRowSpacing;
 
@@ -108,7 +110,7 @@ void SendButton::paintEvent(QPaintEvent*) {
         painter.setBrush(fill);
         painter.drawEllipse(QRectF(rect()));
     }
-    painter.setFont(panel::captionFont());
+    painter.setFont(withColourEmoji(panel::captionFont()));
     painter.setPen(panel::primaryText());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -4,6 +4,7 @@
 #include "assistant/settings/ModelSelectionController.h"
 #include "assistant/settings/SettingsManager.h"
 #include "assistant/ui/widgets/ElidedLabel.h"
+#include "assistant/ui/widgets/ListScrollAnchor.h"
 #include "assistant/ui/widgets/ReorderableListWidget.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
@@ -120,6 +121,7 @@ QGroupBox* GeneralSettingsTab::makeModelSection() {
 
     favoriteList_ = new ReorderableListWidget;
     favoriteList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    favoriteList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(favoriteList_, &ReorderableListWidget::moveRequested, &models_,
             &assistant::ModelSelectionController::moveFavorites);
     // A click anywhere in a row but on its button chooses the model.
@@ -195,6 +197,7 @@ void GeneralSettingsTab::updateCurrentModel() {
 
 void GeneralSettingsTab::rebuildFavorites() {
     const QStringList& favorites = settings_.favoriteModels();
+    ListScrollAnchor anchor(*favoriteList_);
     favoriteList_->clear();
     for (const QString& model : favorites) {
         auto* item = new QListWidgetItem(favoriteList_);
@@ -204,6 +207,7 @@ void GeneralSettingsTab::rebuildFavorites() {
         favoriteList_->setItemWidget(item, row);
     }
     favoriteList_->setFixedHeight(favoriteListHeight(static_cast<int>(favorites.size())));
+    anchor.restore();
     favoriteList_->setVisible(!favorites.isEmpty());
     noFavoritesLabel_->setVisible(favorites.isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "assistant/settings/ModelDisplayName.h"
 #include "assistant/settings/ModelSearch.h"
 #include "assistant/ui/widgets/ElidedLabel.h"
+#include "assistant/ui/widgets/ListScrollAnchor.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -39,7 +42,11 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     searchField_ = new QLineEdit;
     searchField_->setPlaceholderText(QString::fromUtf8("搜索模型"));
     searchField_->setClearButtonEnabled(true);
-    connect(searchField_, &QLineEdit::textChanged, this, [this] { rebuildList(); });
+    // A new search starts at the top of its results.
+    connect(searchField_, &QLineEdit::textChanged, this, [this] {
+        rebuildList();
+        modelList_->scrollToTop();
+    });
     layout->addWidget(searchField_);
 
     errorLabel_ = new QLabel;
@@ -69,6 +76,7 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     modelList_ = new QListWidget;
     modelList_->setSelectionMode(QAbstractItemView::NoSelection);
     modelList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    modelList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     body_->addWidget(busyView);
     body_->addWidget(modelList_);
     layout->addWidget(body_, 1);
@@ -124,15 +132,24 @@ void ModelLibrarySheet::updateContents() {
 }
 
 void ModelLibrarySheet::rebuildList() {
+    ListScrollAnchor anchor(*modelList_);
     filteredModels_ = assistant::filteredModels(models_, searchField_->text());
     modelList_->clear();
     for (const QString& model : filteredModels_) {
         auto* item = new QListWidgetItem(modelList_);
         item->setData(Qt::UserRole, model);
         QWidget* row = makeRow(model);
-        item->setSizeHint(row->sizeHint());
+        // Every row as tall as one with its button, so that adding a model moves no row.
+        item->setSizeHint(QSize(row->sizeHint().width(), std::max(row->sizeHint().height(), rowHeight())));
         modelList_->setItemWidget(item, row);
     }
+    anchor.restore();
+}
+
+int ModelLibrarySheet::rowHeight() {
+    QPushButton add(QString::fromUtf8("添加"));
+    add.setFont(captionFont());
+    return add.sizeHint().height() + 2 * (2 + 2);
 }
 
 QWidget* ModelLibrarySheet::makeRow(const QString& modelId) {

@@ -52,6 +52,8 @@ signals:
 private:
     void updateContents();
     void rebuildList();
+    /// The height of a row that shows its "添加" button.
+    static int rowHeight();
     QWidget* makeRow(const QString& modelId);
 
     QStringList models_;

@@ -32,7 +32,7 @@ PromptEditorSheet::PromptEditorSheet(const assistant::CustomPrompt& prompt, QWid
     auto* iconRow = new QHBoxLayout;
     iconField_ = new QLineEdit(prompt_.icon);
     iconField_->setFrame(false);
-    iconField_->setFont(titleFont());
+    iconField_->setFont(withColourEmoji(titleFont()));
     iconField_->setFixedSize(40, 32);
     iconField_->setAlignment(Qt::AlignCenter);
     iconRow->addWidget(new QLabel(QString::fromUtf8("图标")));

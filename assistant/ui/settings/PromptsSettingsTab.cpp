@@ -3,7 +3,9 @@
 #include "assistant/settings/PromptListEdits.h"
 #include "assistant/settings/SettingsManager.h"
 #include "assistant/ui/widgets/ElidedLabel.h"
+#include "assistant/ui/widgets/ListScrollAnchor.h"
 #include "assistant/ui/widgets/ReorderableListWidget.h"
+#include "assistant/ui/widgets/Symbol.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
 #include <QFrame>
@@ -18,15 +20,12 @@ namespace ui {
 
 namespace {
 
-QToolButton* makeRowButton(const char* objectName, const char* iconName, const char* fallbackText,
-                           const QColor& colour) {
+QToolButton* makeRowButton(const char* objectName, Symbol symbol, const QColor& colour) {
     auto* button = new QToolButton;
     button->setObjectName(QString::fromLatin1(objectName));
     button->setAutoRaise(true);
-    button->setIcon(QIcon::fromTheme(QString::fromLatin1(iconName)));
-    button->setText(QString::fromUtf8(fallbackText));
-    button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    setTextColour(button, colour);
+    button->setIcon(symbolIcon(symbol, colour));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return button;
 }
 
@@ -41,6 +40,7 @@ PromptsSettingsTab::PromptsSettingsTab(assistant::SettingsManager& settings, QWi
     promptList_ = new ReorderableListWidget;
     promptList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     promptList_->setFrameShape(QFrame::NoFrame);
+    promptList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(promptList_, &ReorderableListWidget::moveRequested, this, [this](const QList<int>& offsets, int destination) {
         settings_.setCustomPrompts(assistant::PromptListEdits::moving(settings_.customPrompts(), offsets, destination));
     });
@@ -72,6 +72,7 @@ PromptsSettingsTab::PromptsSettingsTab(assistant::SettingsManager& settings, QWi
 }
 
 void PromptsSettingsTab::rebuild() {
+    ListScrollAnchor anchor(*promptList_);
     promptList_->clear();
     for (const assistant::CustomPrompt& prompt : settings_.customPrompts()) {
         auto* item = new QListWidgetItem(promptList_);
@@ -80,6 +81,7 @@ void PromptsSettingsTab::rebuild() {
         item->setSizeHint(row->sizeHint());
         promptList_->setItemWidget(item, row);
     }
+    anchor.restore();
 }
 
 QWidget* PromptsSettingsTab::makeRow(const assistant::CustomPrompt& prompt) {
@@ -95,6 +97,7 @@ QWidget* PromptsSettingsTab::makeRow(const assistant::CustomPrompt& prompt) {
 
     auto* icon = new QLabel(prompt.icon);
     icon->setTextFormat(Qt::PlainText);
+    icon->setFont(withColourEmoji(icon->font()));
     icon->setFixedWidth(20);
     icon->setAlignment(Qt::AlignCenter);
     setTextColour(icon, secondaryColour());
@@ -113,10 +116,10 @@ QWidget* PromptsSettingsTab::makeRow(const assistant::CustomPrompt& prompt) {
     texts->addWidget(text);
     layout->addLayout(texts, 1);
 
-    auto* edit = makeRowButton("editButton", "document-edit", "✎", secondaryColour());
+    auto* edit = makeRowButton("editButton", Symbol::pencil, secondaryColour());
     QColor red = redColour();
     red.setAlphaF(0.6f);
-    auto* remove = makeRowButton("deleteButton", "edit-delete", "🗑", red);
+    auto* remove = makeRowButton("deleteButton", Symbol::trash, red);
     layout->addWidget(edit);
     layout->addWidget(remove);
 

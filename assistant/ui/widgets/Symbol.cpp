@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -65,8 +66,42 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
         painter.setPen(stroke);
         painter.drawPolyline(QPolygonF({QPointF(0.12, 0.52), QPointF(0.4, 0.8), QPointF(0.88, 0.2)}));
         break;
+    case Symbol::trash:
+        stroke.setWidthF(0.08);
+        painter.setPen(stroke);
+        painter.setBrush(Qt::NoBrush);
+        // The lid with its handle, the bin narrowing to its foot, two ribs.
+        painter.drawLine(QPointF(0.14, 0.24), QPointF(0.86, 0.24));
+        painter.drawPolyline(QPolygonF({QPointF(0.38, 0.24), QPointF(0.40, 0.10), QPointF(0.60, 0.10), QPointF(0.62, 0.24)}));
+        painter.drawPolygon(QPolygonF({QPointF(0.22, 0.24), QPointF(0.28, 0.90), QPointF(0.72, 0.90), QPointF(0.78, 0.24)}));
+        painter.drawLine(QPointF(0.42, 0.40), QPointF(0.43, 0.74));
+        painter.drawLine(QPointF(0.58, 0.40), QPointF(0.57, 0.74));
+        break;
+    case Symbol::pencil:
+        stroke.setWidthF(0.08);
+        painter.setPen(stroke);
+        painter.setBrush(Qt::NoBrush);
+        // A slanted body from the top right to its point at the bottom left.
+        painter.drawPolygon(QPolygonF({QPointF(0.70, 0.10), QPointF(0.90, 0.30), QPointF(0.34, 0.86),
+                                       QPointF(0.10, 0.90), QPointF(0.14, 0.66)}));
+        painter.drawLine(QPointF(0.60, 0.20), QPointF(0.80, 0.40));
+        break;
     }
     painter.restore();
+}
+
+QIcon symbolIcon(Symbol symbol, const QColor& color, int side) {
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QPixmap pixmap(side * scale, side * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paintSymbol(painter, symbol, QRectF(0, 0, side * scale, side * scale), color);
+        painter.end();
+        pixmap.setDevicePixelRatio(scale);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include "assistant/ui/widgets/Palette.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QWidget>
 
@@ -28,6 +29,31 @@ QColor labelColour(double opacity) {
 QFont bodyFont() { return QApplication::font(); }
 
 QFont captionFont() { return scaled(10.0 / 13.0); }
+
+QString colourEmojiFamily() {
+    // Fonts come with the system and do not change while the program runs.
+    static const QString family = [] {
+        for (const QString& candidate : QFontDatabase::families()) {
+            if (candidate.contains(QLatin1String("Color Emoji"), Qt::CaseInsensitive)) return candidate;
+        }
+        return QString();
+    }();
+    return family;
+}
+
+QFont withColourEmoji(QFont font) {
+    const QString emoji = colourEmojiFamily();
+    if (emoji.isEmpty()) return font;
+    // Qt takes a character from the first family that has it: the emoji font first, so that
+    // symbols that the text font also draws in black (✏, ☀) come in colour; letters and digits,
+    // which the emoji font lacks or keeps for keycaps only, still come from the text font.
+    QStringList families = font.families();
+    if (families.isEmpty()) families = {font.family()};
+    families.removeAll(emoji);
+    families.prepend(emoji);
+    font.setFamilies(families);
+    return font;
+}
 
 QFont headlineFont() {
     QFont font = QApplication::font();

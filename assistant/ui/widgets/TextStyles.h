@@ -17,6 +17,12 @@ QFont headlineFont();
 /// Large text.
 QFont titleFont();
 
+/// `font` drawing emoji in colour from the system's colour emoji font, at `font`'s size, and all
+/// other characters as before. Unchanged when no colour emoji font is installed.
+QFont withColourEmoji(QFont font);
+/// The installed colour emoji font family ("Noto Color Emoji" and the like), or empty.
+QString colourEmojiFamily();
+
 /// Text colour for less important labels, and for the least important ones.
 QColor secondaryColour();
 QColor tertiaryColour();

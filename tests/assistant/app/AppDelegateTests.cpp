@@ -3,6 +3,7 @@
 #include "assistant/panel/PanelSession.h"
 #include "assistant/system/GlobalHotkeyManager.h"
 #include "assistant/ui/panel/FloatingPanelController.h"
+#include "assistant/ui/panel/KeyablePanel.h"
 #include "assistant/ui/settings/SettingsView.h"
 #include "assistant/ui/settings/SettingsWindow.h"
 #include "tests/support/platform/InMemoryAccessibilityCheck.h"
@@ -14,7 +15,9 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -54,6 +57,13 @@ protected:
                     return std::make_unique<ui::SettingsWindow>(new ui::SettingsView(
                         environment.settings, assistant::ModelSelectionController::networkFetcher(environment.network)));
                 }};
+    }
+
+    /// Starts the delegate, noting what the tray tells the user, and gives the lines it printed.
+    QStringList launchNoting(QStringList& notices) {
+        QObject::connect(delegate.get(), &AppDelegate::userNotified,
+                         [&notices](const QString& message) { notices.append(message); });
+        return launch();
     }
 
     /// Starts the delegate and gives the lines it printed.
@@ -118,13 +128,100 @@ TEST_F(UntrustedAppDelegateTest, StartUpTellsOnceThatTheWindowSystemRefusesAndGo
     EXPECT_EQ(hotkeys.registrations().size(), 1);
 }
 
-TEST_F(AppDelegateTest, HotkeyHeldByAnotherProgramLeavesTheMenuWorking) {
-    hotkeys.setRegisterStatus(10);
-    EXPECT_EQ(launch(), (QStringList{kEventHandlerLine, "[zarvo] RegisterEventHotKey failed: 10"}));
+TEST_F(AppDelegateTest, HotkeyHeldByAnotherProgramIsToldOnceAndLeavesTheMenuWorking) {
+    hotkeys.setRegisterStatus(platform::InMemoryHotkeyService::kTakenStatus);
+    QStringList notices;
+    const QStringList printed = launchNoting(notices);
+    EXPECT_EQ(printed, (QStringList{kEventHandlerLine,
+                                    "[zarvo] RegisterEventHotKey failed: 10 (Super+E is already taken by another program)"}));
+    ASSERT_EQ(notices.size(), 1) << "told once, through the tray";
+    EXPECT_TRUE(notices[0].contains("Super+E")) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].contains(QString::fromUtf8("已被其他程序占用"))) << notices[0].toStdString();
+
     delegate->statusMenu()->actions()[0]->trigger();
     ASSERT_NE(delegate->settingsWindow(), nullptr);
     EXPECT_TRUE(delegate->settingsWindow()->isVisible());
+    EXPECT_EQ(notices.size(), 1);
 }
+
+TEST_F(AppDelegateTest, RegisteredHotkeyTellsTheUserNothing) {
+    QStringList notices;
+    launchNoting(notices);
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST(AppDelegateNotice, EachCauseNamesTheKey) {
+    using Failure = GlobalHotkeyManager::Failure;
+    for (const platform::HotkeyFailure cause :
+         {platform::HotkeyFailure::takenByAnotherProgram, platform::HotkeyFailure::noWindowSystem,
+          platform::HotkeyFailure::unknownKey, platform::HotkeyFailure::other}) {
+        const QString notice = AppDelegate::hotkeyFailureNotice(Failure{11, cause, "Super+E"});
+        EXPECT_TRUE(notice.contains("Super+E")) << notice.toStdString();
+    }
+    EXPECT_TRUE(AppDelegate::hotkeyFailureNotice(Failure{11, platform::HotkeyFailure::other, "Super+E"}).contains("11"));
+}
+
+TEST_F(AppDelegateTest, TrayIconIsNamedZarvo) {
+    launch();
+    EXPECT_EQ(delegate->statusItem()->toolTip(), "zarvo");
+}
+
+/// Where the keyboard is when the user presses a key equivalent of the tray menu.
+enum class KeyboardIn { panel, settingsWindow, openMenu };
+
+class AppDelegateShortcutTest : public AppDelegateTest, public ::testing::WithParamInterface<KeyboardIn> {
+protected:
+    /// The widget that receives the keys: a panel's instruction field, the settings window, or
+    /// the tray menu popped up.
+    QWidget* keyboardTarget() {
+        switch (GetParam()) {
+        case KeyboardIn::panel: {
+            delegate->floatingPanels().show({700, 500}, "text");
+            ui::FloatingPanelController* panel = delegate->floatingPanels().controllers().front();
+            auto* field = panel->panel()->findChild<QLineEdit*>();
+            field->setFocus();
+            return field;
+        }
+        case KeyboardIn::settingsWindow:
+            delegate->openSettings();
+            return delegate->settingsWindow();
+        case KeyboardIn::openMenu:
+            delegate->statusMenu()->popup({100, 100});
+            return delegate->statusMenu();
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(AppDelegateShortcutTest, CommaOpensTheSettingsAndQQuits) {
+    launch();
+    QWidget* target = keyboardTarget();
+    ASSERT_NE(target, nullptr);
+    QAction* settingsItem = delegate->statusMenu()->actions()[0];
+    QAction* quitItem = delegate->statusMenu()->actions()[2];
+    QSignalSpy settingsChosen(settingsItem, &QAction::triggered);
+    QSignalSpy quitChosen(quitItem, &QAction::triggered);
+    // Quitting is seen on the item: the test's event loop goes on.
+    QObject::disconnect(quitItem, &QAction::triggered, delegate.get(), nullptr);
+
+    QTest::keyClick(target, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(settingsChosen.count(), 1);
+    ASSERT_NE(delegate->settingsWindow(), nullptr);
+    EXPECT_TRUE(delegate->settingsWindow()->isVisible());
+    EXPECT_FALSE(delegate->statusMenu()->isVisible()) << "the menu closes as when an item is clicked";
+
+    QTest::keyClick(GetParam() == KeyboardIn::settingsWindow ? delegate->settingsWindow() : target, Qt::Key_Q,
+                    Qt::ControlModifier);
+    EXPECT_EQ(quitChosen.count(), 1);
+    // Other keys still reach the focused widget.
+    if (auto* field = qobject_cast<QLineEdit*>(target)) {
+        QTest::keyClicks(field, "ab");
+        EXPECT_EQ(field->text(), "ab");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PanelSettingsAndMenu, AppDelegateShortcutTest,
+                         ::testing::Values(KeyboardIn::panel, KeyboardIn::settingsWindow, KeyboardIn::openMenu));
 
 TEST_F(AppDelegateTest, HotkeyOpensAPanelWithTheSelectionWhereThePointerIsAfterTheCapture) {
     launch();

@@ -1,9 +1,11 @@
 #include "assistant/network/Http.h"
+#include "platform/QtTranslations.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,17 @@ TEST(Http, KeysWithControlCharactersAreNotSendable) {
 
 // Both clients read a failure of the network the same way: proxy failures are failures of the
 // network too, errors Qt derives from a status or the protocol are not.
+TEST(Http, TimeOutsAreDescribedInTheUsersLanguage) {
+    EXPECT_EQ(timeoutDescription(), "The request timed out.");
+    QTranslator* chinese = platform::installQtTranslations(*QCoreApplication::instance(),
+                                                           QLocale(QLocale::Chinese, QLocale::China));
+    ASSERT_NE(chinese, nullptr);
+    EXPECT_EQ(timeoutDescription(), QString::fromUtf8("网络操作超时"));
+    QCoreApplication::removeTranslator(chinese);
+    delete chinese;
+    EXPECT_EQ(timeoutDescription(), "The request timed out.");
+}
+
 TEST(Http, TransportErrorsAreTheNetworksOwn) {
     using E = QNetworkReply;
     for (E::NetworkError error : {E::ConnectionRefusedError, E::RemoteHostClosedError, E::HostNotFoundError,

@@ -51,20 +51,32 @@ TEST_F(GlobalHotkeyManagerTest, HandlerThatCannotBeInstalledIsLoggedAndNothingIs
     auto manager = GlobalHotkeyManager::create(service, [] {});
     const QStringList lines = printedLines([&] { manager->start(); });
 
-    EXPECT_EQ(lines, QStringList{"[zarvo] InstallEventHandler failed: -50"});
+    EXPECT_EQ(lines, QStringList{"[zarvo] InstallEventHandler failed: -50 (the window system refused Super+E)"});
     EXPECT_EQ(service.registerAttempts(), 0);
     EXPECT_EQ(service.handlerCount(), 0);
+    ASSERT_TRUE(manager->failure());
+    EXPECT_EQ(manager->failure()->status, -50);
+    EXPECT_EQ(manager->failure()->cause, platform::HotkeyFailure::other);
 }
 
 TEST_F(GlobalHotkeyManagerTest, RefusedRegistrationIsLoggedAndLeavesTheHandlerInstalled) {
-    service.setRegisterStatus(10);
+    service.setRegisterStatus(platform::InMemoryHotkeyService::kTakenStatus);
     auto manager = GlobalHotkeyManager::create(service, [] {});
     const QStringList lines = printedLines([&] { manager->start(); });
 
+    // The failure line, and why: another program holds the key.
     EXPECT_EQ(lines, (QStringList{"[zarvo] Event handler installed successfully",
-                                  "[zarvo] RegisterEventHotKey failed: 10"}));
+                                  "[zarvo] RegisterEventHotKey failed: 10 (Super+E is already taken by another program)"}));
     EXPECT_EQ(service.handlerCount(), 1);
     EXPECT_TRUE(service.registrations().isEmpty());
+    ASSERT_TRUE(manager->failure());
+    EXPECT_EQ(manager->failure()->status, 10);
+    EXPECT_EQ(manager->failure()->keyName, "Super+E");
+
+    // A later start that gets the key clears the failure.
+    service.setRegisterStatus(0);
+    printedLines([&] { manager->start(); });
+    EXPECT_FALSE(manager->failure());
 }
 
 TEST_F(GlobalHotkeyManagerTest, EachPressCallsTheCallbackLaterOnTheEventLoopInPressOrder) {

@@ -281,6 +281,11 @@ void XTestDriver::click(int x, int y, unsigned button) {
     sync();
 }
 
+void XTestDriver::button(unsigned button, bool press) {
+    XTestFakeButtonEvent(display_, button, press ? True : False, CurrentTime);
+    sync();
+}
+
 void XTestDriver::sync() { XSync(display_, False); }
 
 }  // namespace platform::testing

@@ -94,6 +94,8 @@ public:
     void tap(KeySym keysym);
     void movePointer(int x, int y);
     void click(int x, int y, unsigned button);
+    /// Presses or releases `button` where the pointer is.
+    void button(unsigned button, bool press);
     /// Waits until the server has handled everything sent.
     void sync();
 

@@ -137,7 +137,9 @@ TEST_F(GlobalHotkeyX11Test, KeyHeldByAnotherProgramIsARegistrationFailure) {
     QStringList printed;
     auto manager = startedManager(calls, &printed);
     EXPECT_EQ(printed, (QStringList{"[zarvo] Event handler installed successfully",
-                                    "[zarvo] RegisterEventHotKey failed: 10"}));
+                                    "[zarvo] RegisterEventHotKey failed: 10 (Super+E is already taken by another program)"}));
+    ASSERT_TRUE(manager->failure());
+    EXPECT_EQ(manager->failure()->cause, platform::HotkeyFailure::takenByAnotherProgram);
     // None of the lock variants is left grabbed by us: the other program can take them all.
     EXPECT_EQ(other.grabKey(XK_e, Mod4Mask | LockMask), Success);
 }

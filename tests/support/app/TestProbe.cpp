@@ -61,6 +61,7 @@ std::string TestProbe::describeVisibleWindows() {
         nlohmann::json texts = nlohmann::json::array();
         for (const QString& text : visibleTexts(window)) texts.push_back(text.toStdString());
         windows.push_back({{"class", window->metaObject()->className()},
+                           {"accessibleName", window->accessibleName().toStdString()},
                            {"windowId", static_cast<unsigned long long>(window->winId())},
                            {"geometry", {geometry.x(), geometry.y(), geometry.width(), geometry.height()}},
                            {"texts", std::move(texts)}});

@@ -41,4 +41,12 @@ std::optional<HotkeyStatus> InMemoryHotkeyService::press(QKeyCombination key) {
     return kEventNotHandled;
 }
 
+HotkeyFailure InMemoryHotkeyService::failureOf(HotkeyStatus status) const {
+    return status == kTakenStatus ? HotkeyFailure::takenByAnotherProgram : HotkeyFailure::other;
+}
+
+QString InMemoryHotkeyService::keyName(QKeyCombination key) const {
+    return hotkeyName(key, QStringLiteral("Super"));
+}
+
 }  // namespace platform

@@ -12,6 +12,9 @@ namespace platform {
 
 class InMemoryHotkeyService final : public HotkeyService {
 public:
+    /// The status of a key that another program holds (X11's BadAccess).
+    static constexpr HotkeyStatus kTakenStatus = 10;
+
     struct Registration {
         HotkeyRef ref = 0;
         QKeyCombination key;
@@ -22,6 +25,10 @@ public:
     HotkeyStatus registerHotkey(QKeyCombination key, HotkeyId id, HotkeyRef& ref) override;
     HotkeyStatus unregisterHotkey(HotkeyRef ref) override;
     HotkeyStatus removeEventHandler(HandlerRef ref) override;
+    /// kTakenStatus means that another program holds the key; other statuses mean nothing known.
+    HotkeyFailure failureOf(HotkeyStatus status) const override;
+    /// The X11 names: "Super+E".
+    QString keyName(QKeyCombination key) const override;
 
     /// Makes later installations or registrations fail with `status` (0 lets them succeed).
     void setInstallStatus(HotkeyStatus status) { installStatus_ = status; }

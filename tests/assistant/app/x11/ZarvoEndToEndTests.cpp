@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 // Last: Xlib's macros clash with names in the headers above.
+#include "tests/platform/x11/DesktopSession.h"
 #include "tests/platform/x11/ForeignX11Client.h"
 #include "tests/platform/x11/X11TestFixture.h"
 
@@ -28,6 +29,7 @@
 
 namespace {
 
+using platform::testing::DesktopSession;
 using platform::testing::ForeignX11Client;
 using platform::testing::XTestDriver;
 using testsupport::LoopbackHttpServer;
@@ -269,6 +271,39 @@ TEST_F(ZarvoEndToEndTest, ASecondStartOpensTheRunningProgramsSettingsAndChangesN
     EXPECT_EQ(settingsFile.readAll(), settingsBefore);
     output();
     EXPECT_EQ(stderr_, "") << "no warning in normal use";
+}
+
+TEST_F(ZarvoEndToEndTest, HotkeyTheDesktopHoldsIsToldOnceThroughTheTray) {
+    // A new user's desktop: openbox, which binds Super+E itself, and a panel with a system tray.
+    DesktopSession desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(desktop.startSystemTray());
+    writeSettings();
+    startProgram();
+
+    // The log keeps its line and says why.
+    ASSERT_TRUE(waitUntil([&] {
+        return output().contains("[zarvo] RegisterEventHotKey failed: 10 (Super+E is already taken by another program)");
+    })) << stdout_.toStdString() << stderr_.toStdString();
+
+    // The icon sits in the tray under the program's name, and a balloon from it names the key and
+    // the cause.
+    ASSERT_TRUE(waitUntil([&] { return desktop.trayIcons().size() == 1; }));
+    const auto windowsOf = [&](const std::string& className) {
+        Json found = Json::array();
+        for (const Json& window : probe().value("windows", Json::array())) {
+            if (window.value("class", "") == className) found.push_back(window);
+        }
+        return found;
+    };
+    ASSERT_TRUE(waitUntil([&] { return windowsOf("QSystemTrayIconSys").size() == 1; }));
+    EXPECT_EQ(windowsOf("QSystemTrayIconSys")[0].value("accessibleName", ""), "zarvo");
+    ASSERT_TRUE(waitUntil([&] { return windowsOf("QBalloonTip").size() == 1; })) << probe().dump();
+    const QString balloon = QString::fromStdString(windowsOf("QBalloonTip")[0]["texts"].dump());
+    EXPECT_TRUE(balloon.contains("Super+E")) << balloon.toStdString();
+    EXPECT_TRUE(balloon.contains(QString::fromUtf8("已被其他程序占用"))) << balloon.toStdString();
+    QTest::qWait(500);
+    EXPECT_EQ(windowsOf("QBalloonTip").size(), 1u) << "told once";
 }
 
 }  // namespace

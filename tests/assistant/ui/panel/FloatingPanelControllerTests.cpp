@@ -11,10 +11,13 @@
 
 #include "tests/assistant/ui/panel/PanelTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ui {
 namespace {
@@ -42,9 +45,15 @@ protected:
         return controller;
     }
 
+    /// Waits until the panel's animated frame change has ended.
+    static void finishFrameChange(FloatingPanelController& controller) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.panel()->isAnimatingFrame(); }, 5000));
+    }
+
     /// Drags the panel's bottom-right corner by (dx, dy) in Qt's coordinates, as the user would.
     static void dragCorner(KeyablePanel& panel, QPoint delta) {
-        QWidget* corner = panel.childAt(panel.width() - 2, panel.height() - 2);
+        // Inside the rounded corner: the very corner point is cut away.
+        QWidget* corner = panel.childAt(panel.width() - 6, panel.height() - 6);
         ASSERT_NE(corner, nullptr);
         ASSERT_EQ(corner->cursor().shape(), Qt::SizeFDiagCursor);
         const QPoint start(1, 1);
@@ -70,6 +79,8 @@ TEST_F(FloatingPanelControllerTest, SizesFollowThePhaseWithTheTopEdgeInPlace) {
     controller->session().setPhase(PanelPhase::response);
     EXPECT_EQ(controller->currentPhase(), PanelPhase::response);
     EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 340, 380, 360}));
+    finishFrameChange(*controller);
+    EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 340, 380, 360}));
     EXPECT_TRUE(panel.isResizable());
     EXPECT_EQ(panel.minimumSize(), QSize(380, 360));
     EXPECT_EQ(panel.maximumSize(), QSize(1440, 875)) << "1900 by 1800 fitted to the visible frame";
@@ -84,6 +95,47 @@ TEST_F(FloatingPanelControllerTest, SizesFollowThePhaseWithTheTopEdgeInPlace) {
     environment.settings.setCustomPrompts(many);
     auto tall = shownAt(800, 700);
     EXPECT_EQ(*tall->panelFrame(), (GlobalRect{800, 400, 210, 300}));
+}
+
+TEST_F(FloatingPanelControllerTest, PhaseChangesGrowAndShrinkThePanelInAFifthOfASecond) {
+    auto controller = shownAt(300, 700);
+    KeyablePanel& panel = *controller->panel();
+    const QRect list = panel.geometry();
+
+    // Follows the panel's frame until the change ends; gives how long it took.
+    QList<QRect> frames;
+    const auto follow = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        frames = {panel.geometry()};
+        while (panel.isAnimatingFrame() && clock.elapsed() < 3000) {
+            QTest::qWait(10);
+            frames.append(panel.geometry());
+        }
+        return clock.elapsed();
+    };
+
+    controller->session().setPhase(PanelPhase::response);
+    EXPECT_EQ(panel.geometry(), list) << "the change starts from where the panel stands";
+    const QRect answer = panel.targetGeometry();
+    EXPECT_EQ(answer.size(), QSize(380, 360));
+    const qint64 growing = follow();
+    EXPECT_GE(growing, 150);
+    EXPECT_LE(growing, 1000);
+    EXPECT_EQ(panel.geometry(), answer);
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const QRect& frame) {
+        return frame.width() > list.width() && frame.width() < answer.width();
+    })) << "sizes on the way";
+    EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [&](const QRect& frame) { return frame.top() == list.top(); }))
+        << "the top edge stays";
+    EXPECT_EQ(panel.minimumSize(), QSize(380, 360)) << "the limits hold once it ends";
+
+    controller->session().setPhase(PanelPhase::promptList);
+    const qint64 shrinking = follow();
+    EXPECT_GE(shrinking, 150);
+    EXPECT_EQ(panel.geometry(), list);
+    EXPECT_EQ(panel.minimumSize(), list.size());
+    EXPECT_EQ(panel.maximumSize(), list.size());
 }
 
 TEST_F(FloatingPanelControllerTest, ChoosingAPromptGrowsThePanelAndBackShrinksIt) {
@@ -108,6 +160,7 @@ TEST_F(FloatingPanelControllerTest, AnswerPanelNearTheBottomGrowsOnlyAsFarAsTheS
 TEST_F(FloatingPanelControllerTest, UserResizeOfTheAnswerPanelIsRememberedForTheNextPanel) {
     auto first = shownAt(300, 800);
     first->session().setPhase(PanelPhase::response);
+    finishFrameChange(*first);
     dragCorner(*first->panel(), {120, 40});
     EXPECT_EQ(*first->panelFrame(), (GlobalRect{300, 400, 500, 400}));
     EXPECT_EQ(environment.defaults.number("responsePanelWidth"), 500);
@@ -116,6 +169,7 @@ TEST_F(FloatingPanelControllerTest, UserResizeOfTheAnswerPanelIsRememberedForThe
     auto second = shownAt(600, 800);
     second->session().setPhase(PanelPhase::response);
     EXPECT_EQ(*second->panelFrame(), (GlobalRect{600, 400, 500, 400}));
+    finishFrameChange(*second);
 
     // No smaller than the least answer size.
     dragCorner(*second->panel(), {-400, -400});
@@ -208,6 +262,7 @@ TEST_F(FloatingPanelControllerTest, OwnerMayDropTheControllerFromItsCloseHandler
 TEST_F(FloatingPanelControllerTest, PanelDraggedHalfOffTheScreenComesBackAfterTheMoves) {
     auto controller = shownAt(300, 700);
     controller->session().setPhase(PanelPhase::response);
+    finishFrameChange(*controller);
     KeyablePanel& panel = *controller->panel();
     // 200 of its 380 points past the right edge.
     panel.move(panel.x() + 1440 - 300 - 180, panel.y());

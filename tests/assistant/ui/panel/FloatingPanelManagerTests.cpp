@@ -2,6 +2,7 @@
 
 #include "assistant/chat/AIService.h"
 #include "assistant/panel/PanelSession.h"
+#include "assistant/panel/PanelCascadePlacementService.h"
 #include "assistant/ui/panel/FloatingPanelController.h"
 #include "assistant/ui/panel/KeyablePanel.h"
 #include "assistant/ui/panel/PanelPinButton.h"
@@ -75,6 +76,28 @@ TEST_F(FloatingPanelManagerTest, PanelsOpenedAtOneSpotCascadeRightAndDown) {
     controller(second).close();
     const QUuid fourth = manager().show(pointer, "d");
     EXPECT_EQ(frameOf(fourth).origin(), (GlobalPoint{619, 222}));
+}
+
+TEST_F(FloatingPanelManagerTest, NewPanelNeverOpensUnderAPinnedPanelOrAnAnswer) {
+    const GlobalPoint pointer{700, 500};
+    const auto overlaps = [](const GlobalRect& a, const GlobalRect& b) {
+        return assistant::PanelCascadePlacementService::overlaps(a, b);
+    };
+
+    // An answer grown from the first spot covers the spot and the usual cascade step.
+    FloatingPanelController& answer = controller(manager().show(pointer, "a"));
+    answer.session().setPhase(assistant::PanelPhase::response);
+    const GlobalRect answerFrame = *answer.panelFrame();
+    const QUuid second = manager().show(pointer, "b");
+    EXPECT_FALSE(overlaps(frameOf(second), answerFrame));
+
+    // Pinned, a prompt list stays above the new panel: one opened right at its spot opens clear
+    // of it too.
+    const GlobalRect secondFrame = frameOf(second);
+    controller(second).session().setPinState(PinState::pinned);
+    const QUuid third = manager().show({secondFrame.x + 105, secondFrame.maxY() + 10}, "c");
+    EXPECT_FALSE(overlaps(frameOf(third), secondFrame));
+    EXPECT_FALSE(overlaps(frameOf(third), answerFrame));
 }
 
 TEST_F(FloatingPanelManagerTest, PanelOpenedAtTheScreenEdgeStaysOnTheScreen) {

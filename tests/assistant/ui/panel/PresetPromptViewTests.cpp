@@ -171,6 +171,35 @@ TEST_F(PresetPromptViewTest, FavouriteModelsMenuSwitchesTheModel) {
     EXPECT_FALSE(switcher.hasMenu());
 }
 
+TEST_F(PresetPromptViewTest, CheckMarkShowsOnTheMenusOwnColours) {
+    settings.setFavoriteModels({"vendor/model-x", "plain"});
+    settings.setModelName("vendor/model-x");
+    makeView();
+    QMenu* menu = list().modelSwitcher().menu();
+    const QIcon mark = menu->actions()[0]->icon();
+
+    // The mark's ink, in the normal and the highlighted row, against what lies behind it there.
+    const auto ink = [&](QIcon::Mode mode) {
+        const QImage image = mark.pixmap(32, mode).toImage();
+        QColor none;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                if (colour.alpha() > 200) return colour;
+            }
+        }
+        return none;
+    };
+    const QPalette palette = menu->palette();
+    for (const auto& [mode, background] : {std::pair{QIcon::Normal, palette.color(QPalette::Window)},
+                                            std::pair{QIcon::Selected, palette.color(QPalette::Highlight)}}) {
+        const QColor colour = ink(mode);
+        ASSERT_TRUE(colour.isValid());
+        EXPECT_GT(std::abs(colour.lightness() - background.lightness()), 100)
+            << "mark " << colour.name().toStdString() << " on " << background.name().toStdString();
+    }
+}
+
 TEST_F(PresetPromptViewTest, DigitKeysPickPromptsOfThisWindowOnly) {
     server.enqueue(ScriptedResponse::eventStream().done());
     makeView();

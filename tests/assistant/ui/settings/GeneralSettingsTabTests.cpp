@@ -7,11 +7,13 @@
 #include "assistant/ui/widgets/ReorderableListWidget.h"
 #include "tests/assistant/ui/settings/SettingsTestSupport.h"
 
+#include <QCursor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -181,6 +183,30 @@ TEST_F(GeneralSettingsTabTest, FavouriteListHeights) {
     EXPECT_TRUE(tab().favoriteList()->isHidden());
     EXPECT_FALSE(tab().noFavoritesLabel()->isHidden());
     EXPECT_EQ(tab().noFavoritesLabel()->text(), "还没有添加模型。");
+}
+
+TEST_F(GeneralSettingsTabTest, ChoosingAFavouriteKeepsTheListWhereItWas) {
+    QStringList favorites;
+    for (int i = 0; i < 20; ++i) favorites << QString("vendor/model-%1").arg(i);
+    settings().setFavoriteModels(favorites);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QListWidget* list = tab().favoriteList();
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+
+    // A click on a row far down makes it the current model; the list rebuilds its rows (the star
+    // moves) and stays scrolled as it was, the row still under the pointer.
+    const QModelIndex pointed = list->indexAt(list->viewport()->rect().center());
+    ASSERT_TRUE(pointed.isValid());
+    const QRect before = list->visualRect(pointed);
+    const int scrolled = bar->value();
+    QCursor::setPos(list->viewport()->mapToGlobal(before.center()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, before.center());
+    ASSERT_EQ(settings().modelName(), favorites[pointed.row()]);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(list->visualRect(list->model()->index(pointed.row(), 0)), before);
 }
 
 TEST_F(GeneralSettingsTabTest, FavouriteRowsShowDisplayNamesAndMarkTheCurrentModel) {

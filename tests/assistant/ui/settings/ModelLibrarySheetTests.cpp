@@ -8,9 +8,11 @@
 #include "tests/assistant/ui/settings/SettingsTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -153,6 +155,44 @@ TEST_F(ModelLibrarySheetTest, AddingMarksTheRowAndFollowsTheCurrentModelRule) {
     EXPECT_EQ(settings().favoriteModels(), (QStringList{"anthropic/Claude-3", "mistral"}));
     EXPECT_EQ(settings().modelName(), "anthropic/Claude-3");
     EXPECT_EQ(view.generalTab()->favoriteList()->count(), 2);
+}
+
+TEST(ModelLibrarySheetScrolling, AddingKeepsTheScrollPositionAndTheRowUnderThePointer) {
+    settingstest::TestSettings stores;
+    settingstest::HeldFetcher held;
+    SettingsView view(stores.settings, held.fetcher());
+    stores.settings.setApiKey("sk");
+    view.openModelLibrary();
+    QStringList models;
+    for (int i = 0; i < 120; ++i) models << QStringLiteral("vendor/model-%1").arg(i, 3, 10, QLatin1Char('0'));
+    held.calls[0].completion(models);
+    ModelLibrarySheet* sheet = view.modelLibrarySheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet->window()));
+    QListWidget* list = sheet->modelList();
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "more rows than the sheet shows";
+
+    // Scrolled to the middle, the pointer on a row's "添加" button: clicking it marks the row and
+    // changes nothing under the pointer.
+    bar->setValue(bar->maximum() / 2);
+    const QModelIndex middle = list->indexAt(list->viewport()->rect().center());
+    ASSERT_TRUE(middle.isValid());
+    const int row = middle.row();
+    const QRect before = list->visualRect(middle);
+    const int scrolled = bar->value();
+    QCursor::setPos(list->viewport()->mapToGlobal(before.center()));
+    rowChild<QPushButton>(list, row, "addButton")->click();
+
+    ASSERT_EQ(stores.settings.favoriteModels(), QStringList{models[row]});
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(list->indexAt(list->viewport()->mapFromGlobal(QCursor::pos())).row(), row);
+    EXPECT_EQ(list->visualRect(list->model()->index(row, 0)), before);
+    EXPECT_NE(rowChild<QLabel>(list, row, "addedLabel"), nullptr);
+
+    // A new search starts at the top of its results.
+    sheet->searchField()->setText("model-1");
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(ModelLibrarySheetTest, CloseEndsTheSheetButNotTheFetch) {

@@ -6,11 +6,13 @@
 #include "assistant/ui/widgets/ReorderableListWidget.h"
 #include "tests/assistant/ui/settings/SettingsTestSupport.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -90,6 +92,41 @@ TEST_F(PromptsSettingsTabTest, DroppingTheLastRowOnTheFirstMovesItToTheTop) {
     const QRect lastRow = list()->visualItemRect(list()->item(2));
     dropSelectionAt(QPoint(lastRow.left() + 5, lastRow.bottom() - 1));
     EXPECT_EQ(storedTitles(), (QStringList{"one", "two", "three"}));
+}
+
+TEST_F(PromptsSettingsTabTest, ChangesKeepTheScrollPositionAndTheRowUnderThePointer) {
+    QList<CustomPrompt> many;
+    for (int i = 0; i < 40; ++i) many << CustomPrompt::make("⭐", QStringLiteral("prompt %1").arg(i), "text");
+    settings().setCustomPrompts(many);
+    view.show();
+    view.tabs()->setCurrentWidget(&tab());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QScrollBar* bar = list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+
+    // The pointer on a row: that row's prompt is edited and a prompt above it deleted; the edited
+    // row stays under the pointer.
+    const QModelIndex pointed = list()->indexAt(list()->viewport()->rect().center());
+    ASSERT_TRUE(pointed.isValid());
+    const int row = pointed.row();
+    const QRect before = list()->visualRect(pointed);
+    QCursor::setPos(list()->viewport()->mapToGlobal(before.center()));
+    QList<CustomPrompt> edited = settings().customPrompts();
+    edited[row].title = "edited";
+    edited.removeAt(0);
+    settings().setCustomPrompts(edited);
+    EXPECT_EQ(list()->indexAt(list()->viewport()->mapFromGlobal(QCursor::pos())).row(), row - 1);
+    EXPECT_EQ(rowChild<ElidedLabel>(list(), row - 1, "titleLabel")->fullText(), "edited");
+    EXPECT_EQ(list()->visualRect(list()->model()->index(row - 1, 0)), before);
+
+    // With the pointer elsewhere, a change keeps the scroll position.
+    QCursor::setPos(view.mapToGlobal(QPoint(-50, -50)));
+    const int kept = bar->value();
+    edited.removeAt(0);
+    settings().setCustomPrompts(edited);
+    EXPECT_EQ(bar->value(), kept);
+    EXPECT_GT(kept, 0);
 }
 
 TEST_F(PromptsSettingsTabTest, DeleteRemovesEveryPromptWithThatIdAndOnlyThose) {
