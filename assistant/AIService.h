@@ -74,6 +74,9 @@ public:
                             std::function<void(const ModelListResult&)> completion);
 
 signals:
+    /// The answer text changed. Between two requests it only grows at its end, one fragment per
+    /// emission, so a watcher that remembers the length it saw knows the new part; a request's start
+    /// clears it.
     void responseTextChanged();
     void reasoningTextChanged();
     void isLoadingChanged();

@@ -21,7 +21,7 @@ using assistant::MarkdownPresentationMode;
 using assistant::MarkdownRenderSnapshot;
 
 MarkdownRenderSnapshot snapshotOf(const QString& source, MarkdownPresentationMode mode) {
-    return {source, 1, false, mode};
+    return {source, 1, false, mode, {}};
 }
 
 /// The texts a block view shows, in document order.
