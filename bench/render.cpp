@@ -62,7 +62,7 @@ void BM_RenderAgainstParse(benchmark::State& state) {
             benchmark::DoNotOptimize(document.childCount());
         }
         const auto t1 = std::chrono::steady_clock::now();
-        auto* view = new ui::MarkdownBlockView(source, &viewport);
+        auto* view = new ui::MarkdownBlockView(assistant::MarkdownRender::of(text), &viewport);
         view->setGeometry(0, 0, kPanelWidth, view->heightForWidth(kPanelWidth));
         view->show();
         QCoreApplication::processEvents();  // layout requests and the paint of the visible part

@@ -25,6 +25,15 @@ void SelectableTextView::setText(const QString& text, const QList<QTextLayout::F
     changed();
 }
 
+void SelectableTextView::appendText(QStringView text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    block_.appendText(text);
+    updateGeometry();
+    update();
+}
+
 void SelectableTextView::setBaseFont(const QFont& font) {
     block_.setFont(font);
     changed();

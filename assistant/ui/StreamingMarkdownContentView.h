@@ -21,12 +21,15 @@ public:
                                  QWidget* parent = nullptr);
 
     /// Shows `snapshot.source` (or `fallbackSource` when that is empty): as blocks when the source is
-    /// non-empty and its mode is Markdown, otherwise as plain text. Builds again only when what is
-    /// shown changes, so a growing live text costs nothing while a Markdown snapshot is shown.
-    void setContent(const assistant::MarkdownRenderSnapshot& snapshot, const QString& fallbackSource);
+    /// non-empty and its mode is Markdown, otherwise as plain text. Builds again only what changed:
+    /// the block view keeps the blocks two renders share, and a plain text keeps what the new text
+    /// shares with the old at its start. `unchangedPrefix` says how much of `fallbackSource` is what
+    /// the live text given last was (a live text that only grows: all of that), so a growing live
+    /// text costs only its new end. The view keeps no reference to the live text.
+    void setContent(const assistant::MarkdownRenderSnapshot& snapshot, const QString& fallbackSource,
+                    qsizetype unchangedPrefix = 0);
 
     const assistant::MarkdownRenderSnapshot& snapshot() const { return snapshot_; }
-    const QString& fallbackSource() const { return fallbackSource_; }
 
     /// The block view while Markdown is shown, else null.
     MarkdownBlockView* blockView() const { return blockView_; }
@@ -38,7 +41,8 @@ private:
     void replaceContent(QWidget* content);
 
     assistant::MarkdownRenderSnapshot snapshot_;
-    QString fallbackSource_;
+    /// The plain text shows the live text given last, whole.
+    bool showsFallback_ = false;
     MarkdownBlockView* blockView_ = nullptr;
     SelectableTextView* plainTextView_ = nullptr;
 };

@@ -71,7 +71,9 @@ TEST(StreamingMarkdownContentView, ChoosesBetweenMarkdownAndPlainText) {
         ASSERT_EQ(view.blockView() != nullptr, c.markdown);
         ASSERT_EQ(view.plainTextView() != nullptr, !c.markdown);
         if (c.markdown) {
-            EXPECT_EQ(view.blockView()->source(), c.shown);
+            EXPECT_EQ(view.snapshot().source, c.shown);
+            ASSERT_NE(view.blockView()->render(), nullptr);
+            EXPECT_EQ(view.blockView()->render()->blocks.size(), 1u);
         } else {
             EXPECT_EQ(view.plainTextView()->text(), c.shown);
             EXPECT_TRUE(view.plainTextView()->isSelectable());
