@@ -1,7 +1,7 @@
 // Fragments per second through the chat client, from a loopback server in another thread, against
 // reading the same response bytes with a plain socket. The ratio of the two is printed at the end.
-#include "assistant/AIService.h"
-#include "assistant/SettingsManager.h"
+#include "assistant/chat/AIService.h"
+#include "assistant/settings/SettingsManager.h"
 #include "platform/InMemoryDefaultsStore.h"
 #include "platform/InMemoryKeychainStore.h"
 #include "tests/support/LoopbackHttpServer.h"

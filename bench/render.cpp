@@ -1,7 +1,7 @@
 // Main-thread time of one answer render (parse, element tree, widgets, their layout at the panel's
 // width and the paint of the visible part) against the parse alone, on the same answer in the same
 // run, for answers of 5, 20 and 50 KB. Runs on Qt's offscreen platform.
-#include "assistant/ui/MarkdownBlockView.h"
+#include "assistant/ui/render/MarkdownBlockView.h"
 
 #include "Markdown/Base/Document.h"
 

@@ -1,10 +1,10 @@
 #include "assistant/app/AppDelegate.h"
 
-#include "assistant/AccessibilityPermission.h"
-#include "assistant/GlobalHotkeyManager.h"
-#include "assistant/SelectionReader.h"
 #include "assistant/app/StatusIcon.h"
-#include "assistant/ui/SettingsWindow.h"
+#include "assistant/system/AccessibilityPermission.h"
+#include "assistant/system/GlobalHotkeyManager.h"
+#include "assistant/system/SelectionReader.h"
+#include "assistant/ui/settings/SettingsWindow.h"
 #include "platform/ScreenService.h"
 
 #include <QAction>

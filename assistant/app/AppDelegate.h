@@ -8,7 +8,7 @@
 // settings are loaded by their first reader. Main thread only.
 #pragma once
 
-#include "assistant/ui/FloatingPanelManager.h"
+#include "assistant/ui/panel/FloatingPanelManager.h"
 
 #include <QObject>
 

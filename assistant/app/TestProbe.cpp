@@ -1,6 +1,6 @@
 #include "assistant/app/TestProbe.h"
 
-#include "assistant/ui/TextSurface.h"
+#include "assistant/ui/widgets/TextSurface.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 // A test run (--test-run <probe-socket-name>) keeps its API key in memory only, taken from the
 // environment variable ZARVO_TEST_API_KEY, and answers the test's questions about its windows on the
 // named local socket (TestProbe.h). Without the flag neither is read.
-#include "assistant/KeychainHelper.h"
-#include "assistant/SettingsManager.h"
+#include "assistant/settings/KeychainHelper.h"
+#include "assistant/settings/SettingsManager.h"
 #include "assistant/app/AppDelegate.h"
 #include "assistant/app/TestProbe.h"
 #include "platform/InMemoryKeychainStore.h"

@@ -2,7 +2,7 @@
 // its context still lives: a cancellation that does not get through.
 #pragma once
 
-#include "assistant/ModelSelectionController.h"
+#include "assistant/settings/ModelSelectionController.h"
 
 #include <QPointer>
 

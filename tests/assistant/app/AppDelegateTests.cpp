@@ -1,16 +1,16 @@
 #include "assistant/app/AppDelegate.h"
 
-#include "assistant/GlobalHotkeyManager.h"
-#include "assistant/PanelSession.h"
-#include "assistant/ui/FloatingPanelController.h"
-#include "assistant/ui/SettingsView.h"
-#include "assistant/ui/SettingsWindow.h"
+#include "assistant/panel/PanelSession.h"
+#include "assistant/system/GlobalHotkeyManager.h"
+#include "assistant/ui/panel/FloatingPanelController.h"
+#include "assistant/ui/settings/SettingsView.h"
+#include "assistant/ui/settings/SettingsWindow.h"
 #include "platform/InMemoryAccessibilityCheck.h"
 #include "platform/InMemoryCopyCommand.h"
 #include "platform/InMemoryGlobalClickMonitor.h"
 #include "platform/InMemoryHotkeyService.h"
 #include "platform/InMemoryPasteboard.h"
-#include "tests/assistant/ui/PanelTestSupport.h"
+#include "tests/assistant/ui/panel/PanelTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "assistant/GlobalHotkeyManager.h"
+#include "assistant/system/GlobalHotkeyManager.h"
 #include "platform/x11/QtUserTime.h"
 #include "platform/x11/X11HotkeyService.h"
 

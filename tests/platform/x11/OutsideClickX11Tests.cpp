@@ -1,4 +1,4 @@
-#include "assistant/OutsideClickMonitor.h"
+#include "assistant/system/OutsideClickMonitor.h"
 #include "platform/x11/X11GlobalClickMonitor.h"
 
 #include <QRasterWindow>

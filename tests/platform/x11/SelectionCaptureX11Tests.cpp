@@ -1,4 +1,4 @@
-#include "assistant/SelectionReader.h"
+#include "assistant/system/SelectionReader.h"
 #include "platform/x11/PrimarySelectionCopyCommand.h"
 #include "platform/x11/QtClipboardPasteboard.h"
 

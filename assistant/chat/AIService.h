@@ -1,0 +1,121 @@
+// The chat client of one panel: sends a prompt and the selected text to an OpenAI-style
+// chat-completions endpoint and publishes the streamed answer as it arrives. Also fetches the list
+// of models an endpoint offers.
+//
+// Every write of a property emits its change signal, also when the value does not change, in the
+// order the stream gives them. Each request has a generation; whatever a request still delivers
+// after it was cancelled or replaced is dropped, so a stale fragment or failure never lands. Main
+// thread only.
+#pragma once
+
+#include "assistant/chat/AIError.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace assistant {
+
+class SettingsManager;
+
+using ModelListResult = std::variant<QStringList, RequestFailure>;
+
+class AIService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString responseText READ responseText NOTIFY responseTextChanged)
+    Q_PROPERTY(QString reasoningText READ reasoningText NOTIFY reasoningTextChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isReasoning READ isReasoning NOTIFY isReasoningChanged)
+
+public:
+    /// Shown when a request is started without an API key.
+    static constexpr char kMissingKeyMessage[] = "请先在设置中填写 API Key。";
+    /// Error bodies are read up to this many bytes.
+    static constexpr qsizetype kMaxErrorBodyBytes = 1024 * 1024;
+
+    /// Chat requests go through `session`; the four request settings are read from `settings`.
+    explicit AIService(QNetworkAccessManager& session, SettingsManager& settings, QObject* parent = nullptr);
+    ~AIService() override;
+
+    const QString& responseText() const { return responseText_; }
+    const QString& reasoningText() const { return reasoningText_; }
+    bool isLoading() const { return isLoading_; }
+    /// True from the first reasoning fragment of a stream until its first answer fragment or its end.
+    bool isReasoning() const { return isReasoning_; }
+    /// The text to show instead of an answer.
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+
+    /// Starts a request and returns at once. Without an API key only sets the error message.
+    /// Otherwise cancels the running request, clears the texts and the error, sets loading, takes the
+    /// base URL, key, model and reasoning switch as they are now, and streams the answer. An empty
+    /// system prompt sends the user content as the only message.
+    void sendRequest(const QString& systemPrompt, const QString& userContent);
+    /// Stops the running request silently, keeping the texts and the error message.
+    void cancel();
+
+    /// "<base without leading or trailing slashes>[/v1 unless it ends so]".
+    static QString normalizedBaseURL(const QString& baseURL);
+    /// The normalized base URL followed by `path`, checked to be an http or https URL.
+    static std::variant<QUrl, AIError> endpointURL(const QString& baseURL, const QString& path);
+
+    /// Fetches the ids of the models the endpoint lists, sorted. `completion` runs once, later, on
+    /// this thread; when `context` is destroyed first the transfer is aborted and it never runs.
+    static void fetchModels(const QString& baseURL, const QString& apiKey, QObject* context,
+                            std::function<void(const ModelListResult&)> completion);
+
+signals:
+    /// The answer text changed. Between two requests it only grows at its end, one fragment per
+    /// emission, so a watcher that remembers the length it saw knows the new part; a request's start
+    /// clears it.
+    void responseTextChanged();
+    void reasoningTextChanged();
+    void isLoadingChanged();
+    void isReasoningChanged();
+    void errorMessageChanged();
+
+private:
+    struct Request;
+    struct Stream;
+
+    bool isCurrent(quint64 generation) const { return generation == generation_; }
+    void start(quint64 generation, const Request& request);
+    void readAvailable(quint64 generation);
+    void finished(quint64 generation);
+    void handleLine(quint64 generation, QByteArrayView line);
+    void endStream(quint64 generation);
+    void fail(quint64 generation, const RequestFailure& failure);
+    void releaseReply();
+
+    void setResponseText(const QString& value);
+    void setReasoningText(const QString& value);
+    void appendResponseText(const QString& fragment);
+    void appendReasoningText(const QString& fragment);
+    void setIsLoading(bool value);
+    void setIsReasoning(bool value);
+    void setErrorMessage(const std::optional<QString>& value);
+
+    QNetworkAccessManager& session_;
+    SettingsManager& settings_;
+
+    QString responseText_;
+    QString reasoningText_;
+    bool isLoading_ = false;
+    bool isReasoning_ = false;
+    std::optional<QString> errorMessage_;
+
+    quint64 generation_ = 0;
+    QPointer<QNetworkReply> reply_;
+    std::unique_ptr<Stream> stream_;
+};
+
+}  // namespace assistant

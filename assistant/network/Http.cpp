@@ -1,0 +1,72 @@
+#include "assistant/network/Http.h"
+
+#include <QNetworkRequest>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace assistant::http {
+
+std::variant<QUrl, URLProblem> requestURL(const QString& text, QUrl::ParsingMode mode) {
+    const QUrl url(text, mode);
+    if (!url.isValid() || url.isRelative()) return URLProblem::invalid;
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
+        return URLProblem::unsupportedScheme;
+    }
+    if (url.host().isEmpty()) return URLProblem::invalid;
+    return url;
+}
+
+bool isSendableKey(const QString& apiKey) {
+    return std::none_of(apiKey.begin(), apiKey.end(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+QNetworkRequest authorizedRequest(const QUrl& url, const QString& apiKey, int timeoutMSecs) {
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Bearer " + apiKey.toUtf8());
+    request.setTransferTimeout(timeoutMSecs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    return request;
+}
+
+std::optional<int> statusCode(const QNetworkReply& reply) {
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return std::nullopt;
+    return status.toInt();
+}
+
+bool isTransportError(QNetworkReply::NetworkError error) {
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+bool isTimeout(QNetworkReply::NetworkError error) {
+    return error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
+}
+
+QString serviceErrorMessage(const QByteArray& body) {
+    const nlohmann::json json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (json.is_object()) {
+        const auto error = json.find("error");
+        if (error != json.end() && error->is_object()) {
+            const auto message = error->find("message");
+            if (message != error->end() && message->is_string()) {
+                return QString::fromStdString(message->get<std::string>());
+            }
+        }
+    }
+    return QStringLiteral("Request failed");
+}
+
+bool CappedBody::readFrom(QNetworkReply& reply) {
+    if (overflowing_ || !reply.isOpen()) return overflowing_;
+    bytes_ += reply.read(cap_ + 1 - bytes_.size());
+    if (bytes_.size() > cap_) {
+        bytes_.truncate(cap_);
+        overflowing_ = true;
+    }
+    return overflowing_;
+}
+
+}  // namespace assistant::http

@@ -1,0 +1,68 @@
+// The HTTP rules the chat client and the account client share: which URLs and keys may be sent, the
+// request that carries the key, the cap on the bodies read, and how a failed transfer is read.
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <variant>
+
+class QNetworkRequest;
+
+namespace assistant::http {
+
+/// Why a text gives no request URL.
+enum class URLProblem {
+    invalid,            // no URL, a relative one, or one without a host
+    unsupportedScheme,  // neither http nor https
+};
+
+/// `text` read as a URL in `mode`, when it is an absolute http or https URL with a host.
+std::variant<QUrl, URLProblem> requestURL(const QString& text, QUrl::ParsingMode mode);
+
+/// False for a key that would end the header line it goes in (or carries other control characters);
+/// such a key is never sent.
+bool isSendableKey(const QString& apiKey);
+
+/// A request for `url` that carries `apiKey` as a bearer token, gives up after `timeoutMSecs` without
+/// progress and follows redirects only within the same origin, so the key never goes elsewhere.
+QNetworkRequest authorizedRequest(const QUrl& url, const QString& apiKey, int timeoutMSecs);
+
+/// The reply's HTTP status, once its headers have arrived.
+std::optional<int> statusCode(const QNetworkReply& reply);
+
+/// Failures of the network itself (refused, unreachable, closed, timed out, TLS, proxy), as opposed
+/// to the errors Qt derives from an HTTP status or the protocol.
+bool isTransportError(QNetworkReply::NetworkError error);
+
+/// True when a failed reply ran out of time. A reply the client aborted itself is never read after
+/// that, so an abort seen here is the transfer time-out's.
+bool isTimeout(QNetworkReply::NetworkError error);
+
+/// The "message" text of the "error" object of a JSON error body, or "Request failed" when the
+/// body has none.
+QString serviceErrorMessage(const QByteArray& body);
+
+/// A response body read as it arrives, up to a cap: bytes beyond the cap are left unread.
+class CappedBody {
+public:
+    explicit CappedBody(qsizetype cap) : cap_(cap) {}
+
+    /// Reads what `reply` has. True once the body runs past the cap (it holds the first `cap`
+    /// bytes then).
+    bool readFrom(QNetworkReply& reply);
+
+    bool isOverflowing() const { return overflowing_; }
+    /// The bytes read, at most `cap` of them.
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    qsizetype cap_;
+    QByteArray bytes_;
+    bool overflowing_ = false;
+};
+
+}  // namespace assistant::http

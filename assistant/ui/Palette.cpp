@@ -1,1 +1,0 @@
-#include "assistant/ui/Palette.h"

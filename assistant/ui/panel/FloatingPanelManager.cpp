@@ -1,0 +1,87 @@
+#include "assistant/ui/panel/FloatingPanelManager.h"
+
+#include "assistant/chat/AIService.h"
+#include "assistant/network/NetworkSession.h"
+#include "assistant/panel/PanelSession.h"
+#include "assistant/settings/SettingsManager.h"
+#include "assistant/ui/panel/FloatingPanelController.h"
+#include "platform/JsonFileDefaultsStore.h"
+#include "platform/ScreenService.h"
+
+#include <QPointer>
+
+#include <vector>
+
+namespace ui {
+
+PanelServices PanelServices::standard() {
+    return {[]() -> assistant::SettingsManager& { return assistant::SettingsManager::shared(); },
+            []() -> platform::DefaultsStore& { return platform::JsonFileDefaultsStore::standard(); },
+            []() -> QNetworkAccessManager& { return assistant::directSession(); }};
+}
+
+FloatingPanelManager::FloatingPanelManager(PanelServices services, platform::ScreenService& screens,
+                                           platform::GlobalClickMonitor& clicks, QObject* parent)
+    : QObject(parent), services_(std::move(services)), screens_(screens), outsideClickMonitor_(clicks) {}
+
+FloatingPanelManager::~FloatingPanelManager() = default;
+
+QUuid FloatingPanelManager::show(assistant::GlobalPoint pointer, const QString& text) {
+    startOutsideClickMonitoring();
+
+    const QUuid id = QUuid::createUuid();
+    assistant::SettingsManager& settings = services_.settings();
+    auto session = std::make_unique<assistant::PanelSession>(
+        id, text, std::make_unique<assistant::AIService>(services_.network(), settings));
+
+    QPointer<FloatingPanelManager> self(this);
+    auto controller = std::make_shared<FloatingPanelController>(
+        std::move(session), assistant::PanelPreferencesStore(services_.defaults()), assistant::PanelGeometryService{},
+        screens_, settings, [self](const QUuid& sessionId) {
+            if (self) self->panelClosed(sessionId);
+        });
+    controllers_[id] = controller;
+
+    QList<assistant::GlobalRect> existingFrames;
+    for (const auto& [otherId, other] : controllers_) {
+        if (const std::optional<assistant::GlobalRect> frame = other->panelFrame()) existingFrames.append(*frame);
+    }
+    const assistant::GlobalRect frame = cascadePlacement_.newPanelFrame(
+        pointer, controller->promptListSize(), screens_.screens(), screens_.mainScreen(), existingFrames);
+    controller->show(pointer, frame.origin());
+    return id;
+}
+
+void FloatingPanelManager::processOutsideClick() {
+    // Closing a panel removes it from the map: close from a list taken before.
+    std::vector<std::shared_ptr<FloatingPanelController>> unpinned;
+    for (const auto& [id, controller] : controllers_) {
+        if (controller->session().pinState() == assistant::PinState::unpinned) unpinned.push_back(controller);
+    }
+    for (const std::shared_ptr<FloatingPanelController>& controller : unpinned) controller->close();
+}
+
+FloatingPanelController* FloatingPanelManager::controller(const QUuid& sessionId) const {
+    const auto found = controllers_.find(sessionId);
+    return found == controllers_.end() ? nullptr : found->second.get();
+}
+
+QList<FloatingPanelController*> FloatingPanelManager::controllers() const {
+    QList<FloatingPanelController*> open;
+    for (const auto& [id, controller] : controllers_) open.append(controller.get());
+    return open;
+}
+
+void FloatingPanelManager::startOutsideClickMonitoring() {
+    QPointer<FloatingPanelManager> self(this);
+    outsideClickMonitor_.start([self] {
+        if (self) self->processOutsideClick();
+    });
+}
+
+void FloatingPanelManager::panelClosed(const QUuid& sessionId) {
+    controllers_.erase(sessionId);
+    if (controllers_.empty()) outsideClickMonitor_.stop();
+}
+
+}  // namespace ui

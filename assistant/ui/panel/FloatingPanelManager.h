@@ -1,0 +1,78 @@
+// Owns the open floating panels: opens one beside the pointer for each captured text, each with a
+// session of its own (the text, a chat client, the phase and pin state) and a controller, places
+// new panels clear of the open ones, forgets a panel when it closes, and closes every unpinned panel
+// when the user clicks in another program. Main thread only.
+#pragma once
+
+#include "assistant/panel/PanelCascadePlacementService.h"
+#include "assistant/system/OutsideClickMonitor.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace assistant {
+class SettingsManager;
+}
+
+namespace platform {
+class DefaultsStore;
+class GlobalClickMonitor;
+class ScreenService;
+}  // namespace platform
+
+namespace ui {
+
+class FloatingPanelController;
+
+/// What panels are made with. Each is looked up when a panel opens, so that nothing is loaded
+/// before the first panel.
+struct PanelServices {
+    std::function<assistant::SettingsManager&()> settings;
+    /// Where the answer panel's size is remembered.
+    std::function<platform::DefaultsStore&()> defaults;
+    std::function<QNetworkAccessManager&()> network;
+
+    /// The program's own: the shared settings, the settings file, the proxy-less network session.
+    static PanelServices standard();
+};
+
+class FloatingPanelManager : public QObject {
+    Q_OBJECT
+
+public:
+    /// No panels and no click monitor yet. `screens` and `clicks` must outlive the manager.
+    FloatingPanelManager(PanelServices services, platform::ScreenService& screens,
+                         platform::GlobalClickMonitor& clicks, QObject* parent = nullptr);
+    ~FloatingPanelManager() override;
+
+    /// Opens a panel for `text` just below `pointer` (global y-up points) and returns its session's
+    /// id. Starts watching clicks in other programs if nothing watches yet.
+    QUuid show(assistant::GlobalPoint pointer, const QString& text);
+    /// Closes every unpinned panel.
+    void processOutsideClick();
+
+    /// The controller of an open panel, or null.
+    FloatingPanelController* controller(const QUuid& sessionId) const;
+    /// The open panels' controllers, in no particular order.
+    QList<FloatingPanelController*> controllers() const;
+    bool isWatchingOutsideClicks() const { return outsideClickMonitor_.isInstalled(); }
+
+private:
+    void startOutsideClickMonitoring();
+    void panelClosed(const QUuid& sessionId);
+
+    PanelServices services_;
+    platform::ScreenService& screens_;
+    std::map<QUuid, std::shared_ptr<FloatingPanelController>> controllers_;
+    assistant::OutsideClickMonitor outsideClickMonitor_;
+    assistant::PanelCascadePlacementService cascadePlacement_;
+};
+
+}  // namespace ui

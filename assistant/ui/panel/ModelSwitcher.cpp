@@ -1,0 +1,100 @@
+#include "assistant/ui/panel/ModelSwitcher.h"
+
+#include "assistant/panel/PromptDispatch.h"
+#include "assistant/settings/SettingsManager.h"
+#include "assistant/ui/panel/PanelStyle.h"
+#include "assistant/ui/widgets/Symbol.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+
+namespace ui {
+
+namespace {
+
+constexpr int kChipHorizontalPadding = 12;
+constexpr int kChipVerticalPadding = 4;
+constexpr double kChipCornerRadius = 20;
+
+QIcon checkmarkIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintSymbol(painter, Symbol::checkmark, QRectF(4, 4, 24, 24), panel::primaryText());
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+ModelChip::ModelChip(QWidget* parent) : QAbstractButton(parent) {
+    setFont(panel::caption2Font());
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ModelChip::setModelId(const QString& modelId) {
+    setText(assistant::PromptDispatch::modelDisplayName(modelId));
+    updateGeometry();
+    update();
+}
+
+QSize ModelChip::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int width = metrics.horizontalAdvance(text()) + 2 * kChipHorizontalPadding;
+    return {std::min(width, kMaximumWidth), metrics.height() + 2 * kChipVerticalPadding};
+}
+
+void ModelChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(rgba(255, 255, 255, 0.06));
+    const double radius = std::min({kChipCornerRadius, width() / 2.0, height() / 2.0});
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+
+    const QRect textBox = rect().adjusted(kChipHorizontalPadding, 0, -kChipHorizontalPadding, 0);
+    painter.setPen(panel::mutedLabel());
+    painter.setFont(font());
+    painter.drawText(textBox, Qt::AlignCenter, QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textBox.width()));
+}
+
+ModelSwitcher::ModelSwitcher(assistant::SettingsManager& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings), chip_(new ModelChip(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(chip_);
+
+    connect(chip_, &QAbstractButton::clicked, this, [this] {
+        if (!hasMenu()) return;
+        menu()->popup(chip_->mapToGlobal(QPoint(0, chip_->height())));
+    });
+    connect(&settings_, &assistant::SettingsManager::modelNameChanged, this, &ModelSwitcher::refresh);
+    connect(&settings_, &assistant::SettingsManager::favoriteModelsChanged, this, &ModelSwitcher::refresh);
+    refresh();
+}
+
+bool ModelSwitcher::hasMenu() const {
+    return !assistant::PromptDispatch::favoriteModelEntries(settings_.favoriteModels()).isEmpty();
+}
+
+QMenu* ModelSwitcher::menu() {
+    if (menu_) menu_->deleteLater();
+    menu_ = new QMenu(this);
+    for (const QString& entry : assistant::PromptDispatch::favoriteModelEntries(settings_.favoriteModels())) {
+        QAction* item = menu_->addAction(assistant::PromptDispatch::modelDisplayName(entry));
+        item->setData(entry);
+        if (entry == settings_.modelName()) item->setIcon(checkmarkIcon());
+        connect(item, &QAction::triggered, this, [this, entry] { settings_.setModelName(entry); });
+    }
+    return menu_;
+}
+
+void ModelSwitcher::refresh() {
+    chip_->setModelId(settings_.modelName());
+    const bool interactive = hasMenu();
+    chip_->setAttribute(Qt::WA_TransparentForMouseEvents, !interactive);
+    chip_->setCursor(interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+}  // namespace ui

@@ -1,0 +1,36 @@
+#include "assistant/ui/panel/PanelStyle.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace ui::panel {
+
+namespace {
+
+QFont sized(QFont font, int pixelSize) {
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+}  // namespace
+
+QFont calloutFont() { return sized(QGuiApplication::font(), 13); }
+QFont captionFont() { return sized(QGuiApplication::font(), 11); }
+QFont caption2Font() { return sized(QGuiApplication::font(), 10); }
+void makeTransparent(QScrollArea& scrollArea) {
+    scrollArea.setFrameShape(QFrame::NoFrame);
+    scrollArea.setAutoFillBackground(false);
+    scrollArea.viewport()->setAutoFillBackground(false);
+    if (QWidget* content = scrollArea.widget()) content->setAutoFillBackground(false);
+    scrollArea.verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 1px; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 64); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+}
+
+QFont caption2MonospacedFont() { return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), 10); }
+
+}  // namespace ui::panel

@@ -1,0 +1,71 @@
+#include "assistant/ui/render/StreamingMarkdownContentView.h"
+
+#include "assistant/ui/render/MarkdownBlockView.h"
+#include "assistant/ui/render/MarkdownTextStyles.h"
+#include "assistant/ui/widgets/SelectableTextView.h"
+
+#include <QVBoxLayout>
+
+namespace ui {
+
+StreamingMarkdownContentView::StreamingMarkdownContentView(const assistant::MarkdownRenderSnapshot& snapshot,
+                                                           const QString& fallbackSource, QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setContent(snapshot, fallbackSource);
+}
+
+void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSnapshot& snapshot,
+                                              const QString& fallbackSource, qsizetype unchangedPrefix) {
+    const bool markdown =
+        !snapshot.source.isEmpty() && snapshot.presentationMode != assistant::MarkdownPresentationMode::plainText;
+    if (markdown) {
+        // The store's snapshots carry their render; one made by hand is rendered here.
+        std::shared_ptr<const assistant::MarkdownRender> render = snapshot.render;
+        if (!render) {
+            render = blockView_ && snapshot_.source == snapshot.source ? blockView_->render()
+                                                                      : assistant::MarkdownRender::of(snapshot.source.toStdString());
+        }
+        snapshot_ = snapshot;
+        showsFallback_ = false;
+        if (!blockView_) {
+            replaceContent(new MarkdownBlockView(std::move(render)));
+        } else {
+            blockView_->setRender(std::move(render));
+        }
+        return;
+    }
+    snapshot_ = snapshot;
+    if (!plainTextView_) {
+        auto* text = new SelectableTextView;
+        text->setBaseFont(fontOf({assistant::TextStyle::callout, false, false, false}));
+        text->setTextColor(defaultTextColor());
+        replaceContent(text);
+    }
+    if (!snapshot.source.isEmpty()) {
+        showsFallback_ = false;
+        plainTextView_->setText(snapshot.source);
+        return;
+    }
+    // The live text grows while it streams: never share its buffer, or its next fragment would copy
+    // the whole of it.
+    const qsizetype shown = plainTextView_->text().size();
+    if (showsFallback_ && unchangedPrefix == shown && fallbackSource.size() >= shown) {
+        plainTextView_->appendText(QStringView(fallbackSource).sliced(shown));
+    } else if (plainTextView_->text() != fallbackSource) {
+        plainTextView_->setText(QString(fallbackSource.constData(), fallbackSource.size()));
+    }
+    showsFallback_ = true;
+}
+
+void StreamingMarkdownContentView::replaceContent(QWidget* content) {
+    delete blockView_;
+    delete plainTextView_;
+    blockView_ = qobject_cast<MarkdownBlockView*>(content);
+    plainTextView_ = qobject_cast<SelectableTextView*>(content);
+    layout()->addWidget(content);
+}
+
+}  // namespace ui

@@ -1,0 +1,50 @@
+// What the answer area shows: the render store's current snapshot as Markdown blocks, or as plain
+// selectable text while the snapshot is in plain-text mode, or the live answer text as plain text
+// before the first snapshot with text.
+#pragma once
+
+#include "assistant/render/MarkdownRenderSnapshot.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace ui {
+
+class MarkdownBlockView;
+class SelectableTextView;
+
+class StreamingMarkdownContentView : public QWidget {
+    Q_OBJECT
+
+public:
+    StreamingMarkdownContentView(const assistant::MarkdownRenderSnapshot& snapshot, const QString& fallbackSource,
+                                 QWidget* parent = nullptr);
+
+    /// Shows `snapshot.source` (or `fallbackSource` when that is empty): as blocks when the source is
+    /// non-empty and its mode is Markdown, otherwise as plain text. Builds again only what changed:
+    /// the block view keeps the blocks two renders share, and a plain text keeps what the new text
+    /// shares with the old at its start. `unchangedPrefix` says how much of `fallbackSource` is what
+    /// the live text given last was (a live text that only grows: all of that), so a growing live
+    /// text costs only its new end. The view keeps no reference to the live text.
+    void setContent(const assistant::MarkdownRenderSnapshot& snapshot, const QString& fallbackSource,
+                    qsizetype unchangedPrefix = 0);
+
+    const assistant::MarkdownRenderSnapshot& snapshot() const { return snapshot_; }
+
+    /// The block view while Markdown is shown, else null.
+    MarkdownBlockView* blockView() const { return blockView_; }
+    /// The plain text while plain text is shown, else null.
+    SelectableTextView* plainTextView() const { return plainTextView_; }
+
+private:
+    /// Puts `content` in place of what was shown.
+    void replaceContent(QWidget* content);
+
+    assistant::MarkdownRenderSnapshot snapshot_;
+    /// The plain text shows the live text given last, whole.
+    bool showsFallback_ = false;
+    MarkdownBlockView* blockView_ = nullptr;
+    SelectableTextView* plainTextView_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,225 @@
+#include "assistant/ui/settings/GeneralSettingsTab.h"
+
+#include "assistant/settings/ModelDisplayName.h"
+#include "assistant/settings/ModelSelectionController.h"
+#include "assistant/settings/SettingsManager.h"
+#include "assistant/ui/widgets/ElidedLabel.h"
+#include "assistant/ui/widgets/ReorderableListWidget.h"
+#include "assistant/ui/widgets/TextStyles.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ui {
+
+GeneralSettingsTab::GeneralSettingsTab(assistant::SettingsManager& settings,
+                                       assistant::ModelSelectionController& models, QWidget* parent)
+    : QWidget(parent), settings_(settings), models_(models) {
+    auto* content = new QWidget;
+    auto* sections = new QVBoxLayout(content);
+    sections->addWidget(makeApiSection());
+    sections->addWidget(makeModelSection());
+    sections->addWidget(makeHotkeySection());
+    sections->addStretch();
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    // Each edit of a field is stored at once and makes the fetched model list stale.
+    connect(apiKeyField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        settings_.setApiKey(text);
+        models_.invalidateModelLibrary();
+    });
+    connect(baseURLField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        settings_.setApiBaseURL(text);
+        models_.invalidateModelLibrary();
+    });
+
+    connect(&settings_, &assistant::SettingsManager::apiKeyChanged, this, [this] {
+        updateFields();
+        updateFetchState();
+    });
+    connect(&settings_, &assistant::SettingsManager::apiBaseURLChanged, this, [this] {
+        updateFields();
+        updateFetchState();
+    });
+    connect(&settings_, &assistant::SettingsManager::modelNameChanged, this, [this] {
+        updateCurrentModel();
+        rebuildFavorites();
+    });
+    connect(&settings_, &assistant::SettingsManager::favoriteModelsChanged, this, &GeneralSettingsTab::rebuildFavorites);
+    connect(&models_, &assistant::ModelSelectionController::fetchErrorChanged, this, &GeneralSettingsTab::updateFetchState);
+    connect(&models_, &assistant::ModelSelectionController::isFetchingModelsChanged, this,
+            &GeneralSettingsTab::updateFetchState);
+
+    updateFields();
+    updateCurrentModel();
+    rebuildFavorites();
+    updateFetchState();
+}
+
+QGroupBox* GeneralSettingsTab::makeApiSection() {
+    auto* section = new QGroupBox(QString::fromUtf8("API 配置"));
+    apiForm_ = new QFormLayout(section);
+    apiKeyField_ = new QLineEdit;
+    apiKeyField_->setEchoMode(QLineEdit::Password);
+    baseURLField_ = new QLineEdit;
+    apiForm_->addRow(QString::fromUtf8("API 密钥"), apiKeyField_);
+    apiForm_->addRow(QString::fromUtf8("API 基础地址"), baseURLField_);
+    return section;
+}
+
+QGroupBox* GeneralSettingsTab::makeModelSection() {
+    auto* section = new QGroupBox(QString::fromUtf8("模型"));
+    auto* layout = new QVBoxLayout(section);
+
+    auto* currentRow = new QHBoxLayout;
+    currentModelLabel_ = new ElidedLabel;
+    setTextColour(currentModelLabel_, secondaryColour());
+    currentModelLabel_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    currentRow->addWidget(new QLabel(QString::fromUtf8("当前模型")));
+    currentRow->addStretch();
+    currentRow->addWidget(currentModelLabel_);
+    layout->addLayout(currentRow);
+
+    favoriteList_ = new ReorderableListWidget;
+    favoriteList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(favoriteList_, &ReorderableListWidget::moveRequested, &models_,
+            &assistant::ModelSelectionController::moveFavorites);
+    // A click anywhere in a row but on its button chooses the model.
+    connect(favoriteList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        models_.selectModel(item->data(Qt::UserRole).toString());
+    });
+    layout->addWidget(favoriteList_);
+
+    noFavoritesLabel_ = new QLabel(QString::fromUtf8("还没有添加模型。"));
+    noFavoritesLabel_->setFont(captionFont());
+    setTextColour(noFavoritesLabel_, secondaryColour());
+    layout->addWidget(noFavoritesLabel_);
+
+    fetchErrorLabel_ = new QLabel;
+    fetchErrorLabel_->setFont(captionFont());
+    fetchErrorLabel_->setTextFormat(Qt::PlainText);
+    fetchErrorLabel_->setWordWrap(true);
+    setTextColour(fetchErrorLabel_, redColour());
+    layout->addWidget(fetchErrorLabel_);
+
+    auto* addRow = new QHBoxLayout;
+    addModelButton_ = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QString::fromUtf8("添加模型"));
+    connect(addModelButton_, &QPushButton::clicked, this, &GeneralSettingsTab::addModelRequested);
+    busyIndicator_ = new QProgressBar;
+    busyIndicator_->setRange(0, 0);
+    busyIndicator_->setTextVisible(false);
+    busyIndicator_->setFixedSize(60, 12);
+    addRow->addWidget(addModelButton_);
+    addRow->addWidget(busyIndicator_);
+    addRow->addStretch();
+    layout->addLayout(addRow);
+    return section;
+}
+
+QGroupBox* GeneralSettingsTab::makeHotkeySection() {
+    auto* section = new QGroupBox(QString::fromUtf8("快捷键"));
+    auto* row = new QHBoxLayout(section);
+    hotkeyKeyCap_ = new QLabel(QString::fromUtf8(kHotkeyKeyCapText));
+    hotkeyKeyCap_->setAlignment(Qt::AlignCenter);
+    hotkeyKeyCap_->setMinimumWidth(100);
+    QColor background = secondaryColour();
+    background.setAlphaF(background.alphaF() * 0.1f);
+    hotkeyKeyCap_->setStyleSheet(QStringLiteral("QLabel { padding: 4px 8px; border-radius: 6px; background: %1; }")
+                                     .arg(background.name(QColor::HexArgb)));
+    row->addWidget(new QLabel(QString::fromUtf8("全局快捷键：")));
+    row->addStretch();
+    row->addWidget(hotkeyKeyCap_);
+    return section;
+}
+
+void GeneralSettingsTab::setAccountSection(QWidget* section) {
+    if (accountSection_) {
+        apiForm_->removeRow(accountSection_);
+    }
+    accountSection_ = section;
+    if (section) apiForm_->addRow(section);
+}
+
+int GeneralSettingsTab::favoriteListHeight(int count) {
+    return std::min(kFavoriteRowHeight * count + 8, kFavoriteListMaxHeight);
+}
+
+void GeneralSettingsTab::updateFields() {
+    // Only outside changes reach the fields; the user's own edits are already there.
+    if (apiKeyField_->text() != settings_.apiKey()) apiKeyField_->setText(settings_.apiKey());
+    if (baseURLField_->text() != settings_.apiBaseURL()) baseURLField_->setText(settings_.apiBaseURL());
+}
+
+void GeneralSettingsTab::updateCurrentModel() {
+    const QString& model = settings_.modelName();
+    currentModelLabel_->setFullText(model.isEmpty() ? QString::fromUtf8("未选择") : assistant::modelDisplayName(model));
+}
+
+void GeneralSettingsTab::rebuildFavorites() {
+    const QStringList& favorites = settings_.favoriteModels();
+    favoriteList_->clear();
+    for (const QString& model : favorites) {
+        auto* item = new QListWidgetItem(favoriteList_);
+        item->setData(Qt::UserRole, model);
+        QWidget* row = makeFavoriteRow(model);
+        item->setSizeHint(QSize(row->sizeHint().width(), std::max(kFavoriteRowHeight, row->sizeHint().height())));
+        favoriteList_->setItemWidget(item, row);
+    }
+    favoriteList_->setFixedHeight(favoriteListHeight(static_cast<int>(favorites.size())));
+    favoriteList_->setVisible(!favorites.isEmpty());
+    noFavoritesLabel_->setVisible(favorites.isEmpty());
+}
+
+QWidget* GeneralSettingsTab::makeFavoriteRow(const QString& modelId) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setSpacing(10);
+    layout->setContentsMargins(6, 0, 6, 0);
+    layout->addWidget(new ElidedLabel(assistant::modelDisplayName(modelId)));
+    layout->addStretch();
+    if (modelId == settings_.modelName()) {
+        auto* star = new QLabel(QString::fromUtf8("★"));
+        star->setObjectName(QStringLiteral("currentModelMark"));
+        setTextColour(star, yellowColour());
+        layout->addWidget(star);
+    }
+    auto* remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("removeButton"));
+    remove->setAutoRaise(true);
+    remove->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
+    remove->setText(QString::fromUtf8("⊖"));
+    remove->setToolButtonStyle(remove->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    setTextColour(remove, secondaryColour());
+    connect(remove, &QToolButton::clicked, this, [this, modelId] { models_.removeFavorite(modelId); });
+    layout->addWidget(remove);
+    return row;
+}
+
+void GeneralSettingsTab::updateFetchState() {
+    const std::optional<QString>& error = models_.fetchError();
+    fetchErrorLabel_->setText(error.value_or(QString()));
+    fetchErrorLabel_->setVisible(error.has_value());
+    busyIndicator_->setVisible(models_.isFetchingModels());
+    addModelButton_->setEnabled(models_.canFetchModels());
+}
+
+}  // namespace ui

@@ -1,0 +1,56 @@
+// The sheet that edits one preset prompt, on a copy: nothing changes in the settings until the
+// window handles saveRequested. Escape cancels, Return saves while saving is allowed.
+#pragma once
+
+#include "assistant/settings/CustomPrompt.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace ui {
+
+class PromptEditorSheet : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 420;
+    static constexpr int kHeight = 380;
+
+    explicit PromptEditorSheet(const assistant::CustomPrompt& prompt, QWidget* parent = nullptr);
+
+    /// The edited copy; its id is never changed.
+    const assistant::CustomPrompt& prompt() const { return prompt_; }
+    /// Both the title and the prompt text are non-empty (untrimmed: a space counts).
+    bool canSave() const;
+
+    QLabel* headerLabel() const { return header_; }
+    QLineEdit* iconField() const { return iconField_; }
+    QLineEdit* titleField() const { return titleField_; }
+    QPlainTextEdit* promptField() const { return promptField_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+    QPushButton* saveButton() const { return saveButton_; }
+
+signals:
+    /// "保存": the copy as it is now. The sheet then closes.
+    void saveRequested(const assistant::CustomPrompt& prompt);
+    /// "取消", Escape or closing the sheet.
+    void cancelRequested();
+
+private:
+    void updateContents();
+
+    assistant::CustomPrompt prompt_;
+
+    QLabel* header_;
+    QLineEdit* iconField_;
+    QLineEdit* titleField_;
+    QPlainTextEdit* promptField_;
+    QPushButton* cancelButton_;
+    QPushButton* saveButton_;
+};
+
+}  // namespace ui

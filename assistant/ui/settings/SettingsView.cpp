@@ -1,0 +1,120 @@
+#include "assistant/ui/settings/SettingsView.h"
+
+#include "assistant/settings/PromptListEdits.h"
+#include "assistant/settings/SettingsManager.h"
+#include "assistant/ui/settings/GeneralSettingsTab.h"
+#include "assistant/ui/settings/ModelLibrarySheet.h"
+#include "assistant/ui/settings/PromptEditorSheet.h"
+#include "assistant/ui/settings/PromptsSettingsTab.h"
+
+#include <QHideEvent>
+#include <QIcon>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace ui {
+
+SettingsView::SettingsView(assistant::SettingsManager& settings, assistant::ModelListFetcher fetcher, QWidget* parent)
+    : QWidget(parent), settings_(settings), models_(settings, std::move(fetcher)) {
+    setFixedSize(kWidth, kHeight);
+
+    tabs_ = new QTabWidget;
+    generalTab_ = new GeneralSettingsTab(settings_, models_);
+    promptsTab_ = new PromptsSettingsTab(settings_);
+    tabs_->addTab(generalTab_, QIcon::fromTheme(QStringLiteral("preferences-system")), QString::fromUtf8("通用"));
+    tabs_->addTab(promptsTab_, QIcon::fromTheme(QStringLiteral("mail-message")), QString::fromUtf8("提示词"));
+    tabs_->setCurrentIndex(0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabs_);
+
+    connect(generalTab_, &GeneralSettingsTab::addModelRequested, this, &SettingsView::openModelLibrary);
+    connect(promptsTab_, &PromptsSettingsTab::editRequested, this,
+            [this](const assistant::CustomPrompt& prompt) { setEditingPrompt(prompt); });
+    connect(promptsTab_, &PromptsSettingsTab::addRequested, this,
+            [this] { setEditingPrompt(assistant::PromptListEdits::newPrompt()); });
+
+    // An open library follows the fetch, its error and the favourites.
+    connect(&models_, &assistant::ModelSelectionController::availableModelsChanged, this,
+            &SettingsView::updateModelLibrarySheet);
+    connect(&models_, &assistant::ModelSelectionController::isFetchingModelsChanged, this,
+            &SettingsView::updateModelLibrarySheet);
+    connect(&models_, &assistant::ModelSelectionController::fetchErrorChanged, this,
+            &SettingsView::updateModelLibrarySheet);
+    connect(&settings_, &assistant::SettingsManager::favoriteModelsChanged, this,
+            &SettingsView::updateModelLibrarySheet);
+}
+
+SettingsView::~SettingsView() {
+    // The sheets are children; make sure their endings do not call back into a half-destroyed view.
+    if (modelLibrarySheet_) modelLibrarySheet_->disconnect(this);
+    if (promptEditorSheet_) promptEditorSheet_->disconnect(this);
+}
+
+void SettingsView::setAccountSection(QWidget* section) { generalTab_->setAccountSection(section); }
+
+void SettingsView::setEditingPrompt(const std::optional<assistant::CustomPrompt>& prompt) {
+    if (promptEditorSheet_) {
+        PromptEditorSheet* previous = promptEditorSheet_;
+        promptEditorSheet_ = nullptr;
+        previous->disconnect(this);
+        previous->close();
+        previous->deleteLater();
+    }
+    editingPrompt_ = prompt;
+    if (!prompt) return;
+
+    auto* sheet = new PromptEditorSheet(*prompt, this);
+    promptEditorSheet_ = sheet;
+    connect(sheet, &PromptEditorSheet::saveRequested, this, &SettingsView::savePrompt);
+    // Saving, cancelling and any other way of closing the sheet end the editing.
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (promptEditorSheet_ != sheet) return;
+        promptEditorSheet_ = nullptr;
+        editingPrompt_.reset();
+        sheet->deleteLater();
+    });
+    sheet->open();
+}
+
+void SettingsView::savePrompt(const assistant::CustomPrompt& prompt) {
+    settings_.setCustomPrompts(assistant::PromptListEdits::saving(settings_.customPrompts(), prompt));
+}
+
+void SettingsView::openModelLibrary() {
+    if (!modelLibrarySheet_) {
+        auto* sheet = new ModelLibrarySheet(this);
+        modelLibrarySheet_ = sheet;
+        connect(sheet, &ModelLibrarySheet::refreshRequested, &models_,
+                &assistant::ModelSelectionController::fetchModels);
+        connect(sheet, &ModelLibrarySheet::addRequested, &models_, &assistant::ModelSelectionController::addModel);
+        connect(sheet, &QDialog::finished, this, [this, sheet] {
+            if (modelLibrarySheet_ != sheet) return;
+            modelLibrarySheet_ = nullptr;
+            sheet->deleteLater();
+        });
+        updateModelLibrarySheet();
+        sheet->open();
+    }
+    models_.fetchModels();
+}
+
+void SettingsView::updateModelLibrarySheet() {
+    if (!modelLibrarySheet_) return;
+    modelLibrarySheet_->setModels(models_.availableModels());
+    modelLibrarySheet_->setFavoriteModels(settings_.favoriteModels());
+    modelLibrarySheet_->setLoading(models_.isFetchingModels());
+    modelLibrarySheet_->setErrorMessage(models_.fetchError());
+}
+
+void SettingsView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;  // minimised, not closed
+    models_.cancelFetch();
+    // Sheets go with their window.
+    if (promptEditorSheet_) promptEditorSheet_->reject();
+    if (modelLibrarySheet_) modelLibrarySheet_->reject();
+    emit disappeared();
+}
+
+}  // namespace ui

@@ -1,0 +1,1 @@
+#include "assistant/ui/widgets/Palette.h"

@@ -1,0 +1,88 @@
+#include "assistant/ui/widgets/SelectableTextView.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+SelectableTextView::SelectableTextView(QWidget* parent) : TextSurface(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void SelectableTextView::changed() {
+    textBlocksChanged();
+    updateGeometry();
+}
+
+void SelectableTextView::setText(const QString& text, const QList<QTextLayout::FormatRange>& formats) {
+    block_.setText(text, formats);
+    changed();
+}
+
+void SelectableTextView::appendText(QStringView text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    block_.appendText(text);
+    updateGeometry();
+    update();
+}
+
+void SelectableTextView::setBaseFont(const QFont& font) {
+    block_.setFont(font);
+    changed();
+}
+
+void SelectableTextView::setTextColor(const QColor& color) {
+    block_.setColor(color);
+    update();
+}
+
+void SelectableTextView::setSelectable(bool selectable) {
+    block_.setSelectable(selectable);
+    setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+    changed();
+}
+
+void SelectableTextView::setFillsWidth(bool fillsWidth, int minimumWidth, Qt::Alignment alignment) {
+    block_.setFillsWidth(fillsWidth, minimumWidth, alignment);
+    QSizePolicy policy = sizePolicy();
+    policy.setHorizontalPolicy(fillsWidth ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    setSizePolicy(policy);
+    changed();
+}
+
+QRectF SelectableTextView::textBlockRect(int) const {
+    return QRectF(0, 0, width(), block_.height(width()));
+}
+
+int SelectableTextView::heightForWidth(int width) const {
+    return static_cast<int>(block_.height(width));
+}
+
+QSize SelectableTextView::sizeHint() const {
+    const qreal natural = block_.naturalWidth();
+    const int width = static_cast<int>(std::ceil(std::max(natural, block_.minimumWidth())));
+    return QSize(width, static_cast<int>(block_.height(natural)));
+}
+
+QSize SelectableTextView::minimumSizeHint() const {
+    if (!block_.fillsWidth()) {
+        return sizeHint();
+    }
+    const QFontMetrics metrics(block_.font());
+    return QSize(metrics.averageCharWidth() * 4, metrics.height());
+}
+
+void SelectableTextView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    paintTextBlocks(painter, event->rect());
+}
+
+}  // namespace ui

@@ -1,0 +1,530 @@
+#include "assistant/ui/widgets/TextBlockLayout.h"
+
+#include "assistant/ui/render/MarkdownTextStyles.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QTextBoundaryFinder>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+using assistant::InlinePresentationIntent;
+
+constexpr qreal kUnbounded = 1e7;
+constexpr std::size_t kRememberedHeights = 4;
+/// Paragraphs longer than this (in UTF-16 code units) are broken one line at a time.
+constexpr int kLongParagraph = 2000;
+/// Line layouts of long paragraphs kept for drawing and hit testing.
+constexpr std::size_t kRememberedLines = 256;
+
+QString qString(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QTextCharFormat formatOf(const assistant::StyledRun& run) {
+    QTextCharFormat format;
+    if (contains(run.intent, InlinePresentationIntent::stronglyEmphasized)) {
+        format.setFontWeight(QFont::Bold);
+    }
+    if (contains(run.intent, InlinePresentationIntent::emphasized)) {
+        format.setFontItalic(true);
+    }
+    if (contains(run.intent, InlinePresentationIntent::code)) {
+        format.setFontFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+        format.setFontFixedPitch(true);
+    }
+    if (contains(run.intent, InlinePresentationIntent::strikethrough)) {
+        format.setFontStrikeOut(true);
+    }
+    if (run.link) {
+        format.setAnchor(true);
+        format.setAnchorHref(qString(*run.link));
+        format.setForeground(linkColor());
+        format.setFontUnderline(true);
+    }
+    return format;
+}
+
+}  // namespace
+
+TextBlockLayout::TextBlockLayout() : color_(defaultTextColor()) {
+    option_.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    paragraphs_.push_back(Paragraph{});
+}
+
+void TextBlockLayout::setText(const QString& text, const QList<QTextLayout::FormatRange>& formats) {
+    // Keep what the new text shares with the old at its start, when the formats stay.
+    if (formats == formats_ && !text_.isEmpty() && !text.isEmpty()) {
+        const qsizetype common =
+            std::mismatch(text_.begin(), text_.end(), text.begin(), text.end()).first - text_.begin();
+        if (common > 0) {
+            if (common < text_.size()) {
+                const std::size_t kept = paragraphAt(static_cast<int>(common));
+                Paragraph& cut = paragraphs_[kept];
+                paragraphs_.resize(kept + 1);
+                text_.truncate(common);
+                cut.length = static_cast<int>(common) - cut.start;
+                cut.laidOut = false;
+                cut.layout.reset();
+                cut.lines.clear();
+                cut.naturalWidth.reset();
+                firstDirty_ = std::min(firstDirty_, kept);
+                lineLayouts_.clear();
+                heights_.clear();
+                laidOutHeight_ = 0;
+            }
+            appendText(QStringView(text).sliced(common));
+            return;
+        }
+    }
+    text_ = text;
+    formats_ = formats;
+    hasLinks_ = std::any_of(formats_.begin(), formats_.end(), [](const QTextLayout::FormatRange& range) {
+        return range.format.isAnchor() && !range.format.anchorHref().isEmpty();
+    });
+    paragraphs_.clear();
+    paragraphs_.push_back(Paragraph{});
+    addParagraphs(0);
+    updateTabStops();
+    forgetLayouts();
+}
+
+void TextBlockLayout::appendText(QStringView text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    const int from = static_cast<int>(text_.size());
+    text_.append(text);
+    // The old last line may take more of the text now: lay out again from its start.
+    firstDirty_ = std::min(firstDirty_, paragraphs_.size() - 1);
+    Paragraph& last = paragraphs_.back();
+    last.laidOut = false;
+    last.layout.reset();
+    last.naturalWidth.reset();
+    if (!last.lines.empty()) {
+        lineLayouts_.erase(last.lines.back().start);
+        last.lines.pop_back();
+    }
+    addParagraphs(from);
+    heights_.clear();
+    if (text.contains(QLatin1Char('\t')) && option_.tabStopDistance() <= 0) {
+        updateTabStops();
+        forgetLayouts();
+    }
+}
+
+void TextBlockLayout::addParagraphs(int from) {
+    // The last paragraph runs on to the first line feed from `from`; every line feed starts one.
+    qsizetype at = text_.indexOf(QLatin1Char('\n'), from);
+    while (true) {
+        Paragraph& last = paragraphs_.back();
+        const qsizetype end = at < 0 ? text_.size() : at;
+        last.length = static_cast<int>(end) - last.start;
+        if (at < 0) {
+            return;
+        }
+        Paragraph next;
+        next.start = static_cast<int>(at) + 1;
+        paragraphs_.push_back(std::move(next));
+        at = text_.indexOf(QLatin1Char('\n'), at + 1);
+    }
+}
+
+void TextBlockLayout::setStyledText(const assistant::StyledText& text) {
+    QString string;
+    QList<QTextLayout::FormatRange> formats;
+    for (const assistant::StyledRun& run : text.runs) {
+        const QString piece = qString(run.text);
+        if (run.intent != InlinePresentationIntent::none || run.link) {
+            QTextLayout::FormatRange range;
+            range.start = static_cast<int>(string.size());
+            range.length = static_cast<int>(piece.size());
+            range.format = formatOf(run);
+            formats.append(range);
+        }
+        string += piece;
+    }
+    setText(string, formats);
+}
+
+void TextBlockLayout::setFont(const QFont& font) {
+    font_ = font;
+    updateTabStops();
+    forgetLayouts();
+}
+
+void TextBlockLayout::updateTabStops() {
+    // Tabs (in code, mostly) stop every four spaces; measured only for texts that have any.
+    if (!text_.contains(QLatin1Char('\t'))) {
+        return;
+    }
+    option_.setTabStopDistance(4 * QFontMetricsF(font_).horizontalAdvance(QLatin1Char(' ')));
+}
+
+void TextBlockLayout::setFillsWidth(bool fillsWidth, qreal minimumWidth, Qt::Alignment alignment) {
+    fillsWidth_ = fillsWidth;
+    minimumWidth_ = minimumWidth;
+    alignment_ = alignment;
+}
+
+void TextBlockLayout::forgetLayouts() {
+    for (Paragraph& paragraph : paragraphs_) {
+        paragraph.laidOut = false;
+        paragraph.layout.reset();
+        paragraph.lines.clear();
+        paragraph.naturalWidth.reset();
+    }
+    lineLayouts_.clear();
+    laidOutWidth_ = -1;
+    firstDirty_ = 0;
+    heights_.clear();
+}
+
+bool TextBlockLayout::isLong(const Paragraph& paragraph) const {
+    return paragraph.length > kLongParagraph;
+}
+
+std::unique_ptr<QTextLayout> TextBlockLayout::makeLayout(int start, int length) const {
+    auto layout = std::make_unique<QTextLayout>(text_.mid(start, length), font_);
+    layout->setTextOption(option_);
+    // Keep the shaped text between line breaking, drawing and hit testing.
+    layout->setCacheEnabled(true);
+    if (!formats_.isEmpty()) {
+        QList<QTextLayout::FormatRange> formats;
+        for (const QTextLayout::FormatRange& range : formats_) {
+            const int begin = std::max(range.start, start);
+            const int end = std::min(range.start + range.length, start + length);
+            if (begin < end) {
+                QTextLayout::FormatRange shifted = range;
+                shifted.start = begin - start;
+                shifted.length = end - begin;
+                formats.append(shifted);
+            }
+        }
+        layout->setFormats(formats);
+    }
+    return layout;
+}
+
+void TextBlockLayout::layOutParagraph(Paragraph& paragraph, qreal width) const {
+    if (isLong(paragraph)) {
+        layOutLongParagraph(paragraph, width);
+        return;
+    }
+    paragraph.lines.clear();
+    paragraph.layout = makeLayout(paragraph.start, paragraph.length);
+    qreal height = 0;
+    paragraph.layout->beginLayout();
+    while (true) {
+        QTextLine line = paragraph.layout->createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    paragraph.layout->endLayout();
+    if (paragraph.length == 0) {
+        height = QFontMetricsF(font_).height();
+    }
+    paragraph.height = height;
+    paragraph.laidOut = true;
+}
+
+// Each line is found in a window of the text from its start: wide enough for about two lines, and
+// twice as wide again as long as the line reaches the window's end (then the window may have cut
+// the word the line would end with). A line that ends inside its window ends where it would in the
+// whole paragraph, since the break depends only on the words up to the first that does not fit.
+void TextBlockLayout::layOutLongParagraph(Paragraph& paragraph, qreal width) const {
+    paragraph.layout.reset();
+    const int end = paragraph.start + paragraph.length;
+    int position = paragraph.lines.empty() ? paragraph.start
+                                           : paragraph.lines.back().start + paragraph.lines.back().length;
+    qreal y = paragraph.lines.empty() ? 0 : paragraph.lines.back().y + paragraph.lines.back().height;
+    const qreal averageWidth = std::max<qreal>(1, QFontMetricsF(font_).averageCharWidth());
+    const int firstWindow = static_cast<int>(std::min<qreal>(2 * width / averageWidth + 16, kLongParagraph));
+    while (position < end) {
+        int window = std::max(64, firstWindow);
+        while (true) {
+            const int length = std::min(window, end - position);
+            const std::unique_ptr<QTextLayout> layout = makeLayout(position, length);
+            layout->beginLayout();
+            QTextLine line = layout->createLine();
+            line.setLineWidth(width);
+            layout->endLayout();
+            const int taken = std::max(1, line.textLength());
+            if (taken < length || position + length == end) {
+                paragraph.lines.push_back({position, taken, y, line.height(), line.naturalTextWidth()});
+                y += line.height();
+                position += taken;
+                break;
+            }
+            window *= 2;
+        }
+    }
+    paragraph.height = y;
+    paragraph.laidOut = true;
+}
+
+void TextBlockLayout::layOut(qreal width) const {
+    if (width != laidOutWidth_) {
+        for (Paragraph& paragraph : paragraphs_) {
+            paragraph.laidOut = false;
+            paragraph.layout.reset();
+            paragraph.lines.clear();
+        }
+        lineLayouts_.clear();
+        laidOutWidth_ = width;
+        firstDirty_ = 0;
+    }
+    if (firstDirty_ >= paragraphs_.size()) {
+        return;
+    }
+    // The paragraphs before the first that changed stand where they stood.
+    qreal top = firstDirty_ == 0 ? 0 : paragraphs_[firstDirty_ - 1].top + paragraphs_[firstDirty_ - 1].height;
+    for (std::size_t i = firstDirty_; i < paragraphs_.size(); ++i) {
+        Paragraph& paragraph = paragraphs_[i];
+        if (!paragraph.laidOut) {
+            layOutParagraph(paragraph, width);
+        }
+        paragraph.top = top;
+        top += paragraph.height;
+    }
+    firstDirty_ = paragraphs_.size();
+    laidOutHeight_ = top;
+    if (std::none_of(heights_.begin(), heights_.end(), [&](const auto& entry) { return entry.first == width; })) {
+        if (heights_.size() == kRememberedHeights) {
+            heights_.erase(heights_.begin());
+        }
+        heights_.emplace_back(width, std::ceil(top));
+    }
+}
+
+qreal TextBlockLayout::height(qreal width) const {
+    width = std::max<qreal>(width, 1);
+    for (const auto& [measured, height] : heights_) {
+        if (measured == width) {
+            return height;
+        }
+    }
+    layOut(width);
+    return std::ceil(laidOutHeight_);
+}
+
+qreal TextBlockLayout::paragraphNaturalWidth(Paragraph& paragraph) const {
+    if (!paragraph.naturalWidth) {
+        if (isLong(paragraph)) {
+            // Unwrapped, a long paragraph is as wide as its characters' advances.
+            paragraph.naturalWidth =
+                QFontMetricsF(font_).horizontalAdvance(text_.mid(paragraph.start, paragraph.length));
+        } else {
+            const std::unique_ptr<QTextLayout> layout = makeLayout(paragraph.start, paragraph.length);
+            layout->beginLayout();
+            qreal widest = 0;
+            for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+                line.setLineWidth(kUnbounded);
+                widest = std::max(widest, line.naturalTextWidth());
+            }
+            layout->endLayout();
+            paragraph.naturalWidth = widest;
+        }
+    }
+    return *paragraph.naturalWidth;
+}
+
+qreal TextBlockLayout::naturalWidth() const {
+    qreal widest = 0;
+    for (Paragraph& paragraph : paragraphs_) {
+        widest = std::max(widest, paragraphNaturalWidth(paragraph));
+    }
+    return std::ceil(widest);
+}
+
+qreal TextBlockLayout::width(qreal available) const {
+    if (fillsWidth_) {
+        return available;
+    }
+    return std::min(available, std::max(naturalWidth(), minimumWidth_));
+}
+
+qreal TextBlockLayout::lineOffset(qreal naturalWidth, qreal width) const {
+    if (fillsWidth_) {
+        return 0;
+    }
+    const Qt::Alignment horizontal =
+        QGuiApplication::layoutDirection() == Qt::RightToLeft
+            ? (alignment_ & Qt::AlignTrailing ? Qt::AlignLeft : Qt::AlignRight)
+            : (alignment_ & Qt::AlignTrailing ? Qt::AlignRight : Qt::AlignLeft);
+    return horizontal == Qt::AlignRight ? std::max<qreal>(0, width - naturalWidth) : 0;
+}
+
+const QTextLayout& TextBlockLayout::lineLayout(const Line& line) const {
+    auto found = lineLayouts_.find(line.start);
+    if (found != lineLayouts_.end()) {
+        return *found->second;
+    }
+    if (lineLayouts_.size() >= kRememberedLines) {
+        lineLayouts_.clear();
+    }
+    std::unique_ptr<QTextLayout> layout = makeLayout(line.start, line.length);
+    layout->beginLayout();
+    QTextLine only = layout->createLine();
+    only.setLineWidth(laidOutWidth_);
+    only.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return *lineLayouts_.emplace(line.start, std::move(layout)).first->second;
+}
+
+void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionStart, int selectionEnd,
+                           const QRectF& area) const {
+    layOut(rect.width());
+    painter.setPen(color_);
+    const auto selectionIn = [&](int start, int length) {
+        QList<QTextLayout::FormatRange> selections;
+        const int begin = std::max(selectionStart, start);
+        const int end = std::min(selectionEnd, start + length);
+        if (end > begin) {
+            QTextLayout::FormatRange selection;
+            selection.start = begin - start;
+            selection.length = end - begin;
+            selection.format.setBackground(selectionColor());
+            selections.append(selection);
+        }
+        return selections;
+    };
+    const auto meets = [&](qreal top, qreal height) {
+        return area.isNull() || (rect.top() + top < area.bottom() && rect.top() + top + height > area.top());
+    };
+    for (const Paragraph& paragraph : paragraphs_) {
+        if (!meets(paragraph.top, paragraph.height)) {
+            continue;
+        }
+        const QPointF origin = rect.topLeft() + QPointF(0, paragraph.top);
+        if (paragraph.layout) {
+            const QTextLayout& layout = *paragraph.layout;
+            if (fillsWidth_) {
+                layout.draw(&painter, origin, selectionIn(paragraph.start, paragraph.length));
+                continue;
+            }
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                line.draw(&painter, origin + QPointF(lineOffset(line.naturalTextWidth(), rect.width()), 0));
+            }
+            continue;
+        }
+        for (const Line& line : paragraph.lines) {
+            if (!meets(paragraph.top + line.y, line.height)) {
+                continue;
+            }
+            lineLayout(line).draw(&painter,
+                                  origin + QPointF(lineOffset(line.naturalWidth, rect.width()), line.y),
+                                  selectionIn(line.start, line.length));
+        }
+    }
+}
+
+std::size_t TextBlockLayout::paragraphAt(int position) const {
+    const auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), position,
+                                        [](int at, const Paragraph& paragraph) { return at < paragraph.start; });
+    return after == paragraphs_.begin() ? 0 : static_cast<std::size_t>(after - paragraphs_.begin()) - 1;
+}
+
+std::size_t TextBlockLayout::paragraphAtY(qreal y) const {
+    const auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), y,
+                                        [](qreal at, const Paragraph& paragraph) { return at < paragraph.top; });
+    return after == paragraphs_.begin() ? 0 : static_cast<std::size_t>(after - paragraphs_.begin()) - 1;
+}
+
+int TextBlockLayout::positionIn(const Paragraph& paragraph, QPointF point, qreal width, bool onCharacter,
+                                bool* beside) const {
+    const qreal y = point.y() - paragraph.top;
+    const QTextLine::CursorPosition mode = onCharacter ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
+    const auto within = [&](const QTextLine& line, qreal offset, int start) {
+        const qreal x = point.x() - offset;
+        if (beside) {
+            *beside = x < line.x() || x > line.x() + line.naturalTextWidth();
+        }
+        return start + line.xToCursor(x, mode);
+    };
+    if (paragraph.layout) {
+        const QTextLayout& layout = *paragraph.layout;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (y < line.y() + line.height() || i + 1 == layout.lineCount()) {
+                return within(line, lineOffset(line.naturalTextWidth(), width), paragraph.start);
+            }
+        }
+        if (beside) {
+            *beside = true;
+        }
+        return paragraph.start;
+    }
+    const auto after = std::upper_bound(paragraph.lines.begin(), paragraph.lines.end(), y,
+                                        [](qreal at, const Line& line) { return at < line.y; });
+    if (after == paragraph.lines.begin()) {
+        if (beside) {
+            *beside = true;
+        }
+        return paragraph.start;
+    }
+    const Line& line = *(after - 1);
+    return within(lineLayout(line).lineAt(0), lineOffset(line.naturalWidth, width), line.start);
+}
+
+int TextBlockLayout::positionAt(const QPointF& point, qreal width) const {
+    layOut(width);
+    if (point.y() < 0 || text_.isEmpty()) {
+        return 0;
+    }
+    if (point.y() >= laidOutHeight_) {
+        return static_cast<int>(text_.size());
+    }
+    return positionIn(paragraphs_[paragraphAtY(point.y())], point, width, false, nullptr);
+}
+
+std::optional<QUrl> TextBlockLayout::linkAt(const QPointF& point, qreal width) const {
+    if (!hasLinks_) {
+        return std::nullopt;
+    }
+    layOut(width);
+    if (point.y() < 0 || point.y() >= laidOutHeight_) {
+        return std::nullopt;
+    }
+    bool beside = false;
+    const int position = positionIn(paragraphs_[paragraphAtY(point.y())], point, width, true, &beside);
+    if (beside) {
+        return std::nullopt;
+    }
+    for (const QTextLayout::FormatRange& range : formats_) {
+        if (range.format.isAnchor() && position >= range.start && position < range.start + range.length &&
+            !range.format.anchorHref().isEmpty()) {
+            return QUrl(range.format.anchorHref());
+        }
+    }
+    return std::nullopt;
+}
+
+std::pair<int, int> TextBlockLayout::wordAt(int position) const {
+    // Words never cross a line feed: look only at the paragraph.
+    const Paragraph& paragraph = paragraphs_[paragraphAt(position)];
+    const QString text = text_.mid(paragraph.start, paragraph.length);
+    const int local = std::clamp(position - paragraph.start, 0, paragraph.length);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    finder.setPosition(local);
+    const bool atStart = finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
+    const qsizetype start = atStart ? local : finder.toPreviousBoundary();
+    finder.setPosition(local);
+    const qsizetype end = finder.toNextBoundary();
+    return {paragraph.start + static_cast<int>(std::max<qsizetype>(start, 0)),
+            paragraph.start + static_cast<int>(end < 0 ? text.size() : end)};
+}
+
+}  // namespace ui

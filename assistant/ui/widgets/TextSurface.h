@@ -1,0 +1,72 @@
+// A widget that shows blocks of text at places of its own choosing and lets the user select within
+// one block at a time with the mouse, copy the selection with the copy shortcut, and activate links.
+// Subclasses say which blocks there are and where they stand.
+#pragma once
+
+#include "assistant/ui/widgets/TextBlockLayout.h"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+
+namespace ui {
+
+class TextSurface : public QWidget {
+    Q_OBJECT
+
+public:
+    virtual int textBlockCount() const = 0;
+    virtual const TextBlockLayout& textBlock(int index) const = 0;
+    /// Where the block stands, laid out for the widget's current width.
+    virtual QRectF textBlockRect(int index) const = 0;
+
+    /// The selected text (line feeds as line feeds), empty without a selection.
+    QString selectedText() const;
+    /// Selects the whole text of a selectable block.
+    void selectAll(int index);
+    void clearSelection();
+    /// Puts the selected text on the clipboard; does nothing without a selection.
+    void copySelection() const;
+
+    /// The URL of the link under a point of the widget, if any.
+    std::optional<QUrl> linkAt(const QPointF& point) const;
+
+signals:
+    /// A link was clicked (pressed and released on it without selecting text).
+    void linkActivated(const QUrl& url);
+
+protected:
+    explicit TextSurface(QWidget* parent = nullptr);
+
+    /// Draws the blocks that meet `area`, the selection with them.
+    void paintTextBlocks(QPainter& painter, const QRectF& area) const;
+    /// The subclass's blocks changed: forgets the selection.
+    void textBlocksChanged();
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    /// The block under a point, or -1.
+    int blockAt(const QPointF& point) const;
+    /// The position in a block nearest to a point of the widget (above the block: its start; below:
+    /// its end).
+    int positionIn(int index, const QPointF& point) const;
+    void select(int index, int anchor, int position);
+    void updateCursor(const QPointF& point);
+
+    /// The block that holds the selection (or was clicked last), or -1.
+    int selectedBlock_ = -1;
+    int anchor_ = 0;
+    int selectionStart_ = 0;
+    int selectionEnd_ = 0;
+    bool dragging_ = false;
+    std::optional<QUrl> pressedLink_;
+};
+
+}  // namespace ui

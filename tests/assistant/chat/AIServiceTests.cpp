@@ -1,0 +1,443 @@
+#include "assistant/chat/AIService.h"
+
+#include "assistant/settings/SettingsManager.h"
+#include "platform/InMemoryDefaultsStore.h"
+#include "platform/InMemoryKeychainStore.h"
+#include "tests/support/ChatStreamDelta.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace assistant {
+namespace {
+
+using testsupport::LoopbackHttpServer;
+using testsupport::RecordedRequest;
+using testsupport::ScriptedResponse;
+using Json = nlohmann::json;
+
+constexpr int kWaitMSecs = 15000;
+
+using testsupport::delta;
+
+// Every write of every property, in order, as "name=value".
+class WriteLog {
+public:
+    explicit WriteLog(AIService& service) {
+        QObject::connect(&service, &AIService::responseTextChanged, [this, &service] { add("responseText=" + service.responseText()); });
+        QObject::connect(&service, &AIService::reasoningTextChanged, [this, &service] { add("reasoningText=" + service.reasoningText()); });
+        QObject::connect(&service, &AIService::isLoadingChanged, [this, &service] { add(QString("isLoading=") + (service.isLoading() ? "true" : "false")); });
+        QObject::connect(&service, &AIService::isReasoningChanged, [this, &service] { add(QString("isReasoning=") + (service.isReasoning() ? "true" : "false")); });
+        QObject::connect(&service, &AIService::errorMessageChanged, [this, &service] {
+            add("errorMessage=" + service.errorMessage().value_or("<absent>"));
+        });
+    }
+    void add(const QString& entry) { entries << entry; }
+    QStringList entries;
+};
+
+// The writes of sendRequest itself: cancel, then the reset.
+const QStringList kStartWrites = {"isLoading=false", "isReasoning=false", "responseText=", "reasoningText=",
+                                  "errorMessage=<absent>", "isLoading=true", "isReasoning=false"};
+
+class AIServiceTest : public ::testing::Test {
+protected:
+    AIServiceTest() : settings(defaults, keychain), service(network, settings), log(service) {
+        network.setProxy(QNetworkProxy::NoProxy);
+        settings.setApiBaseURL(server.baseUrl());
+        settings.setApiKey("sk-test");
+        settings.setModelName("test-model");
+    }
+
+    // Sends, waits for the request to end and returns the writes after the start.
+    QStringList run(const QString& systemPrompt = "Explain", const QString& user = "text") {
+        service.sendRequest(systemPrompt, user);
+        const bool ended = QTest::qWaitFor([&] { return !service.isLoading(); }, kWaitMSecs);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(log.entries.mid(0, kStartWrites.size()), kStartWrites);
+        return log.entries.mid(kStartWrites.size());
+    }
+
+    Json lastBody() const { return Json::parse(server.requests().back().body.toStdString()); }
+
+    LoopbackHttpServer server;
+    QNetworkAccessManager network;
+    platform::InMemoryDefaultsStore defaults;
+    platform::InMemoryKeychainStore keychain;
+    SettingsManager settings;
+    AIService service;
+    WriteLog log;
+};
+
+TEST(AIServiceEndpoint, BuildsOneV1BeforeThePath) {
+    struct Case {
+        const char* base;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"https://api.example.com", "https://api.example.com/v1/chat/completions"},
+        {"https://api.example.com/", "https://api.example.com/v1/chat/completions"},
+        {"https://api.example.com///", "https://api.example.com/v1/chat/completions"},
+        {"https://api.example.com/v1", "https://api.example.com/v1/chat/completions"},
+        {"https://api.example.com/v1/", "https://api.example.com/v1/chat/completions"},
+        {"https://api.example.com/v1//", "https://api.example.com/v1/chat/completions"},
+        {"https://openrouter.ai/api/v1", "https://openrouter.ai/api/v1/chat/completions"},
+        {"https://x.example/v1beta", "https://x.example/v1beta/v1/chat/completions"},
+        {"https://x.example/V1", "https://x.example/V1/v1/chat/completions"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/v1/chat/completions"},
+        {"HTTPS://x.example/v1", "https://x.example/v1/chat/completions"},
+    };
+    for (const Case& c : cases) {
+        auto url = AIService::endpointURL(c.base, "/chat/completions");
+        ASSERT_TRUE(std::holds_alternative<QUrl>(url)) << c.base;
+        EXPECT_EQ(std::get<QUrl>(url).toString().toStdString(), c.url) << c.base;
+    }
+    auto models = AIService::endpointURL("https://api.example.com/v1/", "/models");
+    EXPECT_EQ(std::get<QUrl>(models).toString(), "https://api.example.com/v1/models");
+}
+
+TEST(AIServiceEndpoint, RefusesWhatIsNoHttpUrl) {
+    struct Case {
+        const char* base;
+        AIError::Kind kind;
+    };
+    const Case cases[] = {
+        {"", AIError::Kind::invalidBaseURL},
+        {"not a url", AIError::Kind::invalidBaseURL},
+        {"https://exa mple.com", AIError::Kind::invalidBaseURL},
+        {" https://api.example.com", AIError::Kind::invalidBaseURL},
+        {"http://", AIError::Kind::invalidBaseURL},
+        {"ftp://files.example.com", AIError::Kind::unsupportedURLScheme},
+        {"file:///etc", AIError::Kind::unsupportedURLScheme},
+        {"localhost:8080", AIError::Kind::unsupportedURLScheme},
+    };
+    for (const Case& c : cases) {
+        auto url = AIService::endpointURL(c.base, "/chat/completions");
+        ASSERT_TRUE(std::holds_alternative<AIError>(url)) << c.base << " gave " << std::get<QUrl>(url).toString().toStdString();
+        EXPECT_EQ(std::get<AIError>(url).kind(), c.kind) << c.base;
+    }
+}
+
+TEST_F(AIServiceTest, SendsTheExactRequest) {
+    server.enqueue(ScriptedResponse::eventStream().done());
+    testing::internal::CaptureStdout();
+    run("Be brief.", "Hello");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[zarvo] Chat request: reasoning=false, model=test-model\n");
+
+    ASSERT_EQ(server.requestCount(), 1);
+    const RecordedRequest request = server.requests().front();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/v1/chat/completions");
+    EXPECT_EQ(request.header("Content-Type"), "application/json");
+    EXPECT_EQ(request.header("Authorization"), "Bearer sk-test");
+    EXPECT_EQ(lastBody(), Json::parse(R"({"model":"test-model","stream":true,
+        "messages":[{"role":"system","content":"Be brief."},{"role":"user","content":"Hello"}]})"));
+}
+
+TEST_F(AIServiceTest, SendsTheReasoningSwitchAndASingleUserMessage) {
+    defaults.setBoolean("enableReasoning", true);
+    SettingsManager reasoning(defaults, keychain);
+    AIService withReasoning(network, reasoning);
+    server.enqueue(ScriptedResponse::eventStream().done());
+    testing::internal::CaptureStdout();
+    withReasoning.sendRequest("", QString::fromUtf8("你好 \"quoted\"\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !withReasoning.isLoading(); }, kWaitMSecs));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[zarvo] Chat request: reasoning=true, model=test-model\n");
+    EXPECT_EQ(lastBody(), Json::parse(R"({"model":"test-model","stream":true,"include_reasoning":true,
+        "reasoning":{"effort":"medium"},"messages":[{"role":"user","content":"你好 \"quoted\"\n"}]})"));
+}
+
+TEST_F(AIServiceTest, ReadsTheEventStreamInOrder) {
+    server.enqueue(ScriptedResponse::eventStream()
+                       .comment("keep-alive")
+                       .send("data:" + delta("content", "no space") + "\n\n")
+                       .send("event: message\nid: 7\nretry: 100\n")
+                       .data(delta("reasoning", "Think"))
+                       .send("data: " + delta("reasoning", "ing").left(20))  // a line split across chunks
+                       .send(delta("reasoning", "ing").mid(20) + "\r")       // and its CR LF too
+                       .send("\n\r\n")
+                       .data("not json")
+                       .data(R"({"choices":[{"delta":{"reasoning":"!","content":"A"}}]})")
+                       .data(R"({"choices":[{"delta":{"content":null,"reasoning":5}}]})")
+                       .data(R"({"choices":[]})")
+                       .data(R"({"choices":[{"delta":{"content":"X"}},5]})")
+                       .data(R"({"choices":[{"text":"X"}]})")
+                       .data(delta("reasoning", "late"))
+                       .data(delta("content", "B"))
+                       .send("data: [DONE] \n\n")
+                       .data(delta("content", "C"))
+                       .done()
+                       .data(delta("content", "after the end")));
+    EXPECT_EQ(run(), (QStringList{
+                         "isReasoning=true", "reasoningText=Think", "reasoningText=Thinking",
+                         "reasoningText=Thinking!", "isReasoning=false", "responseText=A",
+                         "reasoningText=Thinking!late", "isReasoning=false", "responseText=AB",
+                         "isReasoning=false", "responseText=ABC",
+                         "isReasoning=false", "isLoading=false"}));
+    EXPECT_FALSE(service.errorMessage());
+}
+
+TEST_F(AIServiceTest, AnswerOnlyStreamEndingWithoutDoneNeverTurnsReasoningOn) {
+    server.enqueue(ScriptedResponse::eventStream().data(delta("content", "Hel")).data(delta("content", "lo")));
+    EXPECT_EQ(run(), (QStringList{"responseText=Hel", "responseText=Hello", "isReasoning=false", "isLoading=false"}));
+}
+
+TEST_F(AIServiceTest, ALastLineWithoutTerminatorStillCounts) {
+    server.enqueue(ScriptedResponse::eventStream().framing(ScriptedResponse::Framing::closeDelimited)
+                       .send("data: " + delta("content", "tail")));
+    EXPECT_EQ(run(), (QStringList{"responseText=tail", "isReasoning=false", "isLoading=false"}));
+    EXPECT_FALSE(service.errorMessage());
+}
+
+TEST_F(AIServiceTest, ErrorStatusesShowTheBodyJoinedWithoutLineBreaks) {
+    struct Case {
+        int status;
+        QByteArray body;
+        QString shown;
+    };
+    const Case cases[] = {
+        {401, "{\n  \"error\": {\"message\": \"bad key\"}\r\n}\n", "HTTP 401: {  \"error\": {\"message\": \"bad key\"}}"},
+        {500, "line one\n\nline two\r", "HTTP 500: line oneline two"},
+        {404, "", "HTTP 404: "},
+        {200 + 229, QString::fromUtf8("请求过多").toUtf8(), QString::fromUtf8("HTTP 429: 请求过多")},
+    };
+    for (const Case& c : cases) {
+        log.entries.clear();
+        server.enqueue(ScriptedResponse::withStatus(c.status, c.body, "text/plain"));
+        EXPECT_EQ(run(), (QStringList{"errorMessage=" + c.shown, "isLoading=false", "isReasoning=false"})) << c.status;
+    }
+}
+
+TEST_F(AIServiceTest, ErrorBodiesAreReadUpToOneMebibyte) {
+    const QByteArray huge(AIService::kMaxErrorBodyBytes + 4096, 'x');
+    server.enqueue(ScriptedResponse::eventStream().status(503).send(huge.left(1000)).send(huge.mid(1000)));
+    run();
+    ASSERT_TRUE(service.errorMessage());
+    EXPECT_EQ(*service.errorMessage(), "HTTP 503: " + QString(AIService::kMaxErrorBodyBytes, 'x'));
+}
+
+TEST_F(AIServiceTest, CancelMidStreamKeepsThePartialTextAndShowsNoError) {
+    server.enqueue(ScriptedResponse::eventStream().data(delta("content", "Hel")).hold().data(delta("content", "lo")).done());
+    service.sendRequest("", "text");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.responseText() == "Hel"; }, kWaitMSecs));
+    log.entries.clear();
+    service.cancel();
+    EXPECT_EQ(log.entries, (QStringList{"isLoading=false", "isReasoning=false"}));
+
+    // Let the server go on; nothing of the cancelled request may land.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 0; }, kWaitMSecs));
+    server.release();
+    QTest::qWait(50);
+    EXPECT_EQ(log.entries, (QStringList{"isLoading=false", "isReasoning=false"}));
+    EXPECT_EQ(service.responseText(), "Hel");
+    EXPECT_FALSE(service.errorMessage());
+}
+
+TEST_F(AIServiceTest, ASecondRequestMidStreamReplacesTheFirst) {
+    server.enqueue(ScriptedResponse::eventStream().data(delta("reasoning", "old")).hold().data(delta("content", "stale")).done());
+    server.enqueue(ScriptedResponse::eventStream().data(delta("content", "new")).done());
+    service.sendRequest("", "first");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.reasoningText() == "old"; }, kWaitMSecs));
+    log.entries.clear();
+    EXPECT_EQ(run("", "second"), (QStringList{"responseText=new", "isReasoning=false", "isLoading=false"}));
+    server.release();
+    QTest::qWait(50);
+    EXPECT_EQ(service.responseText(), "new");
+    EXPECT_EQ(service.reasoningText(), "");
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(Json::parse(server.requests().back().body.toStdString())["messages"][0]["content"], "second");
+}
+
+TEST_F(AIServiceTest, ACancelBeforeTheRequestStartsSendsNothing) {
+    service.sendRequest("", "text");
+    service.cancel();
+    QTest::qWait(50);
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_FALSE(service.errorMessage());
+    EXPECT_FALSE(service.isLoading());
+}
+
+TEST_F(AIServiceTest, AConnectionLostMidStreamIsAnErrorAndKeepsTheText) {
+    server.enqueue(ScriptedResponse::eventStream().data(delta("content", "part")).closeMidStream());
+    const QStringList writes = run();
+    ASSERT_EQ(writes.size(), 4) << writes.join(" | ").toStdString();
+    EXPECT_EQ(writes[0], "responseText=part");
+    EXPECT_TRUE(writes[1].startsWith("errorMessage=") && writes[1] != "errorMessage=<absent>") << writes[1].toStdString();
+    EXPECT_EQ(writes.mid(2), (QStringList{"isLoading=false", "isReasoning=false"}));
+    EXPECT_EQ(service.responseText(), "part");
+}
+
+TEST_F(AIServiceTest, NoKeyOnlySetsTheErrorMessage) {
+    settings.setApiKey("");
+    service.sendRequest("", "text");
+    EXPECT_EQ(log.entries, QStringList{"errorMessage=请先在设置中填写 API Key。"});
+    QTest::qWait(20);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(AIServiceTest, TheSettingsAreTakenWhenTheRequestStarts) {
+    server.enqueue(ScriptedResponse::eventStream().done());
+    service.sendRequest("", "text");
+    settings.setModelName("changed-model");
+    settings.setApiKey("sk-changed");
+    settings.setApiBaseURL("http://127.0.0.1:1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.isLoading(); }, kWaitMSecs));
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(lastBody()["model"], "test-model");
+    EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer sk-test");
+}
+
+TEST_F(AIServiceTest, AStreamErrorWithoutAnswerTextIsShownAsTheError) {
+    server.enqueue(ScriptedResponse::eventStream()
+                       .data(delta("reasoning", "hmm"))
+                       .data(R"({"error":{"message":"Rate limit exceeded","code":429}})")
+                       .done());
+    EXPECT_EQ(run(), (QStringList{"isReasoning=true", "reasoningText=hmm", "errorMessage=Rate limit exceeded",
+                                  "isLoading=false", "isReasoning=false"}));
+}
+
+TEST_F(AIServiceTest, AStreamErrorAfterAnswerTextKeepsThePartialAnswer) {
+    server.enqueue(ScriptedResponse::eventStream()
+                       .data(delta("content", "Partial"))
+                       .data(R"({"error":{"message":"Provider disconnected"},"choices":[{"delta":{"content":""}}]})")
+                       .done());
+    EXPECT_EQ(run(), (QStringList{"responseText=Partial", "isReasoning=false", "isLoading=false"}));
+    EXPECT_FALSE(service.errorMessage());
+}
+
+TEST_F(AIServiceTest, AKeyWithControlCharactersIsNeverSent) {
+    for (const char* key : {"sk-secret\r\nX-Injected: 1", "sk-secret\n", "sk-\tsecret"}) {
+        log.entries.clear();
+        settings.setApiKey(key);
+        const QStringList writes = run();
+        ASSERT_EQ(writes.size(), 3) << key;
+        EXPECT_EQ(writes[0], "errorMessage=" + AIError::invalidAPIKey().errorDescription());
+        EXPECT_FALSE(writes[0].contains("secret"));
+    }
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(AIServiceTest, AnUnusableBaseURLIsAClearErrorNotACrash) {
+    for (const char* base : {"not a url", "ftp://files.example.com", ""}) {
+        log.entries.clear();
+        settings.setApiBaseURL(base);
+        const QStringList writes = run();
+        ASSERT_EQ(writes.size(), 3) << base;
+        EXPECT_TRUE(writes[0].startsWith("errorMessage=API Base URL")) << writes[0].toStdString();
+    }
+}
+
+TEST_F(AIServiceTest, RedirectsStayOnTheSameOrigin) {
+    LoopbackHttpServer elsewhere;
+    elsewhere.enqueue(ScriptedResponse::eventStream().data(delta("content", "leaked")).done());
+    server.route("/v1/chat/completions",
+                 ScriptedResponse::redirect(307, (elsewhere.baseUrl() + "/v1/chat/completions").toUtf8()));
+    run();
+    EXPECT_TRUE(service.errorMessage());
+    EXPECT_EQ(service.responseText(), "");
+    EXPECT_EQ(elsewhere.requestCount(), 0) << "the key went to another origin";
+
+    // The same origin is followed.
+    server.route("/v1/chat/completions", ScriptedResponse::redirect(307, "/moved"));
+    server.route("/moved", ScriptedResponse::eventStream().data(delta("content", "moved")).done());
+    log.entries.clear();
+    run();
+    EXPECT_EQ(service.responseText(), "moved");
+    EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer sk-test");
+}
+
+// --- Model list ---
+
+class FetchModelsTest : public ::testing::Test {
+protected:
+    std::optional<ModelListResult> fetch(const QString& base, const QString& key = "sk-test") {
+        std::optional<ModelListResult> result;
+        QObject context;
+        AIService::fetchModels(base, key, &context, [&](const ModelListResult& r) { result = r; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWaitMSecs));
+        return result;
+    }
+
+    LoopbackHttpServer server;
+};
+
+TEST_F(FetchModelsTest, ListsTheIdsSortedCaseSensitively) {
+    server.route("/v1/models", ScriptedResponse::withStatus(
+                                   200, R"({"data":[{"id":"b"},{"id":"A"},{"id":"a"},{"name":"x"},{"id":3},{"id":"a"}]})"));
+    auto result = fetch(server.baseUrl() + "/v1/");
+    ASSERT_TRUE(result && std::holds_alternative<QStringList>(*result));
+    EXPECT_EQ(std::get<QStringList>(*result), (QStringList{"A", "a", "a", "b"}));
+    const RecordedRequest request = server.requests().back();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.target, "/v1/models");
+    EXPECT_EQ(request.header("Authorization"), "Bearer sk-test");
+}
+
+TEST_F(FetchModelsTest, OddBodiesAndErrorStatuses) {
+    struct Case {
+        int status;
+        QByteArray body;
+        std::optional<QStringList> models;  // else the failure's text
+        QString failure;
+    };
+    const Case cases[] = {
+        {200, R"({"object":"list"})", QStringList{}, {}},
+        {200, R"({"data":"none"})", QStringList{}, {}},
+        {200, R"({"data":[{"id":"a"},7]})", QStringList{}, {}},
+        {200, R"([{"id":"a"}])", QStringList{}, {}},
+        {401, R"({"error":{"message":"Invalid key"}})", std::nullopt, "HTTP 401: Invalid key"},
+        {500, R"({"error":"boom"})", std::nullopt, "HTTP 500: Request failed"},
+        {502, "<html>bad gateway</html>", std::nullopt, "HTTP 502: Request failed"},
+    };
+    for (const Case& c : cases) {
+        server.enqueue(ScriptedResponse::withStatus(c.status, c.body));
+        auto result = fetch(server.baseUrl());
+        ASSERT_TRUE(result);
+        if (c.models) {
+            ASSERT_TRUE(std::holds_alternative<QStringList>(*result)) << c.body.constData();
+            EXPECT_EQ(std::get<QStringList>(*result), *c.models);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<RequestFailure>(*result)) << c.body.constData();
+            EXPECT_EQ(std::get<RequestFailure>(*result).localizedDescription(), c.failure);
+        }
+    }
+}
+
+TEST_F(FetchModelsTest, FailuresBeforeAndAfterTheTransfer) {
+    server.enqueue(ScriptedResponse::withStatus(200, "not json"));
+    auto notJson = fetch(server.baseUrl());
+    ASSERT_TRUE(notJson && std::holds_alternative<RequestFailure>(*notJson));
+    EXPECT_EQ(std::get<RequestFailure>(*notJson).kind(), RequestFailure::Kind::decoding);
+
+    auto badBase = fetch("not a url");
+    ASSERT_TRUE(badBase && std::holds_alternative<RequestFailure>(*badBase));
+    EXPECT_EQ(std::get<RequestFailure>(*badBase).aiError()->kind(), AIError::Kind::invalidBaseURL);
+
+    auto badKey = fetch(server.baseUrl(), "sk\nx");
+    ASSERT_TRUE(badKey && std::holds_alternative<RequestFailure>(*badKey));
+    EXPECT_EQ(std::get<RequestFailure>(*badKey).aiError()->kind(), AIError::Kind::invalidAPIKey);
+    EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST_F(FetchModelsTest, DestroyingTheContextAbortsWithoutCompletion) {
+    server.enqueue(ScriptedResponse::eventStream().hold().send(R"({"data":[{"id":"late"}]})"));
+    bool completed = false;
+    auto context = std::make_unique<QObject>();
+    AIService::fetchModels(server.baseUrl(), "sk-test", context.get(), [&](const ModelListResult&) { completed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
+    context.reset();
+    server.release();
+    // A later fetch completing shows the event loop went on past the first one's answer.
+    server.enqueue(ScriptedResponse::withStatus(200, R"({"data":[]})"));
+    EXPECT_TRUE(fetch(server.baseUrl()));
+    EXPECT_FALSE(completed);
+}
+
+}  // namespace
+}  // namespace assistant

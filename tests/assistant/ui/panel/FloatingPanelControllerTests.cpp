@@ -1,0 +1,231 @@
+#include "assistant/ui/panel/FloatingPanelController.h"
+
+#include "assistant/chat/AIService.h"
+#include "assistant/panel/PanelPreferencesStore.h"
+#include "assistant/panel/PanelSession.h"
+#include "assistant/ui/panel/KeyablePanel.h"
+#include "assistant/ui/panel/PresetPromptView.h"
+#include "assistant/ui/panel/ResponseView.h"
+#include "assistant/ui/widgets/CapsuleButton.h"
+#include "tests/support/QtPrinters.h"
+
+#include "tests/assistant/ui/panel/PanelTestSupport.h"
+
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace ui {
+namespace {
+
+using assistant::GlobalPoint;
+using assistant::GlobalRect;
+using assistant::PanelPhase;
+using assistant::PinState;
+
+class FloatingPanelControllerTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FloatingPanelController> makeController() {
+        auto session = std::make_unique<assistant::PanelSession>(
+            QUuid::createUuid(), "selected",
+            std::make_unique<assistant::AIService>(environment.network, environment.settings));
+        return std::make_shared<FloatingPanelController>(
+            std::move(session), assistant::PanelPreferencesStore(environment.defaults), assistant::PanelGeometryService{},
+            environment.screens, environment.settings, [this](const QUuid& id) { closed.append(id); });
+    }
+
+    /// A shown controller whose panel's top-left corner is at (x, top) in global y-up points.
+    std::shared_ptr<FloatingPanelController> shownAt(double x, double top) {
+        auto controller = makeController();
+        controller->show({0, 0}, GlobalPoint{x, top - controller->promptListSize().height});
+        return controller;
+    }
+
+    /// Drags the panel's bottom-right corner by (dx, dy) in Qt's coordinates, as the user would.
+    static void dragCorner(KeyablePanel& panel, QPoint delta) {
+        QWidget* corner = panel.childAt(panel.width() - 2, panel.height() - 2);
+        ASSERT_NE(corner, nullptr);
+        ASSERT_EQ(corner->cursor().shape(), Qt::SizeFDiagCursor);
+        const QPoint start(1, 1);
+        QTest::mousePress(corner, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + delta), corner->mapToGlobal(QPointF(start + delta)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(corner, &move);
+        QTest::mouseRelease(corner, Qt::LeftButton, {}, start + delta);
+    }
+
+    paneltest::PanelEnvironment environment;
+    QList<QUuid> closed;
+};
+
+TEST_F(FloatingPanelControllerTest, SizesFollowThePhaseWithTheTopEdgeInPlace) {
+    auto controller = shownAt(300, 700);
+    KeyablePanel& panel = *controller->panel();
+    EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 456, 210, 244}));
+    EXPECT_FALSE(panel.isResizable());
+    EXPECT_EQ(panel.minimumSize(), QSize(210, 244));
+    EXPECT_EQ(panel.maximumSize(), QSize(210, 244));
+
+    controller->session().setPhase(PanelPhase::response);
+    EXPECT_EQ(controller->currentPhase(), PanelPhase::response);
+    EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 340, 380, 360}));
+    EXPECT_TRUE(panel.isResizable());
+    EXPECT_EQ(panel.minimumSize(), QSize(380, 360));
+    EXPECT_EQ(panel.maximumSize(), QSize(1440, 875)) << "1900 by 1800 fitted to the visible frame";
+
+    controller->session().setPhase(PanelPhase::promptList);
+    EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 456, 210, 244}));
+    EXPECT_FALSE(panel.isResizable());
+
+    // Seven or more prompts: the list stops growing at 300.
+    QList<assistant::CustomPrompt> many = environment.settings.customPrompts();
+    many += many;
+    environment.settings.setCustomPrompts(many);
+    auto tall = shownAt(800, 700);
+    EXPECT_EQ(*tall->panelFrame(), (GlobalRect{800, 400, 210, 300}));
+}
+
+TEST_F(FloatingPanelControllerTest, ChoosingAPromptGrowsThePanelAndBackShrinksIt) {
+    auto controller = shownAt(300, 700);
+    PresetPromptView& view = *controller->view();
+    view.model().choosePrompt(environment.settings.customPrompts().front());
+    EXPECT_EQ(controller->session().phase(), PanelPhase::response);
+    EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 340, 380, 360}));
+
+    QTest::mouseClick(&view.response().backButton(), Qt::LeftButton);
+    EXPECT_EQ(controller->session().phase(), PanelPhase::promptList);
+    EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 456, 210, 244}));
+}
+
+TEST_F(FloatingPanelControllerTest, AnswerPanelNearTheBottomGrowsOnlyAsFarAsTheScreen) {
+    auto controller = shownAt(1300, 250);
+    controller->session().setPhase(PanelPhase::response);
+    // Top edge 250 would leave it hanging below the screen: it is pulled up and left onto it.
+    EXPECT_EQ(*controller->panelFrame(), (GlobalRect{1060, 0, 380, 360}));
+}
+
+TEST_F(FloatingPanelControllerTest, UserResizeOfTheAnswerPanelIsRememberedForTheNextPanel) {
+    auto first = shownAt(300, 800);
+    first->session().setPhase(PanelPhase::response);
+    dragCorner(*first->panel(), {120, 40});
+    EXPECT_EQ(*first->panelFrame(), (GlobalRect{300, 400, 500, 400}));
+    EXPECT_EQ(environment.defaults.number("responsePanelWidth"), 500);
+    EXPECT_EQ(environment.defaults.number("responsePanelHeight"), 400);
+
+    auto second = shownAt(600, 800);
+    second->session().setPhase(PanelPhase::response);
+    EXPECT_EQ(*second->panelFrame(), (GlobalRect{600, 400, 500, 400}));
+
+    // No smaller than the least answer size.
+    dragCorner(*second->panel(), {-400, -400});
+    EXPECT_EQ(*second->panelFrame(), (GlobalRect{600, 440, 380, 360}));
+    EXPECT_EQ(environment.defaults.number("responsePanelWidth"), 380);
+}
+
+TEST_F(FloatingPanelControllerTest, PromptListCannotBeResizedAndStoresNoSize) {
+    auto controller = shownAt(300, 700);
+    QWidget* corner = controller->panel()->childAt(208, 242);
+    EXPECT_TRUE(corner == nullptr || corner->cursor().shape() != Qt::SizeFDiagCursor);
+    EXPECT_EQ(environment.defaults.number("responsePanelWidth"), std::nullopt);
+}
+
+TEST_F(FloatingPanelControllerTest, StoredSizeLargerThanTheScreenOpensAtTheVisibleFrame) {
+    environment.defaults.setNumber("responsePanelWidth", 2000);
+    environment.defaults.setNumber("responsePanelHeight", 2000);
+    auto controller = shownAt(300, 700);
+    controller->session().setPhase(PanelPhase::response);
+    EXPECT_EQ(*controller->panelFrame(), (GlobalRect{0, 0, 1440, 875}));
+}
+
+TEST_F(FloatingPanelControllerTest, PinnedPanelsFloatAndStayWhileTheApplicationIsInactive) {
+    auto controller = shownAt(300, 700);
+    KeyablePanel& panel = *controller->panel();
+    EXPECT_FALSE(panel.isFloatingLevel());
+    EXPECT_TRUE(panel.hidesOnDeactivate());
+
+    panel.applicationActivationChanged(false);
+    EXPECT_FALSE(panel.isVisible()) << "unpinned: hidden while another program is active";
+    panel.applicationActivationChanged(true);
+    EXPECT_TRUE(panel.isVisible());
+
+    controller->session().setPinState(PinState::pinned);
+    EXPECT_TRUE(panel.isFloatingLevel());
+    EXPECT_FALSE(panel.hidesOnDeactivate());
+    EXPECT_TRUE(panel.isVisible()) << "changing the level keeps the panel shown";
+    EXPECT_TRUE(panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) << "told to the window system";
+    panel.applicationActivationChanged(false);
+    EXPECT_TRUE(panel.isVisible()) << "pinned: stays";
+
+    controller->session().setPinState(PinState::unpinned);
+    EXPECT_FALSE(panel.isFloatingLevel());
+    panel.applicationActivationChanged(false);
+    EXPECT_FALSE(panel.isVisible());
+    // Pinned while hidden comes back at once.
+    controller->session().setPinState(PinState::pinned);
+    EXPECT_TRUE(panel.isVisible());
+}
+
+TEST_F(FloatingPanelControllerTest, ClosingTwiceTellsTheOwnerOnce) {
+    auto controller = shownAt(300, 700);
+    const QUuid id = controller->session().id();
+    QPointer<KeyablePanel> panel = controller->panel();
+    controller->close();
+    controller->close();
+    EXPECT_EQ(closed, QList<QUuid>{id});
+    EXPECT_TRUE(controller->hasClosed());
+    EXPECT_TRUE(controller->session().isClosed());
+    EXPECT_EQ(controller->panel(), nullptr);
+    EXPECT_EQ(controller->session().window(), nullptr);
+    EXPECT_TRUE(panel.isNull());
+
+    // Changes after the close reach no panel.
+    controller->session().setPhase(PanelPhase::response);
+    environment.screens.setScreens({paneltest::kScreen});
+}
+
+TEST_F(FloatingPanelControllerTest, OwnerMayDropTheControllerFromItsCloseHandler) {
+    auto session = std::make_unique<assistant::PanelSession>(
+        QUuid::createUuid(), "selected",
+        std::make_unique<assistant::AIService>(environment.network, environment.settings));
+    std::shared_ptr<FloatingPanelController> owner;
+    int closes = 0;
+    owner = std::make_shared<FloatingPanelController>(
+        std::move(session), assistant::PanelPreferencesStore(environment.defaults), assistant::PanelGeometryService{},
+        environment.screens, environment.settings, [&](const QUuid&) {
+            ++closes;
+            owner.reset();
+        });
+    owner->show({500, 500}, std::nullopt);
+    QPointer<FloatingPanelController> watched(owner.get());
+
+    FloatingPanelController* raw = owner.get();
+    raw->close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(watched.isNull()) << "released once its close has returned";
+}
+
+TEST_F(FloatingPanelControllerTest, PanelDraggedHalfOffTheScreenComesBackAfterTheMoves) {
+    auto controller = shownAt(300, 700);
+    controller->session().setPhase(PanelPhase::response);
+    KeyablePanel& panel = *controller->panel();
+    // 200 of its 380 points past the right edge.
+    panel.move(panel.x() + 1440 - 300 - 180, panel.y());
+    EXPECT_EQ(controller->panelFrame()->x, 1260);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->panelFrame()->x == 1440 - 380; }, 5000));
+    EXPECT_EQ(*controller->panelFrame(), (GlobalRect{1060, 340, 380, 360}));
+}
+
+TEST_F(FloatingPanelControllerTest, PanelOfAScreenThatWentAwayMovesToTheNearestOne) {
+    const platform::ScreenDescription left{"left", {0, 0, 1440, 900}, {0, 0, 1440, 875}};
+    const platform::ScreenDescription right{"right", {1440, 0, 1920, 1080}, {1440, 0, 1920, 1055}};
+    environment.screens.setScreens({left, right});
+    auto controller = shownAt(2600, 900);
+    EXPECT_EQ(*controller->panelFrame(), (GlobalRect{2600, 656, 210, 244}));
+
+    environment.screens.setScreens({left});
+    EXPECT_EQ(*controller->panelFrame(), (GlobalRect{1440 - 210, 631, 210, 244}));
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,168 @@
+#include "assistant/ui/panel/FloatingPanelManager.h"
+
+#include "assistant/chat/AIService.h"
+#include "assistant/panel/PanelSession.h"
+#include "assistant/ui/panel/FloatingPanelController.h"
+#include "assistant/ui/panel/KeyablePanel.h"
+#include "assistant/ui/panel/PanelPinButton.h"
+#include "assistant/ui/panel/PresetPromptView.h"
+#include "assistant/ui/panel/ResponseView.h"
+#include "platform/InMemoryGlobalClickMonitor.h"
+#include "tests/support/QtPrinters.h"
+
+#include "tests/assistant/ui/panel/PanelTestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ui {
+namespace {
+
+using assistant::GlobalPoint;
+using assistant::GlobalRect;
+using assistant::PinState;
+
+class FloatingPanelManagerTest : public ::testing::Test {
+protected:
+    FloatingPanelManager& manager() { return *manager_; }
+    FloatingPanelController& controller(const QUuid& id) {
+        FloatingPanelController* found = manager_->controller(id);
+        EXPECT_NE(found, nullptr);
+        return *found;
+    }
+    GlobalRect frameOf(const QUuid& id) { return controller(id).panelFrame().value(); }
+
+    paneltest::PanelEnvironment environment;
+    platform::InMemoryGlobalClickMonitor clicks;
+    std::unique_ptr<FloatingPanelManager> manager_ =
+        std::make_unique<FloatingPanelManager>(environment.services(), environment.screens, clicks);
+};
+
+TEST_F(FloatingPanelManagerTest, NewPanelShowsTheListBelowThePointerWithASessionOfItsOwn) {
+    const QUuid id = manager().show({700, 500}, "selected words");
+
+    FloatingPanelController& opened = controller(id);
+    EXPECT_EQ(opened.session().id(), id);
+    EXPECT_EQ(opened.session().selectedText(), "selected words");
+    EXPECT_EQ(opened.session().phase(), assistant::PanelPhase::promptList);
+    EXPECT_EQ(opened.session().pinState(), PinState::unpinned);
+    EXPECT_EQ(opened.session().window(), opened.panel());
+    // Five prompts: 210 by 244, its top edge 10 points below the pointer and centred on it.
+    EXPECT_EQ(frameOf(id), (GlobalRect{595, 246, 210, 244}));
+    EXPECT_TRUE(opened.panel()->isVisible());
+    EXPECT_FALSE(opened.panel()->isResizable());
+    EXPECT_TRUE(manager().isWatchingOutsideClicks());
+    EXPECT_EQ(clicks.watchedButtons(), QList<Qt::MouseButtons>{Qt::LeftButton | Qt::RightButton});
+
+    const QUuid other = manager().show({200, 700}, "more");
+    EXPECT_NE(&controller(other).session().aiService(), &opened.session().aiService()) << "a chat client per panel";
+    EXPECT_EQ(clicks.monitorCount(), 1) << "one monitor for all panels";
+}
+
+TEST_F(FloatingPanelManagerTest, PanelsOpenedAtOneSpotCascadeRightAndDown) {
+    const GlobalPoint pointer{700, 500};
+    const QUuid first = manager().show(pointer, "a");
+    const QUuid second = manager().show(pointer, "b");
+    EXPECT_EQ(frameOf(first).origin(), (GlobalPoint{595, 246}));
+    EXPECT_EQ(frameOf(second).origin(), (GlobalPoint{619, 222}));
+
+    const QUuid third = manager().show(pointer, "c");
+    EXPECT_EQ(frameOf(third).origin(), (GlobalPoint{643, 198}));
+
+    // A spot given up by a closed panel is taken again.
+    controller(second).close();
+    const QUuid fourth = manager().show(pointer, "d");
+    EXPECT_EQ(frameOf(fourth).origin(), (GlobalPoint{619, 222}));
+}
+
+TEST_F(FloatingPanelManagerTest, PanelOpenedAtTheScreenEdgeStaysOnTheScreen) {
+    // Placement keeps room for an answer panel of the least size, 380 by 360.
+    const QUuid id = manager().show({1435, 30}, "edge");
+    EXPECT_EQ(frameOf(id).origin(), (GlobalPoint{1440 - 380, 0}));
+}
+
+TEST_F(FloatingPanelManagerTest, OutsideClickClosesEveryUnpinnedPanelAndSparesThePinnedOne) {
+    const QUuid pinned = manager().show({300, 600}, "keep");
+    const QUuid a = manager().show({700, 600}, "a");
+    const QUuid b = manager().show({700, 600}, "b");
+    const QUuid c = manager().show({1100, 600}, "c");
+
+    // Pinned by the user through the pin button of the answer face.
+    FloatingPanelController& keeper = controller(pinned);
+    keeper.session().setPhase(assistant::PanelPhase::response);
+    QTest::mouseClick(&keeper.view()->response().pinButton(), Qt::LeftButton);
+    ASSERT_EQ(keeper.session().pinState(), PinState::pinned);
+    const GlobalRect keeperFrame = *keeper.panelFrame();
+
+    QPointer<KeyablePanel> closedPanel = controller(a).panel();
+    clicks.click(Qt::LeftButton);
+
+    EXPECT_EQ(manager().controllers(), QList<FloatingPanelController*>{&keeper});
+    EXPECT_EQ(manager().controller(b), nullptr);
+    EXPECT_EQ(manager().controller(c), nullptr);
+    EXPECT_TRUE(closedPanel.isNull()) << "a closed panel's window is gone";
+    EXPECT_TRUE(keeper.panel()->isVisible());
+    EXPECT_TRUE(keeper.panel()->isFloatingLevel());
+    EXPECT_EQ(*keeper.panelFrame(), keeperFrame);
+    EXPECT_TRUE(manager().isWatchingOutsideClicks()) << "one panel is still open";
+
+    // Unpinned again, the next click elsewhere closes it, and the monitor goes with the last panel.
+    QTest::mouseClick(&keeper.view()->response().pinButton(), Qt::LeftButton);
+    clicks.click(Qt::RightButton);
+    EXPECT_TRUE(manager().controllers().isEmpty());
+    EXPECT_FALSE(manager().isWatchingOutsideClicks());
+    EXPECT_EQ(clicks.monitorCount(), 0);
+
+    manager().show({700, 600}, "again");
+    EXPECT_TRUE(manager().isWatchingOutsideClicks()) << "the next panel watches again";
+}
+
+TEST_F(FloatingPanelManagerTest, OtherButtonsCloseNothing) {
+    manager().show({700, 600}, "a");
+    clicks.click(Qt::MiddleButton);
+    EXPECT_EQ(manager().controllers().size(), 1);
+}
+
+TEST_F(FloatingPanelManagerTest, RefusedMonitorIsTriedAgainByTheNextPanel) {
+    clicks.setRefusesMonitors(true);
+    manager().show({700, 600}, "a");
+    EXPECT_FALSE(manager().isWatchingOutsideClicks());
+    clicks.setRefusesMonitors(false);
+    manager().show({700, 600}, "b");
+    EXPECT_TRUE(manager().isWatchingOutsideClicks());
+    clicks.click(Qt::LeftButton);
+    EXPECT_TRUE(manager().controllers().isEmpty());
+}
+
+TEST_F(FloatingPanelManagerTest, ClosingAStreamingPanelStopsItsRequestSilently) {
+    environment.server.enqueue(testsupport::ScriptedResponse::eventStream()
+                                   .data(R"({"choices":[{"delta":{"content":"partial"}}]})")
+                                   .hold()
+                                   .done());
+    const QUuid id = manager().show({700, 600}, "text");
+    FloatingPanelController& opened = controller(id);
+    assistant::AIService& client = opened.session().aiService();
+    opened.view()->model().choosePrompt(environment.settings.customPrompts().front());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.responseText() == "partial"; }, 15000));
+
+    // The session outlives its controller only in this test's hands: keep it observable.
+    QSignalSpy errors(&client, &assistant::AIService::errorMessageChanged);
+    QPointer<assistant::AIService> watched(&client);
+    clicks.click(Qt::LeftButton);
+    EXPECT_TRUE(manager().controllers().isEmpty());
+    EXPECT_TRUE(watched.isNull()) << "the closed panel's session and client are released";
+    EXPECT_EQ(errors.count(), 0);
+    environment.server.release();
+}
+
+TEST_F(FloatingPanelManagerTest, EndingTheManagerClosesNothingTwice) {
+    manager().show({700, 600}, "a");
+    manager().show({700, 600}, "b");
+    manager_.reset();
+    EXPECT_EQ(clicks.monitorCount(), 0);
+}
+
+}  // namespace
+}  // namespace ui

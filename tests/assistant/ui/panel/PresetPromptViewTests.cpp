@@ -1,0 +1,476 @@
+#include "assistant/ui/panel/PresetPromptView.h"
+
+#include "assistant/chat/AIService.h"
+#include "assistant/settings/SettingsManager.h"
+#include "assistant/ui/panel/ModelSwitcher.h"
+#include "assistant/ui/panel/PanelPinButton.h"
+#include "assistant/ui/panel/PromptListView.h"
+#include "assistant/ui/panel/ReasoningSection.h"
+#include "assistant/ui/panel/ResponseView.h"
+#include "assistant/ui/render/MarkdownBlockView.h"
+#include "assistant/ui/render/StreamingMarkdownContentView.h"
+#include "assistant/ui/widgets/CapsuleButton.h"
+#include "assistant/ui/widgets/SelectableTextView.h"
+#include "platform/InMemoryDefaultsStore.h"
+#include "platform/InMemoryKeychainStore.h"
+#include "tests/support/ChatStreamDelta.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ui {
+namespace {
+
+using assistant::AIService;
+using assistant::AutoScrollState;
+using assistant::CustomPrompt;
+using assistant::PanelPhase;
+using assistant::PinState;
+using testsupport::LoopbackHttpServer;
+using testsupport::ScriptedResponse;
+using Json = nlohmann::json;
+
+constexpr int kWaitMSecs = 15000;
+
+using testsupport::delta;
+
+QList<CustomPrompt> prompts(int count) {
+    QList<CustomPrompt> list;
+    for (int i = 1; i <= count; ++i) {
+        list.append(CustomPrompt::make("🔹", "Prompt " + QString::number(i), "Instruction " + QString::number(i)));
+    }
+    return list;
+}
+
+class PresetPromptViewTest : public ::testing::Test {
+protected:
+    PresetPromptViewTest() : settings(defaults, keychain), service(network, settings) {
+        network.setProxy(QNetworkProxy::NoProxy);
+        settings.setApiBaseURL(server.baseUrl());
+        settings.setApiKey("sk-test");
+        settings.setModelName("vendor/model-x");
+        settings.setCustomPrompts(prompts(5));
+    }
+
+    PresetPromptView& makeView(QSize size = {380, 360}) {
+        view = std::make_unique<PresetPromptView>("SELECTED", service, settings, PinState::unpinned,
+                                                  [this](PanelPhase phase) { phases.append(phase); });
+        view->resize(size);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return *view;
+    }
+
+    ResponseView& response() { return view->response(); }
+    PromptListView& list() { return view->promptList(); }
+    bool showsResponse() const { return view->response().isVisible(); }
+
+    QString lastUserMessage() const {
+        const Json body = Json::parse(server.requests().back().body.toStdString());
+        return QString::fromStdString(body["messages"].back()["content"].get<std::string>());
+    }
+
+    LoopbackHttpServer server;
+    QNetworkAccessManager network;
+    platform::InMemoryDefaultsStore defaults;
+    platform::InMemoryKeychainStore keychain;
+    assistant::SettingsManager settings;
+    AIService service;
+    QList<PanelPhase> phases;
+    std::unique_ptr<PresetPromptView> view;
+};
+
+TEST_F(PresetPromptViewTest, ListShowsNumberedRowsTheFieldAndTheModel) {
+    makeView(QSize(210, 244));
+    EXPECT_TRUE(list().isVisible());
+    EXPECT_EQ(list().width(), 210);
+    ASSERT_EQ(list().rows().size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(list().rows()[i]->hint(), QString::number(i + 1));
+        EXPECT_EQ(list().rows()[i]->text(), "Prompt " + QString::number(i + 1));
+        EXPECT_EQ(list().rows()[i]->iconText(), "🔹");
+    }
+    EXPECT_EQ(list().instructionField().placeholderText(), "输入自定义指令…");
+    EXPECT_FALSE(list().sendButton().isEnabled());
+    EXPECT_EQ(list().modelSwitcher().chip().text(), "model-x");
+    EXPECT_FALSE(list().modelSwitcher().hasMenu());
+    EXPECT_TRUE(view->isWatchingDigitKeys());
+}
+
+TEST_F(PresetPromptViewTest, FivePromptsFitTheListPanelWithoutScrolling) {
+    // The list panel's height allots 30 points to every prompt and 94 to the rest.
+    makeView(QSize(210, 244));
+    QScrollArea& rows = list().rowScrollArea();
+    EXPECT_EQ(rows.verticalScrollBar()->maximum(), 0);
+    for (PromptRowButton* row : list().rows()) {
+        EXPECT_LE(row->height(), 30);
+        EXPECT_GE(row->height(), row->minimumSizeHint().height());
+    }
+    EXPECT_LE(list().instructionField().mapTo(view.get(), QPoint(0, list().instructionField().height())).y(), 244);
+}
+
+TEST_F(PresetPromptViewTest, ALongListScrollsInsideThePanelHeight) {
+    settings.setCustomPrompts(prompts(12));
+    makeView(QSize(210, 300));
+    ASSERT_EQ(list().rows().size(), 12);
+    EXPECT_EQ(list().rows().back()->hint(), "12");
+    // The field stays in the panel, and the last row can be scrolled into view.
+    EXPECT_LE(list().instructionField().mapTo(view.get(), QPoint(0, list().instructionField().height())).y(), 300);
+    QScrollArea& rows = list().rowScrollArea();
+    EXPECT_GT(rows.verticalScrollBar()->maximum(), 0);
+    PromptRowButton* last = list().rows().back();
+    rows.ensureWidgetVisible(last, 0, 0);
+    const QRect lastInViewport(last->mapTo(rows.viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(rows.viewport()->rect().contains(lastInViewport));
+
+    // A click on it picks the twelfth prompt.
+    QTest::mouseClick(last, Qt::LeftButton);
+    EXPECT_EQ(view->model().activePrompt(), settings.customPrompts().at(11));
+}
+
+TEST_F(PresetPromptViewTest, FavouriteModelsMenuSwitchesTheModel) {
+    settings.setFavoriteModels({"", "vendor/model-x", " other/b/c ", "plain"});
+    makeView();
+    ModelSwitcher& switcher = list().modelSwitcher();
+    ASSERT_TRUE(switcher.hasMenu());
+    QMenu* menu = switcher.menu();
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), "model-x");
+    EXPECT_EQ(items[1]->text(), "b/c");
+    EXPECT_EQ(items[2]->text(), "plain");
+    EXPECT_FALSE(items[0]->icon().isNull());  // the check mark of the current model
+    EXPECT_TRUE(items[1]->icon().isNull());
+    EXPECT_TRUE(items[2]->icon().isNull());
+
+    items[1]->trigger();
+    EXPECT_EQ(settings.modelName(), " other/b/c ");
+    EXPECT_EQ(switcher.chip().text(), "b/c");
+    const QList<QAction*> rebuilt = switcher.menu()->actions();
+    EXPECT_TRUE(rebuilt[0]->icon().isNull());
+    EXPECT_FALSE(rebuilt[1]->icon().isNull());
+
+    // Only empty favourites: the plain chip.
+    settings.setFavoriteModels({"", ""});
+    EXPECT_FALSE(switcher.hasMenu());
+}
+
+TEST_F(PresetPromptViewTest, DigitKeysPickPromptsOfThisWindowOnly) {
+    server.enqueue(ScriptedResponse::eventStream().done());
+    makeView();
+    assistant::SettingsManager& sameSettings = settings;
+    AIService otherService(network, sameSettings);
+    PresetPromptView other("OTHER", otherService, sameSettings, PinState::unpinned, nullptr);
+    other.resize(210, 244);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+
+    // A digit typed in the other panel picks that panel's prompt only.
+    QTest::keyClick(&other, Qt::Key_4);
+    EXPECT_TRUE(other.model().isShowingResponse());
+    EXPECT_FALSE(view->model().isShowingResponse());
+    otherService.cancel();
+
+    // Beyond the list, or zero: the key goes on.
+    QTest::keyClick(view.get(), Qt::Key_6);
+    QTest::keyClick(view.get(), Qt::Key_0);
+    EXPECT_FALSE(view->model().isShowingResponse());
+
+    // While the field holds text, digits are typed into it.
+    QLineEdit& field = list().instructionField();
+    QTest::keyClicks(&field, "a");
+    QTest::keyClick(&field, Qt::Key_2);
+    EXPECT_EQ(field.text(), "a2");
+    EXPECT_FALSE(view->model().isShowingResponse());
+    field.clear();
+
+    // Keypad digits and digits with Control pick prompts like plain ones.
+    QTest::keyClick(&field, Qt::Key_3, Qt::KeypadModifier | Qt::ControlModifier);
+    EXPECT_EQ(field.text(), "");
+    ASSERT_TRUE(view->model().isShowingResponse());
+    EXPECT_EQ(view->model().activePrompt(), settings.customPrompts().at(2));
+    EXPECT_FALSE(view->isWatchingDigitKeys());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1 && !service.isLoading(); }, kWaitMSecs));
+    EXPECT_EQ(lastUserMessage(), "SELECTED");
+
+    // On the answer face digits reach their widgets; back brings the monitor back, once.
+    QTest::keyClick(view.get(), Qt::Key_1);
+    EXPECT_EQ(view->model().activePrompt(), settings.customPrompts().at(2));
+    QTest::mouseClick(&response().backButton(), Qt::LeftButton);
+    EXPECT_TRUE(view->isWatchingDigitKeys());
+}
+
+TEST_F(PresetPromptViewTest, CustomInstructionIsSentByReturnAndKeptForLater) {
+    server.enqueue(ScriptedResponse::eventStream().data(delta("content", "ok")).done());
+    makeView();
+    QLineEdit& field = list().instructionField();
+    QTest::keyClick(&field, Qt::Key_Return);  // empty: nothing
+    EXPECT_FALSE(showsResponse());
+
+    QTest::keyClicks(&field, "Shorter");
+    EXPECT_TRUE(list().sendButton().isEnabled());
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_TRUE(showsResponse());
+    EXPECT_EQ(phases, QList<PanelPhase>{PanelPhase::response});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1 && !service.isLoading(); }, kWaitMSecs));
+    EXPECT_EQ(lastUserMessage(), "Shorter\n\nSELECTED");
+
+    QTest::mouseClick(&response().backButton(), Qt::LeftButton);
+    EXPECT_FALSE(showsResponse());
+    EXPECT_EQ(field.text(), "Shorter");
+}
+
+TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
+    server.enqueue(ScriptedResponse::eventStream()
+                       .hold()
+                       .data(delta("reasoning", "Let me think."))
+                       .hold()
+                       .data(delta("content", "# Answer\n\nThe **result**."))
+                       .hold()
+                       .done());
+    makeView();
+    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    ASSERT_TRUE(showsResponse());
+    EXPECT_EQ(phases, QList<PanelPhase>{PanelPhase::response});
+    EXPECT_EQ(response().modelNameLabel().text(), "model-x");
+
+    // Nothing yet: the placeholder.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
+    EXPECT_TRUE(response().placeholder().isVisible());
+    EXPECT_EQ(response().placeholder().findChild<QLabel*>()->text(), "处理中...");
+    EXPECT_FALSE(response().hasCopyButton());
+
+    // Reasoning arrives: "思考中..." above the growing text.
+    server.release();
+    ReasoningSection& reasoning = response().reasoningSection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reasoning.isVisible(); }, kWaitMSecs));
+    EXPECT_FALSE(response().placeholder().isVisible());
+    EXPECT_TRUE(reasoning.thinkingRow().isVisible());
+    EXPECT_EQ(reasoning.thinkingRow().findChild<QLabel*>()->text(), "思考中...");
+    EXPECT_EQ(reasoning.textLabel().text(), "Let me think.");
+    EXPECT_FALSE(reasoning.disclosure().isVisible());
+
+    // The answer begins: the reasoning folds into "思考过程", the answer shows, the copy button comes.
+    server.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return response().answerView().isVisible(); }, kWaitMSecs));
+    EXPECT_FALSE(reasoning.thinkingRow().isVisible());
+    EXPECT_TRUE(reasoning.disclosure().isVisible());
+    EXPECT_EQ(reasoning.disclosure().text(), "思考过程");
+    EXPECT_FALSE(reasoning.textLabel().isVisible());
+    EXPECT_TRUE(response().hasCopyButton());
+    EXPECT_EQ(response().copyButton().title(), "复制全部");
+    // The live text as plain text, until a snapshot renders it.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const StreamingMarkdownContentView& answer = response().answerView();
+            return (answer.plainTextView() && answer.plainTextView()->text() == "# Answer\n\nThe **result**.") ||
+                   (answer.blockView() && answer.snapshot().source == "# Answer\n\nThe **result**.");
+        },
+        kWaitMSecs));
+
+    // The end: the final render.
+    server.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().markdownRenderStore().snapshot().isFinal; }, kWaitMSecs));
+    EXPECT_EQ(view->model().markdownRenderStore().snapshot().source, "# Answer\n\nThe **result**.");
+    // Shown as rendered blocks.
+    EXPECT_TRUE(response().answerView().snapshot().isFinal);
+    ASSERT_NE(response().answerView().blockView(), nullptr);
+
+    // Unfolding shows the whole reasoning.
+    QTest::mouseClick(&reasoning.disclosure(), Qt::LeftButton);
+    EXPECT_TRUE(view->model().reasoningExpanded());
+    EXPECT_TRUE(reasoning.textLabel().isVisible());
+    EXPECT_EQ(reasoning.textLabel().text(), "Let me think.");
+
+    // Copy all puts the answer's source on the clipboard.
+    QGuiApplication::clipboard()->setText("something else");
+    QTest::mouseClick(&response().copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "# Answer\n\nThe **result**.");
+
+    // Back: the list again, the store empty, the phase told.
+    QTest::mouseClick(&response().backButton(), Qt::LeftButton);
+    EXPECT_FALSE(showsResponse());
+    EXPECT_EQ(phases, (QList<PanelPhase>{PanelPhase::response, PanelPhase::promptList}));
+    EXPECT_EQ(view->model().markdownRenderStore().snapshot(), assistant::MarkdownRenderSnapshot::empty());
+
+    // A second request in the same panel finds the reasoning still unfolded.
+    server.enqueue(ScriptedResponse::eventStream()
+                       .data(delta("reasoning", "Again."))
+                       .data(delta("content", "Second."))
+                       .done());
+    QTest::mouseClick(list().rows()[1], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 2 && !service.isLoading(); }, kWaitMSecs));
+    EXPECT_TRUE(reasoning.disclosure().isChecked());
+    EXPECT_TRUE(reasoning.textLabel().isVisible());
+    EXPECT_EQ(reasoning.textLabel().text(), "Again.");
+}
+
+TEST_F(PresetPromptViewTest, BackWhileStreamingStopsTheRequest) {
+    server.enqueue(ScriptedResponse::eventStream().data(delta("content", "Partial")).hold().done());
+    makeView();
+    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.responseText() == "Partial"; }, kWaitMSecs));
+    QTest::mouseClick(&response().backButton(), Qt::LeftButton);
+    EXPECT_FALSE(service.isLoading());
+    EXPECT_FALSE(showsResponse());
+    server.release();
+
+    // Choosing again starts from an empty answer.
+    server.enqueue(ScriptedResponse::eventStream().hold().done());
+    QTest::mouseClick(list().rows()[1], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 2; }, kWaitMSecs));
+    EXPECT_TRUE(service.responseText().isEmpty());
+    EXPECT_FALSE(response().answerView().isVisible());
+    EXPECT_FALSE(response().hasCopyButton());
+    EXPECT_EQ(view->model().scrollCoordinator().state(), AutoScrollState::followingBottom);
+    server.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.isLoading(); }, kWaitMSecs));
+}
+
+TEST_F(PresetPromptViewTest, AnErrorIsShownAloneAndCopyStillCopiesThePartialAnswer) {
+    server.enqueue(ScriptedResponse::eventStream()
+                       .data(delta("reasoning", "Hmm."))
+                       .data(delta("content", "Half an answer"))
+                       .closeMidStream());
+    makeView();
+    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.errorMessage().has_value(); }, kWaitMSecs));
+    EXPECT_TRUE(response().errorLabel().isVisible());
+    EXPECT_EQ(response().errorLabel().text(), *service.errorMessage());
+    EXPECT_FALSE(response().reasoningSection().isVisible());
+    EXPECT_FALSE(response().answerView().isVisible());
+    EXPECT_FALSE(response().placeholder().isVisible());
+    ASSERT_TRUE(response().hasCopyButton());
+    QTest::mouseClick(&response().copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Half an answer");
+}
+
+TEST_F(PresetPromptViewTest, WithoutAKeyTheAnswerFaceShowsWhatToDo) {
+    settings.setApiKey("");
+    makeView();
+    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    EXPECT_TRUE(showsResponse());
+    EXPECT_TRUE(response().errorLabel().isVisible());
+    EXPECT_EQ(response().errorLabel().text(), "请先在设置中填写 API Key。");
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(PresetPromptViewTest, TheModelNameFollowsTheSettings) {
+    server.enqueue(ScriptedResponse::eventStream().hold().done());
+    makeView();
+    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    settings.setModelName("another/one");
+    EXPECT_EQ(response().modelNameLabel().text(), "one");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
+    server.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.isLoading(); }, kWaitMSecs));
+}
+
+TEST_F(PresetPromptViewTest, PinButtonIsBoundBothWays) {
+    makeView();
+    QList<PinState> reported;
+    QObject::connect(view.get(), &PresetPromptView::pinStateChanged, [&](PinState state) { reported.append(state); });
+    QTest::mouseClick(&response().pinButton(), Qt::LeftButton);
+    EXPECT_EQ(reported, QList<PinState>{PinState::pinned});
+    view->setPinState(PinState::unpinned);
+    EXPECT_EQ(view->pinState(), PinState::unpinned);
+    EXPECT_EQ(reported.size(), 1);
+}
+
+class ScrollFollowingTest : public PresetPromptViewTest {
+protected:
+    QScrollBar& bar() { return *response().scrollArea().verticalScrollBar(); }
+
+    void wheel(int angleDelta) {
+        QWidget* viewport = response().scrollArea().viewport();
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    }
+
+    // Waits until a snapshot of the text is shown and its layout has settled.
+    bool waitForSnapshotOf(const QString& text) {
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                return view->model().markdownRenderStore().snapshot().source == text &&
+                       response().answerView().snapshot().source == text;
+            },
+            kWaitMSecs);
+        int range = -1;
+        for (int turns = 0; turns < 100 && range != bar().maximum(); ++turns) {
+            range = bar().maximum();
+            QTest::qWait(20);
+        }
+        return shown;
+    }
+};
+
+TEST_F(ScrollFollowingTest, FollowsTheEndUntilTheUserScrollsAwayAndAgainWhenBack) {
+    QString text;
+    for (int i = 1; i <= 60; ++i) text += "Line " + QString::number(i) + "\n\n";
+    ScriptedResponse stream = ScriptedResponse::eventStream();
+    stream.data(delta("content", text)).hold().data(delta("content", "More.\n\nAnd more.\n\nAnd more.")).hold().done();
+    server.enqueue(stream);
+    makeView();
+    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+
+    ASSERT_TRUE(waitForSnapshotOf(text));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar().maximum() > 0 && bar().value() == bar().maximum(); }, kWaitMSecs));
+
+    // The user scrolls up: following stops, and the answer grows without moving the view.
+    wheel(120 * 5);
+    QTest::qWait(10);
+    ASSERT_GE(bar().maximum() - bar().value(), 24);
+    EXPECT_EQ(view->model().scrollCoordinator().state(), AutoScrollState::userBrowsing);
+    const int browsedTo = bar().value();
+    server.release();
+    const QString grown = text + "More.\n\nAnd more.\n\nAnd more.";
+    ASSERT_TRUE(waitForSnapshotOf(grown));
+    QTest::qWait(20);
+    EXPECT_EQ(bar().value(), browsedTo);
+    EXPECT_FALSE(view->model().isUserScrollingResponse());
+
+    // Back to the end by hand: following again, and the next snapshot scrolls to the end.
+    while (bar().value() < bar().maximum()) {
+        const int before = bar().value();
+        wheel(-120);
+        if (bar().value() == before) break;
+    }
+    EXPECT_EQ(view->model().scrollCoordinator().state(), AutoScrollState::followingBottom);
+    server.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().markdownRenderStore().snapshot().isFinal; }, kWaitMSecs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar().value() == bar().maximum(); }, kWaitMSecs));
+}
+
+TEST_F(ScrollFollowingTest, ScrollingByTheProgramIsNotTheUsers) {
+    QString text;
+    for (int i = 1; i <= 60; ++i) text += "Line " + QString::number(i) + "\n\n";
+    server.enqueue(ScriptedResponse::eventStream().data(delta("content", text)).done());
+    makeView();
+    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    ASSERT_TRUE(waitForSnapshotOf(text));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar().maximum() > 0; }, kWaitMSecs));
+    bar().setValue(0);
+    EXPECT_EQ(view->model().scrollCoordinator().state(), AutoScrollState::followingBottom);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.isLoading(); }, kWaitMSecs));
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,90 @@
+#include "assistant/ui/render/MarkdownCodeBlockView.h"
+#include "assistant/ui/widgets/SelectableTextView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace ui {
+namespace {
+
+TEST(MarkdownCodeBlockView, CopyPutsExactlyTheCodeOnTheClipboard) {
+    struct Case {
+        QString code;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"print(1)\n", "print(1)\n"},
+        {"\tindented\r\n  \u4F60\u597D\n\n", "\tindented\r\n  \u4F60\u597D\n\n"},
+        {"", " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        auto* previous = new QMimeData;
+        previous->setHtml("<b>earlier</b>");
+        previous->setImageData(QImage(4, 4, QImage::Format_ARGB32));
+        QApplication::clipboard()->setMimeData(previous);
+
+        MarkdownCodeBlockView view(c.code, QString("python"));
+        view.resize(400, view.heightForWidth(400));
+        view.show();
+        EXPECT_EQ(view.codeText()->text(), c.shown);
+        QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->text(), c.code);
+        EXPECT_FALSE(copied->hasHtml());
+        EXPECT_FALSE(copied->hasImage());
+    }
+}
+
+TEST(MarkdownCodeBlockView, HeaderShowsTheLanguageAndKeepsTheButtonAtTheTrailingEdge) {
+    for (const std::optional<QString>& language : {std::optional<QString>("Swift"), std::optional<QString>(""),
+                                                   std::optional<QString>()}) {
+        MarkdownCodeBlockView view("let x = 1", language);
+        view.resize(420, view.heightForWidth(420));
+        view.show();
+        const bool named = language && !language->isEmpty();
+        ASSERT_EQ(view.languageLabel() != nullptr, named);
+        if (named) {
+            EXPECT_EQ(view.languageLabel()->text(), *language);
+            // Only the upper-case "S" is drawn smaller, as a small capital.
+            ASSERT_EQ(view.languageLabel()->formats().size(), 1);
+            EXPECT_EQ(view.languageLabel()->formats()[0].start, 0);
+            EXPECT_LT(view.languageLabel()->formats()[0].format.font().pixelSize(),
+                      view.languageLabel()->font().pixelSize());
+            EXPECT_FALSE(view.languageLabel()->isSelectable());
+            EXPECT_EQ(view.languageLabelRect().left(), 14);
+        }
+        EXPECT_EQ(view.copyButton()->text(), "复制代码");
+        EXPECT_EQ(view.copyButton()->toolTip(), "复制此代码块");
+        EXPECT_EQ(view.copyButton()->accessibleName(), "复制此代码块");
+        EXPECT_EQ(view.copyButton()->geometry().right() + 1, 420 - 14);
+        EXPECT_TRUE(view.codeText()->isSelectable());
+        EXPECT_EQ(view.codeText()->geometry().left(), 14);
+    }
+}
+
+TEST(MarkdownCodeBlockView, DrawsADarkCard) {
+    MarkdownCodeBlockView view("int main() {}\n", QString("c"));
+    view.resize(300, view.heightForWidth(300));
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor centreLeft = image.pixelColor(6, image.height() / 2);
+    EXPECT_EQ(centreLeft.red(), 10);
+    EXPECT_EQ(centreLeft.green(), 10);
+    EXPECT_EQ(centreLeft.blue(), 12);
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);  // outside the rounded corner
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,261 @@
+#include "assistant/ui/render/StreamingMarkdownContentView.h"
+
+#include "assistant/ui/render/MarkdownBlockView.h"
+#include "assistant/ui/render/MarkdownCodeBlockView.h"
+#include "assistant/ui/widgets/SelectableTextView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ui {
+namespace {
+
+using assistant::MarkdownPresentationMode;
+using assistant::MarkdownRenderSnapshot;
+
+MarkdownRenderSnapshot snapshotOf(const QString& source, MarkdownPresentationMode mode) {
+    return {source, 1, false, mode, {}};
+}
+
+/// The texts a block view shows, in document order.
+QStringList textsIn(const MarkdownBlockView& view) {
+    QStringList texts;
+    for (int i = 0; i < view.textBlockCount(); ++i) {
+        texts << view.textBlock(i).text();
+    }
+    return texts;
+}
+
+int indexOf(const MarkdownBlockView& view, const QString& text) {
+    return static_cast<int>(textsIn(view).indexOf(text));
+}
+
+/// Lays a widget out at a width, as a scroll area would.
+void layOutAt(QWidget& widget, int width) {
+    widget.resize(width, widget.heightForWidth(width));
+    widget.show();
+    QApplication::processEvents();
+}
+
+/// Receives the links the answer hands to the system.
+class LinkSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST(StreamingMarkdownContentView, ChoosesBetweenMarkdownAndPlainText) {
+    struct Case {
+        MarkdownRenderSnapshot snapshot;
+        QString live;
+        bool markdown;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {MarkdownRenderSnapshot::empty(), "**live", false, "**live"},
+        {snapshotOf("```\ncode", MarkdownPresentationMode::plainText), "```\ncode\n```\nmore", false, "```\ncode"},
+        {snapshotOf("**done**", MarkdownPresentationMode::markdown), "**done** and more", true, "**done**"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.live.toStdString());
+        StreamingMarkdownContentView view(c.snapshot, c.live);
+        ASSERT_EQ(view.blockView() != nullptr, c.markdown);
+        ASSERT_EQ(view.plainTextView() != nullptr, !c.markdown);
+        if (c.markdown) {
+            EXPECT_EQ(view.snapshot().source, c.shown);
+            ASSERT_NE(view.blockView()->render(), nullptr);
+            EXPECT_EQ(view.blockView()->render()->blocks.size(), 1u);
+        } else {
+            EXPECT_EQ(view.plainTextView()->text(), c.shown);
+            EXPECT_TRUE(view.plainTextView()->isSelectable());
+            EXPECT_TRUE(view.plainTextView()->fillsWidth());
+        }
+    }
+}
+
+TEST(StreamingMarkdownContentView, BuildsAgainOnlyWhenWhatIsShownChanges) {
+    StreamingMarkdownContentView view(MarkdownRenderSnapshot::empty(), "Hel");
+    SelectableTextView* plain = view.plainTextView();
+    view.setContent(MarkdownRenderSnapshot::empty(), "Hello");
+    EXPECT_EQ(view.plainTextView(), plain);
+    EXPECT_EQ(plain->text(), "Hello");
+
+    const MarkdownRenderSnapshot rendered = snapshotOf("Hello", MarkdownPresentationMode::markdown);
+    view.setContent(rendered, "Hello");
+    MarkdownBlockView* blocks = view.blockView();
+    ASSERT_NE(blocks, nullptr);
+    EXPECT_EQ(view.plainTextView(), nullptr);
+    EXPECT_TRUE(view.findChildren<SelectableTextView*>().isEmpty());  // the old plain text is gone
+
+    view.setContent(rendered, "Hello, world");
+    EXPECT_EQ(view.blockView(), blocks);
+    view.setContent(MarkdownRenderSnapshot::empty(), "");
+    EXPECT_EQ(view.blockView(), nullptr);
+    EXPECT_EQ(view.plainTextView()->text(), "");
+}
+
+TEST(StreamingMarkdownContentView, RendersARealisticAnswer) {
+    const QString answer = QString::fromUtf8(
+        "# 修复步骤\n"
+        "\n"
+        "The *request* fails because the **base URL** lacks `/v1`. See [the guide](https://example.test/guide) "
+        "or [this](file:///etc/passwd).\n"
+        "\n"
+        "3. Open the settings\n"
+        "4. Paste the key:\n"
+        "   ```bash\n"
+        "   export KEY=sk-test\n"
+        "   ```\n"
+        "   - stored in the keyring\n"
+        "   - never on disk\n"
+        "\n"
+        "> Note: <b>raw</b> markup stays text.\n"
+        "> - quoted\n"
+        "\n"
+        "| Step | Time |\n"
+        "|---|---|\n"
+        "| parse | 2 ms |\n"
+        "\n"
+        "---\n"
+        "\n"
+        "```python\n"
+        "print('done')\n"
+        "```\n"
+        "\n"
+        "A long word: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa[^1]\n"
+        "\n"
+        "[^1]: https://example.test/source\n");
+    StreamingMarkdownContentView view(snapshotOf(answer, MarkdownPresentationMode::markdown), answer);
+    layOutAt(view, 360);
+
+    const MarkdownBlockView* blocks = view.blockView();
+    ASSERT_NE(blocks, nullptr);
+    const QStringList texts = textsIn(*blocks);
+    for (const QString& expected :
+         {QString::fromUtf8("修复步骤"), QString("3."), QString("4."), QString("Open the settings"),
+          QString::fromUtf8("•"), QString("stored in the keyring"), QString("Note: <b>raw</b> markup stays text."),
+          QString("Step\nTime\nparse | 2 ms"), QString("[^1]: https://example.test/source")}) {
+        EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
+    }
+
+    const TextBlockLayout& heading = blocks->textBlock(indexOf(*blocks, QString::fromUtf8("修复步骤")));
+    const TextBlockLayout& item = blocks->textBlock(indexOf(*blocks, "Open the settings"));
+    EXPECT_GT(heading.font().pixelSize(), item.font().pixelSize());
+    EXPECT_TRUE(heading.font().bold());
+    EXPECT_FALSE(blocks->textBlock(indexOf(*blocks, "3.")).isSelectable());
+    EXPECT_TRUE(item.isSelectable());
+
+    // Inside the quote a paragraph keeps its own colour; list markers take the quote's, dimmed.
+    EXPECT_EQ(blocks->textBlock(indexOf(*blocks, "Note: <b>raw</b> markup stays text.")).color(), QColor(199, 199, 204));
+    const QColor quotedMarker = blocks->textBlock(static_cast<int>(texts.lastIndexOf(QString::fromUtf8("•")))).color();
+    EXPECT_EQ(quotedMarker.rgb(), QColor(142, 142, 147).rgb());
+    EXPECT_LT(quotedMarker.alphaF(), 1.0);
+
+    const std::vector<MarkdownCodeBlockView*>& cards = blocks->codeBlocks();
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[0]->code(), "export KEY=sk-test\n");
+    EXPECT_EQ(cards[1]->language(), "python");
+    QTest::mouseClick(cards[1]->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), "print('done')\n");
+
+    // The quote's bar and the thematic break's line are drawn; everything fits the width and the
+    // blocks follow one another downwards.
+    EXPECT_EQ(blocks->shapes().size(), 2u);
+    qreal bottom = 0;
+    for (int i = 0; i < blocks->textBlockCount(); ++i) {
+        const QRectF rect = blocks->textBlockRect(i);
+        EXPECT_LE(rect.right(), 360) << texts[i].toStdString();
+        EXPECT_GE(rect.top(), bottom - rect.height()) << texts[i].toStdString();
+        bottom = std::max(bottom, rect.bottom());
+    }
+    EXPECT_LE(bottom, blocks->height());
+    for (const MarkdownCodeBlockView* card : cards) {
+        EXPECT_LE(card->geometry().right(), 360);
+        EXPECT_GT(card->height(), 0);
+    }
+    // The code card inside the list item sits right of its marker, below the item's text.
+    const QRectF marker = blocks->textBlockRect(indexOf(*blocks, "4."));
+    EXPECT_GT(cards[0]->geometry().left(), marker.right());
+    EXPECT_GT(cards[0]->geometry().top(), marker.bottom());
+    // The nested list is indented beyond its parent's content.
+    EXPECT_GT(blocks->textBlockRect(indexOf(*blocks, "stored in the keyring")).left(),
+              blocks->textBlockRect(indexOf(*blocks, "Paste the key:")).left());
+
+    // Only the web link is a link, and clicking it hands it to the system's handler.
+    LinkSink sink;
+    QDesktopServices::setUrlHandler("https", &sink, "open");
+    QDesktopServices::setUrlHandler("file", &sink, "open");
+    int paragraph = -1;
+    for (int i = 0; i < blocks->textBlockCount(); ++i) {
+        if (texts[i].startsWith("The request fails")) {
+            paragraph = i;
+        }
+    }
+    ASSERT_GE(paragraph, 0);
+    int links = 0;
+    for (const QTextLayout::FormatRange& range : blocks->textBlock(paragraph).formats()) {
+        if (range.format.isAnchor()) {
+            ++links;
+            EXPECT_EQ(texts[paragraph].mid(range.start, range.length), "the guide");
+        }
+    }
+    EXPECT_EQ(links, 1);
+    const QRect area = blocks->textBlockRect(paragraph).toRect();
+    for (int y = area.top() + 1; y < area.bottom() && sink.opened.isEmpty(); y += 3) {
+        for (int x = area.left(); x < area.right() && sink.opened.isEmpty(); x += 3) {
+            if (blocks->linkAt(QPointF(x, y))) {
+                QTest::mouseClick(const_cast<MarkdownBlockView*>(blocks), Qt::LeftButton, {}, QPoint(x, y));
+            }
+        }
+    }
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(sink.opened, QList<QUrl>{QUrl("https://example.test/guide")});
+
+    // A drag over the item's text selects it and the copy shortcut copies it.
+    const QRectF itemRect = blocks->textBlockRect(indexOf(*blocks, "Open the settings"));
+    QWidget* surface = const_cast<MarkdownBlockView*>(blocks);
+    QTest::mousePress(surface, Qt::LeftButton, {}, itemRect.topLeft().toPoint() + QPoint(0, 2));
+    QMouseEvent drag(QEvent::MouseMove, itemRect.bottomRight() + QPointF(40, 0),
+                     surface->mapToGlobal(itemRect.bottomRight() + QPointF(40, 0)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(surface, &drag);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, (itemRect.bottomRight() + QPointF(40, 0)).toPoint());
+    EXPECT_EQ(blocks->selectedText(), "Open the settings");
+    QTest::keyClick(surface, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Open the settings");
+
+    const QImage image = view.grab().toImage();
+    EXPECT_FALSE(image.isNull());
+}
+
+TEST(StreamingMarkdownContentView, DeeplyNestedAnswerRenders) {
+    QString quotes;
+    QString lists;
+    for (int i = 0; i < 10000; ++i) {
+        quotes += "> ";
+        lists += "- ";
+    }
+    for (const QString& source : {quotes + "deep", lists + "deep"}) {
+        StreamingMarkdownContentView view(snapshotOf(source, MarkdownPresentationMode::markdown), source);
+        layOutAt(view, 400);
+        ASSERT_NE(view.blockView(), nullptr);
+        EXPECT_TRUE(textsIn(*view.blockView()).contains("deep"));
+        EXPECT_FALSE(view.grab().isNull());
+    }
+}
+
+}  // namespace
+}  // namespace ui
+
+#include "StreamingMarkdownContentViewTests.moc"

@@ -1,0 +1,226 @@
+#include "assistant/ui/settings/GeneralSettingsTab.h"
+
+#include "assistant/settings/KeychainHelper.h"
+#include "assistant/ui/settings/ModelLibrarySheet.h"
+#include "assistant/ui/settings/SettingsView.h"
+#include "assistant/ui/widgets/ElidedLabel.h"
+#include "assistant/ui/widgets/ReorderableListWidget.h"
+#include "tests/assistant/ui/settings/SettingsTestSupport.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace ui {
+namespace {
+
+using settingstest::HeldFetcher;
+using settingstest::rowChild;
+using settingstest::rowWidget;
+
+class GeneralSettingsTabTest : public ::testing::Test {
+protected:
+    GeneralSettingsTabTest() : view(settings(), held.fetcher()) {}
+
+    assistant::SettingsManager& settings() { return stores.settings; }
+    GeneralSettingsTab& tab() { return *view.generalTab(); }
+    QString storedKey() {
+        return assistant::KeychainHelper::read(stores.keychain, "apiKey").value_or("<none>");
+    }
+
+    settingstest::TestSettings stores;
+    HeldFetcher held;
+    SettingsView view;
+};
+
+TEST_F(GeneralSettingsTabTest, WindowHasTwoTabsAtItsFixedSize) {
+    EXPECT_EQ(view.size(), QSize(520, 460));
+    ASSERT_EQ(view.tabs()->count(), 2);
+    EXPECT_EQ(view.tabs()->tabText(0), "通用");
+    EXPECT_EQ(view.tabs()->tabText(1), "提示词");
+    EXPECT_EQ(view.tabs()->currentIndex(), 0);
+    EXPECT_EQ(tab().hotkeyKeyCap()->text(), "Super+E");
+    EXPECT_GE(tab().hotkeyKeyCap()->minimumWidth(), 100);
+    EXPECT_FALSE(view.isModelLibraryPresented());
+    EXPECT_FALSE(view.editingPrompt());
+}
+
+TEST_F(GeneralSettingsTabTest, EveryKeystrokeInTheKeyFieldIsStored) {
+    QLineEdit* field = tab().apiKeyField();
+    EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    // Each keystroke ("\b" erases) and the key stored after it.
+    const std::pair<const char*, const char*> keystrokes[] = {
+        {"s", "s"}, {"k", "sk"}, {"-", "sk-"}, {"1", "sk-1"}, {"\b", "sk-"},
+    };
+    int saves = stores.keychain.saveCount();
+    for (auto [keystroke, stored] : keystrokes) {
+        if (std::string_view(keystroke) == "\b") {
+            QTest::keyClick(field, Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(field, keystroke);
+        }
+        EXPECT_EQ(storedKey(), stored);
+        EXPECT_EQ(settings().apiKey(), stored);
+        EXPECT_EQ(stores.keychain.saveCount(), ++saves);
+    }
+}
+
+TEST_F(GeneralSettingsTabTest, EveryKeystrokeInTheBaseURLFieldIsStored) {
+    QLineEdit* field = tab().baseURLField();
+    EXPECT_EQ(field->text(), "https://api.openai.com/v1");
+    field->end(false);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(stores.defaults.string("apiBaseURL"), "https://api.openai.com/v");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(stores.defaults.string("apiBaseURL"), "https://api.openai.com/");
+    QTest::keyClicks(field, "x");
+    EXPECT_EQ(stores.defaults.string("apiBaseURL"), "https://api.openai.com/x");
+    EXPECT_EQ(settings().apiBaseURL(), "https://api.openai.com/x");
+}
+
+TEST_F(GeneralSettingsTabTest, FieldsFollowChangesMadeElsewhere) {
+    settings().setApiKey("from elsewhere");
+    settings().setApiBaseURL("http://other");
+    EXPECT_EQ(tab().apiKeyField()->text(), "from elsewhere");
+    EXPECT_EQ(tab().baseURLField()->text(), "http://other");
+    EXPECT_EQ(stores.keychain.saveCount(), 1) << "showing a value stores nothing";
+}
+
+TEST_F(GeneralSettingsTabTest, AKeystrokeDropsTheFetchedListAndStopsTheRunningFetch) {
+    settings().setApiKey("sk");
+    view.openModelLibrary();
+    held.calls[0].completion(QStringList{"a", "b"});
+    ModelLibrarySheet* sheet = view.modelLibrarySheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->filteredModels().size(), 2);
+
+    sheet->refreshButton()->click();
+    ASSERT_EQ(held.calls.size(), 2u);
+    EXPECT_FALSE(tab().busyIndicator()->isHidden());
+    EXPECT_FALSE(sheet->refreshButton()->isEnabled());
+
+    QTest::keyClicks(tab().apiKeyField(), "x");
+    EXPECT_TRUE(view.modelSelection().availableModels().isEmpty());
+    EXPECT_TRUE(sheet->filteredModels().isEmpty());
+    EXPECT_TRUE(tab().busyIndicator()->isHidden());
+    EXPECT_TRUE(sheet->refreshButton()->isEnabled());
+    EXPECT_TRUE(held.calls[1].context.isNull());
+
+    // The cancelled fetch's answer is ignored when it still arrives.
+    held.calls[1].completion(QStringList{"stale"});
+    EXPECT_TRUE(sheet->filteredModels().isEmpty());
+    EXPECT_EQ(sheet->countLabel()->text(), "0 个模型");
+}
+
+TEST_F(GeneralSettingsTabTest, AddModelNeedsAKeyAndABaseURL) {
+    EXPECT_FALSE(tab().addModelButton()->isEnabled());
+    QTest::keyClicks(tab().apiKeyField(), " ");  // spaces count as a key
+    EXPECT_TRUE(tab().addModelButton()->isEnabled());
+    tab().baseURLField()->selectAll();
+    QTest::keyClick(tab().baseURLField(), Qt::Key_Delete);
+    EXPECT_EQ(settings().apiBaseURL(), "");
+    EXPECT_FALSE(tab().addModelButton()->isEnabled());
+    view.openModelLibrary();
+    EXPECT_TRUE(held.calls.empty());
+}
+
+TEST_F(GeneralSettingsTabTest, FavouriteListHeights) {
+    const std::pair<int, int> cases[] = {{1, 36}, {6, 176}, {7, 180}, {12, 180}};
+    for (auto [count, height] : cases) {
+        QStringList favorites;
+        for (int i = 0; i < count; ++i) favorites << QString("vendor/model-%1").arg(i);
+        settings().setFavoriteModels(favorites);
+        EXPECT_EQ(tab().favoriteList()->count(), count);
+        EXPECT_EQ(tab().favoriteList()->minimumHeight(), height) << count;
+        EXPECT_EQ(tab().favoriteList()->maximumHeight(), height) << count;
+        EXPECT_TRUE(tab().noFavoritesLabel()->isHidden());
+    }
+    settings().setFavoriteModels({});
+    EXPECT_TRUE(tab().favoriteList()->isHidden());
+    EXPECT_FALSE(tab().noFavoritesLabel()->isHidden());
+    EXPECT_EQ(tab().noFavoritesLabel()->text(), "还没有添加模型。");
+}
+
+TEST_F(GeneralSettingsTabTest, FavouriteRowsShowDisplayNamesAndMarkTheCurrentModel) {
+    settings().setFavoriteModels({"openai/gpt-4o", "anthropic/claude"});
+    settings().setModelName("anthropic/claude");
+    QListWidget* list = tab().favoriteList();
+    EXPECT_EQ(rowChild<ElidedLabel>(list, 0, "")->fullText(), "gpt-4o");
+    EXPECT_EQ(rowChild<QLabel>(list, 0, "currentModelMark"), nullptr);
+    EXPECT_NE(rowChild<QLabel>(list, 1, "currentModelMark"), nullptr);
+    EXPECT_EQ(tab().currentModelLabel()->fullText(), "claude");
+    EXPECT_GE(list->visualItemRect(list->item(0)).height(), 28);
+}
+
+TEST_F(GeneralSettingsTabTest, ClickingARowChoosesItsModel) {
+    settings().setFavoriteModels({"a", "b"});
+    settings().setModelName("a");
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QListWidget* list = tab().favoriteList();
+    QWidget* label = rowChild<ElidedLabel>(list, 1, "");
+    QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+    EXPECT_EQ(settings().modelName(), "b");
+    EXPECT_EQ(stores.defaults.string("modelName"), "b");
+}
+
+TEST_F(GeneralSettingsTabTest, RemovingFavouritesFollowsTheCurrentModel) {
+    settings().setFavoriteModels({"a", "b"});
+    settings().setModelName("a");
+    rowChild<QToolButton>(tab().favoriteList(), 0, "removeButton")->click();
+    EXPECT_EQ(settings().favoriteModels(), QStringList{"b"});
+    EXPECT_EQ(settings().modelName(), "b");
+    EXPECT_NE(rowChild<QLabel>(tab().favoriteList(), 0, "currentModelMark"), nullptr);
+
+    rowChild<QToolButton>(tab().favoriteList(), 0, "removeButton")->click();
+    EXPECT_TRUE(settings().favoriteModels().isEmpty());
+    EXPECT_EQ(settings().modelName(), "");
+    EXPECT_EQ(tab().currentModelLabel()->fullText(), "未选择");
+}
+
+TEST_F(GeneralSettingsTabTest, DraggingAFavouriteReordersAndStores) {
+    settings().setFavoriteModels({"a", "b", "c"});
+    emit tab().favoriteList()->moveRequested({2}, 0);
+    EXPECT_EQ(settings().favoriteModels(), (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(stores.defaults.stringList("favoriteModels"), (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(rowWidget(tab().favoriteList(), 0)->findChild<ElidedLabel*>()->fullText(), "c");
+}
+
+TEST_F(GeneralSettingsTabTest, AccountSectionIsTheThirdRowOfTheAPISection) {
+    auto* section = new QLabel("account");
+    view.setAccountSection(section);
+    auto* group = qobject_cast<QGroupBox*>(section->parentWidget());
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->title(), "API 配置");
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_GT(section->y(), tab().baseURLField()->y());
+    EXPECT_EQ(tab().accountSection(), section);
+}
+
+TEST_F(GeneralSettingsTabTest, ClosingTheWindowCancelsTheFetchAndSaysSo) {
+    settings().setApiKey("sk");
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.openModelLibrary();
+    QSignalSpy disappeared(&view, &SettingsView::disappeared);
+
+    view.hide();
+    EXPECT_EQ(disappeared.count(), 1);
+    EXPECT_TRUE(held.calls[0].context.isNull());
+    EXPECT_TRUE(view.modelSelection().isFetchingModels()) << "the busy flag stays as it was";
+    EXPECT_FALSE(view.isModelLibraryPresented());
+    held.calls[0].completion(QStringList{"late"});
+    EXPECT_TRUE(view.modelSelection().availableModels().isEmpty());
+}
+
+}  // namespace
+}  // namespace ui

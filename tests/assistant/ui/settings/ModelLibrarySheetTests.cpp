@@ -1,0 +1,171 @@
+#include "assistant/ui/settings/ModelLibrarySheet.h"
+
+#include "assistant/ui/settings/GeneralSettingsTab.h"
+#include "assistant/ui/settings/SettingsView.h"
+#include "assistant/ui/widgets/ElidedLabel.h"
+#include "assistant/ui/widgets/ReorderableListWidget.h"
+#include "tests/assistant/ui/settings/SettingsTestSupport.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ui {
+namespace {
+
+using settingstest::rowChild;
+using testsupport::LoopbackHttpServer;
+using testsupport::ScriptedResponse;
+
+constexpr int kWaitMSecs = 15000;
+
+// What each row of the sheet shows: the display name and "已添加" or "添加".
+QStringList rows(ModelLibrarySheet& sheet) {
+    QStringList result;
+    for (int i = 0; i < sheet.modelList()->count(); ++i) {
+        const QString name = rowChild<ElidedLabel>(sheet.modelList(), i, "")->fullText();
+        if (auto* added = rowChild<QLabel>(sheet.modelList(), i, "addedLabel")) {
+            result << name + " " + added->text();
+        } else {
+            result << name + " " + rowChild<QPushButton>(sheet.modelList(), i, "addButton")->text();
+        }
+    }
+    return result;
+}
+
+// The window over the real model-list fetch and a loopback endpoint.
+class ModelLibraryFetchTest : public ::testing::Test {
+protected:
+    ModelLibraryFetchTest() {
+        settings().setApiBaseURL(server.baseUrl());
+        settings().setApiKey("sk-test");
+    }
+
+    assistant::SettingsManager& settings() { return stores.settings; }
+    bool waitForFetch() {
+        return QTest::qWaitFor([&] { return !view.modelSelection().isFetchingModels(); }, kWaitMSecs);
+    }
+
+    LoopbackHttpServer server;
+    settingstest::TestSettings stores;
+    SettingsView view{stores.settings};
+};
+
+TEST_F(ModelLibraryFetchTest, AddModelOpensTheBusySheetAndFillsItFavouritesFirst) {
+    settings().setFavoriteModels({"mistral/large"});
+    server.route("/v1/models", ScriptedResponse::eventStream().hold().send(
+                                   R"({"data":[{"id":"openai/gpt-4o"},{"id":"mistral/large"},{"id":"anthropic/claude"}]})"));
+    view.generalTab()->addModelButton()->click();
+
+    ModelLibrarySheet* sheet = view.modelLibrarySheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->size(), QSize(520, 520));
+    EXPECT_TRUE(sheet->isShowingBusyView());
+    EXPECT_FALSE(sheet->refreshButton()->isEnabled());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
+    EXPECT_TRUE(sheet->isShowingBusyView());
+    server.release();
+    ASSERT_TRUE(waitForFetch());
+    EXPECT_FALSE(sheet->isShowingBusyView());
+    EXPECT_TRUE(sheet->refreshButton()->isEnabled());
+    EXPECT_EQ(sheet->countLabel()->text(), "3 个模型");
+    EXPECT_EQ(rows(*sheet), (QStringList{"large 已添加", "claude 添加", "gpt-4o 添加"}));
+    EXPECT_TRUE(sheet->errorLabel()->isHidden());
+}
+
+TEST_F(ModelLibraryFetchTest, AFailedFetchShowsTheServiceMessage) {
+    server.route("/v1/models", ScriptedResponse::withStatus(500, R"({"error":{"message":"upstream down"}})"));
+    view.openModelLibrary();
+    ModelLibrarySheet* sheet = view.modelLibrarySheet();
+    ASSERT_TRUE(waitForFetch());
+
+    EXPECT_FALSE(sheet->errorLabel()->isHidden());
+    EXPECT_EQ(sheet->errorLabel()->text(), "HTTP 500: upstream down");
+    EXPECT_FALSE(view.generalTab()->fetchErrorLabel()->isHidden());
+    EXPECT_EQ(view.generalTab()->fetchErrorLabel()->text(), "HTTP 500: upstream down");
+    EXPECT_FALSE(sheet->isShowingBusyView());
+    EXPECT_EQ(sheet->modelList()->count(), 0);
+    EXPECT_TRUE(sheet->refreshButton()->isEnabled());
+
+    // Refreshing starts over: the error goes as the fetch starts.
+    server.route("/v1/models", ScriptedResponse::withStatus(200, R"({"data":[{"id":"a"}]})"));
+    sheet->refreshButton()->click();
+    EXPECT_TRUE(sheet->errorLabel()->isHidden());
+    ASSERT_TRUE(waitForFetch());
+    EXPECT_EQ(rows(*sheet), QStringList{"a 添加"});
+}
+
+// The sheet over a list the test hands in.
+class ModelLibrarySheetTest : public ::testing::Test {
+protected:
+    ModelLibrarySheetTest() : view(stores.settings, held.fetcher()) {
+        settings().setApiKey("sk");
+        view.openModelLibrary();
+        held.calls[0].completion(QStringList{"openai/GPT-4o", "anthropic/Claude-3", "OpenAI/o1-mini", "mistral"});
+        sheet = view.modelLibrarySheet();
+    }
+
+    assistant::SettingsManager& settings() { return stores.settings; }
+
+    settingstest::TestSettings stores;
+    settingstest::HeldFetcher held;
+    SettingsView view;
+    ModelLibrarySheet* sheet = nullptr;
+};
+
+TEST_F(ModelLibrarySheetTest, SearchFiltersByIdAndDisplayNameButCountsEverything) {
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->searchField()->text(), "");
+    EXPECT_EQ(sheet->searchField()->placeholderText(), "搜索模型");
+
+    QTest::keyClicks(sheet->searchField(), "gpt");
+    EXPECT_EQ(sheet->filteredModels(), QStringList{"openai/GPT-4o"});
+    EXPECT_EQ(sheet->modelList()->count(), 1);
+    EXPECT_EQ(sheet->countLabel()->text(), "4 个模型");
+
+    sheet->searchField()->setText("openai/");
+    EXPECT_EQ(sheet->filteredModels(), (QStringList{"openai/GPT-4o", "OpenAI/o1-mini"}));
+
+    sheet->searchField()->setText("   ");
+    EXPECT_EQ(sheet->modelList()->count(), 4);
+}
+
+TEST_F(ModelLibrarySheetTest, AddingMarksTheRowAndFollowsTheCurrentModelRule) {
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(settings().modelName(), "gpt-4o");  // the built-in default, no favourite
+    rowChild<QPushButton>(sheet->modelList(), 1, "addButton")->click();
+    EXPECT_EQ(settings().favoriteModels(), QStringList{"anthropic/Claude-3"});
+    EXPECT_EQ(settings().modelName(), "anthropic/Claude-3");
+    EXPECT_EQ(rows(*sheet), (QStringList{"GPT-4o 添加", "Claude-3 已添加", "o1-mini 添加", "mistral 添加"}));
+    EXPECT_TRUE(sheet->isVisible()) << "the sheet stays open after adding";
+
+    // The current model is a favourite now: adding only extends the favourites.
+    rowChild<QPushButton>(sheet->modelList(), 3, "addButton")->click();
+    EXPECT_EQ(settings().favoriteModels(), (QStringList{"anthropic/Claude-3", "mistral"}));
+    EXPECT_EQ(settings().modelName(), "anthropic/Claude-3");
+    EXPECT_EQ(view.generalTab()->favoriteList()->count(), 2);
+}
+
+TEST_F(ModelLibrarySheetTest, CloseEndsTheSheetButNotTheFetch) {
+    ASSERT_TRUE(sheet);
+    sheet->refreshButton()->click();
+    sheet->closeButton()->click();
+    EXPECT_FALSE(view.isModelLibraryPresented());
+    held.calls[1].completion(QStringList{"x"});
+    EXPECT_EQ(view.modelSelection().availableModels(), QStringList{"x"});
+
+    // A new sheet starts with an empty search.
+    view.openModelLibrary();
+    ASSERT_TRUE(view.modelLibrarySheet());
+    EXPECT_EQ(view.modelLibrarySheet()->searchField()->text(), "");
+}
+
+}  // namespace
+}  // namespace ui

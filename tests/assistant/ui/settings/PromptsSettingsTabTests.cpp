@@ -1,0 +1,168 @@
+#include "assistant/ui/settings/PromptsSettingsTab.h"
+
+#include "assistant/ui/settings/PromptEditorSheet.h"
+#include "assistant/ui/settings/SettingsView.h"
+#include "assistant/ui/widgets/ElidedLabel.h"
+#include "assistant/ui/widgets/ReorderableListWidget.h"
+#include "tests/assistant/ui/settings/SettingsTestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace ui {
+namespace {
+
+using assistant::CustomPrompt;
+using settingstest::rowChild;
+
+QStringList titles(const QList<CustomPrompt>& prompts) {
+    QStringList result;
+    for (const CustomPrompt& prompt : prompts) result << prompt.title;
+    return result;
+}
+
+class PromptsSettingsTabTest : public ::testing::Test {
+protected:
+    PromptsSettingsTabTest() : view(stores.settings, held.fetcher()) {
+        settings().setCustomPrompts({CustomPrompt::make("1", "one", "first {{text}}"),
+                                     CustomPrompt::make("2", "two", "second"),
+                                     CustomPrompt::make("3", "three", "third\nline")});
+    }
+
+    assistant::SettingsManager& settings() { return stores.settings; }
+    PromptsSettingsTab& tab() { return *view.promptsTab(); }
+    QListWidget* list() { return tab().promptList(); }
+    // The prompts as stored, read back from the defaults store.
+    QStringList storedTitles() {
+        auto stored = CustomPrompt::decodeList(stores.defaults.data("customPrompts").value_or(""));
+        return stored ? titles(*stored) : QStringList{"<nothing stored>"};
+    }
+    // Drops the selected row at `position` (viewport coordinates). Handed to the list's drop handler
+    // directly: the application delivers drops only to the target of a drag it runs itself.
+    void dropSelectionAt(QPoint position) {
+        struct DropHandler : ReorderableListWidget {
+            static void drop(ReorderableListWidget* list, QDropEvent* event) { (list->*(&DropHandler::dropEvent))(event); }
+        };
+        std::unique_ptr<QMimeData> mime(list()->model()->mimeData(list()->selectionModel()->selectedIndexes()));
+        QDropEvent drop(QPointF(position), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        DropHandler::drop(tab().promptList(), &drop);
+    }
+    QStringList shownTitles() {
+        QStringList result;
+        for (int i = 0; i < list()->count(); ++i) result << rowChild<ElidedLabel>(list(), i, "titleLabel")->fullText();
+        return result;
+    }
+
+    settingstest::TestSettings stores;
+    settingstest::HeldFetcher held;
+    SettingsView view;
+};
+
+TEST_F(PromptsSettingsTabTest, RowsShowThePromptsInStoredOrder) {
+    EXPECT_EQ(shownTitles(), (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(rowChild<ElidedLabel>(list(), 2, "promptLabel")->fullText(), "third\nline");
+    EXPECT_EQ(tab().addButton()->text(), "添加提示词");
+    EXPECT_EQ(tab().restoreDefaultsButton()->text(), "恢复默认");
+}
+
+TEST_F(PromptsSettingsTabTest, DroppingTheLastRowOnTheFirstMovesItToTheTop) {
+    view.show();
+    view.tabs()->setCurrentWidget(&tab());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    list()->setCurrentRow(2);
+    const QRect firstRow = list()->visualItemRect(list()->item(0));
+    dropSelectionAt(firstRow.topLeft() + QPoint(5, 2));
+    EXPECT_EQ(titles(settings().customPrompts()), (QStringList{"three", "one", "two"}));
+    EXPECT_EQ(storedTitles(), (QStringList{"three", "one", "two"}));
+    EXPECT_EQ(shownTitles(), (QStringList{"three", "one", "two"}));
+
+    // Dropped on the lower half of the last row: to the end.
+    list()->setCurrentRow(0);
+    const QRect lastRow = list()->visualItemRect(list()->item(2));
+    dropSelectionAt(QPoint(lastRow.left() + 5, lastRow.bottom() - 1));
+    EXPECT_EQ(storedTitles(), (QStringList{"one", "two", "three"}));
+}
+
+TEST_F(PromptsSettingsTabTest, DeleteRemovesEveryPromptWithThatIdAndOnlyThose) {
+    QList<CustomPrompt> prompts = settings().customPrompts();
+    CustomPrompt twin = prompts[1];
+    twin.title = "two again";
+    prompts.append(twin);
+    settings().setCustomPrompts(prompts);
+
+    rowChild<QToolButton>(list(), 1, "deleteButton")->click();
+    EXPECT_EQ(storedTitles(), (QStringList{"one", "three"}));
+    EXPECT_EQ(shownTitles(), (QStringList{"one", "three"}));
+}
+
+TEST_F(PromptsSettingsTabTest, RestoreDefaultsReplacesTheWholeList) {
+    tab().restoreDefaultsButton()->click();
+    EXPECT_EQ(settings().customPrompts(), CustomPrompt::defaults());
+    EXPECT_EQ(storedTitles(), titles(CustomPrompt::defaults()));
+
+    settings().setCustomPrompts({});
+    EXPECT_EQ(list()->count(), 0);
+    tab().restoreDefaultsButton()->click();
+    EXPECT_EQ(list()->count(), 5);
+}
+
+TEST_F(PromptsSettingsTabTest, AddingThenCancellingLeavesTheListAlone) {
+    const int writes = stores.defaults.writeCount();
+    tab().addButton()->click();
+    PromptEditorSheet* sheet = view.promptEditorSheet();
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(sheet->titleField(), "draft");
+    sheet->cancelButton()->click();
+    EXPECT_FALSE(view.editingPrompt());
+    EXPECT_EQ(view.promptEditorSheet(), nullptr);
+    EXPECT_EQ(stores.defaults.writeCount(), writes);
+    EXPECT_EQ(shownTitles(), (QStringList{"one", "two", "three"}));
+}
+
+TEST_F(PromptsSettingsTabTest, ANewPromptSavedWithOnlyATitleIsAppended) {
+    tab().addButton()->click();
+    PromptEditorSheet* sheet = view.promptEditorSheet();
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(sheet->titleField(), "new");
+    sheet->saveButton()->click();
+
+    ASSERT_EQ(settings().customPrompts().size(), 4);
+    const CustomPrompt& added = settings().customPrompts().last();
+    EXPECT_EQ(added.title, "new");
+    EXPECT_EQ(added.icon, "star");
+    EXPECT_EQ(added.systemPrompt, "{{text}}");
+    EXPECT_EQ(storedTitles(), (QStringList{"one", "two", "three", "new"}));
+    EXPECT_FALSE(view.editingPrompt());
+}
+
+TEST_F(PromptsSettingsTabTest, AnEditedPromptKeepsItsPlace) {
+    const CustomPrompt original = settings().customPrompts()[1];
+    rowChild<QToolButton>(list(), 1, "editButton")->click();
+    PromptEditorSheet* sheet = view.promptEditorSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(view.editingPrompt(), original);
+    EXPECT_EQ(sheet->titleField()->text(), "two");
+
+    sheet->titleField()->selectAll();
+    QTest::keyClicks(sheet->titleField(), "2nd");
+    sheet->iconField()->setText("✌");
+    sheet->saveButton()->click();
+
+    EXPECT_EQ(storedTitles(), (QStringList{"one", "2nd", "three"}));
+    const CustomPrompt& saved = settings().customPrompts()[1];
+    EXPECT_EQ(saved.id, original.id);
+    EXPECT_EQ(saved.icon, "✌");
+    EXPECT_EQ(saved.systemPrompt, "second");
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,34 @@
+// What the settings window tests share: settings over in-memory stores, a fetcher the test answers
+// by hand, and access to the rows of the window's lists.
+#pragma once
+
+#include "assistant/settings/ModelSelectionController.h"
+#include "assistant/settings/SettingsManager.h"
+#include "platform/InMemoryDefaultsStore.h"
+#include "platform/InMemoryKeychainStore.h"
+#include "tests/support/HeldModelListFetcher.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QListWidget>
+
+namespace ui::settingstest {
+
+/// Settings of their own, starting from the built-in defaults with no key.
+struct TestSettings {
+    platform::InMemoryDefaultsStore defaults;
+    platform::InMemoryKeychainStore keychain;
+    assistant::SettingsManager settings{defaults, keychain};
+};
+
+using HeldFetcher = testsupport::HeldModelListFetcher;
+
+/// The widget of row `row`, and a child of it by object name.
+inline QWidget* rowWidget(QListWidget* list, int row) { return list->itemWidget(list->item(row)); }
+
+template <typename T>
+T* rowChild(QListWidget* list, int row, const char* name) {
+    QWidget* widget = rowWidget(list, row);
+    return widget ? widget->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+}  // namespace ui::settingstest
