@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ui {
@@ -102,8 +103,9 @@ struct MarkdownBlockView::Block {
     std::vector<Shape> shapes;
     std::vector<QRect> codeRects;
 
-    qreal estimatedWidth = -1;
-    qreal estimatedHeight = 0;
+    /// Estimated heights by width, for the two widths asked last.
+    std::array<std::pair<qreal, qreal>, 2> estimates{{{-1, 0}, {-1, 0}}};
+    std::size_t nextEstimate = 0;
 };
 
 MarkdownBlockView::MarkdownBlockView(std::shared_ptr<const assistant::MarkdownRender> render, QWidget* parent)
@@ -416,12 +418,16 @@ qreal MarkdownBlockView::heightOf(const Block& block, qreal width) const {
     if (block.placedWidth == width) {
         return block.height;
     }
-    if (block.estimatedWidth != width) {
-        auto& mutableBlock = const_cast<Block&>(block);
-        mutableBlock.estimatedHeight = std::ceil(estimate(*block.element, width));
-        mutableBlock.estimatedWidth = width;
+    for (const auto& [estimatedWidth, height] : block.estimates) {
+        if (estimatedWidth == width) {
+            return height;
+        }
     }
-    return block.estimatedHeight;
+    auto& mutableBlock = const_cast<Block&>(block);
+    const qreal height = std::ceil(estimate(*block.element, width));
+    mutableBlock.estimates[block.nextEstimate] = {width, height};
+    mutableBlock.nextEstimate = 1 - block.nextEstimate;
+    return height;
 }
 
 const std::vector<qreal>& MarkdownBlockView::tops() const {

@@ -21,6 +21,11 @@ void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSna
                                               const QString& fallbackSource, qsizetype unchangedPrefix) {
     const bool markdown =
         !snapshot.source.isEmpty() && snapshot.presentationMode != assistant::MarkdownPresentationMode::plainText;
+    if (snapshot.source.isEmpty() && blockView_) {
+        // A new answer begins: nothing of the old one's blocks will come again.
+        delete blockView_;
+        blockView_ = nullptr;
+    }
     if (markdown) {
         // The store's snapshots carry their render; one made by hand is rendered here.
         std::shared_ptr<const assistant::MarkdownRender> render = snapshot.render;
@@ -31,19 +36,22 @@ void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSna
         snapshot_ = snapshot;
         showsFallback_ = false;
         if (!blockView_) {
-            replaceContent(new MarkdownBlockView(std::move(render)));
+            blockView_ = new MarkdownBlockView(std::move(render));
+            layout()->addWidget(blockView_);
         } else {
             blockView_->setRender(std::move(render));
         }
+        showMarkdown(true);
         return;
     }
     snapshot_ = snapshot;
     if (!plainTextView_) {
-        auto* text = new SelectableTextView;
-        text->setBaseFont(fontOf({assistant::TextStyle::callout, false, false, false}));
-        text->setTextColor(defaultTextColor());
-        replaceContent(text);
+        plainTextView_ = new SelectableTextView;
+        plainTextView_->setBaseFont(fontOf({assistant::TextStyle::callout, false, false, false}));
+        plainTextView_->setTextColor(defaultTextColor());
+        layout()->addWidget(plainTextView_);
     }
+    showMarkdown(false);
     if (!snapshot.source.isEmpty()) {
         showsFallback_ = false;
         plainTextView_->setText(snapshot.source);
@@ -60,12 +68,14 @@ void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSna
     showsFallback_ = true;
 }
 
-void StreamingMarkdownContentView::replaceContent(QWidget* content) {
-    delete blockView_;
-    delete plainTextView_;
-    blockView_ = qobject_cast<MarkdownBlockView*>(content);
-    plainTextView_ = qobject_cast<SelectableTextView*>(content);
-    layout()->addWidget(content);
+void StreamingMarkdownContentView::showMarkdown(bool markdown) {
+    showsMarkdown_ = markdown;
+    if (blockView_) {
+        blockView_->setVisible(markdown);
+    }
+    if (plainTextView_) {
+        plainTextView_->setVisible(!markdown);
+    }
 }
 
 }  // namespace ui

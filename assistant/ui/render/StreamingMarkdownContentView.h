@@ -32,17 +32,20 @@ public:
     const assistant::MarkdownRenderSnapshot& snapshot() const { return snapshot_; }
 
     /// The block view while Markdown is shown, else null.
-    MarkdownBlockView* blockView() const { return blockView_; }
+    MarkdownBlockView* blockView() const { return showsMarkdown_ ? blockView_ : nullptr; }
     /// The plain text while plain text is shown, else null.
-    SelectableTextView* plainTextView() const { return plainTextView_; }
+    SelectableTextView* plainTextView() const { return showsMarkdown_ ? nullptr : plainTextView_; }
 
 private:
-    /// Puts `content` in place of what was shown.
-    void replaceContent(QWidget* content);
+    /// Shows the block view or the plain text, hiding the other. Both stay while the answer streams
+    /// (its mode changes whenever the text ends inside a construct and again when that closes), so
+    /// each keeps what it built.
+    void showMarkdown(bool markdown);
 
     assistant::MarkdownRenderSnapshot snapshot_;
     /// The plain text shows the live text given last, whole.
     bool showsFallback_ = false;
+    bool showsMarkdown_ = false;
     MarkdownBlockView* blockView_ = nullptr;
     SelectableTextView* plainTextView_ = nullptr;
 };

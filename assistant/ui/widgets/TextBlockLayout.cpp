@@ -67,18 +67,11 @@ void TextBlockLayout::setText(const QString& text, const QList<QTextLayout::Form
         if (common > 0) {
             if (common < text_.size()) {
                 const std::size_t kept = paragraphAt(static_cast<int>(common));
-                Paragraph& cut = paragraphs_[kept];
                 paragraphs_.resize(kept + 1);
                 text_.truncate(common);
-                cut.length = static_cast<int>(common) - cut.start;
-                cut.laidOut = false;
-                cut.layout.reset();
-                cut.lines.clear();
-                cut.naturalWidth.reset();
-                firstDirty_ = std::min(firstDirty_, kept);
-                lineLayouts_.clear();
-                heights_.clear();
-                laidOutHeight_ = 0;
+                paragraphs_[kept].length = static_cast<int>(common) - paragraphs_[kept].start;
+                paragraphs_[kept].naturalWidth.reset();
+                paragraphsChanged(kept, false);
             }
             appendText(QStringView(text).sliced(common));
             return;
@@ -101,23 +94,40 @@ void TextBlockLayout::appendText(QStringView text) {
         return;
     }
     const int from = static_cast<int>(text_.size());
+    const std::size_t last = paragraphs_.size() - 1;
     text_.append(text);
-    // The old last line may take more of the text now: lay out again from its start.
-    firstDirty_ = std::min(firstDirty_, paragraphs_.size() - 1);
-    Paragraph& last = paragraphs_.back();
-    last.laidOut = false;
-    last.layout.reset();
-    last.naturalWidth.reset();
-    if (!last.lines.empty()) {
-        lineLayouts_.erase(last.lines.back().start);
-        last.lines.pop_back();
-    }
+    paragraphs_[last].naturalWidth.reset();
     addParagraphs(from);
-    heights_.clear();
     if (text.contains(QLatin1Char('\t')) && option_.tabStopDistance() <= 0) {
         updateTabStops();
         forgetLayouts();
+        return;
     }
+    paragraphsChanged(last, true);
+}
+
+void TextBlockLayout::paragraphsChanged(std::size_t index, bool appended) {
+    for (WidthLayout& laid : layouts_) {
+        if (laid.width < 0) {
+            continue;
+        }
+        laid.paragraphs.resize(paragraphs_.size());
+        if (index < laid.paragraphs.size()) {
+            ParagraphLayout& changed = laid.paragraphs[index];
+            changed.laidOut = false;
+            changed.layout.reset();
+            if (appended && !changed.lines.empty()) {
+                // The old last line may take more of the text now: lay out again from its start.
+                laid.lineLayouts.erase(changed.lines.back().start);
+                changed.lines.pop_back();
+            } else {
+                changed.lines.clear();
+                laid.lineLayouts.clear();
+            }
+        }
+        laid.firstDirty = std::min(laid.firstDirty, index);
+    }
+    heights_.clear();
 }
 
 void TextBlockLayout::addParagraphs(int from) {
@@ -132,7 +142,7 @@ void TextBlockLayout::addParagraphs(int from) {
         }
         Paragraph next;
         next.start = static_cast<int>(at) + 1;
-        paragraphs_.push_back(std::move(next));
+        paragraphs_.push_back(next);
         at = text_.indexOf(QLatin1Char('\n'), at + 1);
     }
 }
@@ -176,14 +186,11 @@ void TextBlockLayout::setFillsWidth(bool fillsWidth, qreal minimumWidth, Qt::Ali
 
 void TextBlockLayout::forgetLayouts() {
     for (Paragraph& paragraph : paragraphs_) {
-        paragraph.laidOut = false;
-        paragraph.layout.reset();
-        paragraph.lines.clear();
         paragraph.naturalWidth.reset();
     }
-    lineLayouts_.clear();
-    laidOutWidth_ = -1;
-    firstDirty_ = 0;
+    for (WidthLayout& laid : layouts_) {
+        laid = WidthLayout{};
+    }
     heights_.clear();
 }
 
@@ -213,17 +220,17 @@ std::unique_ptr<QTextLayout> TextBlockLayout::makeLayout(int start, int length) 
     return layout;
 }
 
-void TextBlockLayout::layOutParagraph(Paragraph& paragraph, qreal width) const {
+void TextBlockLayout::layOutParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const {
     if (isLong(paragraph)) {
-        layOutLongParagraph(paragraph, width);
+        layOutLongParagraph(paragraph, laid, width);
         return;
     }
-    paragraph.lines.clear();
-    paragraph.layout = makeLayout(paragraph.start, paragraph.length);
+    laid.lines.clear();
+    laid.layout = makeLayout(paragraph.start, paragraph.length);
     qreal height = 0;
-    paragraph.layout->beginLayout();
+    laid.layout->beginLayout();
     while (true) {
-        QTextLine line = paragraph.layout->createLine();
+        QTextLine line = laid.layout->createLine();
         if (!line.isValid()) {
             break;
         }
@@ -231,24 +238,23 @@ void TextBlockLayout::layOutParagraph(Paragraph& paragraph, qreal width) const {
         line.setPosition(QPointF(0, height));
         height += line.height();
     }
-    paragraph.layout->endLayout();
+    laid.layout->endLayout();
     if (paragraph.length == 0) {
         height = QFontMetricsF(font_).height();
     }
-    paragraph.height = height;
-    paragraph.laidOut = true;
+    laid.height = height;
+    laid.laidOut = true;
 }
 
 // Each line is found in a window of the text from its start: wide enough for about two lines, and
 // twice as wide again as long as the line reaches the window's end (then the window may have cut
 // the word the line would end with). A line that ends inside its window ends where it would in the
 // whole paragraph, since the break depends only on the words up to the first that does not fit.
-void TextBlockLayout::layOutLongParagraph(Paragraph& paragraph, qreal width) const {
-    paragraph.layout.reset();
+void TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const {
+    laid.layout.reset();
     const int end = paragraph.start + paragraph.length;
-    int position = paragraph.lines.empty() ? paragraph.start
-                                           : paragraph.lines.back().start + paragraph.lines.back().length;
-    qreal y = paragraph.lines.empty() ? 0 : paragraph.lines.back().y + paragraph.lines.back().height;
+    int position = laid.lines.empty() ? paragraph.start : laid.lines.back().start + laid.lines.back().length;
+    qreal y = laid.lines.empty() ? 0 : laid.lines.back().y + laid.lines.back().height;
     const qreal averageWidth = std::max<qreal>(1, QFontMetricsF(font_).averageCharWidth());
     const int firstWindow = static_cast<int>(std::min<qreal>(2 * width / averageWidth + 16, kLongParagraph));
     while (position < end) {
@@ -262,7 +268,7 @@ void TextBlockLayout::layOutLongParagraph(Paragraph& paragraph, qreal width) con
             layout->endLayout();
             const int taken = std::max(1, line.textLength());
             if (taken < length || position + length == end) {
-                paragraph.lines.push_back({position, taken, y, line.height(), line.naturalTextWidth()});
+                laid.lines.push_back({position, taken, y, line.height(), line.naturalTextWidth()});
                 y += line.height();
                 position += taken;
                 break;
@@ -270,42 +276,43 @@ void TextBlockLayout::layOutLongParagraph(Paragraph& paragraph, qreal width) con
             window *= 2;
         }
     }
-    paragraph.height = y;
-    paragraph.laidOut = true;
+    laid.height = y;
+    laid.laidOut = true;
 }
 
-void TextBlockLayout::layOut(qreal width) const {
-    if (width != laidOutWidth_) {
-        for (Paragraph& paragraph : paragraphs_) {
-            paragraph.laidOut = false;
-            paragraph.layout.reset();
-            paragraph.lines.clear();
-        }
-        lineLayouts_.clear();
-        laidOutWidth_ = width;
-        firstDirty_ = 0;
+TextBlockLayout::WidthLayout& TextBlockLayout::layOut(qreal width) const {
+    std::size_t use = layouts_[0].width == width ? 0 : layouts_[1].width == width ? 1 : 2;
+    if (use == 2) {
+        use = 1 - lastUsed_;
+        layouts_[use] = WidthLayout{};
+        layouts_[use].width = width;
     }
-    if (firstDirty_ >= paragraphs_.size()) {
-        return;
+    lastUsed_ = use;
+    WidthLayout& laid = layouts_[use];
+    laid.paragraphs.resize(paragraphs_.size());
+    if (laid.firstDirty >= paragraphs_.size()) {
+        return laid;
     }
     // The paragraphs before the first that changed stand where they stood.
-    qreal top = firstDirty_ == 0 ? 0 : paragraphs_[firstDirty_ - 1].top + paragraphs_[firstDirty_ - 1].height;
-    for (std::size_t i = firstDirty_; i < paragraphs_.size(); ++i) {
-        Paragraph& paragraph = paragraphs_[i];
+    const std::size_t first = laid.firstDirty;
+    qreal top = first == 0 ? 0 : laid.paragraphs[first - 1].top + laid.paragraphs[first - 1].height;
+    for (std::size_t i = first; i < paragraphs_.size(); ++i) {
+        ParagraphLayout& paragraph = laid.paragraphs[i];
         if (!paragraph.laidOut) {
-            layOutParagraph(paragraph, width);
+            layOutParagraph(paragraphs_[i], paragraph, width);
         }
         paragraph.top = top;
         top += paragraph.height;
     }
-    firstDirty_ = paragraphs_.size();
-    laidOutHeight_ = top;
+    laid.firstDirty = paragraphs_.size();
+    laid.height = top;
     if (std::none_of(heights_.begin(), heights_.end(), [&](const auto& entry) { return entry.first == width; })) {
         if (heights_.size() == kRememberedHeights) {
             heights_.erase(heights_.begin());
         }
         heights_.emplace_back(width, std::ceil(top));
     }
+    return laid;
 }
 
 qreal TextBlockLayout::height(qreal width) const {
@@ -315,8 +322,7 @@ qreal TextBlockLayout::height(qreal width) const {
             return height;
         }
     }
-    layOut(width);
-    return std::ceil(laidOutHeight_);
+    return std::ceil(layOut(width).height);
 }
 
 qreal TextBlockLayout::paragraphNaturalWidth(Paragraph& paragraph) const {
@@ -366,26 +372,26 @@ qreal TextBlockLayout::lineOffset(qreal naturalWidth, qreal width) const {
     return horizontal == Qt::AlignRight ? std::max<qreal>(0, width - naturalWidth) : 0;
 }
 
-const QTextLayout& TextBlockLayout::lineLayout(const Line& line) const {
-    auto found = lineLayouts_.find(line.start);
-    if (found != lineLayouts_.end()) {
+const QTextLayout& TextBlockLayout::lineLayout(WidthLayout& laid, const Line& line) const {
+    auto found = laid.lineLayouts.find(line.start);
+    if (found != laid.lineLayouts.end()) {
         return *found->second;
     }
-    if (lineLayouts_.size() >= kRememberedLines) {
-        lineLayouts_.clear();
+    if (laid.lineLayouts.size() >= kRememberedLines) {
+        laid.lineLayouts.clear();
     }
     std::unique_ptr<QTextLayout> layout = makeLayout(line.start, line.length);
     layout->beginLayout();
     QTextLine only = layout->createLine();
-    only.setLineWidth(laidOutWidth_);
+    only.setLineWidth(laid.width);
     only.setPosition(QPointF(0, 0));
     layout->endLayout();
-    return *lineLayouts_.emplace(line.start, std::move(layout)).first->second;
+    return *laid.lineLayouts.emplace(line.start, std::move(layout)).first->second;
 }
 
 void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionStart, int selectionEnd,
                            const QRectF& area) const {
-    layOut(rect.width());
+    WidthLayout& laid = layOut(rect.width());
     painter.setPen(color_);
     const auto selectionIn = [&](int start, int length) {
         QList<QTextLayout::FormatRange> selections;
@@ -403,7 +409,9 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
     const auto meets = [&](qreal top, qreal height) {
         return area.isNull() || (rect.top() + top < area.bottom() && rect.top() + top + height > area.top());
     };
-    for (const Paragraph& paragraph : paragraphs_) {
+    for (std::size_t index = 0; index < paragraphs_.size(); ++index) {
+        const Paragraph& text = paragraphs_[index];
+        const ParagraphLayout& paragraph = laid.paragraphs[index];
         if (!meets(paragraph.top, paragraph.height)) {
             continue;
         }
@@ -411,7 +419,7 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
         if (paragraph.layout) {
             const QTextLayout& layout = *paragraph.layout;
             if (fillsWidth_) {
-                layout.draw(&painter, origin, selectionIn(paragraph.start, paragraph.length));
+                layout.draw(&painter, origin, selectionIn(text.start, text.length));
                 continue;
             }
             for (int i = 0; i < layout.lineCount(); ++i) {
@@ -424,7 +432,7 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
             if (!meets(paragraph.top + line.y, line.height)) {
                 continue;
             }
-            lineLayout(line).draw(&painter,
+            lineLayout(laid, line).draw(&painter,
                                   origin + QPointF(lineOffset(line.naturalWidth, rect.width()), line.y),
                                   selectionIn(line.start, line.length));
         }
@@ -437,16 +445,20 @@ std::size_t TextBlockLayout::paragraphAt(int position) const {
     return after == paragraphs_.begin() ? 0 : static_cast<std::size_t>(after - paragraphs_.begin()) - 1;
 }
 
-std::size_t TextBlockLayout::paragraphAtY(qreal y) const {
-    const auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), y,
-                                        [](qreal at, const Paragraph& paragraph) { return at < paragraph.top; });
-    return after == paragraphs_.begin() ? 0 : static_cast<std::size_t>(after - paragraphs_.begin()) - 1;
+std::size_t TextBlockLayout::paragraphAtY(const WidthLayout& laid, qreal y) const {
+    const auto after = std::upper_bound(laid.paragraphs.begin(), laid.paragraphs.end(), y,
+                                        [](qreal at, const ParagraphLayout& paragraph) { return at < paragraph.top; });
+    return after == laid.paragraphs.begin() ? 0 : static_cast<std::size_t>(after - laid.paragraphs.begin()) - 1;
 }
 
-int TextBlockLayout::positionIn(const Paragraph& paragraph, QPointF point, qreal width, bool onCharacter,
+int TextBlockLayout::positionIn(WidthLayout& laid, std::size_t index, QPointF point, bool onCharacter,
                                 bool* beside) const {
+    const Paragraph& text = paragraphs_[index];
+    const ParagraphLayout& paragraph = laid.paragraphs[index];
+    const qreal width = laid.width;
     const qreal y = point.y() - paragraph.top;
-    const QTextLine::CursorPosition mode = onCharacter ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
+    const QTextLine::CursorPosition mode =
+        onCharacter ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
     const auto within = [&](const QTextLine& line, qreal offset, int start) {
         const qreal x = point.x() - offset;
         if (beside) {
@@ -459,13 +471,13 @@ int TextBlockLayout::positionIn(const Paragraph& paragraph, QPointF point, qreal
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
             if (y < line.y() + line.height() || i + 1 == layout.lineCount()) {
-                return within(line, lineOffset(line.naturalTextWidth(), width), paragraph.start);
+                return within(line, lineOffset(line.naturalTextWidth(), width), text.start);
             }
         }
         if (beside) {
             *beside = true;
         }
-        return paragraph.start;
+        return text.start;
     }
     const auto after = std::upper_bound(paragraph.lines.begin(), paragraph.lines.end(), y,
                                         [](qreal at, const Line& line) { return at < line.y; });
@@ -473,33 +485,33 @@ int TextBlockLayout::positionIn(const Paragraph& paragraph, QPointF point, qreal
         if (beside) {
             *beside = true;
         }
-        return paragraph.start;
+        return text.start;
     }
     const Line& line = *(after - 1);
-    return within(lineLayout(line).lineAt(0), lineOffset(line.naturalWidth, width), line.start);
+    return within(lineLayout(laid, line).lineAt(0), lineOffset(line.naturalWidth, width), line.start);
 }
 
 int TextBlockLayout::positionAt(const QPointF& point, qreal width) const {
-    layOut(width);
+    WidthLayout& laid = layOut(width);
     if (point.y() < 0 || text_.isEmpty()) {
         return 0;
     }
-    if (point.y() >= laidOutHeight_) {
+    if (point.y() >= laid.height) {
         return static_cast<int>(text_.size());
     }
-    return positionIn(paragraphs_[paragraphAtY(point.y())], point, width, false, nullptr);
+    return positionIn(laid, paragraphAtY(laid, point.y()), point, false, nullptr);
 }
 
 std::optional<QUrl> TextBlockLayout::linkAt(const QPointF& point, qreal width) const {
     if (!hasLinks_) {
         return std::nullopt;
     }
-    layOut(width);
-    if (point.y() < 0 || point.y() >= laidOutHeight_) {
+    WidthLayout& laid = layOut(width);
+    if (point.y() < 0 || point.y() >= laid.height) {
         return std::nullopt;
     }
     bool beside = false;
-    const int position = positionIn(paragraphs_[paragraphAtY(point.y())], point, width, true, &beside);
+    const int position = positionIn(laid, paragraphAtY(laid, point.y()), point, true, &beside);
     if (beside) {
         return std::nullopt;
     }

@@ -21,6 +21,7 @@
 #include <QTextOption>
 #include <QUrl>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -98,7 +99,11 @@ private:
     struct Paragraph {
         int start = 0;
         int length = 0;
-        /// Laid out for `laidOutWidth_` (for long paragraphs: up to the end of `lines`).
+        std::optional<qreal> naturalWidth;
+    };
+    /// A paragraph laid out for one width.
+    struct ParagraphLayout {
+        /// Laid out (for long paragraphs: up to the end of `lines`).
         bool laidOut = false;
         qreal top = 0;
         qreal height = 0;
@@ -106,28 +111,40 @@ private:
         std::unique_ptr<QTextLayout> layout;
         /// A long paragraph's lines.
         std::vector<Line> lines;
-        std::optional<qreal> naturalWidth;
+    };
+    /// The text laid out for one width. Two are kept, as a scroll area asks for the width with and
+    /// without its scroll bar, again and again.
+    struct WidthLayout {
+        qreal width = -1;
+        std::vector<ParagraphLayout> paragraphs;
+        /// The first paragraph not laid out, or their count.
+        std::size_t firstDirty = 0;
+        qreal height = 0;
+        /// Layouts of the lines of long paragraphs drawn or hit lately, by where they start.
+        std::map<int, std::unique_ptr<QTextLayout>> lineLayouts;
     };
 
-    /// Lays the paragraphs out for `width` where they are not already.
-    void layOut(qreal width) const;
-    void layOutParagraph(Paragraph& paragraph, qreal width) const;
-    void layOutLongParagraph(Paragraph& paragraph, qreal width) const;
+    /// The text laid out for `width`, where it is not already.
+    WidthLayout& layOut(qreal width) const;
+    void layOutParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const;
+    void layOutLongParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const;
     bool isLong(const Paragraph& paragraph) const;
     std::unique_ptr<QTextLayout> makeLayout(int start, int length) const;
     /// The layout of one line of a long paragraph, laid out as that line.
-    const QTextLayout& lineLayout(const Line& line) const;
+    const QTextLayout& lineLayout(WidthLayout& laid, const Line& line) const;
     qreal paragraphNaturalWidth(Paragraph& paragraph) const;
     /// The paragraph that holds a text position, or the last.
     std::size_t paragraphAt(int position) const;
     /// The paragraph a point of the laid-out block meets (the first above it, the last below it).
-    std::size_t paragraphAtY(qreal y) const;
-    /// The text position nearest to `x` on the line of a paragraph that `y` (relative to the
-    /// paragraph) meets; the line's own x offset when `onCharacter`.
-    int positionIn(const Paragraph& paragraph, QPointF point, qreal width, bool onCharacter, bool* beside) const;
+    std::size_t paragraphAtY(const WidthLayout& laid, qreal y) const;
+    /// The text position nearest to a point on the line of a paragraph it meets; `beside` tells
+    /// whether the point is left or right of the line's text.
+    int positionIn(WidthLayout& laid, std::size_t index, QPointF point, bool onCharacter, bool* beside) const;
     qreal lineOffset(qreal naturalWidth, qreal width) const;
     /// Splits text_ from `from` on into paragraphs after the ones there are.
     void addParagraphs(int from);
+    /// The paragraphs from `index` on changed (the ones after it may be gone or new).
+    void paragraphsChanged(std::size_t index, bool appended);
     void forgetLayouts();
     void updateTabStops();
 
@@ -143,14 +160,11 @@ private:
     QTextOption option_;
 
     mutable std::vector<Paragraph> paragraphs_;
-    mutable qreal laidOutWidth_ = -1;
-    mutable qreal laidOutHeight_ = 0;
-    /// The first paragraph that is not laid out for `laidOutWidth_`, or their count.
-    mutable std::size_t firstDirty_ = 0;
+    mutable std::array<WidthLayout, 2> layouts_;
+    /// The layout used last (the other is the one to reuse for a new width).
+    mutable std::size_t lastUsed_ = 0;
     /// Heights already measured, by width (layouts ask for a few widths over and over).
     mutable std::vector<std::pair<qreal, qreal>> heights_;
-    /// Layouts of the lines of long paragraphs drawn or hit lately, by where they start.
-    mutable std::map<int, std::unique_ptr<QTextLayout>> lineLayouts_;
 };
 
 }  // namespace ui

@@ -94,7 +94,7 @@ TEST(StreamingMarkdownContentView, BuildsAgainOnlyWhenWhatIsShownChanges) {
     MarkdownBlockView* blocks = view.blockView();
     ASSERT_NE(blocks, nullptr);
     EXPECT_EQ(view.plainTextView(), nullptr);
-    EXPECT_TRUE(view.findChildren<SelectableTextView*>().isEmpty());  // the old plain text is gone
+    EXPECT_TRUE(plain->isHidden());  // the old plain text is no longer shown
 
     view.setContent(rendered, "Hello, world");
     EXPECT_EQ(view.blockView(), blocks);
