@@ -42,6 +42,9 @@ public:
     static constexpr char kMissingKeyMessage[] = "请先在设置中填写 API Key。";
     /// Error bodies are read up to this many bytes.
     static constexpr qsizetype kMaxErrorBodyBytes = 1024 * 1024;
+    /// A turn of the event loop reads at most this much of a stream, so an answer that arrives
+    /// faster than it is shown never holds the main thread for long; the rest waits for the next turn.
+    static constexpr qint64 kReadChunkBytes = 32 * 1024;
 
     /// Chat requests go through `session`; the four request settings are read from `settings`.
     explicit AIService(QNetworkAccessManager& session, SettingsManager& settings, QObject* parent = nullptr);

@@ -68,6 +68,37 @@ qreal estimatedLines(std::string_view text, qreal perLine) {
     return lines + std::max<qreal>(1, std::ceil(columns / perLine));
 }
 
+/// Whether what was built for `built` can draw `next` once its texts and code are set anew: the same
+/// elements in the same arrangement, with the same styles, quote bars, dividers and code languages.
+bool sameShape(const assistant::MarkdownElement& built, const assistant::MarkdownElement& next) {
+    if (built.content.index() != next.content.index()) {
+        return false;
+    }
+    if (const auto* text = built.as<assistant::TextElement>()) {
+        const auto& other = *next.as<assistant::TextElement>();
+        return text->font == other.font && text->color == other.color && text->secondary == other.secondary &&
+               text->selectable == other.selectable && text->fillsWidth == other.fillsWidth &&
+               text->minimumWidth == other.minimumWidth && text->alignment == other.alignment;
+    }
+    if (const auto* stack = built.as<assistant::StackElement>()) {
+        const auto& other = *next.as<assistant::StackElement>();
+        if (stack->axis != other.axis || stack->spacing != other.spacing || stack->padding != other.padding ||
+            stack->defaultTextColor != other.defaultTextColor || stack->children.size() != other.children.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < stack->children.size(); ++i) {
+            if (!sameShape(stack->children[i], other.children[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (const auto* code = built.as<assistant::CodeBlockElement>()) {
+        return code->language == next.as<assistant::CodeBlockElement>()->language;
+    }
+    return built == next;
+}
+
 }  // namespace
 
 struct MarkdownBlockView::Node {
@@ -131,6 +162,11 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
         const auto& element = render->blocks[i];
         if (i < blocks_.size() && blocks_[i]->element == element) {
             next.push_back(std::move(blocks_[i]));
+        } else if (i < blocks_.size() && blocks_[i]->built && sameShape(*blocks_[i]->element, *element)) {
+            // The block a streamed answer grows at its end: its texts take the new text, laying out
+            // only what changed.
+            updateInPlace(*blocks_[i], element);
+            next.push_back(std::move(blocks_[i]));
         } else {
             auto block = std::make_unique<Block>();
             block->element = element;
@@ -155,6 +191,38 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
     }
     updateGeometry();
     update();
+    // Once the layout has settled: the code cards to their places, also when the height stayed.
+    if (!placementQueued_) {
+        placementQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                placementQueued_ = false;
+                layOutNear(width());
+                placeCodeBlocks();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void MarkdownBlockView::updateInPlace(Block& block, std::shared_ptr<const assistant::MarkdownElement> element) {
+    std::vector<std::pair<const Node*, const assistant::MarkdownElement*>> pending{{&block.root, element.get()}};
+    while (!pending.empty()) {
+        const auto [node, next] = pending.back();
+        pending.pop_back();
+        if (const auto* text = next->as<assistant::TextElement>()) {
+            block.texts[static_cast<std::size_t>(node->index)]->setStyledText(text->text);
+        } else if (const auto* code = next->as<assistant::CodeBlockElement>()) {
+            block.codeBlocks[static_cast<std::size_t>(node->index)]->setCode(qString(code->code));
+        } else if (const auto* stack = next->as<assistant::StackElement>()) {
+            for (std::size_t i = 0; i < stack->children.size(); ++i) {
+                pending.push_back({&node->children[i], &stack->children[i]});
+            }
+        }
+    }
+    block.element = std::move(element);
+    block.placedWidth = -1;
+    block.estimates = {{{-1, 0}, {-1, 0}}};
 }
 
 void MarkdownBlockView::rebuildTextIndex() {
@@ -518,6 +586,10 @@ int MarkdownBlockView::heightForWidth(int width) const {
 }
 
 QSize MarkdownBlockView::sizeHint() const {
+    // Once laid out, the height at the width it has, so asking lays out nothing at a width of its own.
+    if (width_ > 0) {
+        return QSize(kNominalWidth, static_cast<int>(contentHeight()));
+    }
     return QSize(kNominalWidth, heightForWidth(kNominalWidth));
 }
 

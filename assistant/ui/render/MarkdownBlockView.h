@@ -98,6 +98,8 @@ private:
     void scrolled();
     void placeCodeBlocks();
     void rebuildTextIndex();
+    /// Sets the texts and code of a built block to those of `element`, which has its shape.
+    void updateInPlace(Block& block, std::shared_ptr<const assistant::MarkdownElement> element);
 
     std::shared_ptr<const assistant::MarkdownRender> render_;
     mutable std::vector<std::unique_ptr<Block>> blocks_;
@@ -111,6 +113,7 @@ private:
     /// reach it.
     mutable qreal pendingShift_ = 0;
     QPointer<QScrollArea> scrollArea_;
+    bool placementQueued_ = false;
 };
 
 }  // namespace ui

@@ -96,7 +96,14 @@ void TextBlockLayout::appendText(QStringView text) {
     const int from = static_cast<int>(text_.size());
     const std::size_t last = paragraphs_.size() - 1;
     text_.append(text);
-    paragraphs_[last].naturalWidth.reset();
+    Paragraph& grown = paragraphs_[last];
+    const qsizetype feed = text.indexOf(QLatin1Char('\n'));
+    if (grown.naturalWidth && isLong(grown) && feed != 0) {
+        // A long paragraph is as wide as its advances: add those of what it gained.
+        *grown.naturalWidth += QFontMetricsF(font_).horizontalAdvance(text.first(feed < 0 ? text.size() : feed).toString());
+    } else {
+        grown.naturalWidth.reset();
+    }
     addParagraphs(from);
     if (text.contains(QLatin1Char('\t')) && option_.tabStopDistance() <= 0) {
         updateTabStops();
@@ -246,34 +253,49 @@ void TextBlockLayout::layOutParagraph(const Paragraph& paragraph, ParagraphLayou
     laid.laidOut = true;
 }
 
-// Each line is found in a window of the text from its start: wide enough for about two lines, and
-// twice as wide again as long as the line reaches the window's end (then the window may have cut
-// the word the line would end with). A line that ends inside its window ends where it would in the
-// whole paragraph, since the break depends only on the words up to the first that does not fit.
+// The lines are found in windows of the text of a few lines each. Every line that ends inside
+// its window ends where it would in a layout of the whole paragraph: a line breaks before the first
+// word that does not fit, and if the window cut that word, the part of it in the window does not fit
+// either (had it fitted, the line would have run to the window's end). So each window keeps its lines
+// but the one that reaches its end, and the next window starts there; a window whose first line
+// reaches its end grows. This keeps breaking a line without spaces from costing the whole rest of
+// the token, as it would in one layout of the paragraph.
 void TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const {
     laid.layout.reset();
     const int end = paragraph.start + paragraph.length;
     int position = laid.lines.empty() ? paragraph.start : laid.lines.back().start + laid.lines.back().length;
     qreal y = laid.lines.empty() ? 0 : laid.lines.back().y + laid.lines.back().height;
     const qreal averageWidth = std::max<qreal>(1, QFontMetricsF(font_).averageCharWidth());
-    const int firstWindow = static_cast<int>(std::min<qreal>(2 * width / averageWidth + 16, kLongParagraph));
+    const int firstWindow = static_cast<int>(std::clamp<qreal>(4 * width / averageWidth, 128, kLongParagraph));
     while (position < end) {
-        int window = std::max(64, firstWindow);
+        int window = firstWindow;
         while (true) {
             const int length = std::min(window, end - position);
+            const bool last = position + length == end;
             const std::unique_ptr<QTextLayout> layout = makeLayout(position, length);
+            std::vector<Line> found;
             layout->beginLayout();
-            QTextLine line = layout->createLine();
-            line.setLineWidth(width);
-            layout->endLayout();
-            const int taken = std::max(1, line.textLength());
-            if (taken < length || position + length == end) {
-                laid.lines.push_back({position, taken, y, line.height(), line.naturalTextWidth()});
-                y += line.height();
-                position += taken;
-                break;
+            for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+                line.setLineWidth(width);
+                const int lineEnd = line.textStart() + line.textLength();
+                if (!last && lineEnd >= length) {
+                    break;
+                }
+                found.push_back({position + line.textStart(), std::max(1, line.textLength()), 0, line.height(),
+                                 line.naturalTextWidth()});
             }
-            window *= 2;
+            layout->endLayout();
+            if (found.empty()) {
+                window *= 2;
+                continue;
+            }
+            for (Line& line : found) {
+                line.y = y;
+                y += line.height;
+                laid.lines.push_back(line);
+            }
+            position = found.back().start + found.back().length;
+            break;
         }
     }
     laid.height = y;
@@ -323,6 +345,14 @@ qreal TextBlockLayout::height(qreal width) const {
         }
     }
     return std::ceil(layOut(width).height);
+}
+
+qreal TextBlockLayout::currentHeight() const {
+    const qreal last = layouts_[lastUsed_].width;
+    if (last > 0) {
+        return height(last);
+    }
+    return std::ceil(static_cast<qreal>(paragraphs_.size()) * QFontMetricsF(font_).height());
 }
 
 qreal TextBlockLayout::paragraphNaturalWidth(Paragraph& paragraph) const {

@@ -71,6 +71,9 @@ public:
     qreal height(qreal width) const;
     /// The width of the longest line when nothing wraps.
     qreal naturalWidth() const;
+    /// The height at the width laid out last, or, before any, of the lines when nothing wraps
+    /// (measured without laying anything out).
+    qreal currentHeight() const;
 
     /// Draws the text in `rect`, with [selectionStart, selectionEnd) highlighted; only the lines that
     /// meet `area` (in the painter's coordinates, like `rect`) when it is given.
