@@ -159,6 +159,7 @@ BENCHMARK(BM_ColdRender)->Arg(5)->Arg(20)->Arg(50)->Arg(200)->UseManualTime()->U
 void BM_StreamingSnapshots(benchmark::State& state) {
     const QString text = QString::fromStdString(answerOfSize(50 * 1024));
     std::vector<double> perSnapshot;
+    std::vector<double> withoutPaint;
     double parse = 0;
     for (auto _ : state) {
         const auto p0 = Clock::now();
@@ -175,14 +176,13 @@ void BM_StreamingSnapshots(benchmark::State& state) {
                          [&](const assistant::MarkdownRenderSnapshot& snapshot) {
                              const auto t0 = Clock::now();
                              view->setContent(snapshot, live, live.size());
-                             const auto ta = Clock::now();
                              QCoreApplication::sendPostedEvents();  // the layout settles
-                             const auto tb = Clock::now();
                              answer.toEnd();
-                             const auto tc = Clock::now();
+                             const auto t1 = Clock::now();
                              answer.area.viewport()->repaint();
-                             perSnapshot.push_back(milliseconds(Clock::now() - t0));
-                             if (getenv("DEBUG_BENCH")) fprintf(stderr, "%d %lld set %.2f layout %.2f end %.2f paint %.2f\n", (int)snapshot.presentationMode, (long long)snapshot.source.size(), milliseconds(ta-t0), milliseconds(tb-ta), milliseconds(tc-tb), milliseconds(Clock::now()-tc));
+                             const auto t2 = Clock::now();
+                             perSnapshot.push_back(milliseconds(t2 - t0));
+                             withoutPaint.push_back(milliseconds(t1 - t0));
                          });
         // The stream pauses after every 64 fragments (832 bytes), long enough for a render.
         qsizetype fragments = 0;
@@ -207,6 +207,9 @@ void BM_StreamingSnapshots(benchmark::State& state) {
     state.counters["snapshots"] = static_cast<double>(perSnapshot.size()) / static_cast<double>(state.iterations());
     state.counters["median_ms"] = perSnapshot.empty() ? 0 : perSnapshot[perSnapshot.size() / 2];
     state.counters["worst_ms"] = perSnapshot.empty() ? 0 : perSnapshot.back();
+    std::sort(withoutPaint.begin(), withoutPaint.end());
+    state.counters["median_no_paint_ms"] = withoutPaint.empty() ? 0 : withoutPaint[withoutPaint.size() / 2];
+    state.counters["worst_no_paint_ms"] = withoutPaint.empty() ? 0 : withoutPaint.back();
     state.counters["parse_ms"] = parse / static_cast<double>(state.iterations());
 }
 

@@ -134,6 +134,10 @@ struct MarkdownBlockView::Block {
     std::vector<Shape> shapes;
     std::vector<QRect> codeRects;
 
+    /// Exact heights by width, for the two widths laid out last (a scroll area asks for the width
+    /// with and without its scroll bar, again and again).
+    std::array<std::pair<qreal, qreal>, 2> exact{{{-1, 0}, {-1, 0}}};
+    std::size_t nextExact = 0;
     /// Estimated heights by width, for the two widths asked last.
     std::array<std::pair<qreal, qreal>, 2> estimates{{{-1, 0}, {-1, 0}}};
     std::size_t nextEstimate = 0;
@@ -222,6 +226,7 @@ void MarkdownBlockView::updateInPlace(Block& block, std::shared_ptr<const assist
     }
     block.element = std::move(element);
     block.placedWidth = -1;
+    block.exact = {{{-1, 0}, {-1, 0}}};
     block.estimates = {{{-1, 0}, {-1, 0}}};
 }
 
@@ -431,8 +436,15 @@ void MarkdownBlockView::place(Block& block, qreal width) const {
     block.textRects.assign(block.texts.size(), QRectF());
     block.codeRects.assign(block.codeBlocks.size(), QRect());
     block.shapes.clear();
-    block.height = placeNode(block, block.root, QPointF(0, 0), width);
+    // Whole points, so the heights add up to the view's without rounding.
+    block.height = std::ceil(placeNode(block, block.root, QPointF(0, 0), width));
     block.placedWidth = width;
+    if (block.exact[0].first != width && block.exact[1].first != width) {
+        block.exact[block.nextExact] = {width, block.height};
+        block.nextExact = 1 - block.nextExact;
+    } else {
+        (block.exact[0].first == width ? block.exact[0] : block.exact[1]).second = block.height;
+    }
 }
 
 qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qreal width) const {
@@ -485,6 +497,11 @@ qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qre
 qreal MarkdownBlockView::heightOf(const Block& block, qreal width) const {
     if (block.placedWidth == width) {
         return block.height;
+    }
+    for (const auto& [exactWidth, height] : block.exact) {
+        if (exactWidth == width) {
+            return height;
+        }
     }
     for (const auto& [estimatedWidth, height] : block.estimates) {
         if (estimatedWidth == width) {
@@ -577,7 +594,10 @@ void MarkdownBlockView::layOutNear(qreal width) const {
         }
         y += heightOf(block, width) + kBlockSpacing;
     }
-    pendingShift_ += shift;
+    // Only the width on screen moves what is visible (a layout also asks for other widths).
+    if (width == std::max<qreal>(this->width(), 1)) {
+        pendingShift_ += shift;
+    }
 }
 
 int MarkdownBlockView::heightForWidth(int width) const {
