@@ -1,22 +1,53 @@
-// Main-thread time of one answer render (parse, element tree, widgets, their layout at the panel's
-// width and the paint of the visible part) against the parse alone, on the same answer in the same
-// run, for answers of 5, 20 and 50 KB. Runs on Qt's offscreen platform.
+// Main-thread cost of showing an answer, beside the parse alone in the same run, on Qt's offscreen
+// platform, in a scroll area of the panel's size:
+// - cold render: a whole answer of 5, 20, 50 and 200 KB shown at once (the worker's parse and element
+//   tree counted apart, as they run off the main thread);
+// - streaming: a 50 KB answer arriving in 13-byte fragments through the render store, pausing after
+//   every 64 fragments, the view updated snapshot by snapshot as the store publishes them and kept at
+//   the end;
+// - end to end: a 1 MB answer of one token and a 2 MB answer, both in 8-byte fragments, from a
+//   loopback server through the chat client, the panel model and the answer view, against the chat
+//   client alone; with the longest time the main thread could not serve a 1 ms timer.
+#include "assistant/chat/AIService.h"
+#include "assistant/panel/PresetPromptModel.h"
+#include "assistant/render/MarkdownRender.h"
+#include "assistant/render/MarkdownRenderStore.h"
+#include "assistant/settings/SettingsManager.h"
+#include "assistant/ui/panel/ResponseView.h"
 #include "assistant/ui/render/MarkdownBlockView.h"
+#include "assistant/ui/render/StreamingMarkdownContentView.h"
+#include "platform/InMemoryDefaultsStore.h"
+#include "platform/InMemoryKeychainStore.h"
+#include "tests/support/ChatStreamDelta.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include "Markdown/Base/Document.h"
 
 #include <QApplication>
-#include <QEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QString>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr int kPanelWidth = 420;
 constexpr int kViewportHeight = 520;
@@ -41,46 +72,233 @@ std::string answerOfSize(std::size_t bytes) {
     return answer;
 }
 
-double seconds(std::chrono::steady_clock::duration duration) {
-    return std::chrono::duration<double>(duration).count();
+double milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-void BM_RenderAgainstParse(benchmark::State& state) {
+/// The answer area of a panel: a scroll area whose content stacks the answer.
+struct AnswerArea {
+    QScrollArea area;
+    QWidget* content = new QWidget;
+    QVBoxLayout* stack = new QVBoxLayout(content);
+
+    AnswerArea() {
+        area.setWidgetResizable(true);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        stack->setContentsMargins(12, 0, 12, 0);
+        area.setWidget(content);
+        area.resize(kPanelWidth, kViewportHeight);
+        area.show();
+        QCoreApplication::processEvents();
+    }
+    void toEnd() { area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum()); }
+};
+
+/// The longest time the main thread let a 1 ms timer wait, beyond its interval.
+class StallMeter {
+public:
+    StallMeter() {
+        timer_.setInterval(1);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        last_ = Clock::now();
+        timer_.start();
+    }
+    double longestMs() const { return milliseconds(longest_) - 1; }
+
+private:
+    QTimer timer_;
+    Clock::time_point last_;
+    Clock::duration longest_{};
+};
+
+void BM_ColdRender(benchmark::State& state) {
     const std::string text = answerOfSize(static_cast<std::size_t>(state.range(0)) * 1024);
-    const QString source = QString::fromStdString(text);
-    // The visible part of a panel, as the scroll area's viewport that holds the answer.
-    QWidget viewport;
-    viewport.resize(kPanelWidth, kViewportHeight);
-    viewport.show();
-    QCoreApplication::processEvents();
+    AnswerArea answer;
     double parse = 0;
+    double worker = 0;
     double render = 0;
+    int built = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = Clock::now();
         {
             const markdown::Document document = markdown::Document::parsing(text);
             benchmark::DoNotOptimize(document.childCount());
         }
-        const auto t1 = std::chrono::steady_clock::now();
-        auto* view = new ui::MarkdownBlockView(source, &viewport);
-        view->setGeometry(0, 0, kPanelWidth, view->heightForWidth(kPanelWidth));
-        view->show();
+        const auto t1 = Clock::now();
+        std::shared_ptr<const assistant::MarkdownRender> rendered = assistant::MarkdownRender::of(text);
+        const auto t2 = Clock::now();
+        auto* view = new ui::MarkdownBlockView(std::move(rendered));
+        answer.stack->addWidget(view);
         QCoreApplication::processEvents();  // layout requests and the paint of the visible part
-        const auto t2 = std::chrono::steady_clock::now();
+        const auto t3 = Clock::now();
+        built = view->builtBlockCount();
         delete view;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        parse += seconds(t1 - t0);
-        render += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t2 - t1));
+        QCoreApplication::processEvents();
+        parse += milliseconds(t1 - t0);
+        worker += milliseconds(t2 - t1);
+        render += milliseconds(t3 - t2);
+        state.SetIterationTime(milliseconds(t3 - t2) / 1000);
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["parse_ms"] = parse / iterations * 1000;
-    state.counters["render_ms"] = render / iterations * 1000;
-    state.counters["ratio"] = render / parse;
+    state.counters["parse_ms"] = parse / iterations;
+    state.counters["worker_ms"] = worker / iterations;
+    state.counters["main_ms"] = render / iterations;
+    state.counters["main_per_parse"] = render / parse;
+    state.counters["blocks_built"] = built;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-BENCHMARK(BM_RenderAgainstParse)->Arg(5)->Arg(20)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdRender)->Arg(5)->Arg(20)->Arg(50)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StreamingSnapshots(benchmark::State& state) {
+    const QString text = QString::fromStdString(answerOfSize(50 * 1024));
+    std::vector<double> perSnapshot;
+    std::vector<double> withoutPaint;
+    double parse = 0;
+    for (auto _ : state) {
+        const auto p0 = Clock::now();
+        benchmark::DoNotOptimize(markdown::Document::parsing(text.toStdString()).childCount());
+        parse += milliseconds(Clock::now() - p0);
+
+        AnswerArea answer;
+        assistant::MarkdownRenderStore store(std::chrono::milliseconds(0));
+        auto* view = new ui::StreamingMarkdownContentView(store.snapshot(), QString());
+        answer.stack->addWidget(view);
+        answer.stack->addStretch(1);
+        QString live;
+        QObject::connect(&store, &assistant::MarkdownRenderStore::snapshotChanged, view,
+                         [&](const assistant::MarkdownRenderSnapshot& snapshot) {
+                             const auto t0 = Clock::now();
+                             view->setContent(snapshot, live, live.size());
+                             QCoreApplication::sendPostedEvents();  // the layout settles
+                             answer.toEnd();
+                             const auto t1 = Clock::now();
+                             answer.area.viewport()->repaint();
+                             const auto t2 = Clock::now();
+                             perSnapshot.push_back(milliseconds(t2 - t0));
+                             withoutPaint.push_back(milliseconds(t1 - t0));
+                         });
+        // The stream pauses after every 64 fragments (832 bytes), long enough for a render.
+        qsizetype fragments = 0;
+        for (qsizetype at = 0; at < text.size(); at += 13) {
+            const QStringView fragment = QStringView(text).mid(at, 13);
+            live += fragment;
+            store.append(fragment);
+            QCoreApplication::processEvents();
+            if (++fragments % 64 == 0) {
+                const std::size_t published = perSnapshot.size();
+                while (perSnapshot.size() == published) {
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                }
+            }
+        }
+        store.finish(text);
+        while (!store.snapshot().isFinal) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+    std::sort(perSnapshot.begin(), perSnapshot.end());
+    state.counters["snapshots"] = static_cast<double>(perSnapshot.size()) / static_cast<double>(state.iterations());
+    state.counters["median_ms"] = perSnapshot.empty() ? 0 : perSnapshot[perSnapshot.size() / 2];
+    state.counters["worst_ms"] = perSnapshot.empty() ? 0 : perSnapshot.back();
+    std::sort(withoutPaint.begin(), withoutPaint.end());
+    state.counters["median_no_paint_ms"] = withoutPaint.empty() ? 0 : withoutPaint[withoutPaint.size() / 2];
+    state.counters["worst_no_paint_ms"] = withoutPaint.empty() ? 0 : withoutPaint.back();
+    state.counters["parse_ms"] = parse / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_StreamingSnapshots)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// A loopback server that streams an answer in fragments of 8 characters.
+testsupport::LoopbackHttpServerThread& serverFor(const QString& answer) {
+    auto* thread = new testsupport::LoopbackHttpServerThread;
+    testsupport::ScriptedResponse response = testsupport::ScriptedResponse::eventStream();
+    for (qsizetype at = 0; at < answer.size(); at += 8) {
+        response.data(testsupport::delta("content", answer.mid(at, 8)));
+    }
+    response.done();
+    thread->server().route("/v1/chat/completions", response);
+    return *thread;
+}
+
+QString answerFor(int kind) {
+    if (kind == 0) {
+        // A base64 blob of a megabyte: one token without a break.
+        QString blob;
+        blob.reserve(1024 * 1024);
+        const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+        for (int i = 0; i < 1024 * 1024; ++i) blob += alphabet[(i * 7 + i / 64) % 64];
+        return blob;
+    }
+    return QString::fromStdString(answerOfSize(2 * 1024 * 1024));
+}
+
+/// kind 0: 1 MB single token, 1: 2 MB answer; panel 0: chat client alone, 1: client, model and view.
+void BM_EndToEnd(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    const bool panel = state.range(1) == 1;
+    const QString text = answerFor(kind);
+    testsupport::LoopbackHttpServerThread& server = serverFor(text);
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    platform::InMemoryDefaultsStore defaults;
+    platform::InMemoryKeychainStore keychain;
+    assistant::SettingsManager settings(defaults, keychain);
+    settings.setApiBaseURL(server.server().baseUrl());
+    settings.setApiKey("sk-bench");
+    double stall = 0;
+    for (auto _ : state) {
+        assistant::AIService service(network, settings);
+        assistant::PresetPromptModel model("selected", service, settings, nullptr);
+        std::unique_ptr<ui::ResponseView> view;
+        if (panel) {
+            view = std::make_unique<ui::ResponseView>(model, assistant::PinState::unpinned);
+            view->resize(kPanelWidth, kViewportHeight + 40);
+            view->show();
+        }
+        StallMeter meter;
+        QEventLoop loop;
+        bool done = false;
+        QObject::connect(&model.markdownRenderStore(), &assistant::MarkdownRenderStore::snapshotChanged, &loop,
+                         [&](const assistant::MarkdownRenderSnapshot& snapshot) {
+                             if (snapshot.isFinal) {
+                                 done = true;
+                                 QTimer::singleShot(0, &loop, &QEventLoop::quit);  // the final snapshot shown
+                             }
+                         });
+        QObject::connect(&service, &assistant::AIService::isLoadingChanged, &loop, [&] {
+            if (!service.isLoading() && !panel) loop.quit();
+        });
+        if (panel) {
+            model.choosePrompt(assistant::CustomPrompt::make("", "bench", "Answer."));
+        } else {
+            service.sendRequest("", "selected");
+        }
+        loop.exec();
+        if (panel) {
+            QCoreApplication::processEvents();  // the paint of the final render
+        }
+        stall = std::max(stall, meter.longestMs());
+        if (service.errorMessage()) return state.SkipWithError(qPrintable(*service.errorMessage()));
+        if (service.responseText().size() != text.size()) return state.SkipWithError("fragments lost");
+        if (panel && !done) return state.SkipWithError("no final render");
+    }
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["fragments"] = static_cast<double>((text.size() + 7) / 8);
+}
+
+BENCHMARK(BM_EndToEnd)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"answer", "panel"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -88,7 +306,12 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // The client logs one line per request on standard output; the results go to standard error.
+    if (!std::freopen("/dev/null", "w", stdout)) return 1;
+    benchmark::ConsoleReporter reporter;
+    reporter.SetOutputStream(&std::cerr);
+    reporter.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

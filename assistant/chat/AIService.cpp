@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -60,6 +61,10 @@ struct AIService::Stream {
     bool reasoningSeen = false;
     bool answerSeen = false;
     bool ended = false;
+    /// A read of what is left is queued for the next turn of the event loop.
+    bool readQueued = false;
+    /// The transfer is over; the stream ends once its bytes are read.
+    bool finishPending = false;
     std::optional<QString> errorMessage;  // of an error object in the stream
     http::CappedBody errorBody{kMaxErrorBodyBytes};
 };
@@ -226,7 +231,7 @@ void AIService::readAvailable(quint64 generation) {
         return;
     }
     if (!reply_->isOpen()) return;  // aborted (a time-out): nothing more to read
-    const QList<QByteArray> lines = stream.lines.feed(reply_->readAll());
+    const QList<QByteArray> lines = stream.lines.feed(reply_->read(kReadChunkBytes));
     for (const QByteArray& line : lines) {
         handleLine(generation, line);
         if (!isCurrent(generation) || stream.ended) return;
@@ -234,11 +239,34 @@ void AIService::readAvailable(quint64 generation) {
     if (stream.lines.isOverflowing()) {
         releaseReply();
         fail(generation, AIError::lineTooLong());
+        return;
     }
+    if (!reply_) return;
+    if (reply_->bytesAvailable() > 0) {
+        if (!stream.readQueued) {
+            stream.readQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation] {
+                    if (!isCurrent(generation) || !stream_) return;
+                    stream_->readQueued = false;
+                    readAvailable(generation);
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (std::exchange(stream.finishPending, false)) finished(generation);
 }
 
 void AIService::finished(quint64 generation) {
     if (!isCurrent(generation) || !reply_) return;
+    if (stream_->status == 200 && reply_->bytesAvailable() > 0) {
+        // Read the rest turn by turn first; the last read ends the stream.
+        stream_->finishPending = true;
+        if (!stream_->readQueued) readAvailable(generation);
+        return;
+    }
     readAvailable(generation);
     if (!isCurrent(generation) || !reply_ || stream_->ended) return;
 

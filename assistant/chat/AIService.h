@@ -49,6 +49,9 @@ public:
     static constexpr qsizetype kMaxAnswerLength = 8'000'000;
     /// A longer model-list body is not read.
     static constexpr qsizetype kMaxModelListBytes = 16 * 1024 * 1024;
+    /// A turn of the event loop reads at most this much of a stream, so an answer that arrives
+    /// faster than it is shown never holds the main thread for long; the rest waits for the next turn.
+    static constexpr qint64 kReadChunkBytes = 32 * 1024;
 
     /// Chat requests go through `session`; the four request settings are read from `settings`.
     /// A chat transfer that stalls this long ends as timed out.
@@ -90,6 +93,9 @@ public:
                             QObject* context, std::function<void(const ModelListResult&)> completion);
 
 signals:
+    /// The answer text changed. Between two requests it only grows at its end, one fragment per
+    /// emission, so a watcher that remembers the length it saw knows the new part; a request's start
+    /// clears it.
     void responseTextChanged();
     void reasoningTextChanged();
     void isLoadingChanged();

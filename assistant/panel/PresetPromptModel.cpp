@@ -85,15 +85,23 @@ bool PresetPromptModel::handleDigitKey(const QString& characters) {
 // start left them; only a text already there (when the start was refused) is rendered at once.
 void PresetPromptModel::startResponse() {
     responseOnScreen_ = true;
-    lastResponseText_ = aiService_.responseText();
+    const QString& text = aiService_.responseText();
+    lastResponseSize_ = text.size();
     lastIsLoading_ = aiService_.isLoading();
-    if (!lastResponseText_.isEmpty()) markdownRenderStore_.update(lastResponseText_);
+    if (!text.isEmpty()) markdownRenderStore_.update(text);
 }
 
+// The client's text only grows at its end or is cleared, and tells of every change: a longer text
+// hands the store just its new end, so a fragment costs its own length, never the whole answer's.
 void PresetPromptModel::responseTextChanged() {
-    if (!responseOnScreen_ || aiService_.responseText() == lastResponseText_) return;
-    lastResponseText_ = aiService_.responseText();
-    markdownRenderStore_.update(lastResponseText_);
+    if (!responseOnScreen_) return;
+    const QString& text = aiService_.responseText();
+    if (text.size() > lastResponseSize_) {
+        markdownRenderStore_.append(QStringView(text).sliced(lastResponseSize_));
+    } else if (text.size() < lastResponseSize_) {
+        markdownRenderStore_.update(text);
+    }
+    lastResponseSize_ = text.size();
 }
 
 void PresetPromptModel::isLoadingChanged() {

@@ -106,7 +106,9 @@ private:
 
     /// True while the answer face is on screen: only then do the client's changes drive the store.
     bool responseOnScreen_ = false;
-    QString lastResponseText_;
+    /// The length of the client's answer text when it last drove the store: the client only ever
+    /// appends to that text or clears it, so what lies beyond is the new fragment.
+    qsizetype lastResponseSize_ = 0;
     bool lastIsLoading_ = false;
 };
 

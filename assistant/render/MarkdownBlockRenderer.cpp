@@ -100,6 +100,51 @@ MarkdownElement blockQuote(const Markup& quote, int depth) {
     return {std::move(row)};
 }
 
+/// Whether a node is drawn whole by one rule, without looking at its children as blocks.
+bool isLeafBlock(const Markup& node) {
+    switch (node.kind()) {
+        case MarkupKind::heading:
+        case MarkupKind::paragraph:
+        case MarkupKind::codeBlock:
+        case MarkupKind::htmlBlock:
+        case MarkupKind::table:
+        case MarkupKind::thematicBreak: return true;
+        default: return node.isEmpty();
+    }
+}
+
+/// The plain text of a block container with the blocks inside it on lines of their own, so the items
+/// of a list or the paragraphs of a quote do not run together. Walks without recursion.
+std::string linedText(const Markup& container) {
+    std::string text;
+    const markdown::MarkupChildren::Iterator end;
+    std::vector<markdown::MarkupChildren::Iterator> stack{container.children().begin()};
+    while (!stack.empty()) {
+        if (stack.back() == end) {
+            stack.pop_back();
+            continue;
+        }
+        const Markup node = *stack.back();
+        ++stack.back();
+        if (!isLeafBlock(node)) {
+            stack.push_back(node.children().begin());
+            continue;
+        }
+        std::string line = MarkdownPlainTextRenderer::text(node);
+        if (node.kind() == MarkupKind::codeBlock && line.ends_with('\n')) {
+            line.pop_back();
+        }
+        if (line.empty()) {
+            continue;
+        }
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += line;
+    }
+    return text;
+}
+
 bool isContainer(const Markup& node) {
     switch (node.kind()) {
         case MarkupKind::heading:
@@ -114,7 +159,7 @@ bool isContainer(const Markup& node) {
 
 MarkdownElement viewAt(const Markup& node, int depth) {
     if (depth >= kMaximumNestingDepth && isContainer(node)) {
-        return readableFallback(MarkdownPlainTextRenderer::text(node));
+        return readableFallback(linedText(node));
     }
     switch (node.kind()) {
         case MarkupKind::heading:
@@ -153,15 +198,21 @@ MarkdownElement view(const Markup& block) {
     return viewAt(block, 0);
 }
 
-MarkdownElement blocks(std::string_view source) {
-    const markdown::Document document = markdown::Document::parsing(source);
-    StackElement content = stack(Axis::vertical, 10);
+std::vector<MarkdownElement> blockElements(const markdown::Document& document, std::string_view source) {
+    std::vector<MarkdownElement> elements;
+    elements.reserve(static_cast<std::size_t>(document.childCount()));
     for (const Markup& child : document.children()) {
-        content.children.push_back(view(child));
+        elements.push_back(view(child));
     }
     for (std::string& line : MarkdownPlainTextRenderer::unsupportedFootnoteDefinitions(source)) {
-        content.children.push_back(readableFallback(std::move(line)));
+        elements.push_back(readableFallback(std::move(line)));
     }
+    return elements;
+}
+
+MarkdownElement blocks(std::string_view source) {
+    StackElement content = stack(Axis::vertical, 10);
+    content.children = blockElements(markdown::Document::parsing(source), source);
     return {std::move(content)};
 }
 

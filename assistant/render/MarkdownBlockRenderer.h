@@ -4,20 +4,26 @@
 
 #include "assistant/render/MarkdownElement.h"
 
+#include "Markdown/Base/Document.h"
 #include "Markdown/Base/Markup.h"
 
 #include <string_view>
+#include <vector>
 
 namespace assistant::MarkdownBlockRenderer {
 
-/// Block containers nested deeper than this are shown as their plain text. No real answer nests so
-/// deep; the limit keeps hostile input from building element and widget trees thousands of levels
-/// deep.
+/// Block containers nested deeper than this are shown as their plain text, one line or more per
+/// block inside them. No real answer nests so deep; the limit keeps hostile input from building
+/// element and widget trees thousands of levels deep.
 inline constexpr int kMaximumNestingDepth = 16;
 
 /// The block view of a Markdown source: a vertical stack (spacing 10) of the parsed document's
 /// top-level blocks, then one text per footnote definition line of the source.
 MarkdownElement blocks(std::string_view source);
+
+/// The elements of that stack: one per top-level block of `document` (parsed from `source`), then
+/// one per footnote definition line of `source`.
+std::vector<MarkdownElement> blockElements(const markdown::Document& document, std::string_view source);
 
 /// The element of one block node, with its children for containers.
 MarkdownElement view(const markdown::Markup& block);

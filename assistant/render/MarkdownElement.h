@@ -101,6 +101,8 @@ struct TextElement {
     bool fillsWidth = true;
     double minimumWidth = 0;
     TextAlignment alignment = TextAlignment::leading;
+
+    friend bool operator==(const TextElement&, const TextElement&) = default;
 };
 
 /// Children one after another: a vertical stack aligns them at the leading edge and fills the width
@@ -114,6 +116,8 @@ struct StackElement {
     /// The colour of the text inside that sets none of its own.
     std::optional<ElementColor> defaultTextColor;
     std::vector<MarkdownElement> children;
+
+    friend bool operator==(const StackElement&, const StackElement&) = default;
 };
 
 /// A rounded bar as tall as its row (the mark of a block quote).
@@ -121,18 +125,24 @@ struct BarElement {
     double width = 0;
     double cornerRadius = 0;
     ElementColor fill;
+
+    friend bool operator==(const BarElement&, const BarElement&) = default;
 };
 
 /// A thin horizontal line across the width.
 struct DividerElement {
     ElementColor background;
     Insets padding;
+
+    friend bool operator==(const DividerElement&, const DividerElement&) = default;
 };
 
 /// A code card with its language and copy button.
 struct CodeBlockElement {
     std::string code;
     std::optional<std::string> language;
+
+    friend bool operator==(const CodeBlockElement&, const CodeBlockElement&) = default;
 };
 
 struct MarkdownElement {
@@ -140,6 +150,8 @@ struct MarkdownElement {
 
     template <class T>
     const T* as() const { return std::get_if<T>(&content); }
+
+    friend bool operator==(const MarkdownElement&, const MarkdownElement&) = default;
 };
 
 }  // namespace assistant

@@ -1,10 +1,13 @@
 // What one render of an answer produced: the text, its block count and how to show it.
 #pragma once
 
+#include "assistant/render/MarkdownRender.h"
+
 #include <QMetaType>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace assistant {
 
@@ -23,11 +26,18 @@ struct MarkdownRenderSnapshot {
     /// True for the render scheduled by `finish`.
     bool isFinal = false;
     MarkdownPresentationMode presentationMode = MarkdownPresentationMode::markdown;
+    /// The parsed document and its blocks, ready to be shown; the store's snapshots always carry it
+    /// (the empty one excepted). Not part of a snapshot's value.
+    std::shared_ptr<const MarkdownRender> render;
 
     /// ("", 0, not final, markdown): what a store holds before its first render and after a reset.
     static MarkdownRenderSnapshot empty() { return {}; }
 
-    friend bool operator==(const MarkdownRenderSnapshot&, const MarkdownRenderSnapshot&) = default;
+    /// Equal when the text, the count, the final flag and the mode are.
+    friend bool operator==(const MarkdownRenderSnapshot& a, const MarkdownRenderSnapshot& b) {
+        return a.source == b.source && a.topLevelBlockCount == b.topLevelBlockCount && a.isFinal == b.isFinal &&
+               a.presentationMode == b.presentationMode;
+    }
 };
 
 }  // namespace assistant

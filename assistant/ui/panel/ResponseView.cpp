@@ -200,12 +200,27 @@ void ResponseView::refresh() {
     }
     placeholder_->setVisible(!failed && service.isLoading() && !hasAnswer && !hasReasoning);
     answer_->setVisible(showsAnswer && hasAnswer);
-    showAnswer();
+    // A new request cleared the text: what the view shows is no start of the next one.
+    if (service.responseText().size() < shownAnswerSize_) shownAnswerSize_ = 0;
+    scheduleAnswer();
+}
+
+void ResponseView::scheduleAnswer() {
+    if (answerScheduled_) return;
+    answerScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        answerScheduled_ = false;
+        showAnswer();
+    });
 }
 
 void ResponseView::showAnswer() {
     if (!answer_->isVisibleTo(this)) return;
-    answer_->setContent(model_.markdownRenderStore().snapshot(), model_.aiService().responseText());
+    // The client's answer text only grows between requests: what the view was given stays.
+    const QString& text = model_.aiService().responseText();
+    const qsizetype unchanged = text.size() >= shownAnswerSize_ ? shownAnswerSize_ : 0;
+    answer_->setContent(model_.markdownRenderStore().snapshot(), text, unchanged);
+    shownAnswerSize_ = text.size();
 }
 
 void ResponseView::setCopyButtonPresent(bool present) {

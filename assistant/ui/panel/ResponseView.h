@@ -53,6 +53,8 @@ public:
 private:
     void refresh();
     void showAnswer();
+    /// Shows the answer once the event loop turns: the fragments that arrive together cost one update.
+    void scheduleAnswer();
     void setCopyButtonPresent(bool present);
     void followEnd();
     void scrollToEnd();
@@ -77,6 +79,9 @@ private:
 
     /// Set by a scroll to the end: the area stays at the end while the content's layout settles.
     bool keepAtEnd_ = false;
+    bool answerScheduled_ = false;
+    /// The length of the live answer text the answer view was given last.
+    qsizetype shownAnswerSize_ = 0;
 };
 
 }  // namespace ui

@@ -1,22 +1,31 @@
-// A Markdown text drawn as blocks: the parsed document's top-level blocks one below the other, then
-// the footnote definition lines of the text.
+// A Markdown answer drawn as blocks: the parsed document's top-level blocks one below the other, then
+// the footnote definition lines of the text, from a render the render store made off the main thread.
 //
-// One widget lays the whole element tree out and draws it (texts, quote bars, divider lines); only
-// code blocks are widgets of their own, for their copy button. Each text can be selected on its own.
+// One widget lays the blocks out and draws them (texts, quote bars, divider lines); only code blocks
+// are widgets of their own, for their copy button. Each text can be selected on its own.
+//
+// The view does only the work the screen needs. It builds a block (its texts and code cards) and lays
+// it out when the block comes within a screen of the visible part of the enclosing scroll area, or of
+// the end of the answer; blocks further away count with an estimated height. When a block above the
+// visible part gets its exact height, the scroll area moves by the difference, so what is on screen
+// stays where it is. A new render keeps every block that it shares with the one shown, with all that
+// was built and laid out for it: a streamed answer changes only at its end.
 #pragma once
 
-#include "assistant/render/MarkdownElement.h"
+#include "assistant/render/MarkdownRender.h"
 #include "assistant/ui/widgets/TextSurface.h"
 
 #include <QColor>
 #include <QFont>
 #include <QMarginsF>
-#include <QString>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+class QScrollArea;
 
 namespace ui {
 
@@ -26,14 +35,16 @@ class MarkdownBlockView : public TextSurface {
     Q_OBJECT
 
 public:
-    /// Parses `source` and builds its blocks, on the calling (main) thread.
-    explicit MarkdownBlockView(const QString& source, QWidget* parent = nullptr);
+    explicit MarkdownBlockView(std::shared_ptr<const assistant::MarkdownRender> render, QWidget* parent = nullptr);
     ~MarkdownBlockView() override;
 
-    const QString& source() const { return source_; }
+    /// Shows another render, keeping what was built for the blocks it shares with the one shown.
+    void setRender(std::shared_ptr<const assistant::MarkdownRender> render);
+    const std::shared_ptr<const assistant::MarkdownRender>& render() const { return render_; }
 
+    /// The texts of the blocks built so far.
     int textBlockCount() const override { return static_cast<int>(texts_.size()); }
-    const TextBlockLayout& textBlock(int index) const override { return *texts_[static_cast<std::size_t>(index)]; }
+    const TextBlockLayout& textBlock(int index) const override;
     QRectF textBlockRect(int index) const override;
 
     /// A quote bar or a divider line, where it is drawn.
@@ -44,10 +55,12 @@ public:
         std::optional<QColor> overlay;
         qreal cornerRadius = 0;
     };
-    /// The shapes laid out for the current width, in drawing order.
-    const std::vector<Shape>& shapes() const;
-    /// The code blocks, in document order.
-    const std::vector<MarkdownCodeBlockView*>& codeBlocks() const { return codeBlocks_; }
+    /// The shapes of the blocks laid out for the current width, in drawing order.
+    std::vector<Shape> shapes() const;
+    /// The code blocks built so far, in document order.
+    std::vector<MarkdownCodeBlockView*> codeBlocks() const;
+    /// How many blocks are built (for tests and measurements).
+    int builtBlockCount() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -57,25 +70,50 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Node;
-    struct Placement;
+    struct Block;
 
-    Node build(const assistant::MarkdownElement& element, const QColor& defaultTextColor);
-    const QFont& fontFor(const assistant::TextFont& textFont);
-    /// Where everything stands at a width (remembered for the last few widths).
-    const Placement& placement(qreal width) const;
-    qreal place(const Node& node, QPointF origin, qreal width, Placement& placement) const;
-    qreal preferredWidth(const Node& node, qreal available) const;
+    /// Builds and lays out, for `width`, the blocks near the visible part and near the end.
+    void layOutNear(qreal width) const;
+    /// Builds a block's texts and code cards.
+    void build(Block& block) const;
+    Node buildNode(Block& block, const assistant::MarkdownElement& element, const QColor& defaultTextColor) const;
+    /// Lays a built block out for `width`.
+    void place(Block& block, qreal width) const;
+    qreal placeNode(Block& block, const Node& node, QPointF origin, qreal width) const;
+    qreal preferredWidth(const Block& block, const Node& node, qreal available) const;
+    /// The height of a block that is not laid out, from its elements.
+    qreal estimate(const assistant::MarkdownElement& element, qreal width) const;
+    qreal heightOf(const Block& block, qreal width) const;
+    /// Where each block starts, for the width last laid out.
+    const std::vector<qreal>& tops() const;
+    qreal contentHeight() const;
+    const QFont& fontFor(const assistant::TextFont& textFont) const;
+    /// The part of the view on screen in the scroll area, or the whole view outside one.
+    std::optional<QRectF> visiblePart() const;
+    void findScrollArea();
+    void scrolled();
     void placeCodeBlocks();
+    void rebuildTextIndex();
+    /// Sets the texts and code of a built block to those of `element`, which has its shape.
+    void updateInPlace(Block& block, std::shared_ptr<const assistant::MarkdownElement> element);
 
-    QString source_;
-    std::vector<std::unique_ptr<TextBlockLayout>> texts_;
-    std::vector<MarkdownCodeBlockView*> codeBlocks_;
-    std::vector<std::pair<assistant::TextFont, QFont>> fonts_;
-    std::unique_ptr<Node> root_;
-    mutable std::vector<std::unique_ptr<Placement>> placements_;
+    std::shared_ptr<const assistant::MarkdownRender> render_;
+    mutable std::vector<std::unique_ptr<Block>> blocks_;
+    /// Every text built, with the block it belongs to and its index there.
+    mutable std::vector<std::pair<const Block*, int>> texts_;
+    mutable std::vector<std::pair<assistant::TextFont, QFont>> fonts_;
+    mutable qreal width_ = -1;
+    mutable std::vector<qreal> tops_;
+    mutable bool topsValid_ = false;
+    /// How far the scroll area has to move to keep the visible part in place, once the new heights
+    /// reach it.
+    mutable qreal pendingShift_ = 0;
+    QPointer<QScrollArea> scrollArea_;
+    bool placementQueued_ = false;
 };
 
 }  // namespace ui

@@ -119,6 +119,12 @@ MarkdownCodeBlockView::MarkdownCodeBlockView(const QString& code, const std::opt
     card->addLayout(codeArea);
 }
 
+void MarkdownCodeBlockView::setCode(const QString& code) {
+    code_ = code;
+    codeText_->setText(code_.isEmpty() ? QStringLiteral(" ") : code_);
+    updateGeometry();
+}
+
 QRect MarkdownCodeBlockView::languageLabelRect() const {
     return languageSpace_ ? languageSpace_->geometry() : QRect();
 }

@@ -24,6 +24,9 @@ public:
     MarkdownCodeBlockView(const QString& code, const std::optional<QString>& language, QWidget* parent = nullptr);
 
     const QString& code() const { return code_; }
+    /// Shows other code under the same header; what the new code shares with the old at its start
+    /// stays laid out.
+    void setCode(const QString& code);
     const std::optional<QString>& language() const { return language_; }
 
     /// The header's language label (not selectable): absent for a block without a language or with an

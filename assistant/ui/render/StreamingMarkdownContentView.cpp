@@ -18,36 +18,64 @@ StreamingMarkdownContentView::StreamingMarkdownContentView(const assistant::Mark
 }
 
 void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSnapshot& snapshot,
-                                              const QString& fallbackSource) {
-    snapshot_ = snapshot;
-    fallbackSource_ = fallbackSource;
-    const QString& shown = snapshot.source.isEmpty() ? fallbackSource : snapshot.source;
+                                              const QString& fallbackSource, qsizetype unchangedPrefix) {
     const bool markdown =
         !snapshot.source.isEmpty() && snapshot.presentationMode != assistant::MarkdownPresentationMode::plainText;
-
+    if (snapshot.source.isEmpty() && blockView_) {
+        // A new answer begins: nothing of the old one's blocks will come again.
+        delete blockView_;
+        blockView_ = nullptr;
+    }
     if (markdown) {
-        if (!blockView_ || blockView_->source() != shown) {
-            replaceContent(new MarkdownBlockView(shown));
+        // The store's snapshots carry their render; one made by hand is rendered here.
+        std::shared_ptr<const assistant::MarkdownRender> render = snapshot.render;
+        if (!render) {
+            render = blockView_ && snapshot_.source == snapshot.source ? blockView_->render()
+                                                                      : assistant::MarkdownRender::of(snapshot.source.toStdString());
         }
+        snapshot_ = snapshot;
+        showsFallback_ = false;
+        if (!blockView_) {
+            blockView_ = new MarkdownBlockView(std::move(render));
+            layout()->addWidget(blockView_);
+        } else {
+            blockView_->setRender(std::move(render));
+        }
+        showMarkdown(true);
         return;
     }
+    snapshot_ = snapshot;
     if (!plainTextView_) {
-        auto* text = new SelectableTextView;
-        text->setBaseFont(fontOf({assistant::TextStyle::callout, false, false, false}));
-        text->setTextColor(defaultTextColor());
-        replaceContent(text);
+        plainTextView_ = new SelectableTextView;
+        plainTextView_->setBaseFont(fontOf({assistant::TextStyle::callout, false, false, false}));
+        plainTextView_->setTextColor(defaultTextColor());
+        layout()->addWidget(plainTextView_);
     }
-    if (plainTextView_->text() != shown) {
-        plainTextView_->setText(shown);
+    showMarkdown(false);
+    if (!snapshot.source.isEmpty()) {
+        showsFallback_ = false;
+        plainTextView_->setText(snapshot.source);
+        return;
     }
+    // The live text grows while it streams: never share its buffer, or its next fragment would copy
+    // the whole of it.
+    const qsizetype shown = plainTextView_->text().size();
+    if (showsFallback_ && unchangedPrefix == shown && fallbackSource.size() >= shown) {
+        plainTextView_->appendText(QStringView(fallbackSource).sliced(shown));
+    } else if (plainTextView_->text() != fallbackSource) {
+        plainTextView_->setText(QString(fallbackSource.constData(), fallbackSource.size()));
+    }
+    showsFallback_ = true;
 }
 
-void StreamingMarkdownContentView::replaceContent(QWidget* content) {
-    delete blockView_;
-    delete plainTextView_;
-    blockView_ = qobject_cast<MarkdownBlockView*>(content);
-    plainTextView_ = qobject_cast<SelectableTextView*>(content);
-    layout()->addWidget(content);
+void StreamingMarkdownContentView::showMarkdown(bool markdown) {
+    showsMarkdown_ = markdown;
+    if (blockView_) {
+        blockView_->setVisible(markdown);
+    }
+    if (plainTextView_) {
+        plainTextView_->setVisible(!markdown);
+    }
 }
 
 }  // namespace ui

@@ -21,24 +21,31 @@ public:
                                  QWidget* parent = nullptr);
 
     /// Shows `snapshot.source` (or `fallbackSource` when that is empty): as blocks when the source is
-    /// non-empty and its mode is Markdown, otherwise as plain text. Builds again only when what is
-    /// shown changes, so a growing live text costs nothing while a Markdown snapshot is shown.
-    void setContent(const assistant::MarkdownRenderSnapshot& snapshot, const QString& fallbackSource);
+    /// non-empty and its mode is Markdown, otherwise as plain text. Builds again only what changed:
+    /// the block view keeps the blocks two renders share, and a plain text keeps what the new text
+    /// shares with the old at its start. `unchangedPrefix` says how much of `fallbackSource` is what
+    /// the live text given last was (a live text that only grows: all of that), so a growing live
+    /// text costs only its new end. The view keeps no reference to the live text.
+    void setContent(const assistant::MarkdownRenderSnapshot& snapshot, const QString& fallbackSource,
+                    qsizetype unchangedPrefix = 0);
 
     const assistant::MarkdownRenderSnapshot& snapshot() const { return snapshot_; }
-    const QString& fallbackSource() const { return fallbackSource_; }
 
     /// The block view while Markdown is shown, else null.
-    MarkdownBlockView* blockView() const { return blockView_; }
+    MarkdownBlockView* blockView() const { return showsMarkdown_ ? blockView_ : nullptr; }
     /// The plain text while plain text is shown, else null.
-    SelectableTextView* plainTextView() const { return plainTextView_; }
+    SelectableTextView* plainTextView() const { return showsMarkdown_ ? nullptr : plainTextView_; }
 
 private:
-    /// Puts `content` in place of what was shown.
-    void replaceContent(QWidget* content);
+    /// Shows the block view or the plain text, hiding the other. Both stay while the answer streams
+    /// (its mode changes whenever the text ends inside a construct and again when that closes), so
+    /// each keeps what it built.
+    void showMarkdown(bool markdown);
 
     assistant::MarkdownRenderSnapshot snapshot_;
-    QString fallbackSource_;
+    /// The plain text shows the live text given last, whole.
+    bool showsFallback_ = false;
+    bool showsMarkdown_ = false;
     MarkdownBlockView* blockView_ = nullptr;
     SelectableTextView* plainTextView_ = nullptr;
 };

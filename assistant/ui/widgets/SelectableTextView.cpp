@@ -25,6 +25,15 @@ void SelectableTextView::setText(const QString& text, const QList<QTextLayout::F
     changed();
 }
 
+void SelectableTextView::appendText(QStringView text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    block_.appendText(text);
+    updateGeometry();
+    update();
+}
+
 void SelectableTextView::setBaseFont(const QFont& font) {
     block_.setFont(font);
     changed();
@@ -60,7 +69,12 @@ int SelectableTextView::heightForWidth(int width) const {
 QSize SelectableTextView::sizeHint() const {
     const qreal natural = block_.naturalWidth();
     const int width = static_cast<int>(std::ceil(std::max(natural, block_.minimumWidth())));
-    return QSize(width, static_cast<int>(block_.height(natural)));
+    if (!block_.fillsWidth()) {
+        return QSize(width, static_cast<int>(block_.height(natural)));
+    }
+    // A text that fills its width says how tall it is at the width it was laid out for, so asking
+    // lays out nothing at a width of its own (a long text would be laid out once more).
+    return QSize(width, static_cast<int>(block_.currentHeight()));
 }
 
 QSize SelectableTextView::minimumSizeHint() const {

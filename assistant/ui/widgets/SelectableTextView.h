@@ -15,6 +15,8 @@ public:
 
     /// The text and its formats; see TextBlockLayout::setText.
     void setText(const QString& text, const QList<QTextLayout::FormatRange>& formats = {});
+    /// Adds unformatted text at the end; lays out only what it changes.
+    void appendText(QStringView text);
     const QString& text() const { return block_.text(); }
     const QList<QTextLayout::FormatRange>& formats() const { return block_.formats(); }
 

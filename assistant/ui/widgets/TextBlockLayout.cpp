@@ -19,6 +19,10 @@ using assistant::InlinePresentationIntent;
 
 constexpr qreal kUnbounded = 1e7;
 constexpr std::size_t kRememberedHeights = 4;
+/// Paragraphs longer than this (in UTF-16 code units) are broken one line at a time.
+constexpr int kLongParagraph = 2000;
+/// Line layouts of long paragraphs kept for drawing and hit testing.
+constexpr std::size_t kRememberedLines = 256;
 
 QString qString(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -51,25 +55,103 @@ QTextCharFormat formatOf(const assistant::StyledRun& run) {
 }  // namespace
 
 TextBlockLayout::TextBlockLayout() : color_(defaultTextColor()) {
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout_.setTextOption(option);
-    // Keep the shaped text between line breaking, drawing and hit testing.
-    layout_.setCacheEnabled(true);
+    option_.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    paragraphs_.push_back(Paragraph{});
 }
 
 void TextBlockLayout::setText(const QString& text, const QList<QTextLayout::FormatRange>& formats) {
+    // Keep what the new text shares with the old at its start, when the formats stay.
+    if (formats == formats_ && !text_.isEmpty() && !text.isEmpty()) {
+        const qsizetype common =
+            std::mismatch(text_.begin(), text_.end(), text.begin(), text.end()).first - text_.begin();
+        if (common > 0) {
+            if (common < text_.size()) {
+                const std::size_t kept = paragraphAt(static_cast<int>(common));
+                paragraphs_.resize(kept + 1);
+                text_.truncate(common);
+                paragraphs_[kept].length = static_cast<int>(common) - paragraphs_[kept].start;
+                paragraphs_[kept].naturalWidth.reset();
+                paragraphsChanged(kept, false);
+            }
+            appendText(QStringView(text).sliced(common));
+            return;
+        }
+    }
     text_ = text;
     formats_ = formats;
     hasLinks_ = std::any_of(formats_.begin(), formats_.end(), [](const QTextLayout::FormatRange& range) {
         return range.format.isAnchor() && !range.format.anchorHref().isEmpty();
     });
-    QString laidOut = text;
-    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);  // QTextLayout breaks lines only there
-    layout_.setText(laidOut);
-    layout_.setFormats(formats_);
+    paragraphs_.clear();
+    paragraphs_.push_back(Paragraph{});
+    addParagraphs(0);
     updateTabStops();
-    textChanged();
+    forgetLayouts();
+}
+
+void TextBlockLayout::appendText(QStringView text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    const int from = static_cast<int>(text_.size());
+    const std::size_t last = paragraphs_.size() - 1;
+    text_.append(text);
+    Paragraph& grown = paragraphs_[last];
+    const qsizetype feed = text.indexOf(QLatin1Char('\n'));
+    if (grown.naturalWidth && isLong(grown) && feed != 0) {
+        // A long paragraph is as wide as its advances: add those of what it gained.
+        *grown.naturalWidth += QFontMetricsF(font_).horizontalAdvance(text.first(feed < 0 ? text.size() : feed).toString());
+    } else {
+        grown.naturalWidth.reset();
+    }
+    addParagraphs(from);
+    if (text.contains(QLatin1Char('\t')) && option_.tabStopDistance() <= 0) {
+        updateTabStops();
+        forgetLayouts();
+        return;
+    }
+    paragraphsChanged(last, true);
+}
+
+void TextBlockLayout::paragraphsChanged(std::size_t index, bool appended) {
+    for (WidthLayout& laid : layouts_) {
+        if (laid.width < 0) {
+            continue;
+        }
+        laid.paragraphs.resize(paragraphs_.size());
+        if (index < laid.paragraphs.size()) {
+            ParagraphLayout& changed = laid.paragraphs[index];
+            changed.laidOut = false;
+            changed.layout.reset();
+            if (appended && !changed.lines.empty()) {
+                // The old last line may take more of the text now: lay out again from its start.
+                laid.lineLayouts.erase(changed.lines.back().start);
+                changed.lines.pop_back();
+            } else {
+                changed.lines.clear();
+                laid.lineLayouts.clear();
+            }
+        }
+        laid.firstDirty = std::min(laid.firstDirty, index);
+    }
+    heights_.clear();
+}
+
+void TextBlockLayout::addParagraphs(int from) {
+    // The last paragraph runs on to the first line feed from `from`; every line feed starts one.
+    qsizetype at = text_.indexOf(QLatin1Char('\n'), from);
+    while (true) {
+        Paragraph& last = paragraphs_.back();
+        const qsizetype end = at < 0 ? text_.size() : at;
+        last.length = static_cast<int>(end) - last.start;
+        if (at < 0) {
+            return;
+        }
+        Paragraph next;
+        next.start = static_cast<int>(at) + 1;
+        paragraphs_.push_back(next);
+        at = text_.indexOf(QLatin1Char('\n'), at + 1);
+    }
 }
 
 void TextBlockLayout::setStyledText(const assistant::StyledText& text) {
@@ -91,9 +173,8 @@ void TextBlockLayout::setStyledText(const assistant::StyledText& text) {
 
 void TextBlockLayout::setFont(const QFont& font) {
     font_ = font;
-    layout_.setFont(font_);
     updateTabStops();
-    textChanged();
+    forgetLayouts();
 }
 
 void TextBlockLayout::updateTabStops() {
@@ -101,9 +182,7 @@ void TextBlockLayout::updateTabStops() {
     if (!text_.contains(QLatin1Char('\t'))) {
         return;
     }
-    QTextOption option = layout_.textOption();
-    option.setTabStopDistance(4 * QFontMetricsF(font_).horizontalAdvance(QLatin1Char(' ')));
-    layout_.setTextOption(option);
+    option_.setTabStopDistance(4 * QFontMetricsF(font_).horizontalAdvance(QLatin1Char(' ')));
 }
 
 void TextBlockLayout::setFillsWidth(bool fillsWidth, qreal minimumWidth, Qt::Alignment alignment) {
@@ -112,20 +191,53 @@ void TextBlockLayout::setFillsWidth(bool fillsWidth, qreal minimumWidth, Qt::Ali
     alignment_ = alignment;
 }
 
-void TextBlockLayout::textChanged() {
-    laidOutWidth_ = -1;
+void TextBlockLayout::forgetLayouts() {
+    for (Paragraph& paragraph : paragraphs_) {
+        paragraph.naturalWidth.reset();
+    }
+    for (WidthLayout& laid : layouts_) {
+        laid = WidthLayout{};
+    }
     heights_.clear();
-    naturalWidth_.reset();
 }
 
-void TextBlockLayout::layOut(qreal width) const {
-    if (width == laidOutWidth_) {
+bool TextBlockLayout::isLong(const Paragraph& paragraph) const {
+    return paragraph.length > kLongParagraph;
+}
+
+std::unique_ptr<QTextLayout> TextBlockLayout::makeLayout(int start, int length) const {
+    auto layout = std::make_unique<QTextLayout>(text_.mid(start, length), font_);
+    layout->setTextOption(option_);
+    // Keep the shaped text between line breaking, drawing and hit testing.
+    layout->setCacheEnabled(true);
+    if (!formats_.isEmpty()) {
+        QList<QTextLayout::FormatRange> formats;
+        for (const QTextLayout::FormatRange& range : formats_) {
+            const int begin = std::max(range.start, start);
+            const int end = std::min(range.start + range.length, start + length);
+            if (begin < end) {
+                QTextLayout::FormatRange shifted = range;
+                shifted.start = begin - start;
+                shifted.length = end - begin;
+                formats.append(shifted);
+            }
+        }
+        layout->setFormats(formats);
+    }
+    return layout;
+}
+
+void TextBlockLayout::layOutParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const {
+    if (isLong(paragraph)) {
+        layOutLongParagraph(paragraph, laid, width);
         return;
     }
+    laid.lines.clear();
+    laid.layout = makeLayout(paragraph.start, paragraph.length);
     qreal height = 0;
-    layout_.beginLayout();
+    laid.layout->beginLayout();
     while (true) {
-        QTextLine line = layout_.createLine();
+        QTextLine line = laid.layout->createLine();
         if (!line.isValid()) {
             break;
         }
@@ -133,44 +245,143 @@ void TextBlockLayout::layOut(qreal width) const {
         line.setPosition(QPointF(0, height));
         height += line.height();
     }
-    layout_.endLayout();
-    laidOutWidth_ = width;
-    if (text_.isEmpty()) {
+    laid.layout->endLayout();
+    if (paragraph.length == 0) {
         height = QFontMetricsF(font_).height();
     }
+    laid.height = height;
+    laid.laidOut = true;
+}
+
+// The lines are found in windows of the text of a few lines each. Every line that ends inside
+// its window ends where it would in a layout of the whole paragraph: a line breaks before the first
+// word that does not fit, and if the window cut that word, the part of it in the window does not fit
+// either (had it fitted, the line would have run to the window's end). So each window keeps its lines
+// but the one that reaches its end, and the next window starts there; a window whose first line
+// reaches its end grows. This keeps breaking a line without spaces from costing the whole rest of
+// the token, as it would in one layout of the paragraph.
+void TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const {
+    laid.layout.reset();
+    const int end = paragraph.start + paragraph.length;
+    int position = laid.lines.empty() ? paragraph.start : laid.lines.back().start + laid.lines.back().length;
+    qreal y = laid.lines.empty() ? 0 : laid.lines.back().y + laid.lines.back().height;
+    const qreal averageWidth = std::max<qreal>(1, QFontMetricsF(font_).averageCharWidth());
+    const int firstWindow = static_cast<int>(std::clamp<qreal>(4 * width / averageWidth, 128, kLongParagraph));
+    while (position < end) {
+        int window = firstWindow;
+        while (true) {
+            const int length = std::min(window, end - position);
+            const bool last = position + length == end;
+            const std::unique_ptr<QTextLayout> layout = makeLayout(position, length);
+            std::vector<Line> found;
+            layout->beginLayout();
+            for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+                line.setLineWidth(width);
+                const int lineEnd = line.textStart() + line.textLength();
+                if (!last && lineEnd >= length) {
+                    break;
+                }
+                found.push_back({position + line.textStart(), std::max(1, line.textLength()), 0, line.height(),
+                                 line.naturalTextWidth()});
+            }
+            layout->endLayout();
+            if (found.empty()) {
+                window *= 2;
+                continue;
+            }
+            for (Line& line : found) {
+                line.y = y;
+                y += line.height;
+                laid.lines.push_back(line);
+            }
+            position = found.back().start + found.back().length;
+            break;
+        }
+    }
+    laid.height = y;
+    laid.laidOut = true;
+}
+
+TextBlockLayout::WidthLayout& TextBlockLayout::layOut(qreal width) const {
+    std::size_t use = layouts_[0].width == width ? 0 : layouts_[1].width == width ? 1 : 2;
+    if (use == 2) {
+        use = 1 - lastUsed_;
+        layouts_[use] = WidthLayout{};
+        layouts_[use].width = width;
+    }
+    lastUsed_ = use;
+    WidthLayout& laid = layouts_[use];
+    laid.paragraphs.resize(paragraphs_.size());
+    if (laid.firstDirty >= paragraphs_.size()) {
+        return laid;
+    }
+    // The paragraphs before the first that changed stand where they stood.
+    const std::size_t first = laid.firstDirty;
+    qreal top = first == 0 ? 0 : laid.paragraphs[first - 1].top + laid.paragraphs[first - 1].height;
+    for (std::size_t i = first; i < paragraphs_.size(); ++i) {
+        ParagraphLayout& paragraph = laid.paragraphs[i];
+        if (!paragraph.laidOut) {
+            layOutParagraph(paragraphs_[i], paragraph, width);
+        }
+        paragraph.top = top;
+        top += paragraph.height;
+    }
+    laid.firstDirty = paragraphs_.size();
+    laid.height = top;
     if (std::none_of(heights_.begin(), heights_.end(), [&](const auto& entry) { return entry.first == width; })) {
         if (heights_.size() == kRememberedHeights) {
             heights_.erase(heights_.begin());
         }
-        heights_.emplace_back(width, std::ceil(height));
+        heights_.emplace_back(width, std::ceil(top));
     }
+    return laid;
 }
 
 qreal TextBlockLayout::height(qreal width) const {
     width = std::max<qreal>(width, 1);
-    if (naturalWidth_ && width >= *naturalWidth_) {
-        width = kUnbounded;  // nothing wraps: the height measured for the natural width holds
-    }
     for (const auto& [measured, height] : heights_) {
         if (measured == width) {
             return height;
         }
     }
-    layOut(width);
-    return std::find_if(heights_.begin(), heights_.end(), [&](const auto& entry) { return entry.first == width; })
-        ->second;
+    return std::ceil(layOut(width).height);
+}
+
+qreal TextBlockLayout::currentHeight() const {
+    const qreal last = layouts_[lastUsed_].width;
+    if (last > 0) {
+        return height(last);
+    }
+    return std::ceil(static_cast<qreal>(paragraphs_.size()) * QFontMetricsF(font_).height());
+}
+
+qreal TextBlockLayout::paragraphNaturalWidth(Paragraph& paragraph) const {
+    if (!paragraph.naturalWidth) {
+        if (isLong(paragraph)) {
+            // Unwrapped, a long paragraph is as wide as its characters' advances.
+            paragraph.naturalWidth =
+                QFontMetricsF(font_).horizontalAdvance(text_.mid(paragraph.start, paragraph.length));
+        } else {
+            const std::unique_ptr<QTextLayout> layout = makeLayout(paragraph.start, paragraph.length);
+            layout->beginLayout();
+            qreal widest = 0;
+            for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+                line.setLineWidth(kUnbounded);
+                widest = std::max(widest, line.naturalTextWidth());
+            }
+            layout->endLayout();
+            paragraph.naturalWidth = widest;
+        }
+    }
+    return *paragraph.naturalWidth;
 }
 
 qreal TextBlockLayout::naturalWidth() const {
-    if (!naturalWidth_) {
-        layOut(kUnbounded);
-        qreal widest = 0;
-        for (int i = 0; i < layout_.lineCount(); ++i) {
-            widest = std::max(widest, layout_.lineAt(i).naturalTextWidth());
-        }
-        naturalWidth_ = std::ceil(widest);
+    qreal widest = 0;
+    for (Paragraph& paragraph : paragraphs_) {
+        widest = std::max(widest, paragraphNaturalWidth(paragraph));
     }
-    return *naturalWidth_;
+    return std::ceil(widest);
 }
 
 qreal TextBlockLayout::width(qreal available) const {
@@ -180,7 +391,7 @@ qreal TextBlockLayout::width(qreal available) const {
     return std::min(available, std::max(naturalWidth(), minimumWidth_));
 }
 
-qreal TextBlockLayout::lineOffset(const QTextLine& line, qreal width) const {
+qreal TextBlockLayout::lineOffset(qreal naturalWidth, qreal width) const {
     if (fillsWidth_) {
         return 0;
     }
@@ -188,80 +399,174 @@ qreal TextBlockLayout::lineOffset(const QTextLine& line, qreal width) const {
         QGuiApplication::layoutDirection() == Qt::RightToLeft
             ? (alignment_ & Qt::AlignTrailing ? Qt::AlignLeft : Qt::AlignRight)
             : (alignment_ & Qt::AlignTrailing ? Qt::AlignRight : Qt::AlignLeft);
-    return horizontal == Qt::AlignRight ? std::max<qreal>(0, width - line.naturalTextWidth()) : 0;
+    return horizontal == Qt::AlignRight ? std::max<qreal>(0, width - naturalWidth) : 0;
 }
 
-void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionStart, int selectionEnd) const {
-    layOut(rect.width());
+const QTextLayout& TextBlockLayout::lineLayout(WidthLayout& laid, const Line& line) const {
+    auto found = laid.lineLayouts.find(line.start);
+    if (found != laid.lineLayouts.end()) {
+        return *found->second;
+    }
+    if (laid.lineLayouts.size() >= kRememberedLines) {
+        laid.lineLayouts.clear();
+    }
+    std::unique_ptr<QTextLayout> layout = makeLayout(line.start, line.length);
+    layout->beginLayout();
+    QTextLine only = layout->createLine();
+    only.setLineWidth(laid.width);
+    only.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return *laid.lineLayouts.emplace(line.start, std::move(layout)).first->second;
+}
+
+void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionStart, int selectionEnd,
+                           const QRectF& area) const {
+    WidthLayout& laid = layOut(rect.width());
     painter.setPen(color_);
-    QList<QTextLayout::FormatRange> selections;
-    if (selectionEnd > selectionStart) {
-        QTextLayout::FormatRange selection;
-        selection.start = selectionStart;
-        selection.length = selectionEnd - selectionStart;
-        selection.format.setBackground(selectionColor());
-        selections.append(selection);
+    const auto selectionIn = [&](int start, int length) {
+        QList<QTextLayout::FormatRange> selections;
+        const int begin = std::max(selectionStart, start);
+        const int end = std::min(selectionEnd, start + length);
+        if (end > begin) {
+            QTextLayout::FormatRange selection;
+            selection.start = begin - start;
+            selection.length = end - begin;
+            selection.format.setBackground(selectionColor());
+            selections.append(selection);
+        }
+        return selections;
+    };
+    const auto meets = [&](qreal top, qreal height) {
+        return area.isNull() || (rect.top() + top < area.bottom() && rect.top() + top + height > area.top());
+    };
+    for (std::size_t index = 0; index < paragraphs_.size(); ++index) {
+        const Paragraph& text = paragraphs_[index];
+        const ParagraphLayout& paragraph = laid.paragraphs[index];
+        if (!meets(paragraph.top, paragraph.height)) {
+            continue;
+        }
+        const QPointF origin = rect.topLeft() + QPointF(0, paragraph.top);
+        if (paragraph.layout) {
+            const QTextLayout& layout = *paragraph.layout;
+            if (fillsWidth_) {
+                layout.draw(&painter, origin, selectionIn(text.start, text.length));
+                continue;
+            }
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                line.draw(&painter, origin + QPointF(lineOffset(line.naturalTextWidth(), rect.width()), 0));
+            }
+            continue;
+        }
+        for (const Line& line : paragraph.lines) {
+            if (!meets(paragraph.top + line.y, line.height)) {
+                continue;
+            }
+            lineLayout(laid, line).draw(&painter,
+                                  origin + QPointF(lineOffset(line.naturalWidth, rect.width()), line.y),
+                                  selectionIn(line.start, line.length));
+        }
     }
-    if (fillsWidth_) {
-        layout_.draw(&painter, rect.topLeft(), selections);
-        return;
+}
+
+std::size_t TextBlockLayout::paragraphAt(int position) const {
+    const auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), position,
+                                        [](int at, const Paragraph& paragraph) { return at < paragraph.start; });
+    return after == paragraphs_.begin() ? 0 : static_cast<std::size_t>(after - paragraphs_.begin()) - 1;
+}
+
+std::size_t TextBlockLayout::paragraphAtY(const WidthLayout& laid, qreal y) const {
+    const auto after = std::upper_bound(laid.paragraphs.begin(), laid.paragraphs.end(), y,
+                                        [](qreal at, const ParagraphLayout& paragraph) { return at < paragraph.top; });
+    return after == laid.paragraphs.begin() ? 0 : static_cast<std::size_t>(after - laid.paragraphs.begin()) - 1;
+}
+
+int TextBlockLayout::positionIn(WidthLayout& laid, std::size_t index, QPointF point, bool onCharacter,
+                                bool* beside) const {
+    const Paragraph& text = paragraphs_[index];
+    const ParagraphLayout& paragraph = laid.paragraphs[index];
+    const qreal width = laid.width;
+    const qreal y = point.y() - paragraph.top;
+    const QTextLine::CursorPosition mode =
+        onCharacter ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
+    const auto within = [&](const QTextLine& line, qreal offset, int start) {
+        const qreal x = point.x() - offset;
+        if (beside) {
+            *beside = x < line.x() || x > line.x() + line.naturalTextWidth();
+        }
+        return start + line.xToCursor(x, mode);
+    };
+    if (paragraph.layout) {
+        const QTextLayout& layout = *paragraph.layout;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (y < line.y() + line.height() || i + 1 == layout.lineCount()) {
+                return within(line, lineOffset(line.naturalTextWidth(), width), text.start);
+            }
+        }
+        if (beside) {
+            *beside = true;
+        }
+        return text.start;
     }
-    for (int i = 0; i < layout_.lineCount(); ++i) {
-        const QTextLine line = layout_.lineAt(i);
-        line.draw(&painter, rect.topLeft() + QPointF(lineOffset(line, rect.width()), 0));
+    const auto after = std::upper_bound(paragraph.lines.begin(), paragraph.lines.end(), y,
+                                        [](qreal at, const Line& line) { return at < line.y; });
+    if (after == paragraph.lines.begin()) {
+        if (beside) {
+            *beside = true;
+        }
+        return text.start;
     }
+    const Line& line = *(after - 1);
+    return within(lineLayout(laid, line).lineAt(0), lineOffset(line.naturalWidth, width), line.start);
 }
 
 int TextBlockLayout::positionAt(const QPointF& point, qreal width) const {
-    layOut(width);
-    const int lines = layout_.lineCount();
-    if (lines == 0 || point.y() < 0) {
+    WidthLayout& laid = layOut(width);
+    if (point.y() < 0 || text_.isEmpty()) {
         return 0;
     }
-    for (int i = 0; i < lines; ++i) {
-        const QTextLine line = layout_.lineAt(i);
-        if (point.y() < line.y() + line.height()) {
-            return line.xToCursor(point.x() - lineOffset(line, width));
-        }
+    if (point.y() >= laid.height) {
+        return static_cast<int>(text_.size());
     }
-    return static_cast<int>(text_.size());
+    return positionIn(laid, paragraphAtY(laid, point.y()), point, false, nullptr);
 }
 
 std::optional<QUrl> TextBlockLayout::linkAt(const QPointF& point, qreal width) const {
     if (!hasLinks_) {
         return std::nullopt;
     }
-    layOut(width);
-    for (int i = 0; i < layout_.lineCount(); ++i) {
-        const QTextLine line = layout_.lineAt(i);
-        if (point.y() < line.y() || point.y() >= line.y() + line.height()) {
-            continue;
-        }
-        const qreal x = point.x() - lineOffset(line, width);
-        if (x < line.x() || x > line.x() + line.naturalTextWidth()) {
-            return std::nullopt;
-        }
-        const int position = line.xToCursor(x, QTextLine::CursorOnCharacter);
-        for (const QTextLayout::FormatRange& range : formats_) {
-            if (range.format.isAnchor() && position >= range.start && position < range.start + range.length &&
-                !range.format.anchorHref().isEmpty()) {
-                return QUrl(range.format.anchorHref());
-            }
-        }
+    WidthLayout& laid = layOut(width);
+    if (point.y() < 0 || point.y() >= laid.height) {
         return std::nullopt;
+    }
+    bool beside = false;
+    const int position = positionIn(laid, paragraphAtY(laid, point.y()), point, true, &beside);
+    if (beside) {
+        return std::nullopt;
+    }
+    for (const QTextLayout::FormatRange& range : formats_) {
+        if (range.format.isAnchor() && position >= range.start && position < range.start + range.length &&
+            !range.format.anchorHref().isEmpty()) {
+            return QUrl(range.format.anchorHref());
+        }
     }
     return std::nullopt;
 }
 
 std::pair<int, int> TextBlockLayout::wordAt(int position) const {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text_);
-    finder.setPosition(position);
+    // Words never cross a line feed: look only at the paragraph.
+    const Paragraph& paragraph = paragraphs_[paragraphAt(position)];
+    const QString text = text_.mid(paragraph.start, paragraph.length);
+    const int local = std::clamp(position - paragraph.start, 0, paragraph.length);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    finder.setPosition(local);
     const bool atStart = finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
-    const qsizetype start = atStart ? position : finder.toPreviousBoundary();
-    finder.setPosition(position);
+    const qsizetype start = atStart ? local : finder.toPreviousBoundary();
+    finder.setPosition(local);
     const qsizetype end = finder.toNextBoundary();
-    return {static_cast<int>(std::max<qsizetype>(start, 0)),
-            static_cast<int>(end < 0 ? text_.size() : end)};
+    return {paragraph.start + static_cast<int>(std::max<qsizetype>(start, 0)),
+            paragraph.start + static_cast<int>(end < 0 ? text.size() : end)};
 }
 
 }  // namespace ui

@@ -1,6 +1,12 @@
 // One block of styled text laid out for a width: wrapping at word boundaries and, for words longer
 // than a line, anywhere; line feeds break lines. It draws itself, finds the text position and the
 // link under a point, and knows its words. The text is never interpreted as rich text or HTML.
+//
+// Laying out costs time linear in the text's length, whatever it holds: each line feed starts a
+// paragraph of its own, and a long paragraph is broken one line at a time, each line found in a
+// window of the text just wider than a line, so a token of a megabyte without a break costs no more
+// than a megabyte of prose. Appending lays out again only the last line of the old text onwards;
+// drawing and hit testing touch only the lines they meet.
 #pragma once
 
 #include "assistant/render/MarkdownElement.h"
@@ -10,9 +16,14 @@
 #include <QList>
 #include <QPainter>
 #include <QString>
+#include <QStringView>
 #include <QTextLayout>
+#include <QTextOption>
 #include <QUrl>
 
+#include <array>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,7 +38,10 @@ public:
 
     /// The text and its formats (ranges in UTF-16 code units). A range whose format is an anchor with
     /// an href is a link to that URL.
+    /// What the new text shares at its start with the old stays laid out.
     void setText(const QString& text, const QList<QTextLayout::FormatRange>& formats = {});
+    /// Adds unformatted text at the end.
+    void appendText(QStringView text);
     /// Styled runs: emphasis in italics, strong emphasis in bold, code in the fixed-pitch family,
     /// strikethrough struck out, links in the link colour and underlined.
     void setStyledText(const assistant::StyledText& text);
@@ -57,9 +71,14 @@ public:
     qreal height(qreal width) const;
     /// The width of the longest line when nothing wraps.
     qreal naturalWidth() const;
+    /// The height at the width laid out last, or, before any, of the lines when nothing wraps
+    /// (measured without laying anything out).
+    qreal currentHeight() const;
 
-    /// Draws the text in `rect`, with [selectionStart, selectionEnd) highlighted.
-    void draw(QPainter& painter, const QRectF& rect, int selectionStart = 0, int selectionEnd = 0) const;
+    /// Draws the text in `rect`, with [selectionStart, selectionEnd) highlighted; only the lines that
+    /// meet `area` (in the painter's coordinates, like `rect`) when it is given.
+    void draw(QPainter& painter, const QRectF& rect, int selectionStart = 0, int selectionEnd = 0,
+              const QRectF& area = QRectF()) const;
 
     /// The text position (between characters) nearest to a point given relative to the block laid
     /// out in `width`.
@@ -70,10 +89,66 @@ public:
     std::pair<int, int> wordAt(int position) const;
 
 private:
-    /// Breaks the text into lines for `width`, unless it is already broken for it.
-    void layOut(qreal width) const;
-    qreal lineOffset(const QTextLine& line, qreal width) const;
-    void textChanged();
+    /// One line of a long paragraph: where it starts in the text, how long it is, where it stands
+    /// in its paragraph.
+    struct Line {
+        int start = 0;
+        int length = 0;
+        qreal y = 0;
+        qreal height = 0;
+        qreal naturalWidth = 0;
+    };
+    /// The text between two line feeds.
+    struct Paragraph {
+        int start = 0;
+        int length = 0;
+        std::optional<qreal> naturalWidth;
+    };
+    /// A paragraph laid out for one width.
+    struct ParagraphLayout {
+        /// Laid out (for long paragraphs: up to the end of `lines`).
+        bool laidOut = false;
+        qreal top = 0;
+        qreal height = 0;
+        /// A short paragraph's layout, all its lines in it.
+        std::unique_ptr<QTextLayout> layout;
+        /// A long paragraph's lines.
+        std::vector<Line> lines;
+    };
+    /// The text laid out for one width. Two are kept, as a scroll area asks for the width with and
+    /// without its scroll bar, again and again.
+    struct WidthLayout {
+        qreal width = -1;
+        std::vector<ParagraphLayout> paragraphs;
+        /// The first paragraph not laid out, or their count.
+        std::size_t firstDirty = 0;
+        qreal height = 0;
+        /// Layouts of the lines of long paragraphs drawn or hit lately, by where they start.
+        std::map<int, std::unique_ptr<QTextLayout>> lineLayouts;
+    };
+
+    /// The text laid out for `width`, where it is not already.
+    WidthLayout& layOut(qreal width) const;
+    void layOutParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const;
+    void layOutLongParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const;
+    bool isLong(const Paragraph& paragraph) const;
+    std::unique_ptr<QTextLayout> makeLayout(int start, int length) const;
+    /// The layout of one line of a long paragraph, laid out as that line.
+    const QTextLayout& lineLayout(WidthLayout& laid, const Line& line) const;
+    qreal paragraphNaturalWidth(Paragraph& paragraph) const;
+    /// The paragraph that holds a text position, or the last.
+    std::size_t paragraphAt(int position) const;
+    /// The paragraph a point of the laid-out block meets (the first above it, the last below it).
+    std::size_t paragraphAtY(const WidthLayout& laid, qreal y) const;
+    /// The text position nearest to a point on the line of a paragraph it meets; `beside` tells
+    /// whether the point is left or right of the line's text.
+    int positionIn(WidthLayout& laid, std::size_t index, QPointF point, bool onCharacter, bool* beside) const;
+    qreal lineOffset(qreal naturalWidth, qreal width) const;
+    /// Splits text_ from `from` on into paragraphs after the ones there are.
+    void addParagraphs(int from);
+    /// The paragraphs from `index` on changed (the ones after it may be gone or new).
+    void paragraphsChanged(std::size_t index, bool appended);
+    void forgetLayouts();
     void updateTabStops();
 
     QString text_;
@@ -85,12 +160,14 @@ private:
     qreal minimumWidth_ = 0;
     Qt::Alignment alignment_ = Qt::AlignLeading;
     bool hasLinks_ = false;
+    QTextOption option_;
 
-    mutable QTextLayout layout_;
-    mutable qreal laidOutWidth_ = -1;
+    mutable std::vector<Paragraph> paragraphs_;
+    mutable std::array<WidthLayout, 2> layouts_;
+    /// The layout used last (the other is the one to reuse for a new width).
+    mutable std::size_t lastUsed_ = 0;
     /// Heights already measured, by width (layouts ask for a few widths over and over).
     mutable std::vector<std::pair<qreal, qreal>> heights_;
-    mutable std::optional<qreal> naturalWidth_;
 };
 
 }  // namespace ui

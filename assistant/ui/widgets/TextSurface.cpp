@@ -22,9 +22,9 @@ void TextSurface::paintTextBlocks(QPainter& painter, const QRectF& area) const {
             continue;
         }
         if (i == selectedBlock_) {
-            textBlock(i).draw(painter, rect, selectionStart_, selectionEnd_);
+            textBlock(i).draw(painter, rect, selectionStart_, selectionEnd_, area);
         } else {
-            textBlock(i).draw(painter, rect);
+            textBlock(i).draw(painter, rect, 0, 0, area);
         }
     }
 }

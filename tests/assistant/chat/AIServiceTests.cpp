@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QTest>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -220,6 +221,30 @@ TEST_F(AIServiceTest, ALastLineWithoutTerminatorStillCounts) {
                        .send("data: " + delta("content", "tail")));
     EXPECT_EQ(run(), (QStringList{"responseText=tail", "isReasoning=false", "isLoading=false"}));
     EXPECT_FALSE(service.errorMessage());
+}
+
+TEST_F(AIServiceTest, ALongStreamIsReadTurnByTurnToItsLastLine) {
+    // Far more than one read takes at a time, all of it there before the client reads: the client
+    // reads it over several turns of the event loop and still ends with the last line.
+    ScriptedResponse response = ScriptedResponse::eventStream().framing(ScriptedResponse::Framing::closeDelimited);
+    QString expected;
+    for (int i = 0; i < 20000; ++i) {
+        const QString fragment = QStringLiteral("%1,").arg(i);
+        expected += fragment;
+        response.data(delta("content", fragment));
+    }
+    response.send("data: " + delta("content", "end"));
+    expected += QStringLiteral("end");
+    server.enqueue(response);
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
+    const QStringList events = run();
+    EXPECT_EQ(service.responseText(), expected);
+    EXPECT_EQ(events.mid(events.size() - 2), (QStringList{"isReasoning=false", "isLoading=false"}));
+    EXPECT_FALSE(service.errorMessage());
+    EXPECT_GT(turns, 2);
 }
 
 TEST_F(AIServiceTest, ErrorStatusesShowTheBodyJoinedWithoutLineBreaks) {

@@ -2,6 +2,7 @@
 
 #include "tests/support/ManualContinuousClock.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -95,10 +96,16 @@ struct StoreFixture {
     }
 };
 
+/// The number of children of an element's stack (0 for any other element).
+std::size_t rootChildren(const MarkdownElement& element) {
+    const StackElement* stack = element.as<StackElement>();
+    return stack ? stack->children.size() : 0;
+}
+
 TEST(MarkdownRenderStore, StartsEmpty) {
     StoreFixture f;
     EXPECT_EQ(f.store->snapshot(), MarkdownRenderSnapshot::empty());
-    EXPECT_EQ(MarkdownRenderSnapshot::empty(), (MarkdownRenderSnapshot{"", 0, false, markdown}));
+    EXPECT_EQ(MarkdownRenderSnapshot::empty(), (MarkdownRenderSnapshot{"", 0, false, markdown, {}}));
 }
 
 TEST(MarkdownRenderStore, DebounceRendersOnlyTheLastTextAfterTheIntervalOfStillness) {
@@ -117,7 +124,7 @@ TEST(MarkdownRenderStore, DebounceRendersOnlyTheLastTextAfterTheIntervalOfStilln
 
     f.clock->advance(1ms);
     ASSERT_TRUE(f.waitForPublications(1));
-    EXPECT_EQ(f.store->snapshot(), (MarkdownRenderSnapshot{"He", 1, false, markdown}));
+    EXPECT_EQ(f.store->snapshot(), (MarkdownRenderSnapshot{"He", 1, false, markdown, {}}));
     EXPECT_EQ(f.parser->calls(), (std::vector<RecordingParser::Call>{{"He", false}}));
 }
 
@@ -146,7 +153,7 @@ TEST(MarkdownRenderStore, FinishPublishesAtOnceAndIsTheOnlyFinalRender) {
     f.store->update("Done.");
     f.store->finish("Done.");
     ASSERT_TRUE(f.waitForPublications(1));
-    EXPECT_EQ(f.store->snapshot(), (MarkdownRenderSnapshot{"Done.", 1, true, markdown}));
+    EXPECT_EQ(f.store->snapshot(), (MarkdownRenderSnapshot{"Done.", 1, true, markdown, {}}));
     EXPECT_EQ(f.clock->now(), 0ms);
 
     // The superseded update never renders, also once its time has come.
@@ -165,16 +172,16 @@ TEST(MarkdownRenderStore, OpenFenceIsPlainWhileStreamingAndMarkdownWhenFinal) {
     f.store->update(text);
     f.clock->advance(75ms);
     ASSERT_TRUE(f.waitForPublications(1));
-    EXPECT_EQ(f.store->snapshot(), (MarkdownRenderSnapshot{text, 1, false, plainText}));
+    EXPECT_EQ(f.store->snapshot(), (MarkdownRenderSnapshot{text, 1, false, plainText, {}}));
 
     f.store->finish(text);
     ASSERT_TRUE(f.waitForPublications(2));
-    EXPECT_EQ(f.store->snapshot(), (MarkdownRenderSnapshot{text, 1, true, markdown}));
+    EXPECT_EQ(f.store->snapshot(), (MarkdownRenderSnapshot{text, 1, true, markdown, {}}));
 }
 
 TEST(MarkdownRenderStore, EmptyTextRendersToNoBlocks) {
-    EXPECT_EQ(MarkdownRenderStore::defaultParser("", false), (MarkdownRenderSnapshot{"", 0, false, markdown}));
-    EXPECT_EQ(MarkdownRenderStore::defaultParser("", true), (MarkdownRenderSnapshot{"", 0, true, markdown}));
+    EXPECT_EQ(MarkdownRenderStore::defaultParser("", false), (MarkdownRenderSnapshot{"", 0, false, markdown, {}}));
+    EXPECT_EQ(MarkdownRenderStore::defaultParser("", true), (MarkdownRenderSnapshot{"", 0, true, markdown, {}}));
     EXPECT_EQ(MarkdownRenderStore::defaultParser("# A\n\npara\n\n- x\n", false).topLevelBlockCount, 3);
 }
 
@@ -240,7 +247,73 @@ TEST(MarkdownRenderStore, RealClockDebounces) {
     store.update("**a");
     store.update("**a**");
     ASSERT_TRUE(QTest::qWaitFor([&] { return published.count() >= 1; }, kWaitMSecs));
-    EXPECT_EQ(store.snapshot(), (MarkdownRenderSnapshot{"**a**", 1, false, markdown}));
+    EXPECT_EQ(store.snapshot(), (MarkdownRenderSnapshot{"**a**", 1, false, markdown, {}}));
+}
+
+/// The threads of this process now.
+qsizetype threadCount() {
+    return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+TEST(MarkdownRenderStore, ManyUpdatesShareOneWorkerAndTheFinalRenderFollowsTheLastText) {
+    const qsizetype before = threadCount();
+    MarkdownRenderStore store(0ms);
+    QSignalSpy published(&store, &MarkdownRenderStore::snapshotChanged);
+    QString text;
+    for (int i = 0; i < 200; ++i) {
+        const QString fragment = QStringLiteral("- item %1\n").arg(i);
+        text += fragment;
+        if (i % 2 == 0) {
+            store.append(fragment);
+        } else {
+            store.update(text);
+        }
+        EXPECT_LE(threadCount(), before + 1) << "after update " << i;
+    }
+    store.finish(text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.snapshot().isFinal; }, kWaitMSecs));
+    const MarkdownRenderSnapshot& last = store.snapshot();
+    EXPECT_EQ(last, (MarkdownRenderSnapshot{text, 1, true, markdown, {}}));
+    ASSERT_NE(last.render, nullptr);
+    EXPECT_EQ(last.render->document.childCount(), 1);
+    ASSERT_EQ(last.render->blocks.size(), 1u);
+    EXPECT_EQ(rootChildren(*last.render->blocks[0]), 200u);
+    EXPECT_LE(threadCount(), before + 1);
+    // Renders that were superseded published nothing after the final one.
+    QTest::qWait(20);
+    EXPECT_TRUE(qvariant_cast<MarkdownRenderSnapshot>(published.last().at(0)).isFinal);
+}
+
+TEST(MarkdownRenderStore, AppendedFragmentsExtendTheRecordedText) {
+    StoreFixture f;
+    f.store->update("# Title\n\nfirst");
+    f.store->append(QStringLiteral(" second"));
+    f.store->append(QStringLiteral(" third"));
+    ASSERT_TRUE(f.clock->waitForSleepers({75ms}));
+    f.clock->advance(75ms);
+    ASSERT_TRUE(f.waitForPublications(1));
+    EXPECT_EQ(f.store->snapshot().source, "# Title\n\nfirst second third");
+    f.store->reset();
+    f.store->append(QStringLiteral("new"));
+    f.store->finish("new");
+    ASSERT_TRUE(f.waitForPublications(3));
+    EXPECT_EQ(f.publication(2).source, "new");
+    EXPECT_EQ(f.parser->calls().back(), (RecordingParser::Call{"new", true}));
+}
+
+TEST(MarkdownRenderStore, UnchangedBlocksAreSharedWithThePreviousRender) {
+    StoreFixture f;
+    f.store->finish("# Title\n\nOne paragraph.\n\nSecond");
+    ASSERT_TRUE(f.waitForPublications(1));
+    const std::shared_ptr<const MarkdownRender> first = f.store->snapshot().render;
+    f.store->finish("# Title\n\nOne paragraph.\n\nSecond paragraph.\n\n- a list");
+    ASSERT_TRUE(f.waitForPublications(2));
+    const std::shared_ptr<const MarkdownRender> second = f.store->snapshot().render;
+    ASSERT_EQ(first->blocks.size(), 3u);
+    ASSERT_EQ(second->blocks.size(), 4u);
+    EXPECT_EQ(second->blocks[0], first->blocks[0]);
+    EXPECT_EQ(second->blocks[1], first->blocks[1]);
+    EXPECT_NE(second->blocks[2], first->blocks[2]);
 }
 
 }  // namespace

@@ -345,5 +345,30 @@ TEST(MarkdownBlockRenderer, DeepNestingEndsInPlainText) {
     }
 }
 
+TEST(MarkdownBlockRenderer, BlocksPastTheDepthLimitKeepTheirLineBreaks) {
+    // Lists nested twelve deep: from the ninth level on, the blocks become text, one block a line.
+    std::string source;
+    std::string indent;
+    for (int level = 1; level <= 12; ++level) {
+        source += indent + "- level" + std::to_string(level) + "\n";
+        indent += "  ";
+    }
+    source += std::string(16, ' ') + "- last sibling\n";
+    source += std::string(16, ' ') + "  ```\n" + std::string(16, ' ') + "  code\n" + std::string(16, ' ') + "  ```\n";
+    const MarkdownElement root = MarkdownBlockRenderer::blocks(source);
+    std::vector<const MarkdownElement*> pending{&root};
+    std::string fallback;
+    while (!pending.empty()) {
+        const MarkdownElement* element = pending.back();
+        pending.pop_back();
+        if (const TextElement* leaf = element->as<TextElement>(); leaf && leaf->text.string().starts_with("level9")) {
+            fallback = leaf->text.string();
+        } else if (const StackElement* stack = element->as<StackElement>()) {
+            for (const MarkdownElement& child : stack->children) pending.push_back(&child);
+        }
+    }
+    EXPECT_EQ(fallback, "level9\nlevel10\nlevel11\nlevel12\nlast sibling\ncode");
+}
+
 }  // namespace
 }  // namespace assistant

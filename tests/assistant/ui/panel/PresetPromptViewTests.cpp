@@ -304,7 +304,14 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
     EXPECT_FALSE(reasoning.textLabel().isVisible());
     EXPECT_TRUE(response().hasCopyButton());
     EXPECT_EQ(response().copyButton().title(), "复制全部");
-    EXPECT_EQ(response().answerView().fallbackSource(), "# Answer\n\nThe **result**.");
+    // The live text as plain text, until a snapshot renders it.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const StreamingMarkdownContentView& answer = response().answerView();
+            return (answer.plainTextView() && answer.plainTextView()->text() == "# Answer\n\nThe **result**.") ||
+                   (answer.blockView() && answer.snapshot().source == "# Answer\n\nThe **result**.");
+        },
+        kWaitMSecs));
 
     // The end: the final render.
     server.release();

@@ -21,7 +21,7 @@ using assistant::MarkdownPresentationMode;
 using assistant::MarkdownRenderSnapshot;
 
 MarkdownRenderSnapshot snapshotOf(const QString& source, MarkdownPresentationMode mode) {
-    return {source, 1, false, mode};
+    return {source, 1, false, mode, {}};
 }
 
 /// The texts a block view shows, in document order.
@@ -71,7 +71,9 @@ TEST(StreamingMarkdownContentView, ChoosesBetweenMarkdownAndPlainText) {
         ASSERT_EQ(view.blockView() != nullptr, c.markdown);
         ASSERT_EQ(view.plainTextView() != nullptr, !c.markdown);
         if (c.markdown) {
-            EXPECT_EQ(view.blockView()->source(), c.shown);
+            EXPECT_EQ(view.snapshot().source, c.shown);
+            ASSERT_NE(view.blockView()->render(), nullptr);
+            EXPECT_EQ(view.blockView()->render()->blocks.size(), 1u);
         } else {
             EXPECT_EQ(view.plainTextView()->text(), c.shown);
             EXPECT_TRUE(view.plainTextView()->isSelectable());
@@ -92,7 +94,7 @@ TEST(StreamingMarkdownContentView, BuildsAgainOnlyWhenWhatIsShownChanges) {
     MarkdownBlockView* blocks = view.blockView();
     ASSERT_NE(blocks, nullptr);
     EXPECT_EQ(view.plainTextView(), nullptr);
-    EXPECT_TRUE(view.findChildren<SelectableTextView*>().isEmpty());  // the old plain text is gone
+    EXPECT_TRUE(plain->isHidden());  // the old plain text is no longer shown
 
     view.setContent(rendered, "Hello, world");
     EXPECT_EQ(view.blockView(), blocks);

@@ -1,0 +1,41 @@
+#include "assistant/render/MarkdownRender.h"
+
+#include "assistant/render/MarkdownBlockRenderer.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace assistant {
+
+std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source) {
+    auto render = std::make_shared<MarkdownRender>(MarkdownRender{markdown::Document::parsing(source), {}});
+    std::vector<MarkdownElement> elements = MarkdownBlockRenderer::blockElements(render->document, source);
+    render->blocks.reserve(elements.size());
+    for (MarkdownElement& element : elements) {
+        render->blocks.push_back(std::make_shared<const MarkdownElement>(std::move(element)));
+    }
+    return render;
+}
+
+std::shared_ptr<const MarkdownRender> MarkdownRender::sharingBlocksOf(
+    std::shared_ptr<const MarkdownRender> render, const std::shared_ptr<const MarkdownRender>& previous) {
+    if (!render || !previous) {
+        return render;
+    }
+    std::shared_ptr<MarkdownRender> shared;
+    const std::size_t common = std::min(render->blocks.size(), previous->blocks.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto& block = render->blocks[i];
+        const auto& before = previous->blocks[i];
+        if (block == before || *block != *before) {
+            continue;
+        }
+        if (!shared) {
+            shared = std::make_shared<MarkdownRender>(*render);
+        }
+        shared->blocks[i] = before;
+    }
+    return shared ? shared : render;
+}
+
+}  // namespace assistant

@@ -1,0 +1,136 @@
+#include "assistant/ui/render/MarkdownBlockView.h"
+
+#include "assistant/render/MarkdownRender.h"
+#include "assistant/ui/render/MarkdownCodeBlockView.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace ui {
+namespace {
+
+/// Sections of a heading, a paragraph, a list, a code block and a quote, `count` times.
+std::string longAnswer(int count) {
+    std::string answer;
+    for (int i = 0; i < count; ++i) {
+        answer += "### Step " + std::to_string(i) + "\n\nSome *text* for step " + std::to_string(i) +
+                  ", long enough to wrap over a line or two in a narrow panel of the assistant.\n\n"
+                  "- one\n- two\n\n```sh\necho " + std::to_string(i) + "\n```\n\n> quoted " + std::to_string(i) + "\n\n";
+    }
+    return answer;
+}
+
+/// The answer area of a panel: a scroll area of the panel's size whose content holds the view.
+struct Panel {
+    QScrollArea area;
+    MarkdownBlockView* view;
+
+    explicit Panel(std::shared_ptr<const assistant::MarkdownRender> render) {
+        auto* content = new QWidget;
+        auto* stack = new QVBoxLayout(content);
+        view = new MarkdownBlockView(std::move(render));
+        stack->addWidget(view);
+        stack->addStretch(1);
+        area.setWidgetResizable(true);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.setWidget(content);
+        area.resize(420, 520);
+        area.show();
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+    QScrollBar& bar() { return *area.verticalScrollBar(); }
+    /// Where a text of the view stands in the visible part.
+    QPointF onScreen(int text) const {
+        return view->mapTo(area.viewport(), view->textBlockRect(text).topLeft().toPoint());
+    }
+    /// A text whose top is in the visible part, below its top.
+    int visibleText() const {
+        for (int i = 0; i < view->textBlockCount(); ++i) {
+            const QPointF at = onScreen(i);
+            if (!view->textBlockRect(i).isNull() && at.y() > 100 && at.y() < 300) return i;
+        }
+        return -1;
+    }
+};
+
+TEST(MarkdownBlockView, BuildsOnlyTheBlocksNearTheVisiblePartAndTheEnd) {
+    const std::shared_ptr<const assistant::MarkdownRender> render = assistant::MarkdownRender::of(longAnswer(200));
+    Panel panel(render);
+    const int blocks = static_cast<int>(render->blocks.size());
+    EXPECT_GT(panel.view->builtBlockCount(), 0);
+    EXPECT_LT(panel.view->builtBlockCount(), blocks / 4);
+    EXPECT_LT(panel.view->codeBlocks().size(), 200u / 4);
+
+    // Scrolled to the middle: the blocks there are built and drawn, their code cards with them.
+    panel.bar().setValue(panel.bar().maximum() / 2);
+    Panel::settle();
+    const int text = panel.visibleText();
+    ASSERT_GE(text, 0);
+    bool cardOnScreen = false;
+    for (const MarkdownCodeBlockView* card : panel.view->codeBlocks()) {
+        const QPoint at = card->mapTo(panel.area.viewport(), QPoint(0, 0));
+        cardOnScreen = cardOnScreen || (card->isVisible() && at.y() >= 0 && at.y() < 520);
+    }
+    EXPECT_TRUE(cardOnScreen);
+    EXPECT_LT(panel.view->builtBlockCount(), blocks / 2);
+}
+
+TEST(MarkdownBlockView, WhatIsOnScreenStaysPutWhileBlocksAboveGetTheirHeights) {
+    Panel panel(assistant::MarkdownRender::of(longAnswer(200)));
+    panel.bar().setValue(panel.bar().maximum());
+    Panel::settle();
+    for (int step = 0; step < 30; ++step) {
+        const int text = panel.visibleText();
+        ASSERT_GE(text, 0) << "step " << step;
+        const QPointF before = panel.onScreen(text);
+        const int value = panel.bar().value();
+        panel.bar().setValue(value - 120);  // a wheel turn or two upwards
+        Panel::settle();
+        const int moved = value - panel.bar().value();
+        // The text moved down by exactly what the area scrolled by the user, however the blocks
+        // above changed their heights meanwhile.
+        ASSERT_EQ(panel.onScreen(text).y(), before.y() + 120) << "step " << step << ", scrolled " << moved;
+    }
+}
+
+TEST(MarkdownBlockView, ANewRenderKeepsWhatWasBuiltForTheBlocksItShares) {
+    const std::string start = "# Title\n\nFirst paragraph.\n\n```sh\nls\n```\n\nThe last paragraph grows";
+    const std::shared_ptr<const assistant::MarkdownRender> first = assistant::MarkdownRender::of(start);
+    MarkdownBlockView view(first);
+    view.resize(400, view.heightForWidth(400));
+    ASSERT_EQ(view.textBlockCount(), 3);
+    const TextBlockLayout* title = &view.textBlock(0);
+    const TextBlockLayout* growing = &view.textBlock(2);
+    MarkdownCodeBlockView* card = view.codeBlocks().at(0);
+
+    // The store shares the unchanged blocks; the grown one keeps its text layout, with the new text.
+    const auto second = assistant::MarkdownRender::sharingBlocksOf(
+        assistant::MarkdownRender::of(start + " and grows.\n\n- a new list"), first);
+    view.setRender(second);
+    view.resize(400, view.heightForWidth(400));
+    ASSERT_EQ(view.textBlockCount(), 5);
+    EXPECT_EQ(&view.textBlock(0), title);
+    EXPECT_EQ(&view.textBlock(2), growing);
+    EXPECT_EQ(growing->text(), "The last paragraph grows and grows.");
+    EXPECT_EQ(view.codeBlocks().at(0), card);
+
+    // A block that changed its shape is built anew; the code card takes new code in place.
+    view.setRender(assistant::MarkdownRender::of("# Title\n\n> First paragraph.\n\n```sh\nls -l\n```\n"));
+    view.resize(400, view.heightForWidth(400));
+    EXPECT_EQ(view.codeBlocks().at(0), card);
+    EXPECT_EQ(card->code(), "ls -l\n");
+    EXPECT_EQ(view.textBlock(1).text(), "First paragraph.");
+}
+
+}  // namespace
+}  // namespace ui

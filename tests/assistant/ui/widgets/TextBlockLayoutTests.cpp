@@ -1,0 +1,122 @@
+#include "assistant/ui/widgets/TextBlockLayout.h"
+
+#include "assistant/ui/render/MarkdownTextStyles.h"
+
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace ui {
+namespace {
+
+QFont calloutFont() {
+    return fontOf({assistant::TextStyle::callout, false, false, false});
+}
+
+struct ReferenceLine {
+    int start;
+    qreal y;
+    qreal height;
+};
+
+/// The lines one QTextLayout of the whole paragraph makes at a width, as the text has always been
+/// wrapped: at word boundaries, and anywhere inside a word longer than a line.
+std::vector<ReferenceLine> referenceLines(const QString& paragraph, const QFont& font, qreal width) {
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<ReferenceLine> lines;
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        lines.push_back({line.textStart(), y, line.height()});
+        y += line.height();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+/// Words of 1 to 14 letters, now and then one of 300, and a URL without a break.
+QString mixedProse(int length) {
+    std::mt19937 random(7);
+    QString text;
+    while (text.size() < length) {
+        const int word = random() % 40 == 0 ? 300 : 1 + static_cast<int>(random() % 14);
+        text += QString(word, QChar(u'a' + static_cast<char16_t>(random() % 26))) + QLatin1Char(' ');
+        if (random() % 50 == 0) text += QStringLiteral("https://example.test/a/very/long/path?with=query&and=more ");
+    }
+    return text.left(length);
+}
+
+TEST(TextBlockLayout, LongParagraphsWrapWhereOneLayoutOfTheWholeWouldWrap) {
+    const QFont font = calloutFont();
+    const std::vector<QString> paragraphs = {
+        QString(9000, QLatin1Char('x')),
+        mixedProse(12000),
+        QString(5000, QChar(0x6587)) + QStringLiteral(" tail"),
+    };
+    for (const QString& paragraph : paragraphs) {
+        for (const qreal width : {137.0, 396.0}) {
+            SCOPED_TRACE(paragraph.left(20).toStdString() + " at " + std::to_string(width));
+            TextBlockLayout block;
+            block.setFont(font);
+            block.setText(paragraph);
+            const std::vector<ReferenceLine> lines = referenceLines(paragraph, font, width);
+            qreal total = 0;
+            for (const ReferenceLine& line : lines) total += line.height;
+            ASSERT_EQ(block.height(width), std::ceil(total));
+            for (const ReferenceLine& line : lines) {
+                ASSERT_EQ(block.positionAt(QPointF(0, line.y + line.height / 2), width), line.start)
+                    << "line at " << line.y;
+            }
+        }
+    }
+}
+
+TEST(TextBlockLayout, AppendingLaysOutLikeSettingTheWholeText) {
+    const QFont font = calloutFont();
+    const QString text = mixedProse(6000) + QStringLiteral("\n\nsecond paragraph\n") + QString(4000, QLatin1Char('y'));
+    TextBlockLayout grown;
+    grown.setFont(font);
+    for (qsizetype at = 0; at < text.size(); at += 13) {
+        grown.appendText(QStringView(text).mid(at, 13));
+        if (at % (13 * 50) == 0) grown.height(300);  // laid out part of the way, as the view does
+    }
+    TextBlockLayout whole;
+    whole.setFont(font);
+    whole.setText(text);
+    ASSERT_EQ(grown.text(), text);
+    EXPECT_EQ(grown.height(300), whole.height(300));
+    for (int y = 0; y < whole.height(300); y += 7) {
+        ASSERT_EQ(grown.positionAt(QPointF(150, y), 300), whole.positionAt(QPointF(150, y), 300)) << y;
+    }
+
+    // A text that shares only its start with the old one keeps that start and takes the rest.
+    grown.setText(text.left(3000) + QStringLiteral("changed end"));
+    whole.setText(text.left(3000) + QStringLiteral("changed end"));
+    EXPECT_EQ(grown.height(300), whole.height(300));
+    EXPECT_EQ(grown.wordAt(3005), whole.wordAt(3005));
+}
+
+TEST(TextBlockLayout, ControlCharactersAndInvalidUtf8AreLaidOut) {
+    TextBlockLayout nul;
+    nul.setFont(calloutFont());
+    nul.setText(QString(100000, QChar(0)));
+    EXPECT_GT(nul.height(300), 0);
+    EXPECT_GE(nul.positionAt(QPointF(10, 5), 300), 0);
+
+    TextBlockLayout invalid;
+    invalid.setStyledText(assistant::StyledText::plain(std::string("ok \xff\xfe end")));
+    EXPECT_EQ(invalid.text(), QString::fromUtf8("ok \xef\xbf\xbd\xef\xbf\xbd end"));
+    EXPECT_GT(invalid.height(300), 0);
+}
+
+}  // namespace
+}  // namespace ui
