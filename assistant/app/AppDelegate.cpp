@@ -62,7 +62,7 @@ void AppDelegate::setupStatusBar() {
         if (reason == QSystemTrayIcon::Trigger) statusMenu_->popup(QCursor::pos());
     });
     statusItem_->show();
-    nameTrayIcon(QString::fromLatin1(kStatusItemName));
+    nameTrayIcon(statusItem_.get(), QString::fromLatin1(kStatusItemName));
 }
 
 QString AppDelegate::hotkeyFailureNotice(const assistant::GlobalHotkeyManager::Failure& failure) {
