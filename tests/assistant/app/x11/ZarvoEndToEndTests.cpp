@@ -265,7 +265,7 @@ TEST_F(ZarvoEndToEndTest, HotkeyTheDesktopHoldsIsToldOnceThroughTheTray) {
     EXPECT_EQ(windowsOf("QBalloonTip").size(), 1u) << "told once";
 }
 
-TEST_F(ZarvoEndToEndTest, TrayThatComesLaterHoldsTheNamedIcon) {
+TEST_F(ZarvoEndToEndTest, TrayThatComesLaterHoldsTheNamedIconAndTellsTheHotkeyNotice) {
     DesktopSession desktop;
     ASSERT_TRUE(desktop.isRunning());
     writeSettings();
@@ -281,6 +281,15 @@ TEST_F(ZarvoEndToEndTest, TrayThatComesLaterHoldsTheNamedIcon) {
         return std::string();
     };
     EXPECT_TRUE(waitUntil([&] { return trayIconName() == "zarvo"; })) << probe().dump();
+
+    // The notice that had no tray to show in is shown now.
+    const auto balloonTexts = [&] {
+        for (const Json& window : probe().value("windows", Json::array())) {
+            if (window.value("class", "") == "QBalloonTip") return QString::fromStdString(window["texts"].dump());
+        }
+        return QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return balloonTexts().contains("Super+E"); })) << probe().dump();
 }
 
 }  // namespace
