@@ -6,6 +6,7 @@
 #include "assistant/system/GlobalHotkeyManager.h"
 #include "assistant/system/SelectionReader.h"
 #include "assistant/ui/settings/SettingsWindow.h"
+#include "platform/x11/X11WindowHints.h"
 #include "platform/ScreenService.h"
 
 #include <QAction>
@@ -62,7 +63,7 @@ void AppDelegate::setupStatusBar() {
         if (reason == QSystemTrayIcon::Trigger) statusMenu_->popup(QCursor::pos());
     });
     statusItem_->show();
-    nameTrayIcon(QString::fromLatin1(kStatusItemName));
+    nameTrayIcon(statusItem_.get(), QString::fromLatin1(kStatusItemName));
 }
 
 QString AppDelegate::hotkeyFailureNotice(const assistant::GlobalHotkeyManager::Failure& failure) {
@@ -87,13 +88,21 @@ void AppDelegate::setupHotkey() {
         if (self) self->handleHotkeyTriggered();
     });
     hotkeyManager_->start();
-    // Told once, where the user sees the application: the key works nowhere else.
+    // Told once, where the user sees the application: the key works nowhere else. A desktop that
+    // starts the program before its tray gets the message once the tray is there.
     if (const auto& failure = hotkeyManager_->failure()) {
-        const QString notice = hotkeyFailureNotice(*failure);
-        statusItem_->showMessage(QString::fromLatin1(kStatusItemName), notice, QSystemTrayIcon::Warning,
-                                 kNoticeDuration);
-        emit userNotified(notice);
+        pendingNotice_ = hotkeyFailureNotice(*failure);
+        emit userNotified(*pendingNotice_);
+        platform::x11::watchSystemTray(statusItem_.get(), [this] { showPendingNotice(); });
+        showPendingNotice();
     }
+}
+
+void AppDelegate::showPendingNotice() {
+    if (!pendingNotice_ || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    statusItem_->showMessage(QString::fromLatin1(kStatusItemName), *pendingNotice_, QSystemTrayIcon::Warning,
+                             kNoticeDuration);
+    pendingNotice_.reset();
 }
 
 void AppDelegate::checkAccessibilityPermission() { assistant::checkAccessibilityPermission(platform_.accessibility); }

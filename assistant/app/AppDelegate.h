@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -89,7 +90,7 @@ public:
     ui::SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
 
 signals:
-    /// The tray showed the user `message`.
+    /// The user is told `message` through the tray: at once, or as soon as a tray is there.
     void userNotified(const QString& message);
 
 private:
@@ -97,12 +98,14 @@ private:
     void setupHotkey();
     void checkAccessibilityPermission();
     void handleHotkeyTriggered();
+    void showPendingNotice();
 
     AppPlatform platform_;
     std::function<std::unique_ptr<ui::SettingsWindow>()> makeSettingsWindow_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     std::unique_ptr<QMenu> statusMenu_;
     std::unique_ptr<ApplicationShortcuts> shortcuts_;
+    std::optional<QString> pendingNotice_;
     std::shared_ptr<assistant::GlobalHotkeyManager> hotkeyManager_;
     ui::FloatingPanelManager floatingPanels_;
     std::unique_ptr<ui::SettingsWindow> settingsWindow_;

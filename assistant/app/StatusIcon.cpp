@@ -1,5 +1,7 @@
 #include "assistant/app/StatusIcon.h"
 
+#include "platform/x11/X11WindowHints.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -41,10 +43,20 @@ QIcon boltIcon() {
     return icon;
 }
 
-void nameTrayIcon(const QString& name) {
+namespace {
+
+void nameTrayIconWidgets(const QString& name) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QLatin1String("QSystemTrayIconSys")) window->setAccessibleName(name);
     }
+}
+
+}  // namespace
+
+void nameTrayIcon(QObject* context, const QString& name) {
+    nameTrayIconWidgets(name);
+    // A tray that comes after the icon was shown gets a new icon widget from Qt.
+    platform::x11::watchSystemTray(context, [name] { nameTrayIconWidgets(name); });
 }
 
 }  // namespace app

@@ -1,7 +1,9 @@
 #include "platform/x11/X11WindowHints.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
 
 // Last: Xlib's macros clash with names in Qt's headers.
 #include <X11/Xatom.h>
@@ -75,6 +77,17 @@ bool compositorRuns() {
     if (!display) return false;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
     return XGetSelectionOwner(display, XInternAtom(display, name.constData(), False)) != None;
+}
+
+void watchSystemTray(QObject* context, std::function<void()> changed) {
+    // Qt's xcb platform announces the tray's window by a signal of its native interface.
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (!native || native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)") < 0) return;
+    auto* later = new QTimer(context);
+    later->setSingleShot(true);
+    later->setInterval(0);
+    QObject::connect(later, &QTimer::timeout, std::move(changed));
+    QObject::connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), later, SLOT(start()));
 }
 
 void setInputRegion(QWindow& window, std::optional<QRect> region) {

@@ -9,8 +9,10 @@
 
 #include <QRect>
 
+#include <functional>
 #include <optional>
 
+class QObject;
 class QWindow;
 
 namespace platform::x11 {
@@ -21,6 +23,10 @@ void keepOutOfTaskbars(QWindow& window);
 
 /// Whether a compositing manager owns the screen (_NET_WM_CM_S<n> has an owner).
 bool compositorRuns();
+
+/// Calls `changed` whenever a system tray comes to the screen or leaves it, once the event loop
+/// has come round (after Qt has made its tray icons anew), for as long as `context` lives.
+void watchSystemTray(QObject* context, std::function<void()> changed);
 
 /// Lets `window` take pointer input only within `region` (window coordinates), so that clicks on
 /// the rest of it, a shadow say, reach what lies behind; absent: everywhere again.

@@ -306,4 +306,31 @@ TEST_F(ZarvoEndToEndTest, HotkeyTheDesktopHoldsIsToldOnceThroughTheTray) {
     EXPECT_EQ(windowsOf("QBalloonTip").size(), 1u) << "told once";
 }
 
+TEST_F(ZarvoEndToEndTest, TrayThatComesLaterHoldsTheNamedIconAndTellsTheHotkeyNotice) {
+    DesktopSession desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    writeSettings();
+    startProgram();
+    ASSERT_TRUE(waitUntil([&] { return output().contains("[zarvo] RegisterEventHotKey failed: 10"); }));
+
+    ASSERT_TRUE(desktop.startSystemTray());
+    ASSERT_TRUE(waitUntil([&] { return desktop.trayIcons().size() == 1; }));
+    const auto trayIconName = [&] {
+        for (const Json& window : probe().value("windows", Json::array())) {
+            if (window.value("class", "") == "QSystemTrayIconSys") return window.value("accessibleName", "");
+        }
+        return std::string();
+    };
+    EXPECT_TRUE(waitUntil([&] { return trayIconName() == "zarvo"; })) << probe().dump();
+
+    // The notice that had no tray to show in is shown now.
+    const auto balloonTexts = [&] {
+        for (const Json& window : probe().value("windows", Json::array())) {
+            if (window.value("class", "") == "QBalloonTip") return QString::fromStdString(window["texts"].dump());
+        }
+        return QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return balloonTexts().contains("Super+E"); })) << probe().dump();
+}
+
 }  // namespace
