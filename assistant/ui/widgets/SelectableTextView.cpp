@@ -68,13 +68,19 @@ int SelectableTextView::heightForWidth(int width) const {
 
 QSize SelectableTextView::sizeHint() const {
     const qreal natural = block_.naturalWidth();
-    const int width = static_cast<int>(std::ceil(std::max(natural, block_.minimumWidth())));
     if (!block_.fillsWidth()) {
+        const int width = static_cast<int>(std::ceil(std::max(natural, block_.minimumWidth())));
         return QSize(width, static_cast<int>(block_.height(natural)));
     }
-    // A text that fills its width says how tall it is at the width it was laid out for, so asking
-    // lays out nothing at a width of its own (a long text would be laid out once more).
-    return QSize(width, static_cast<int>(block_.currentHeight()));
+    // A text that fills its width asks for no more than the width it has once it is shown, and says
+    // how tall it is there: layouts ask for the height at the width hinted, and a long text laid out
+    // at a width of its own (its unwrapped width, say, which grows with every fragment of a streamed
+    // token) would be laid out whole each time.
+    if (isVisible() && width() > 0) {
+        const int width = static_cast<int>(std::ceil(std::min<qreal>(natural, this->width())));
+        return QSize(width, heightForWidth(this->width()));
+    }
+    return QSize(static_cast<int>(std::ceil(natural)), static_cast<int>(block_.currentHeight()));
 }
 
 QSize SelectableTextView::minimumSizeHint() const {
