@@ -67,20 +67,19 @@ int SelectableTextView::heightForWidth(int width) const {
 }
 
 QSize SelectableTextView::sizeHint() const {
-    const qreal natural = block_.naturalWidth();
     if (!block_.fillsWidth()) {
+        const qreal natural = block_.naturalWidth();
         const int width = static_cast<int>(std::ceil(std::max(natural, block_.minimumWidth())));
         return QSize(width, static_cast<int>(block_.height(natural)));
     }
-    // A text that fills its width asks for no more than the width it has once it is shown, and says
-    // how tall it is there: layouts ask for the height at the width hinted, and a long text laid out
-    // at a width of its own (its unwrapped width, say, which grows with every fragment of a streamed
-    // token) would be laid out whole each time.
+    // A text that fills its width asks, once it is shown, for the width it has and says how tall it
+    // is there: layouts ask for the height at the width hinted, and a long text laid out at a width
+    // of its own (its unwrapped width, say, which grows with every fragment of a streamed token)
+    // would be laid out whole each time.
     if (isVisible() && width() > 0) {
-        const int width = static_cast<int>(std::ceil(std::min<qreal>(natural, this->width())));
-        return QSize(width, heightForWidth(this->width()));
+        return QSize(width(), heightForWidth(width()));
     }
-    return QSize(static_cast<int>(std::ceil(natural)), static_cast<int>(block_.currentHeight()));
+    return QSize(static_cast<int>(std::ceil(block_.naturalWidth())), static_cast<int>(block_.currentHeight()));
 }
 
 QSize SelectableTextView::minimumSizeHint() const {
