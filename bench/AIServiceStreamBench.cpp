@@ -2,8 +2,8 @@
 // reading the same response bytes with a plain socket. The ratio of the two is printed at the end.
 #include "assistant/chat/AIService.h"
 #include "assistant/settings/SettingsManager.h"
-#include "platform/InMemoryDefaultsStore.h"
-#include "platform/InMemoryKeychainStore.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QCoreApplication>

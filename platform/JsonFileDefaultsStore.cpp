@@ -75,11 +75,6 @@ JsonFileDefaultsStore::JsonFileDefaultsStore(QString filePath)
 
 JsonFileDefaultsStore::~JsonFileDefaultsStore() = default;
 
-JsonFileDefaultsStore& JsonFileDefaultsStore::standard() {
-    static JsonFileDefaultsStore* const store = new JsonFileDefaultsStore(standardFilePath());
-    return *store;
-}
-
 QString JsonFileDefaultsStore::standardFilePath() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");

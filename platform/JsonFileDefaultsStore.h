@@ -22,10 +22,6 @@ public:
     /// "$XDG_CONFIG_HOME/zarvo/settings.json", or "~/.config/zarvo/settings.json" when that variable
     /// is unset, empty or not an absolute path.
     static QString standardFilePath();
-    /// The program's one store over standardFilePath(), made on first use and never released.
-    /// Everything that keeps values in the settings file goes through it, so that no two copies of
-    /// the file overwrite each other's keys.
-    static JsonFileDefaultsStore& standard();
 
     const QString& filePath() const { return filePath_; }
 

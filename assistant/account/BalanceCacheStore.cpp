@@ -1,6 +1,6 @@
 #include "assistant/account/BalanceCacheStore.h"
 
-#include "platform/JsonFileDefaultsStore.h"
+#include "platform/DefaultsStore.h"
 
 #include <QCryptographicHash>
 #include <QUrl>
@@ -10,10 +10,6 @@ namespace assistant {
 namespace {
 QString snapshotKey() { return QString::fromLatin1(BalanceCacheStore::kSnapshotKey); }
 }  // namespace
-
-BalanceCacheStore BalanceCacheStore::standard() {
-    return BalanceCacheStore(platform::JsonFileDefaultsStore::standard());
-}
 
 void BalanceCacheStore::saveSnapshot(const BalanceSnapshot& snapshot) const {
     if (snapshot.scope.isEmpty()) return;

@@ -24,8 +24,6 @@ public:
 
     /// Over `defaults`, which must outlive the store.
     explicit BalanceCacheStore(platform::DefaultsStore& defaults) : defaults_(&defaults) {}
-    /// Over the program's settings file.
-    static BalanceCacheStore standard();
 
     /// Replaces whatever the slot holds, whatever its scope. Does nothing for a snapshot without a
     /// scope or one that cannot be written as JSON.

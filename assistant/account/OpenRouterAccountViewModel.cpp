@@ -1,7 +1,5 @@
 #include "assistant/account/OpenRouterAccountViewModel.h"
 
-#include "assistant/account/OpenRouterAccountClient.h"
-#include "assistant/network/NetworkSession.h"
 
 #include <QPointer>
 
@@ -23,12 +21,10 @@ struct OpenRouterAccountViewModel::RefreshTask {
 };
 
 OpenRouterAccountViewModel::OpenRouterAccountViewModel(std::unique_ptr<OpenRouterAccountServing> client,
-                                                       std::optional<BalanceCacheStore> cacheStore, Clock now,
-                                                       QObject* parent)
+                                                       BalanceCacheStore cacheStore, Clock now, QObject* parent)
     : QObject(parent),
-      client_(client ? std::move(client)
-                     : std::make_unique<OpenRouterAccountClient>(directSession(), OpenRouterAccountClient::kDefaultTimeout)),
-      cacheStore_(cacheStore ? *cacheStore : BalanceCacheStore::standard()),
+      client_(std::move(client)),
+      cacheStore_(cacheStore),
       now_(now ? std::move(now) : Clock(&Timestamp::now)) {}
 
 OpenRouterAccountViewModel::~OpenRouterAccountViewModel() {

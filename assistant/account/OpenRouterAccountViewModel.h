@@ -29,11 +29,9 @@ public:
     /// Shown, as the connection message and as the balance message, when there is no API key.
     static constexpr char kMissingKeyMessage[] = "请先配置 API Key。";
 
-    /// Missing parts default to: the account client over the program's network session with a
-    /// 10-second time-out, the cache over the program's settings file, and the system clock.
-    explicit OpenRouterAccountViewModel(std::unique_ptr<OpenRouterAccountServing> client = nullptr,
-                                        std::optional<BalanceCacheStore> cacheStore = std::nullopt,
-                                        Clock now = nullptr, QObject* parent = nullptr);
+    /// Asks `client` and caches good balances in `cacheStore`; `now` defaults to the system clock.
+    OpenRouterAccountViewModel(std::unique_ptr<OpenRouterAccountServing> client, BalanceCacheStore cacheStore,
+                               Clock now = nullptr, QObject* parent = nullptr);
     ~OpenRouterAccountViewModel() override;
 
     const OpenRouterAccountState& state() const { return state_; }

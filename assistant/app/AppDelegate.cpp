@@ -16,10 +16,6 @@
 
 namespace app {
 
-AppServices AppServices::standard() {
-    return {ui::PanelServices::standard(), [] { return std::make_unique<ui::SettingsWindow>(); }};
-}
-
 AppDelegate::AppDelegate(AppPlatform platform, AppServices services, QObject* parent)
     : QObject(parent),
       platform_(platform),
@@ -77,11 +73,13 @@ void AppDelegate::handleHotkeyTriggered() {
     assistant::SelectionReader::getSelectedText(
         platform_.pasteboard, platform_.copyCommand, [self](std::optional<QString> text) {
             if (!self || !text || text->isEmpty()) return;
-            // Once the capture has returned: the panel opens where the pointer is then.
+            // Once the capture has returned: the panel opens where the pointer is then (a delegate
+            // gone by then takes the call with it).
+            AppDelegate* delegate = self;
             QMetaObject::invokeMethod(
-                self, [self, text = *text] {
-                    if (!self) return;
-                    self->floatingPanels_.show(self->platform_.screens.pointerLocation(), text);
+                delegate,
+                [delegate, text = *text] {
+                    delegate->floatingPanels_.show(delegate->platform_.screens.pointerLocation(), text);
                 },
                 Qt::QueuedConnection);
         });

@@ -42,10 +42,6 @@ struct AppServices {
     ui::PanelServices panels;
     /// A new settings window with a fresh settings view.
     std::function<std::unique_ptr<ui::SettingsWindow>()> makeSettingsWindow;
-
-    /// The program's own: panels over the shared settings, and the settings window of the shared
-    /// settings with the OpenRouter account section.
-    static AppServices standard();
 };
 
 /// The window system as the application uses it. Everything must outlive the delegate.

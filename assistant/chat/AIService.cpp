@@ -3,7 +3,6 @@
 #include "assistant/chat/ChatStreamLine.h"
 #include "assistant/chat/LineSplitter.h"
 #include "assistant/network/Http.h"
-#include "assistant/network/NetworkSession.h"
 #include "assistant/settings/SettingsManager.h"
 #include "platform/ConsoleLog.h"
 
@@ -348,8 +347,8 @@ ModelListResult modelListResult(QNetworkReply* reply, const QByteArray& errorBod
 
 }  // namespace
 
-void AIService::fetchModels(const QString& baseURL, const QString& apiKey, QObject* context,
-                            std::function<void(const ModelListResult&)> completion) {
+void AIService::fetchModels(QNetworkAccessManager& session, const QString& baseURL, const QString& apiKey,
+                            QObject* context, std::function<void(const ModelListResult&)> completion) {
     auto deliverLater = [context, completion](RequestFailure failure) {
         QTimer::singleShot(0, context, [completion, failure] { completion(failure); });
     };
@@ -357,7 +356,7 @@ void AIService::fetchModels(const QString& baseURL, const QString& apiKey, QObje
     if (const AIError* error = std::get_if<AIError>(&url)) return deliverLater(*error);
     if (!http::isSendableKey(apiKey)) return deliverLater(AIError::invalidAPIKey());
 
-    QNetworkReply* reply = directSession().get(http::authorizedRequest(std::get<QUrl>(url), apiKey, kModelListTimeoutMSecs));
+    QNetworkReply* reply = session.get(http::authorizedRequest(std::get<QUrl>(url), apiKey, kModelListTimeoutMSecs));
     auto errorBody = std::make_shared<http::CappedBody>(kMaxErrorBodyBytes);
     auto done = std::make_shared<bool>(false);
     auto complete = [reply, errorBody, done, completion] {

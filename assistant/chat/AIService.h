@@ -71,10 +71,11 @@ public:
     /// The normalized base URL followed by `path`, checked to be an http or https URL.
     static std::variant<QUrl, AIError> endpointURL(const QString& baseURL, const QString& path);
 
-    /// Fetches the ids of the models the endpoint lists, sorted. `completion` runs once, later, on
-    /// this thread; when `context` is destroyed first the transfer is aborted and it never runs.
-    static void fetchModels(const QString& baseURL, const QString& apiKey, QObject* context,
-                            std::function<void(const ModelListResult&)> completion);
+    /// Fetches the ids of the models the endpoint lists, sorted, through `session`. `completion` runs
+    /// once, later, on this thread; when `context` is destroyed first the transfer is aborted and it
+    /// never runs.
+    static void fetchModels(QNetworkAccessManager& session, const QString& baseURL, const QString& apiKey,
+                            QObject* context, std::function<void(const ModelListResult&)> completion);
 
 signals:
     /// The answer text changed. Between two requests it only grows at its end, one fragment per

@@ -5,13 +5,10 @@
 
 namespace assistant {
 
-QNetworkAccessManager& directSession() {
-    static QNetworkAccessManager* const session = [] {
-        auto* manager = new QNetworkAccessManager;
-        manager->setProxy(QNetworkProxy::NoProxy);
-        return manager;
-    }();
-    return *session;
+std::unique_ptr<QNetworkAccessManager> makeDirectSession() {
+    auto session = std::make_unique<QNetworkAccessManager>();
+    session->setProxy(QNetworkProxy::NoProxy);
+    return session;
 }
 
 }  // namespace assistant

@@ -1,11 +1,13 @@
-// The program's network session: one QNetworkAccessManager that never uses a proxy.
+// The program's network session: a QNetworkAccessManager that never uses a proxy.
 #pragma once
+
+#include <memory>
 
 class QNetworkAccessManager;
 
 namespace assistant {
 
-/// Made on first use, which must be on the main thread, and kept for the life of the process.
-QNetworkAccessManager& directSession();
+/// A new session that connects directly, whatever the system's proxy settings say.
+std::unique_ptr<QNetworkAccessManager> makeDirectSession();
 
 }  // namespace assistant

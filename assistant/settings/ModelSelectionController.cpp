@@ -23,6 +23,13 @@ ModelSelectionController::ModelSelectionController(SettingsManager& settings, Mo
                                                    QObject* parent)
     : QObject(parent), settings_(settings), fetcher_(std::move(fetcher)) {}
 
+ModelListFetcher ModelSelectionController::networkFetcher(QNetworkAccessManager& session) {
+    return [&session](const QString& baseURL, const QString& apiKey, QObject* context,
+                      std::function<void(const ModelListResult&)> completion) {
+        AIService::fetchModels(session, baseURL, apiKey, context, std::move(completion));
+    };
+}
+
 ModelSelectionController::~ModelSelectionController() {
     if (task_) task_->cancel();
 }

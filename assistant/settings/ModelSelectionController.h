@@ -20,8 +20,8 @@ namespace assistant {
 
 class SettingsManager;
 
-/// Fetches the model ids of an endpoint; AIService::fetchModels in the program. `completion` runs
-/// once, later, on the main thread, unless `context` is destroyed first.
+/// Fetches the model ids of an endpoint; AIService::fetchModels in the program (networkFetcher).
+/// `completion` runs once, later, on the main thread, unless `context` is destroyed first.
 using ModelListFetcher = std::function<void(const QString& baseURL, const QString& apiKey, QObject* context,
                                             std::function<void(const ModelListResult&)> completion)>;
 
@@ -29,9 +29,11 @@ class ModelSelectionController : public QObject {
     Q_OBJECT
 
 public:
-    explicit ModelSelectionController(SettingsManager& settings, ModelListFetcher fetcher = &AIService::fetchModels,
-                                      QObject* parent = nullptr);
+    ModelSelectionController(SettingsManager& settings, ModelListFetcher fetcher, QObject* parent = nullptr);
     ~ModelSelectionController() override;
+
+    /// AIService::fetchModels through `session`, which must outlive the fetcher.
+    static ModelListFetcher networkFetcher(QNetworkAccessManager& session);
 
     /// Empty, or the latest applied fetch result with the favourites first.
     const QStringList& availableModels() const { return availableModels_; }

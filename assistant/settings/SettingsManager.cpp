@@ -2,8 +2,7 @@
 
 #include "assistant/settings/KeychainHelper.h"
 #include "assistant/settings/ListMove.h"
-#include "platform/JsonFileDefaultsStore.h"
-#include "platform/SecretServiceKeychainStore.h"
+#include "platform/DefaultsStore.h"
 
 #include <QSet>
 
@@ -13,20 +12,7 @@ namespace assistant {
 
 namespace {
 QString key(const char* name) { return QString::fromLatin1(name); }
-
-platform::KeychainStore* keychainForShared = nullptr;
 }  // namespace
-
-void SettingsManager::useKeychainForShared(platform::KeychainStore& keychain) { keychainForShared = &keychain; }
-
-SettingsManager& SettingsManager::shared() {
-    static SettingsManager* const instance = [] {
-        platform::KeychainStore* keychain = keychainForShared;
-        if (!keychain) keychain = new platform::SecretServiceKeychainStore;
-        return new SettingsManager(platform::JsonFileDefaultsStore::standard(), *keychain);
-    }();
-    return *instance;
-}
 
 SettingsManager::SettingsManager(platform::DefaultsStore& defaults, platform::KeychainStore& keychain,
                                  QObject* parent)

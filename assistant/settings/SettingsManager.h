@@ -43,14 +43,6 @@ public:
     static constexpr char kFavoriteModelsKey[] = "favoriteModels";
     static constexpr char kHotkeyConfigKey[] = "hotkeyConfig";
 
-    /// The one instance of the program, over the settings file and the Secret Service; made on
-    /// first use (on the main thread) and never released.
-    static SettingsManager& shared();
-    /// Makes the shared instance keep its API key in `keychain` (which must live to the end of the
-    /// process) instead of the Secret Service. Only before the first call of shared(); for test
-    /// runs of the program.
-    static void useKeychainForShared(platform::KeychainStore& keychain);
-
     /// Loads from the given stores, which must outlive the object.
     SettingsManager(platform::DefaultsStore& defaults, platform::KeychainStore& keychain,
                     QObject* parent = nullptr);

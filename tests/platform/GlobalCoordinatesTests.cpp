@@ -1,6 +1,6 @@
 #include "platform/GlobalCoordinates.h"
 
-#include "platform/InMemoryScreenService.h"
+#include "tests/support/platform/InMemoryScreenService.h"
 
 #include <QSignalSpy>
 

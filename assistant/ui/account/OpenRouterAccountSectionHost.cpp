@@ -11,10 +11,6 @@ namespace ui {
 
 using assistant::OpenRouterEndpointPolicy::isOpenRouter;
 
-OpenRouterAccountSectionHost::OpenRouterAccountSectionHost(assistant::SettingsManager& settings, QWidget* parent)
-    : OpenRouterAccountSectionHost(settings, std::make_unique<assistant::OpenRouterAccountViewModel>(),
-                                   QString::fromLatin1(assistant::OpenRouterEndpointPolicy::kServiceHost), parent) {}
-
 OpenRouterAccountSectionHost::OpenRouterAccountSectionHost(
     assistant::SettingsManager& settings, std::unique_ptr<assistant::OpenRouterAccountViewModel> viewModel,
     const QString& serviceHost, QWidget* parent)

@@ -32,10 +32,8 @@ class OpenRouterAccountSectionHost : public QWidget {
 public:
     static constexpr int kRefreshPauseMSecs = 250;
 
-    /// Over `settings` (which must outlive the host), with the default account view model and the
-    /// OpenRouter service host.
-    explicit OpenRouterAccountSectionHost(assistant::SettingsManager& settings, QWidget* parent = nullptr);
-    /// With the given view model, and `serviceHost` as the host that counts as OpenRouter.
+    /// Over `settings` (which must outlive the host) with `viewModel`, and `serviceHost` as the host
+    /// that counts as OpenRouter (OpenRouterEndpointPolicy::kServiceHost in the program).
     OpenRouterAccountSectionHost(assistant::SettingsManager& settings,
                                  std::unique_ptr<assistant::OpenRouterAccountViewModel> viewModel,
                                  const QString& serviceHost, QWidget* parent = nullptr);

@@ -1,11 +1,9 @@
 #include "assistant/ui/panel/FloatingPanelManager.h"
 
 #include "assistant/chat/AIService.h"
-#include "assistant/network/NetworkSession.h"
 #include "assistant/panel/PanelSession.h"
 #include "assistant/settings/SettingsManager.h"
 #include "assistant/ui/panel/FloatingPanelController.h"
-#include "platform/JsonFileDefaultsStore.h"
 #include "platform/ScreenService.h"
 
 #include <QPointer>
@@ -13,12 +11,6 @@
 #include <vector>
 
 namespace ui {
-
-PanelServices PanelServices::standard() {
-    return {[]() -> assistant::SettingsManager& { return assistant::SettingsManager::shared(); },
-            []() -> platform::DefaultsStore& { return platform::JsonFileDefaultsStore::standard(); },
-            []() -> QNetworkAccessManager& { return assistant::directSession(); }};
-}
 
 FloatingPanelManager::FloatingPanelManager(PanelServices services, platform::ScreenService& screens,
                                            platform::GlobalClickMonitor& clicks, QObject* parent)

@@ -38,9 +38,6 @@ struct PanelServices {
     /// Where the answer panel's size is remembered.
     std::function<platform::DefaultsStore&()> defaults;
     std::function<QNetworkAccessManager&()> network;
-
-    /// The program's own: the shared settings, the settings file, the proxy-less network session.
-    static PanelServices standard();
 };
 
 class FloatingPanelManager : public QObject {

@@ -1,7 +1,7 @@
 // The whole content of the settings window: the tabs "通用" and "提示词" and their two sheets, the
 // model library and the prompt editor.
 //
-// It edits the shared settings directly: every edit is stored at once, and only the prompt editor
+// It edits the settings it is given directly: every edit is stored at once, and only the prompt editor
 // works on a copy. Its own state (the fetched model list, the open sheets) starts empty in every new
 // view. Sheets are window-modal dialogs opened with open(), never with exec().
 #pragma once
@@ -30,9 +30,7 @@ public:
     static constexpr int kWidth = 520;
     static constexpr int kHeight = 460;
 
-    explicit SettingsView(assistant::SettingsManager& settings = assistant::SettingsManager::shared(),
-                          assistant::ModelListFetcher fetcher = &assistant::AIService::fetchModels,
-                          QWidget* parent = nullptr);
+    SettingsView(assistant::SettingsManager& settings, assistant::ModelListFetcher fetcher, QWidget* parent = nullptr);
     ~SettingsView() override;
 
     /// Makes `section` row 3 of the section "API 配置", under the key and base URL fields (the view

@@ -1,7 +1,5 @@
 #include "assistant/ui/settings/SettingsWindow.h"
 
-#include "assistant/settings/SettingsManager.h"
-#include "assistant/ui/account/OpenRouterAccountSectionHost.h"
 #include "assistant/ui/settings/SettingsView.h"
 
 #include <QGuiApplication>
@@ -9,22 +7,6 @@
 #include <QVBoxLayout>
 
 namespace ui {
-
-namespace {
-
-// The program's settings view over the shared settings, with the OpenRouter account as row 3 of
-// its API section.
-SettingsView* programView() {
-    auto* view = new SettingsView;
-    auto* account = new OpenRouterAccountSectionHost(assistant::SettingsManager::shared());
-    view->setAccountSection(account);
-    QObject::connect(view, &SettingsView::disappeared, account, &OpenRouterAccountSectionHost::cancel);
-    return view;
-}
-
-}  // namespace
-
-SettingsWindow::SettingsWindow(QWidget* parent) : SettingsWindow(programView(), parent) {}
 
 SettingsWindow::SettingsWindow(SettingsView* view, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),

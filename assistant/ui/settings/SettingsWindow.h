@@ -12,8 +12,6 @@ class SettingsWindow : public QWidget {
     Q_OBJECT
 
 public:
-    /// Hosts a new SettingsView over the shared settings, with the OpenRouter account section.
-    explicit SettingsWindow(QWidget* parent = nullptr);
     /// Hosts `view`, taking ownership.
     explicit SettingsWindow(SettingsView* view, QWidget* parent = nullptr);
 

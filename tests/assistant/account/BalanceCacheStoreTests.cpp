@@ -1,6 +1,6 @@
 #include "assistant/account/BalanceCacheStore.h"
 
-#include "platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
 
 #include <QRegularExpression>
 

@@ -225,6 +225,21 @@ TEST_F(OpenRouterAccountClientTest, BaseURLsThatFormNoHttpURLFailBeforeSending) 
     EXPECT_EQ(server.requestCount(), 0);
 }
 
+TEST_F(OpenRouterAccountClientTest, RedirectsStayOnTheSameOrigin) {
+    LoopbackHttpServer elsewhere;
+    elsewhere.enqueue(ScriptedResponse::withStatus(200, kKeyBody));
+    server.route("/v1/key", ScriptedResponse::redirect(307, (elsewhere.baseUrl() + "/v1/key").toUtf8()));
+    EXPECT_TRUE(failureOf(check(server.baseUrl())));
+    EXPECT_EQ(elsewhere.requestCount(), 0) << "the key went to another origin";
+
+    // The same origin is followed, with the key.
+    server.route("/v1/key", ScriptedResponse::redirect(307, "/moved/key"));
+    server.route("/moved/key", ScriptedResponse::withStatus(200, kKeyBody));
+    EXPECT_EQ(describe(check(server.baseUrl())), "<success>");
+    EXPECT_EQ(server.requests().back().target, "/moved/key");
+    EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer sk-test");
+}
+
 TEST_F(OpenRouterAccountClientTest, AKeyThatWouldBreakTheHeaderIsNeverSent) {
     const QString key = "sk-or-1\r\nX-Injected: 1";
     const QString description = describe(check(server.baseUrl(), key));

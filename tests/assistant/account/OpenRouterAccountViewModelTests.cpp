@@ -1,7 +1,7 @@
 #include "assistant/account/OpenRouterAccountViewModel.h"
 
 #include "assistant/account/OpenRouterAccountClient.h"
-#include "platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QNetworkAccessManager>

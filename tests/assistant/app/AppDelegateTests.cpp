@@ -5,11 +5,11 @@
 #include "assistant/ui/panel/FloatingPanelController.h"
 #include "assistant/ui/settings/SettingsView.h"
 #include "assistant/ui/settings/SettingsWindow.h"
-#include "platform/InMemoryAccessibilityCheck.h"
-#include "platform/InMemoryCopyCommand.h"
-#include "platform/InMemoryGlobalClickMonitor.h"
-#include "platform/InMemoryHotkeyService.h"
-#include "platform/InMemoryPasteboard.h"
+#include "tests/support/platform/InMemoryAccessibilityCheck.h"
+#include "tests/support/platform/InMemoryCopyCommand.h"
+#include "tests/support/platform/InMemoryGlobalClickMonitor.h"
+#include "tests/support/platform/InMemoryHotkeyService.h"
+#include "tests/support/platform/InMemoryPasteboard.h"
 #include "tests/assistant/ui/panel/PanelTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
@@ -51,7 +51,8 @@ protected:
         };
         return {panels, [this] {
                     ++settingsReads;
-                    return std::make_unique<ui::SettingsWindow>(new ui::SettingsView(environment.settings));
+                    return std::make_unique<ui::SettingsWindow>(new ui::SettingsView(
+                        environment.settings, assistant::ModelSelectionController::networkFetcher(environment.network)));
                 }};
     }
 

@@ -1,8 +1,9 @@
 #include "assistant/chat/AIService.h"
 
 #include "assistant/settings/SettingsManager.h"
-#include "platform/InMemoryDefaultsStore.h"
-#include "platform/InMemoryKeychainStore.h"
+#include "assistant/network/NetworkSession.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -381,10 +382,12 @@ TEST_F(AIServiceTest, RedirectsStayOnTheSameOrigin) {
 
 class FetchModelsTest : public ::testing::Test {
 protected:
+    const std::unique_ptr<QNetworkAccessManager> network = makeDirectSession();
+
     std::optional<ModelListResult> fetch(const QString& base, const QString& key = "sk-test") {
         std::optional<ModelListResult> result;
         QObject context;
-        AIService::fetchModels(base, key, &context, [&](const ModelListResult& r) { result = r; });
+        AIService::fetchModels(*network, base, key, &context, [&](const ModelListResult& r) { result = r; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWaitMSecs));
         return result;
     }
@@ -454,7 +457,7 @@ TEST_F(FetchModelsTest, DestroyingTheContextAbortsWithoutCompletion) {
     server.enqueue(ScriptedResponse::eventStream().hold().send(R"({"data":[{"id":"late"}]})"));
     bool completed = false;
     auto context = std::make_unique<QObject>();
-    AIService::fetchModels(server.baseUrl(), "sk-test", context.get(), [&](const ModelListResult&) { completed = true; });
+    AIService::fetchModels(*network, server.baseUrl(), "sk-test", context.get(), [&](const ModelListResult&) { completed = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
     context.reset();
     server.release();

@@ -2,7 +2,7 @@
 #include "assistant/panel/PanelGeometryService.h"
 #include "assistant/panel/PanelPreferencesStore.h"
 #include "assistant/panel/PanelSizePersistenceCoordinator.h"
-#include "platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "assistant/chat/AIService.h"
 #include "assistant/settings/SettingsManager.h"
-#include "platform/InMemoryDefaultsStore.h"
-#include "platform/InMemoryKeychainStore.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 

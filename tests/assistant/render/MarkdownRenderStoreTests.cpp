@@ -1,6 +1,6 @@
 #include "assistant/render/MarkdownRenderStore.h"
 
-#include "assistant/render/ContinuousClock.h"
+#include "tests/support/ManualContinuousClock.h"
 
 #include <QDir>
 #include <QSignalSpy>

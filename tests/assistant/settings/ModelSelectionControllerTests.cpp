@@ -1,8 +1,9 @@
 #include "assistant/settings/ModelSelectionController.h"
 
 #include "assistant/settings/SettingsManager.h"
-#include "platform/InMemoryDefaultsStore.h"
-#include "platform/InMemoryKeychainStore.h"
+#include "assistant/network/NetworkSession.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/HeldModelListFetcher.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtPrinters.h"
@@ -36,6 +37,7 @@ protected:
     }
 
     LoopbackHttpServer server;
+    const std::unique_ptr<QNetworkAccessManager> network = makeDirectSession();
     platform::InMemoryDefaultsStore defaults;
     platform::InMemoryKeychainStore keychain;
     SettingsManager settings;
@@ -44,7 +46,7 @@ protected:
 TEST_F(ModelSelectionControllerTest, SuccessListsFavouritesFirstAndLogs) {
     settings.setFavoriteModels({"x", "y"});
     server.route("/v1/models", ScriptedResponse::withStatus(200, R"({"data":[{"id":"z"},{"id":"y"},{"id":"a"}]})"));
-    ModelSelectionController controller(settings);
+    ModelSelectionController controller(settings, ModelSelectionController::networkFetcher(*network));
 
     testing::internal::CaptureStdout();
     fetchAndWait(controller);
@@ -61,7 +63,7 @@ TEST_F(ModelSelectionControllerTest, SuccessListsFavouritesFirstAndLogs) {
 TEST_F(ModelSelectionControllerTest, FailureShowsTheErrorAndKeepsTheList) {
     server.enqueue(ScriptedResponse::withStatus(200, R"({"data":[{"id":"a"}]})"));
     server.enqueue(ScriptedResponse::withStatus(500, R"({"error":{"message":"upstream down"}})"));
-    ModelSelectionController controller(settings);
+    ModelSelectionController controller(settings, ModelSelectionController::networkFetcher(*network));
     fetchAndWait(controller);
 
     testing::internal::CaptureStdout();
@@ -80,7 +82,7 @@ TEST_F(ModelSelectionControllerTest, FailureShowsTheErrorAndKeepsTheList) {
 
 TEST_F(ModelSelectionControllerTest, ABaseURLThatFormsNoURLFailsQuietly) {
     settings.setApiBaseURL("::not a url::");
-    ModelSelectionController controller(settings);
+    ModelSelectionController controller(settings, ModelSelectionController::networkFetcher(*network));
     fetchAndWait(controller);
     ASSERT_TRUE(controller.fetchError());
     EXPECT_FALSE(controller.fetchError()->isEmpty());
@@ -91,7 +93,7 @@ TEST_F(ModelSelectionControllerTest, SuccessChoosesTheFirstFavouriteWhenNoModelI
     settings.setFavoriteModels({"b", "a"});
     settings.setModelName("");
     server.route("/v1/models", ScriptedResponse::withStatus(200, R"({"data":[{"id":"a"}]})"));
-    ModelSelectionController controller(settings);
+    ModelSelectionController controller(settings, ModelSelectionController::networkFetcher(*network));
     fetchAndWait(controller);
     EXPECT_EQ(settings.modelName(), "b");
 
@@ -102,7 +104,7 @@ TEST_F(ModelSelectionControllerTest, SuccessChoosesTheFirstFavouriteWhenNoModelI
 }
 
 TEST_F(ModelSelectionControllerTest, NothingHappensWithoutKeyOrBaseURL) {
-    ModelSelectionController controller(settings);
+    ModelSelectionController controller(settings, ModelSelectionController::networkFetcher(*network));
     for (auto [key, base] : {std::pair{"", "http://127.0.0.1:1"}, std::pair{"sk", ""}}) {
         settings.setApiKey(key);
         settings.setApiBaseURL(base);
@@ -135,7 +137,7 @@ TEST(ModelListURLText, TrimsSlashesAndAddsV1Once) {
 TEST_F(ModelSelectionControllerTest, ANewerFetchSupersedesTheRunningOne) {
     server.enqueue(ScriptedResponse::eventStream().hold().send(R"({"data":[{"id":"first"}]})"));
     server.enqueue(ScriptedResponse::withStatus(200, R"({"data":[{"id":"second"}]})"));
-    ModelSelectionController controller(settings);
+    ModelSelectionController controller(settings, ModelSelectionController::networkFetcher(*network));
     controller.fetchModels();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
     fetchAndWait(controller);
@@ -206,7 +208,7 @@ TEST_F(ModelSelectionControllerTest, AResultAfterTheControllerIsGoneIsIgnored) {
 }
 
 TEST_F(ModelSelectionControllerTest, AddingFollowsTheCurrentModelRule) {
-    ModelSelectionController controller(settings);
+    ModelSelectionController controller(settings, ModelSelectionController::networkFetcher(*network));
     struct Case {
         QStringList favorites;
         QString current;
@@ -235,7 +237,7 @@ TEST_F(ModelSelectionControllerTest, AddingFollowsTheCurrentModelRule) {
 }
 
 TEST_F(ModelSelectionControllerTest, RemovingTheCurrentModelChoosesTheNextFavourite) {
-    ModelSelectionController controller(settings);
+    ModelSelectionController controller(settings, ModelSelectionController::networkFetcher(*network));
     settings.setFavoriteModels({"a", "b"});
     settings.setModelName("a");
     controller.removeFavorite("a");

@@ -1,8 +1,8 @@
 #include "assistant/settings/SettingsManager.h"
 
 #include "assistant/settings/KeychainHelper.h"
-#include "platform/InMemoryDefaultsStore.h"
-#include "platform/InMemoryKeychainStore.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "platform/JsonFileDefaultsStore.h"
 
 #include <QFile>

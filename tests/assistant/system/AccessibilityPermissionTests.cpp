@@ -1,6 +1,6 @@
 #include "assistant/system/AccessibilityPermission.h"
 
-#include "platform/InMemoryAccessibilityCheck.h"
+#include "tests/support/platform/InMemoryAccessibilityCheck.h"
 
 #include <gtest/gtest.h>
 

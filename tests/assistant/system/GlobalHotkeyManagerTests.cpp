@@ -1,6 +1,6 @@
 #include "assistant/system/GlobalHotkeyManager.h"
 
-#include "platform/InMemoryHotkeyService.h"
+#include "tests/support/platform/InMemoryHotkeyService.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "assistant/system/OutsideClickMonitor.h"
 
-#include "platform/InMemoryGlobalClickMonitor.h"
+#include "tests/support/platform/InMemoryGlobalClickMonitor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "assistant/system/SelectionReader.h"
 
-#include "platform/InMemoryCopyCommand.h"
-#include "platform/InMemoryPasteboard.h"
+#include "tests/support/platform/InMemoryCopyCommand.h"
+#include "tests/support/platform/InMemoryPasteboard.h"
 
 #include <QTest>
 

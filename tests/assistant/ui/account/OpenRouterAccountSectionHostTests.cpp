@@ -6,8 +6,8 @@
 #include "assistant/ui/settings/GeneralSettingsTab.h"
 #include "assistant/ui/settings/SettingsView.h"
 #include "assistant/ui/settings/SettingsWindow.h"
-#include "platform/InMemoryDefaultsStore.h"
-#include "platform/InMemoryKeychainStore.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/HeldModelListFetcher.h"
 #include "tests/support/LoopbackHttpServer.h"
 

@@ -7,7 +7,7 @@
 #include "assistant/ui/panel/PanelPinButton.h"
 #include "assistant/ui/panel/PresetPromptView.h"
 #include "assistant/ui/panel/ResponseView.h"
-#include "platform/InMemoryGlobalClickMonitor.h"
+#include "tests/support/platform/InMemoryGlobalClickMonitor.h"
 #include "tests/support/QtPrinters.h"
 
 #include "tests/assistant/ui/panel/PanelTestSupport.h"

@@ -5,9 +5,9 @@
 
 #include "assistant/settings/SettingsManager.h"
 #include "assistant/ui/panel/FloatingPanelManager.h"
-#include "platform/InMemoryDefaultsStore.h"
-#include "platform/InMemoryKeychainStore.h"
-#include "platform/InMemoryScreenService.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
+#include "tests/support/platform/InMemoryScreenService.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QNetworkAccessManager>

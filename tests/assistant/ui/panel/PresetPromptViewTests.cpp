@@ -11,8 +11,8 @@
 #include "assistant/ui/render/StreamingMarkdownContentView.h"
 #include "assistant/ui/widgets/CapsuleButton.h"
 #include "assistant/ui/widgets/SelectableTextView.h"
-#include "platform/InMemoryDefaultsStore.h"
-#include "platform/InMemoryKeychainStore.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 

@@ -4,6 +4,7 @@
 #include "assistant/ui/settings/SettingsView.h"
 #include "assistant/ui/widgets/ElidedLabel.h"
 #include "assistant/ui/widgets/ReorderableListWidget.h"
+#include "assistant/network/NetworkSession.h"
 #include "tests/assistant/ui/settings/SettingsTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -52,7 +53,8 @@ protected:
 
     LoopbackHttpServer server;
     settingstest::TestSettings stores;
-    SettingsView view{stores.settings};
+    const std::unique_ptr<QNetworkAccessManager> network = assistant::makeDirectSession();
+    SettingsView view{stores.settings, assistant::ModelSelectionController::networkFetcher(*network)};
 };
 
 TEST_F(ModelLibraryFetchTest, AddModelOpensTheBusySheetAndFillsItFavouritesFirst) {

@@ -4,8 +4,8 @@
 
 #include "assistant/settings/ModelSelectionController.h"
 #include "assistant/settings/SettingsManager.h"
-#include "platform/InMemoryDefaultsStore.h"
-#include "platform/InMemoryKeychainStore.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/HeldModelListFetcher.h"
 #include "tests/support/QtPrinters.h"
 

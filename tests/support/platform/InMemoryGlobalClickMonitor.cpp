@@ -1,4 +1,4 @@
-#include "platform/InMemoryGlobalClickMonitor.h"
+#include "tests/support/platform/InMemoryGlobalClickMonitor.h"
 
 #include <algorithm>
 

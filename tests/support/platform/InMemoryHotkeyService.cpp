@@ -1,4 +1,4 @@
-#include "platform/InMemoryHotkeyService.h"
+#include "tests/support/platform/InMemoryHotkeyService.h"
 
 #include <algorithm>
 

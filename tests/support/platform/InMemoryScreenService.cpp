@@ -1,4 +1,4 @@
-#include "platform/InMemoryScreenService.h"
+#include "tests/support/platform/InMemoryScreenService.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/InMemoryPasteboard.h"
+#include "tests/support/platform/InMemoryPasteboard.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // What a test run of the program shows to the test driving it: on each connection to a local socket
 // it answers with the visible windows and the texts their widgets show, as one JSON object, and
-// closes the connection. Started only for test runs.
+// closes the connection. Linked only into the test build of the program.
 //
 //   {"windows": [{"class": "ui::KeyablePanel", "windowId": 12345, "geometry": [x, y, w, h],
 //                 "texts": ["解释", "..."]}, ...]}

@@ -1,4 +1,4 @@
-#include "assistant/app/TestProbe.h"
+#include "tests/support/app/TestProbe.h"
 
 #include "assistant/ui/widgets/TextSurface.h"
 

@@ -1,4 +1,4 @@
-#include "platform/InMemoryKeychainStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 
 namespace platform {
 

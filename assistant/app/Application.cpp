@@ -1,0 +1,69 @@
+#include "assistant/app/Application.h"
+
+#include "assistant/account/BalanceCacheStore.h"
+#include "assistant/account/OpenRouterAccountClient.h"
+#include "assistant/account/OpenRouterAccountViewModel.h"
+#include "assistant/account/OpenRouterEndpointPolicy.h"
+#include "assistant/network/NetworkSession.h"
+#include "assistant/settings/ModelSelectionController.h"
+#include "assistant/settings/SettingsManager.h"
+#include "assistant/ui/account/OpenRouterAccountSectionHost.h"
+#include "assistant/ui/settings/SettingsView.h"
+#include "assistant/ui/settings/SettingsWindow.h"
+#include "platform/JsonFileDefaultsStore.h"
+
+#include <QApplication>
+#include <QNetworkAccessManager>
+#include <QTimer>
+
+namespace app {
+
+std::unique_ptr<QApplication> makeQtApplication(int& argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    auto application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zarvo"));
+    return application;
+}
+
+Application::Application(platform::KeychainStore& keychain)
+    : keychain_(keychain), network_(assistant::makeDirectSession()) {
+    ui::PanelServices panels{[this]() -> assistant::SettingsManager& { return settings(); },
+                             [this]() -> platform::DefaultsStore& { return defaults(); },
+                             [this]() -> QNetworkAccessManager& { return *network_; }};
+    delegate_ = std::make_unique<AppDelegate>(
+        AppPlatform{hotkeys_, pasteboard_, copyCommand_, clicks_, screens_, accessibility_},
+        AppServices{std::move(panels), [this] { return makeSettingsWindow(); }});
+}
+
+Application::~Application() = default;
+
+void Application::start() {
+    QTimer::singleShot(0, delegate_.get(), &AppDelegate::applicationDidFinishLaunching);
+}
+
+platform::DefaultsStore& Application::defaults() {
+    // One store for the whole program, so that no two copies of the file overwrite each other's keys.
+    if (!defaults_) {
+        defaults_ = std::make_unique<platform::JsonFileDefaultsStore>(platform::JsonFileDefaultsStore::standardFilePath());
+    }
+    return *defaults_;
+}
+
+assistant::SettingsManager& Application::settings() {
+    if (!settings_) settings_ = std::make_unique<assistant::SettingsManager>(defaults(), keychain_);
+    return *settings_;
+}
+
+// A settings window with a fresh view, and the OpenRouter account as row 3 of its API section.
+std::unique_ptr<ui::SettingsWindow> Application::makeSettingsWindow() {
+    auto* view = new ui::SettingsView(settings(), assistant::ModelSelectionController::networkFetcher(*network_));
+    auto viewModel = std::make_unique<assistant::OpenRouterAccountViewModel>(
+        std::make_unique<assistant::OpenRouterAccountClient>(*network_), assistant::BalanceCacheStore(defaults()));
+    auto* account = new ui::OpenRouterAccountSectionHost(
+        settings(), std::move(viewModel), QString::fromLatin1(assistant::OpenRouterEndpointPolicy::kServiceHost));
+    view->setAccountSection(account);
+    QObject::connect(view, &ui::SettingsView::disappeared, account, &ui::OpenRouterAccountSectionHost::cancel);
+    return std::make_unique<ui::SettingsWindow>(view);
+}
+
+}  // namespace app
