@@ -3,8 +3,9 @@
 // - cold render: a whole answer of 5, 20, 50 and 200 KB shown at once (the worker's parse and element
 //   tree counted apart, as they run off the main thread);
 // - streaming: a 50 KB answer arriving in 13-byte fragments through the render store, pausing after
-//   every 64 fragments, the view updated snapshot by snapshot as the store publishes them and kept at
-//   the end;
+//   every 64 fragments, the view given the live text as the answer view does and timed snapshot by
+//   snapshot as the store publishes them (setting the content, the layout, keeping to the end, and
+//   the paint of the visible part, reported with and without that paint);
 // - end to end: a 1 MB answer of one token and a 2 MB answer, both in 8-byte fragments, from a
 //   loopback server through the chat client, the panel model and the answer view, against the chat
 //   client alone; with the longest time the main thread could not serve a 1 ms timer.
@@ -188,8 +189,11 @@ void BM_StreamingSnapshots(benchmark::State& state) {
         qsizetype fragments = 0;
         for (qsizetype at = 0; at < text.size(); at += 13) {
             const QStringView fragment = QStringView(text).mid(at, 13);
+            const qsizetype shown = live.size();
             live += fragment;
             store.append(fragment);
+            // As the answer view does: the live text until the first snapshot (not timed).
+            view->setContent(store.snapshot(), live, shown);
             QCoreApplication::processEvents();
             if (++fragments % 64 == 0) {
                 const std::size_t published = perSnapshot.size();

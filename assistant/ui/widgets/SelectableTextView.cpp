@@ -67,14 +67,19 @@ int SelectableTextView::heightForWidth(int width) const {
 }
 
 QSize SelectableTextView::sizeHint() const {
-    const qreal natural = block_.naturalWidth();
-    const int width = static_cast<int>(std::ceil(std::max(natural, block_.minimumWidth())));
     if (!block_.fillsWidth()) {
+        const qreal natural = block_.naturalWidth();
+        const int width = static_cast<int>(std::ceil(std::max(natural, block_.minimumWidth())));
         return QSize(width, static_cast<int>(block_.height(natural)));
     }
-    // A text that fills its width says how tall it is at the width it was laid out for, so asking
-    // lays out nothing at a width of its own (a long text would be laid out once more).
-    return QSize(width, static_cast<int>(block_.currentHeight()));
+    // A text that fills its width asks, once it is shown, for the width it has and says how tall it
+    // is there: layouts ask for the height at the width hinted, and a long text laid out at a width
+    // of its own (its unwrapped width, say, which grows with every fragment of a streamed token)
+    // would be laid out whole each time.
+    if (isVisible() && width() > 0) {
+        return QSize(width(), heightForWidth(width()));
+    }
+    return QSize(static_cast<int>(std::ceil(block_.naturalWidth())), static_cast<int>(block_.currentHeight()));
 }
 
 QSize SelectableTextView::minimumSizeHint() const {
