@@ -17,8 +17,8 @@
 #include "assistant/ui/panel/ResponseView.h"
 #include "assistant/ui/render/MarkdownBlockView.h"
 #include "assistant/ui/render/StreamingMarkdownContentView.h"
-#include "platform/InMemoryDefaultsStore.h"
-#include "platform/InMemoryKeychainStore.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 

@@ -81,7 +81,16 @@ void ReasoningSection::display(const QString& text, bool isReasoning, bool expan
         disclosure_->setChecked(expanded);
     }
     const bool showsText = isReasoning || expanded;
-    if (showsText && text_->text() != text) text_->setText(text);
+    if (showsText) {
+        // The reasoning grows at its end while it streams: lay out only what it gained, and never
+        // share the client's buffer, whose next fragment would then copy all of it.
+        const QString& shown = text_->text();
+        if (text.size() > shown.size() && text.startsWith(shown)) {
+            text_->appendText(QStringView(text).sliced(shown.size()));
+        } else if (shown != text) {
+            text_->setText(QString(text.constData(), text.size()));
+        }
+    }
     text_->setVisible(showsText);
 }
 
