@@ -1,6 +1,7 @@
 // The whole Markdown library.
 #pragma once
 
+#include "Markdown/Asides/Aside.h"
 #include "Markdown/Base/Document.h"
 #include "Markdown/Base/Markup.h"
 #include "Markdown/Base/MarkerInterfaces.h"

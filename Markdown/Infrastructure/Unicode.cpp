@@ -131,6 +131,44 @@ std::optional<char32_t> firstCodePoint(std::string_view text) {
     return codePoint < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(codePoint);
 }
 
+std::optional<DecodedCodePoint> decodeFirstCodePoint(std::string_view text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) {
+        return DecodedCodePoint{lead, 1};
+    }
+    const std::string_view head = text.substr(0, 4);
+    int32_t index = 0;
+    UChar32 codePoint;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(head.data()), index, static_cast<int32_t>(head.size()), codePoint);
+    if (codePoint < 0) {
+        return std::nullopt;
+    }
+    return DecodedCodePoint{static_cast<char32_t>(codePoint), static_cast<std::size_t>(index)};
+}
+
+void appendUTF8(std::string& text, char32_t codePoint) {
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        codePoint = 0xFFFD;
+    }
+    uint8_t bytes[4];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(codePoint));
+    text.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+bool isIdentifierStart(char32_t codePoint) {
+    const int32_t mask = U_GC_LU_MASK | U_GC_LL_MASK | U_GC_LT_MASK | U_GC_LM_MASK | U_GC_LO_MASK | U_GC_NL_MASK;
+    return (U_GET_GC_MASK(static_cast<UChar32>(codePoint)) & mask) != 0;
+}
+
+bool isIdentifierPart(char32_t codePoint) {
+    const int32_t mask = U_GC_MN_MASK | U_GC_MC_MASK | U_GC_ND_MASK | U_GC_PC_MASK;
+    return isIdentifierStart(codePoint) || (U_GET_GC_MASK(static_cast<UChar32>(codePoint)) & mask) != 0;
+}
+
 namespace {
 
 icu::UnicodeString caseFolded(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,22 @@ bool isSpaceSeparator(char32_t codePoint);
 /// sequence, nothing when it is empty.
 std::optional<char32_t> firstCodePoint(std::string_view text);
 
+/// A code point decoded from UTF-8 with the number of bytes it took.
+struct DecodedCodePoint {
+    char32_t value = 0;
+    std::size_t length = 0;
+};
+/// The first code point of a UTF-8 text with its length; nothing when the text is empty or starts
+/// with an ill-formed sequence.
+std::optional<DecodedCodePoint> decodeFirstCodePoint(std::string_view text);
+/// Appends the UTF-8 form of a code point (a surrogate or a value past U+10FFFF appends U+FFFD).
+void appendUTF8(std::string& text, char32_t codePoint);
+/// Whether a code point may begin an ECMAScript identifier name besides "$", "_" and escapes:
+/// letters (Lu, Ll, Lt, Lm, Lo) and letter numbers (Nl).
+bool isIdentifierStart(char32_t codePoint);
+/// Whether a code point may continue an identifier name besides "$", "_", ZWNJ and ZWJ: the start
+/// letters, marks (Mn, Mc), decimal digits (Nd) and connector punctuation (Pc).
+bool isIdentifierPart(char32_t codePoint);
 /// Whether `text` contains `query` when both are compared under full Unicode case folding ("STRASSE"
 /// contains "straße"). An empty query is contained in every text. Ill-formed UTF-8 sequences compare
 /// as U+FFFD.
