@@ -3,6 +3,7 @@
 #include "Markdown/Asides/Aside.h"
 #include "Markdown/HTML/HTMLEscaping.h"
 #include "Markdown/HTML/InlineAttributeClass.h"
+#include "Markdown/Base/PlainText.h"
 #include "Markdown/Parser/MarkupParser.h"
 
 namespace markdown {
@@ -23,7 +24,10 @@ std::string HTMLFormatter::format(std::string_view markdown, HTMLFormatterOption
 }
 
 void HTMLFormatter::visit(const Markup& node) {
-    steps_.push_back(Step{node, {}, Closing::plain});
+    if (draining_) {
+        madeTrees_.push_back(node);  // its raw node must outlive the step
+    }
+    steps_.push_back(Step{&node.raw().markup, {}, Closing::plain});
     drain();
 }
 
@@ -33,31 +37,23 @@ void HTMLFormatter::drain() {
     }
     draining_ = true;
     while (!steps_.empty()) {
-        Step step = std::move(steps_.back());
+        const Step step = steps_.back();
         steps_.pop_back();
         if (step.node) {
-            step.node->accept(*this);
+            open(*step.node);
         } else {
             close(step);
         }
     }
     draining_ = false;
+    madeTrees_.clear();
 }
 
-void HTMLFormatter::descend(const Markup& node, std::string_view closingFragment, Closing closing) {
-    steps_.push_back(Step{std::nullopt, closingFragment, closing});
-    for (const Markup& child : node.children().reversed()) {
-        steps_.push_back(Step{child, {}, Closing::plain});
+void HTMLFormatter::descend(const RawMarkup& node, std::string_view closingFragment, Closing closing) {
+    steps_.push_back(Step{nullptr, closingFragment, closing});
+    for (int64_t index = node.childCount(); index-- > 0;) {
+        steps_.push_back(Step{&node.child(index), {}, Closing::plain});
     }
-    drain();
-}
-
-void HTMLFormatter::descendIntoBlocks(const std::vector<BlockMarkup>& blocks, std::string_view closingFragment) {
-    steps_.push_back(Step{std::nullopt, closingFragment, Closing::plain});
-    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
-        steps_.push_back(Step{*block, {}, Closing::plain});
-    }
-    drain();
 }
 
 void HTMLFormatter::close(const Step& step) {
@@ -67,105 +63,6 @@ void HTMLFormatter::close(const Step& step) {
         case Closing::endTableHead: inTableHead_ = false; break;
     }
     result_ += step.closingFragment;
-}
-
-void HTMLFormatter::defaultVisit(const Markup& node) { descend(node, {}); }
-
-void HTMLFormatter::visitDocument(const Document& node) { descend(node, {}); }
-
-void HTMLFormatter::visitBlockQuote(const BlockQuote& node) {
-    if (options_.contains(HTMLFormatterOptions::parseAsides)) {
-        if (std::optional<Aside> aside = Aside::reading(node, AsideTagRequirement::requireSingleWordTag)) {
-            result_ += "<aside data-kind=\"";
-            appendEscapedHTML(result_, aside->kind.rawValue);
-            result_ += "\">\n";
-            descendIntoBlocks(aside->content, "</aside>\n");
-            return;
-        }
-    }
-    result_ += "<blockquote>\n";
-    descend(node, "</blockquote>\n");
-}
-
-void HTMLFormatter::visitCodeBlock(const CodeBlock& node) {
-    result_ += "<pre><code";
-    if (const std::optional<std::string>& language = node.language()) {
-        result_ += " class=\"language-";
-        appendEscapedHTML(result_, *language);
-        result_ += '"';
-    }
-    result_ += '>';
-    appendEscapedHTML(result_, node.code());
-    result_ += "</code></pre>\n";
-}
-
-void HTMLFormatter::visitHeading(const Heading& node) {
-    const std::string level = std::to_string(node.level());
-    result_ += "<h" + level + ">";
-    appendEscapedHTML(result_, node.plainText());
-    result_ += "</h" + level + ">\n";
-}
-
-void HTMLFormatter::visitThematicBreak(const ThematicBreak&) { result_ += "<hr />\n"; }
-
-void HTMLFormatter::visitHTMLBlock(const HTMLBlock& node) { result_ += node.rawHTML(); }
-
-void HTMLFormatter::visitListItem(const ListItem& node) {
-    result_ += "<li>";
-    if (const std::optional<Checkbox>& checkbox = node.checkbox()) {
-        result_ += "<input type=\"checkbox\" disabled=\"\"";
-        if (*checkbox == Checkbox::checked) {
-            result_ += " checked=\"\"";
-        }
-        result_ += " /> ";
-    }
-    descend(node, "</li>\n");
-}
-
-void HTMLFormatter::visitOrderedList(const OrderedList& node) {
-    result_ += "<ol";
-    if (node.startIndex() != 1) {
-        result_ += " start=\"" + std::to_string(node.startIndex()) + "\"";
-    }
-    result_ += ">\n";
-    descend(node, "</ol>\n");
-}
-
-void HTMLFormatter::visitUnorderedList(const UnorderedList& node) {
-    result_ += "<ul>\n";
-    descend(node, "</ul>\n");
-}
-
-void HTMLFormatter::visitParagraph(const Paragraph& node) {
-    result_ += "<p>";
-    descend(node, "</p>\n");
-}
-
-void HTMLFormatter::visitTable(const Table& node) {
-    result_ += "<table>\n";
-    tableColumnAlignments_ = node.columnAlignments();
-    descend(node, "</table>\n", Closing::endTable);
-}
-
-void HTMLFormatter::visitTableHead(const Table::Head& node) {
-    result_ += "<thead>\n<tr>\n";
-    inTableHead_ = true;
-    currentTableColumn_ = 0;
-    descend(node, "</tr>\n</thead>\n", Closing::endTableHead);
-}
-
-void HTMLFormatter::visitTableBody(const Table::Body& node) {
-    if (node.isEmpty()) {
-        return;
-    }
-    result_ += "<tbody>\n";
-    descend(node, "</tbody>\n");
-}
-
-void HTMLFormatter::visitTableRow(const Table::Row& node) {
-    result_ += "<tr>\n";
-    currentTableColumn_ = 0;
-    descend(node, "</tr>\n");
 }
 
 namespace {
@@ -179,9 +76,196 @@ std::string_view alignmentName(TableColumnAlignment alignment) {
     return "";
 }
 
+/// Appends ` name="value"` with the value escaped.
+void appendAttribute(std::string& output, std::string_view name, std::string_view value) {
+    output += ' ';
+    output += name;
+    output += "=\"";
+    appendEscapedHTML(output, value);
+    output += '"';
+}
+
 }  // namespace
 
-void HTMLFormatter::visitTableCell(const Table::Cell& node) {
+void HTMLFormatter::open(const RawMarkupRef& reference) {
+    const RawMarkup& node = *reference;
+    const RawMarkupData& data = node.data();
+    switch (node.kind()) {
+        case MarkupKind::blockQuote: openBlockQuote(reference); return;
+        case MarkupKind::codeBlock: {
+            const auto& block = *data.as<RawMarkupData::CodeBlock>();
+            result_ += "<pre><code";
+            if (block.language) {
+                result_ += " class=\"language-";
+                appendEscapedHTML(result_, *block.language);
+                result_ += '"';
+            }
+            result_ += '>';
+            appendEscapedHTML(result_, block.code);
+            result_ += "</code></pre>\n";
+            return;
+        }
+        case MarkupKind::heading: {
+            // The children are not visited: their plain text stands in their place.
+            const std::string level = std::to_string(data.as<RawMarkupData::Heading>()->level);
+            result_ += "<h" + level + ">";
+            appendEscapedHTML(result_, plainTextOf(makeMarkup(MarkupEditor::makeRoot(reference))));
+            result_ += "</h" + level + ">\n";
+            return;
+        }
+        case MarkupKind::thematicBreak: result_ += "<hr />\n"; return;
+        case MarkupKind::htmlBlock: result_ += data.as<RawMarkupData::HTMLBlock>()->rawHTML; return;
+        case MarkupKind::listItem: {
+            result_ += "<li>";
+            if (const std::optional<Checkbox>& checkbox = data.as<RawMarkupData::ListItem>()->checkbox) {
+                result_ += "<input type=\"checkbox\" disabled=\"\"";
+                if (*checkbox == Checkbox::checked) {
+                    result_ += " checked=\"\"";
+                }
+                result_ += " /> ";
+            }
+            descend(node, "</li>\n");
+            return;
+        }
+        case MarkupKind::orderedList: {
+            result_ += "<ol";
+            if (const uint64_t start = data.as<RawMarkupData::OrderedList>()->startIndex; start != 1) {
+                result_ += " start=\"" + std::to_string(start) + "\"";
+            }
+            result_ += ">\n";
+            descend(node, "</ol>\n");
+            return;
+        }
+        case MarkupKind::unorderedList:
+            result_ += "<ul>\n";
+            descend(node, "</ul>\n");
+            return;
+        case MarkupKind::paragraph:
+            result_ += "<p>";
+            descend(node, "</p>\n");
+            return;
+        case MarkupKind::table:
+            result_ += "<table>\n";
+            tableColumnAlignments_ = data.as<RawMarkupData::Table>()->columnAlignments;
+            descend(node, "</table>\n", Closing::endTable);
+            return;
+        case MarkupKind::tableHead:
+            result_ += "<thead>\n<tr>\n";
+            inTableHead_ = true;
+            currentTableColumn_ = 0;
+            descend(node, "</tr>\n</thead>\n", Closing::endTableHead);
+            return;
+        case MarkupKind::tableBody:
+            // A body without rows writes nothing.
+            if (node.childCount() > 0) {
+                result_ += "<tbody>\n";
+                descend(node, "</tbody>\n");
+            }
+            return;
+        case MarkupKind::tableRow:
+            result_ += "<tr>\n";
+            currentTableColumn_ = 0;
+            descend(node, "</tr>\n");
+            return;
+        case MarkupKind::tableCell: openTableCell(node); return;
+        case MarkupKind::inlineCode:
+            result_ += "<code>";
+            appendEscapedHTML(result_, data.as<RawMarkupData::InlineCode>()->code);
+            result_ += "</code>";
+            return;
+        case MarkupKind::emphasis:
+            result_ += "<em>";
+            descend(node, "</em>");
+            return;
+        case MarkupKind::strong:
+            result_ += "<strong>";
+            descend(node, "</strong>");
+            return;
+        case MarkupKind::strikethrough:
+            result_ += "<del>";
+            descend(node, "</del>");
+            return;
+        case MarkupKind::image: {
+            // The description (the children) is not written.
+            const auto& image = *data.as<RawMarkupData::Image>();
+            result_ += "<img";
+            if (image.source && !image.source->empty()) {
+                appendAttribute(result_, "src", *image.source);
+            }
+            if (image.title && !image.title->empty()) {
+                appendAttribute(result_, "title", *image.title);
+            }
+            result_ += " />";
+            return;
+        }
+        case MarkupKind::inlineHTML: result_ += data.as<RawMarkupData::InlineHTML>()->rawHTML; return;
+        case MarkupKind::lineBreak: result_ += "<br />\n"; return;
+        case MarkupKind::softBreak: result_ += '\n'; return;
+        case MarkupKind::link: {
+            // A link's title is never written.
+            result_ += "<a";
+            if (const std::optional<std::string>& destination = data.as<RawMarkupData::Link>()->destination) {
+                appendAttribute(result_, "href", *destination);
+            }
+            result_ += '>';
+            descend(node, "</a>");
+            return;
+        }
+        case MarkupKind::text: appendEscapedHTML(result_, data.as<RawMarkupData::Text>()->string); return;
+        case MarkupKind::symbolLink:
+            if (const std::optional<std::string>& destination = data.as<RawMarkupData::SymbolLink>()->destination) {
+                result_ += "<code>";
+                appendEscapedHTML(result_, *destination);
+                result_ += "</code>";
+            }
+            return;
+        case MarkupKind::inlineAttributes: {
+            const std::string& attributes = data.as<RawMarkupData::InlineAttributes>()->attributes;
+            result_ += "<span";
+            appendAttribute(result_, "data-attributes", attributes);
+            if (options_.contains(HTMLFormatterOptions::parseInlineAttributeClass)) {
+                if (std::optional<std::string> cssClass = inlineAttributeClass(attributes)) {
+                    appendAttribute(result_, "class", *cssClass);
+                }
+            }
+            result_ += '>';
+            descend(node, "</span>");
+            return;
+        }
+        // No tags: documents, custom nodes, directives and Doxygen commands.
+        case MarkupKind::document:
+        case MarkupKind::customBlock:
+        case MarkupKind::customInline:
+        case MarkupKind::blockDirective:
+        case MarkupKind::doxygenDiscussion:
+        case MarkupKind::doxygenNote:
+        case MarkupKind::doxygenAbstract:
+        case MarkupKind::doxygenParam:
+        case MarkupKind::doxygenReturns: descend(node, {}); return;
+    }
+}
+
+void HTMLFormatter::openBlockQuote(const RawMarkupRef& reference) {
+    if (options_.contains(HTMLFormatterOptions::parseAsides)) {
+        const BlockQuote quote(MarkupEditor::makeRoot(reference));
+        if (std::optional<Aside> aside = Aside::reading(quote, AsideTagRequirement::requireSingleWordTag)) {
+            result_ += "<aside data-kind=\"";
+            appendEscapedHTML(result_, aside->kind.rawValue);
+            result_ += "\">\n";
+            // The content blocks belong to a new tree: it is kept until they are written.
+            steps_.push_back(Step{nullptr, "</aside>\n", Closing::plain});
+            for (auto block = aside->content.rbegin(); block != aside->content.rend(); ++block) {
+                madeTrees_.push_back(*block);
+                steps_.push_back(Step{&madeTrees_.back().raw().markup, {}, Closing::plain});
+            }
+            return;
+        }
+    }
+    result_ += "<blockquote>\n";
+    descend(*reference, "</blockquote>\n");
+}
+
+void HTMLFormatter::openTableCell(const RawMarkup& node) {
     // A cell is written only inside a table, in a column that has an alignment entry.
     if (!tableColumnAlignments_ || currentTableColumn_ < 0 ||
         static_cast<std::size_t>(currentTableColumn_) >= tableColumnAlignments_->size()) {
@@ -189,10 +273,11 @@ void HTMLFormatter::visitTableCell(const Table::Cell& node) {
     }
     const std::optional<TableColumnAlignment> alignment =
         (*tableColumnAlignments_)[static_cast<std::size_t>(currentTableColumn_)];
-    // A position under another cell's span takes its column, so that every later cell keeps the
-    // alignment of its own column.
+    // A position under another cell's span takes its column too, so that every later cell keeps
+    // the alignment of its own column.
     ++currentTableColumn_;
-    if (node.colspan() == 0 || node.rowspan() == 0) {
+    const auto& spans = *node.data().as<RawMarkupData::TableCell>();
+    if (spans.colspan == 0 || spans.rowspan == 0) {
         return;
     }
     const bool head = inTableHead_;
@@ -202,92 +287,14 @@ void HTMLFormatter::visitTableCell(const Table::Cell& node) {
         result_ += alignmentName(*alignment);
         result_ += '"';
     }
-    if (node.rowspan() > 1) {
-        result_ += " rowspan=\"" + std::to_string(node.rowspan()) + "\"";
+    if (spans.rowspan > 1) {
+        result_ += " rowspan=\"" + std::to_string(spans.rowspan) + "\"";
     }
-    if (node.colspan() > 1) {
-        result_ += " colspan=\"" + std::to_string(node.colspan()) + "\"";
+    if (spans.colspan > 1) {
+        result_ += " colspan=\"" + std::to_string(spans.colspan) + "\"";
     }
     result_ += '>';
     descend(node, head ? "</th>\n" : "</td>\n");
-}
-
-void HTMLFormatter::visitInlineCode(const InlineCode& node) {
-    result_ += "<code>";
-    appendEscapedHTML(result_, node.code());
-    result_ += "</code>";
-}
-
-void HTMLFormatter::visitEmphasis(const Emphasis& node) {
-    result_ += "<em>";
-    descend(node, "</em>");
-}
-
-void HTMLFormatter::visitStrong(const Strong& node) {
-    result_ += "<strong>";
-    descend(node, "</strong>");
-}
-
-void HTMLFormatter::visitStrikethrough(const Strikethrough& node) {
-    result_ += "<del>";
-    descend(node, "</del>");
-}
-
-void HTMLFormatter::visitImage(const Image& node) {
-    result_ += "<img";
-    if (const std::optional<std::string>& source = node.source(); source && !source->empty()) {
-        result_ += " src=\"";
-        appendEscapedHTML(result_, *source);
-        result_ += '"';
-    }
-    if (const std::optional<std::string>& title = node.title(); title && !title->empty()) {
-        result_ += " title=\"";
-        appendEscapedHTML(result_, *title);
-        result_ += '"';
-    }
-    result_ += " />";
-}
-
-void HTMLFormatter::visitInlineHTML(const InlineHTML& node) { result_ += node.rawHTML(); }
-
-void HTMLFormatter::visitLineBreak(const LineBreak&) { result_ += "<br />\n"; }
-
-void HTMLFormatter::visitSoftBreak(const SoftBreak&) { result_ += '\n'; }
-
-void HTMLFormatter::visitLink(const Link& node) {
-    result_ += "<a";
-    if (const std::optional<std::string>& destination = node.destination()) {
-        result_ += " href=\"";
-        appendEscapedHTML(result_, *destination);
-        result_ += '"';
-    }
-    result_ += '>';
-    descend(node, "</a>");
-}
-
-void HTMLFormatter::visitText(const Text& node) { appendEscapedHTML(result_, node.string()); }
-
-void HTMLFormatter::visitSymbolLink(const SymbolLink& node) {
-    if (const std::optional<std::string>& destination = node.destination()) {
-        result_ += "<code>";
-        appendEscapedHTML(result_, *destination);
-        result_ += "</code>";
-    }
-}
-
-void HTMLFormatter::visitInlineAttributes(const InlineAttributes& node) {
-    result_ += "<span data-attributes=\"";
-    appendEscapedHTML(result_, node.attributes());
-    result_ += '"';
-    if (options_.contains(HTMLFormatterOptions::parseInlineAttributeClass)) {
-        if (std::optional<std::string> cssClass = inlineAttributeClass(node.attributes())) {
-            result_ += " class=\"";
-            appendEscapedHTML(result_, *cssClass);
-            result_ += '"';
-        }
-    }
-    result_ += '>';
-    descend(node, "</span>");
 }
 
 }  // namespace markdown

@@ -12,9 +12,10 @@
 namespace markdown {
 
 /// A walker that writes a fixed fragment before and after each node's children. Text, code and
-/// attribute values are escaped; raw HTML (HTMLBlock, InlineHTML) is written as it is. The walk
-/// keeps its own stack of pending nodes and closing fragments, so trees of any depth are written
-/// without deep recursion.
+/// attribute values are escaped; raw HTML (HTMLBlock, InlineHTML) is written as it is. Every
+/// visit, whatever the node's type, goes to one rule per kind that reads the node's raw storage;
+/// the walk keeps its own stack of pending nodes and closing fragments, so trees of any depth are
+/// written without deep recursion and without a node value made per node.
 class HTMLFormatter final : public MarkupWalker<HTMLFormatter> {
 public:
     explicit HTMLFormatter(HTMLFormatterOptions options = {}) : options_(options) {}
@@ -31,50 +32,26 @@ public:
     /// Writes `node` and everything below it.
     void visit(const Markup& node) override;
 
-    void visitDocument(const Document& node) override;
-    void visitBlockQuote(const BlockQuote& node) override;
-    void visitCodeBlock(const CodeBlock& node) override;
-    void visitHeading(const Heading& node) override;
-    void visitThematicBreak(const ThematicBreak& node) override;
-    void visitHTMLBlock(const HTMLBlock& node) override;
-    void visitListItem(const ListItem& node) override;
-    void visitOrderedList(const OrderedList& node) override;
-    void visitUnorderedList(const UnorderedList& node) override;
-    void visitParagraph(const Paragraph& node) override;
-    void visitTable(const Table& node) override;
-    void visitTableHead(const Table::Head& node) override;
-    void visitTableBody(const Table::Body& node) override;
-    void visitTableRow(const Table::Row& node) override;
-    void visitTableCell(const Table::Cell& node) override;
-    void visitInlineCode(const InlineCode& node) override;
-    void visitEmphasis(const Emphasis& node) override;
-    void visitStrong(const Strong& node) override;
-    void visitStrikethrough(const Strikethrough& node) override;
-    void visitImage(const Image& node) override;
-    void visitInlineHTML(const InlineHTML& node) override;
-    void visitLineBreak(const LineBreak& node) override;
-    void visitSoftBreak(const SoftBreak& node) override;
-    void visitLink(const Link& node) override;
-    void visitText(const Text& node) override;
-    void visitSymbolLink(const SymbolLink& node) override;
-    void visitInlineAttributes(const InlineAttributes& node) override;
-    /// Custom nodes, directives and Doxygen commands write their children only.
-    void defaultVisit(const Markup& node) override;
+    /// Every node type is written by the rule of its kind (see HTMLFormatter.cpp).
+    void defaultVisit(const Markup& node) override { visit(node); }
 
 private:
     /// What happens when a node's children are done, besides writing its closing fragment.
     enum class Closing { plain, endTable, endTableHead };
-    /// A node still to be written, or the closing of one whose children are being written.
+    /// A node still to be written (`node` set), or the closing of one whose children are being
+    /// written. Nodes are held by their raw references inside trees that outlive the walk.
     struct Step {
-        std::optional<Markup> node;
+        const RawMarkupRef* node = nullptr;
         std::string_view closingFragment;
         Closing closing = Closing::plain;
     };
 
+    /// Writes the opening of `node` and schedules its children and closing, by its kind.
+    void open(const RawMarkupRef& node);
     /// Schedules the children of `node`, then `closingFragment`.
-    void descend(const Markup& node, std::string_view closingFragment, Closing closing = Closing::plain);
-    /// Schedules `blocks` in order, then `closingFragment`.
-    void descendIntoBlocks(const std::vector<BlockMarkup>& blocks, std::string_view closingFragment);
+    void descend(const RawMarkup& node, std::string_view closingFragment, Closing closing = Closing::plain);
+    void openBlockQuote(const RawMarkupRef& node);
+    void openTableCell(const RawMarkup& node);
     void close(const Step& step);
     /// Runs the scheduled steps unless a run is already under way.
     void drain();
@@ -86,6 +63,9 @@ private:
     int64_t currentTableColumn_ = 0;
     std::vector<Step> steps_;
     bool draining_ = false;
+    /// The trees made during the walk (the rebuilt block quotes of asides), kept while their
+    /// blocks wait on the stack.
+    std::vector<Markup> madeTrees_;
 };
 
 }  // namespace markdown
