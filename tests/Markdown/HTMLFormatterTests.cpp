@@ -1,5 +1,6 @@
 // The HTML formatter: the fragment of every node type, the table, aside and attribute rules,
 // escaping, and trees too deep for recursion.
+#include "Markdown/Dumper/MarkupDumpOptions.h"
 #include "Markdown/HTML/HTMLFormatter.h"
 #include "Markdown/Markdown.h"
 
@@ -21,6 +22,19 @@ void expectAll(std::initializer_list<Case> cases) {
         SCOPED_TRACE(c.markdown);
         EXPECT_EQ(HTMLFormatter::format(std::string_view(c.markdown), c.options), c.html);
     }
+}
+
+TEST(PrinterOptions, MembersAndTheirUnion) {
+    EXPECT_EQ(Options::parseAsides.rawValue(), 1u);
+    EXPECT_EQ(Options::parseInlineAttributeClass.rawValue(), 2u);
+    const Options both{Options::parseAsides, Options::parseInlineAttributeClass};
+    EXPECT_EQ(both.rawValue(), 3u);
+    EXPECT_TRUE(both.contains(Options::parseAsides));
+    EXPECT_FALSE(Options::parseAsides.contains(both));
+    EXPECT_EQ(both.subtracting(Options::parseAsides), Options::parseInlineAttributeClass);
+    EXPECT_EQ(MarkupDumpOptions::printEverything,
+              (MarkupDumpOptions{MarkupDumpOptions::printSourceLocations, MarkupDumpOptions::printUniqueIdentifiers}));
+    EXPECT_TRUE(HTMLFormatter(both).options() == both);
 }
 
 TEST(HTMLFormatter, BlockFragments) {
