@@ -52,7 +52,11 @@ void HTMLFormatter::drain() {
 void HTMLFormatter::descend(const RawMarkup& node, std::string_view closingFragment, Closing closing) {
     steps_.push_back(Step{nullptr, closingFragment, closing});
     for (int64_t index = node.childCount(); index-- > 0;) {
-        steps_.push_back(Step{&node.child(index), {}, Closing::plain});
+        const RawMarkupRef& child = node.child(index);
+        // Raw nodes lie wherever they were allocated; the walk waits on memory more than on
+        // anything else, so each child is fetched ahead of its turn.
+        __builtin_prefetch(child.get());
+        steps_.push_back(Step{&child, {}, Closing::plain});
     }
 }
 
