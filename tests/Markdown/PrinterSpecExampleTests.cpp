@@ -21,41 +21,8 @@
 namespace markdown {
 namespace {
 
-TEST(PrinterSpecExamples, EveryExampleFormatsAndDumpsUnderEveryOption) {
-    const std::vector<SpecExample> examples = specExamples();
-    ASSERT_GT(examples.size(), 600u) << "the CommonMark examples of the cmark-gfm package are missing";
-    const ParseOptions parseOptions[] = {
-        {},
-        {ParseOptions::parseBlockDirectives, ParseOptions::parseSymbolLinks, ParseOptions::parseMinimalDoxygen},
-        {ParseOptions::disableSmartOpts, ParseOptions::disableSourcePosOpts},
-    };
-    const HTMLFormatterOptions allHTML{HTMLFormatterOptions::parseAsides,
-                                       HTMLFormatterOptions::parseInlineAttributeClass};
-    for (const SpecExample& example : examples) {
-        SCOPED_TRACE("example " + std::to_string(example.number) + " (line " + std::to_string(example.line) + ")");
-        for (const ParseOptions options : parseOptions) {
-            const Document document = Document::parsing(example.markdown, std::nullopt, options);
-            const std::string html = HTMLFormatter::format(document, allHTML);
-            EXPECT_EQ(html.empty(), HTMLFormatter::format(document).empty() && html.empty());
-            const std::string outline = debugDescription(document, MarkupDumpOptions::printEverything);
-            EXPECT_EQ(outline.rfind("Document", 0), 0u);
-            if (options.isEmpty()) {
-                // One branch mark per node below the document.
-                std::size_t marks = 0;
-                for (std::size_t at = 0; (at = outline.find("─ ", at)) != std::string::npos; ++at) {
-                    ++marks;
-                }
-                EXPECT_GE(static_cast<int64_t>(marks), document.raw().markup->subtreeCount() - 1);
-            }
-        }
-        EXPECT_EQ(HTMLFormatter::format(std::string_view(example.markdown)),
-                  HTMLFormatter::format(Document::parsing(example.markdown)));
-    }
-}
-
-// The comparison with cmark-gfm's renderer.
-
-/// Raw HTML, inline attributes and the parser's additions are left out of the comparison.
+/// Whether the example's HTML holds only the formatter's own tags: no raw HTML, inline attributes,
+/// directives or other additions of the parser. Only these are compared with cmark-gfm's.
 bool comparable(const SpecExample& example, const Document& document) {
     if (example.markdown.find('^') != std::string::npos || example.markdown.find("||") != std::string::npos) {
         return false;
@@ -77,6 +44,49 @@ bool comparable(const SpecExample& example, const Document& document) {
     }
     return true;
 }
+
+std::size_t occurrences(const std::string& text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(PrinterSpecExamples, EveryExampleFormatsAndDumpsUnderEveryOption) {
+    const std::vector<SpecExample> examples = specExamples();
+    ASSERT_GT(examples.size(), 600u) << "the CommonMark examples of the cmark-gfm package are missing";
+    const ParseOptions parseOptions[] = {
+        {},
+        {ParseOptions::parseBlockDirectives, ParseOptions::parseSymbolLinks, ParseOptions::parseMinimalDoxygen},
+        {ParseOptions::disableSmartOpts, ParseOptions::disableSourcePosOpts},
+    };
+    const HTMLFormatterOptions allHTML{HTMLFormatterOptions::parseAsides,
+                                       HTMLFormatterOptions::parseInlineAttributeClass};
+    for (const SpecExample& example : examples) {
+        SCOPED_TRACE("example " + std::to_string(example.number) + " (line " + std::to_string(example.line) + ")");
+        for (const ParseOptions options : parseOptions) {
+            const Document document = Document::parsing(example.markdown, std::nullopt, options);
+            const std::string html = HTMLFormatter::format(document, allHTML);
+            if (comparable(example, document)) {
+                // Every element that is opened is closed.
+                for (const auto& [open, close] : {std::pair{"<p>", "</p>"}, {"<li>", "</li>"}, {"<em>", "</em>"},
+                                                  {"<blockquote>", "</blockquote>"}, {"<aside ", "</aside>"},
+                                                  {"<td", "</td>"}, {"<ul>", "</ul>"}}) {
+                    EXPECT_EQ(occurrences(html, open), occurrences(html, close)) << html;
+                }
+            }
+            const std::string outline = debugDescription(document, MarkupDumpOptions::printEverything);
+            EXPECT_EQ(outline.rfind("Document", 0), 0u);
+            // One line per node, each below the document with its branch mark.
+            EXPECT_GE(static_cast<int64_t>(occurrences(outline, "─ ")), document.raw().markup->subtreeCount() - 1);
+        }
+        EXPECT_EQ(HTMLFormatter::format(std::string_view(example.markdown)),
+                  HTMLFormatter::format(Document::parsing(example.markdown)));
+    }
+}
+
+// The comparison with cmark-gfm's renderer.
 
 /// A heading's plain text as the library gives it: code between backticks, a soft break as a
 /// blank, a strikethrough between tildes, containers by their children.
