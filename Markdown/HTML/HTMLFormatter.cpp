@@ -1,12 +1,20 @@
 #include "Markdown/HTML/HTMLFormatter.h"
 
 #include "Markdown/Asides/Aside.h"
+#include "Markdown/Base/PlainText.h"
 #include "Markdown/HTML/HTMLEscaping.h"
 #include "Markdown/HTML/InlineAttributeClass.h"
-#include "Markdown/Base/PlainText.h"
 #include "Markdown/Parser/MarkupParser.h"
 
+#include <type_traits>
+#include <utility>
+
 namespace markdown {
+
+// The walk keeps pointers to the raw references that trees hold: both must be lvalues that live
+// as long as their tree.
+static_assert(std::is_lvalue_reference_v<decltype(std::declval<const RawMarkup&>().child(0))>);
+static_assert(std::is_lvalue_reference_v<decltype((std::declval<const Markup&>().raw().markup))>);
 
 std::string HTMLFormatter::format(const Markup& markup, HTMLFormatterOptions options) {
     HTMLFormatter formatter(options);
