@@ -111,6 +111,7 @@ TEST(MarkupTreeDumper, BuiltNodesAndLiteralPayloads) {
         {CustomBlock(), "CustomBlock"},
         {HTMLBlock("<a>\r\n<b>\r\r\n\n"), "HTMLBlock\n<a>\r\n<b>\r\r\n"},
         {BlockDirective("Dir"), "BlockDirective name: \"Dir\""},
+        {BlockDirective("a\x01\r\x7Fé"), "BlockDirective name: \"a\\u{1}\\r\\u{7F}é\""},
         {BlockDirective("Na\"me\t", "a: 1\nb\\ \"2\"", Paragraph()),
          "BlockDirective name: \"Na\\\"me\\t\"\n├─ Argument text segments:\n|    \"a: 1\"\n|    \"b\\\\ \\\"2\\\"\"\n"
          "└─ Paragraph"},
