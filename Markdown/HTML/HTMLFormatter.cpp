@@ -6,14 +6,17 @@
 #include "Markdown/HTML/InlineAttributeClass.h"
 #include "Markdown/Parser/MarkupParser.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
 namespace markdown {
 
-// The walk keeps pointers to the raw references that trees hold: both must be lvalues that live
-// as long as their tree.
+// The walk keeps pointers to the raw references that trees hold (in a node, or in the chunks of a
+// wide node's children): they must be lvalues that live as long as their tree.
 static_assert(std::is_lvalue_reference_v<decltype(std::declval<const RawMarkup&>().child(0))>);
+static_assert(std::is_lvalue_reference_v<decltype(*std::declval<const RawMarkup&>().children().begin())>);
 static_assert(std::is_lvalue_reference_v<decltype((std::declval<const Markup&>().raw().markup))>);
 
 std::string HTMLFormatter::format(const Markup& markup, HTMLFormatterOptions options) {
@@ -59,13 +62,16 @@ void HTMLFormatter::drain() {
 
 void HTMLFormatter::descend(const RawMarkup& node, std::string_view closingFragment, Closing closing) {
     steps_.push_back(Step{nullptr, closingFragment, closing});
-    for (int64_t index = node.childCount(); index-- > 0;) {
-        const RawMarkupRef& child = node.child(index);
-        // Raw nodes lie wherever they were allocated; the walk waits on memory more than on
-        // anything else, so each child is fetched ahead of its turn.
+    // The children are read in their stored order (a wide node keeps them in chunks, where reading
+    // by index costs a search each) and then turned around, so that the first is written first.
+    const std::size_t first = steps_.size();
+    for (const RawMarkupRef& child : node.children()) {
+        // Nodes made by edits lie wherever they were allocated; the walk waits on memory more than
+        // on anything else, so each child is fetched ahead of its turn.
         __builtin_prefetch(child.get());
         steps_.push_back(Step{&child, {}, Closing::plain});
     }
+    std::reverse(steps_.begin() + static_cast<std::ptrdiff_t>(first), steps_.end());
 }
 
 void HTMLFormatter::close(const Step& step) {
@@ -101,11 +107,10 @@ void appendAttribute(std::string& output, std::string_view name, std::string_vie
 
 void HTMLFormatter::open(const RawMarkupRef& reference) {
     const RawMarkup& node = *reference;
-    const RawMarkupData& data = node.data();
     switch (node.kind()) {
         case MarkupKind::blockQuote: openBlockQuote(reference); return;
         case MarkupKind::codeBlock: {
-            const auto& block = *data.as<RawMarkupData::CodeBlock>();
+            const auto& block = *node.as<RawMarkupData::CodeBlock>();
             result_ += "<pre><code";
             if (block.language) {
                 result_ += " class=\"language-";
@@ -119,17 +124,17 @@ void HTMLFormatter::open(const RawMarkupRef& reference) {
         }
         case MarkupKind::heading: {
             // The children are not visited: their plain text stands in their place.
-            const std::string level = std::to_string(data.as<RawMarkupData::Heading>()->level);
+            const std::string level = std::to_string(node.as<RawMarkupData::Heading>()->level);
             result_ += "<h" + level + ">";
             appendEscapedHTML(result_, plainTextOf(makeMarkup(MarkupEditor::makeRoot(reference))));
             result_ += "</h" + level + ">\n";
             return;
         }
         case MarkupKind::thematicBreak: result_ += "<hr />\n"; return;
-        case MarkupKind::htmlBlock: result_ += data.as<RawMarkupData::HTMLBlock>()->rawHTML; return;
+        case MarkupKind::htmlBlock: result_ += node.as<RawMarkupData::HTMLBlock>()->rawHTML; return;
         case MarkupKind::listItem: {
             result_ += "<li>";
-            if (const std::optional<Checkbox>& checkbox = data.as<RawMarkupData::ListItem>()->checkbox) {
+            if (const std::optional<Checkbox>& checkbox = node.as<RawMarkupData::ListItem>()->checkbox) {
                 result_ += "<input type=\"checkbox\" disabled=\"\"";
                 if (*checkbox == Checkbox::checked) {
                     result_ += " checked=\"\"";
@@ -141,7 +146,7 @@ void HTMLFormatter::open(const RawMarkupRef& reference) {
         }
         case MarkupKind::orderedList: {
             result_ += "<ol";
-            if (const uint64_t start = data.as<RawMarkupData::OrderedList>()->startIndex; start != 1) {
+            if (const uint64_t start = node.as<RawMarkupData::OrderedList>()->startIndex; start != 1) {
                 result_ += " start=\"" + std::to_string(start) + "\"";
             }
             result_ += ">\n";
@@ -158,7 +163,7 @@ void HTMLFormatter::open(const RawMarkupRef& reference) {
             return;
         case MarkupKind::table:
             result_ += "<table>\n";
-            tableColumnAlignments_ = data.as<RawMarkupData::Table>()->columnAlignments;
+            tableColumnAlignments_ = node.as<RawMarkupData::Table>()->columnAlignments;
             descend(node, "</table>\n", Closing::endTable);
             return;
         case MarkupKind::tableHead:
@@ -182,7 +187,7 @@ void HTMLFormatter::open(const RawMarkupRef& reference) {
         case MarkupKind::tableCell: openTableCell(node); return;
         case MarkupKind::inlineCode:
             result_ += "<code>";
-            appendEscapedHTML(result_, data.as<RawMarkupData::InlineCode>()->code);
+            appendEscapedHTML(result_, node.as<RawMarkupData::InlineCode>()->code);
             result_ += "</code>";
             return;
         case MarkupKind::emphasis:
@@ -199,7 +204,7 @@ void HTMLFormatter::open(const RawMarkupRef& reference) {
             return;
         case MarkupKind::image: {
             // The description (the children) is not written.
-            const auto& image = *data.as<RawMarkupData::Image>();
+            const auto& image = *node.as<RawMarkupData::Image>();
             result_ += "<img";
             if (image.source && !image.source->empty()) {
                 appendAttribute(result_, "src", *image.source);
@@ -210,29 +215,29 @@ void HTMLFormatter::open(const RawMarkupRef& reference) {
             result_ += " />";
             return;
         }
-        case MarkupKind::inlineHTML: result_ += data.as<RawMarkupData::InlineHTML>()->rawHTML; return;
+        case MarkupKind::inlineHTML: result_ += node.as<RawMarkupData::InlineHTML>()->rawHTML; return;
         case MarkupKind::lineBreak: result_ += "<br />\n"; return;
         case MarkupKind::softBreak: result_ += '\n'; return;
         case MarkupKind::link: {
             // A link's title is never written.
             result_ += "<a";
-            if (const std::optional<std::string>& destination = data.as<RawMarkupData::Link>()->destination) {
+            if (const std::optional<std::string>& destination = node.as<RawMarkupData::Link>()->destination) {
                 appendAttribute(result_, "href", *destination);
             }
             result_ += '>';
             descend(node, "</a>");
             return;
         }
-        case MarkupKind::text: appendEscapedHTML(result_, data.as<RawMarkupData::Text>()->string); return;
+        case MarkupKind::text: appendEscapedHTML(result_, node.as<RawMarkupData::Text>()->string); return;
         case MarkupKind::symbolLink:
-            if (const std::optional<std::string>& destination = data.as<RawMarkupData::SymbolLink>()->destination) {
+            if (const std::optional<std::string>& destination = node.as<RawMarkupData::SymbolLink>()->destination) {
                 result_ += "<code>";
                 appendEscapedHTML(result_, *destination);
                 result_ += "</code>";
             }
             return;
         case MarkupKind::inlineAttributes: {
-            const std::string& attributes = data.as<RawMarkupData::InlineAttributes>()->attributes;
+            const std::string& attributes = node.as<RawMarkupData::InlineAttributes>()->attributes;
             result_ += "<span";
             appendAttribute(result_, "data-attributes", attributes);
             if (options_.contains(HTMLFormatterOptions::parseInlineAttributeClass)) {
@@ -288,7 +293,7 @@ void HTMLFormatter::openTableCell(const RawMarkup& node) {
     // A position under another cell's span takes its column too, so that every later cell keeps
     // the alignment of its own column.
     ++currentTableColumn_;
-    const auto& spans = *node.data().as<RawMarkupData::TableCell>();
+    const auto& spans = *node.as<RawMarkupData::TableCell>();
     if (spans.colspan == 0 || spans.rowspan == 0) {
         return;
     }

@@ -3,8 +3,12 @@
 #include "Markdown/Dumper/MarkupDumpOptions.h"
 #include "Markdown/HTML/HTMLFormatter.h"
 #include "Markdown/Markdown.h"
+#include "TreeFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace markdown {
 namespace {
@@ -174,6 +178,39 @@ TEST(HTMLFormatter, NodesWithoutTagsAndSymbolLinks) {
               "<p>in custom</p>\n<p>in directive</p>\n<p>param</p>\n<p><code>a&lt;b</code></p>\n");
     // A node that is not a document writes its own fragment.
     EXPECT_EQ(HTMLFormatter::format(*document.child({0, 0})), "<p>in custom</p>\n");
+}
+
+// Wide nodes keep their children in chunks: parsed ones in the document's arena, edited and built
+// ones on the heap, and the rebuilt quote of an aside is edited wide too.
+TEST(HTMLFormatter, WideNodesParsedEditedAndBuilt) {
+    constexpr int kCount = 3000;  // more than one level of chunks below the document
+    std::string markdown;
+    std::string html;
+    std::vector<RawMarkupRef> built;
+    for (int i = 0; i < kCount; ++i) {
+        markdown += "p" + std::to_string(i) + "\n\n";
+        html += "<p>p" + std::to_string(i) + "</p>\n";
+        built.push_back(fixtures::rawNode(MarkupKind::paragraph, {fixtures::rawText("p" + std::to_string(i))}));
+    }
+    const Document parsed = Document::parsing(markdown);
+    EXPECT_EQ(HTMLFormatter::format(parsed), html);
+    EXPECT_EQ(HTMLFormatter::format(std::string_view(markdown)), html);
+    EXPECT_EQ(HTMLFormatter::format(Document(MarkupData::makeRoot(fixtures::rawNode(MarkupKind::document, built)))),
+              html);
+
+    Text text = *parsed.child({1500, 0})->as<Text>();
+    text.setString("edited");
+    std::string editedHTML = html;
+    editedHTML.replace(editedHTML.find("<p>p1500<"), 9, "<p>edited<");
+    EXPECT_EQ(HTMLFormatter::format(text.root()), editedHTML);
+
+    std::string quote = "> Note: first\n";
+    std::string aside = "<aside data-kind=\"Note\">\n<p>first</p>\n";
+    for (int i = 0; i < 40; ++i) {
+        quote += ">\n> q" + std::to_string(i) + "\n";
+        aside += "<p>q" + std::to_string(i) + "</p>\n";
+    }
+    EXPECT_EQ(HTMLFormatter::format(std::string_view(quote), Options::parseAsides), aside + "</aside>\n");
 }
 
 TEST(HTMLFormatter, WritesAHundredThousandNestedQuotesAndListItems) {

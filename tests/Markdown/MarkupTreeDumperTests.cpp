@@ -54,6 +54,19 @@ TEST(MarkupTreeDumper, ASubtreeKeepsTheBranchOfItsPlace) {
     EXPECT_EQ(debugDescription(*document.child(1)), "└─ Paragraph\n└─ Text \"c\"");
 }
 
+TEST(MarkupTreeDumper, AWideDocumentKeepsItsOrderAndBranches) {
+    constexpr int kCount = 3000;  // children kept in more than one level of chunks
+    std::string markdown;
+    std::string outline = "Document";
+    for (int i = 0; i < kCount; ++i) {
+        const std::string text = "p" + std::to_string(i);
+        markdown += text + "\n\n";
+        outline += i + 1 < kCount ? "\n├─ Paragraph\n│  └─ Text \"" : "\n└─ Paragraph\n   └─ Text \"";
+        outline += text + "\"";
+    }
+    EXPECT_EQ(debugDescription(Document::parsing(markdown)), outline);
+}
+
 struct Line {
     const char* markdown;
     const char* outline;
