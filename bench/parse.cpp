@@ -1,6 +1,7 @@
 // Document parsing (over the project's own cmark-gfm) against the packaged cmark-gfm's parse plus a
 // full walk of its event stream, on the same input in the same run. Reports the time ratio and the
-// memory the converted tree holds.
+// memory the converted tree holds, and what the block-directive pre-parser adds: the same text parsed
+// with parseBlockDirectives against the plain converted parse.
 #include "Markdown/Parser/MarkupParser.h"
 
 #include <benchmark/benchmark.h>
@@ -114,6 +115,7 @@ void BM_ParseAgainstRawCMark(benchmark::State& state) {
     const std::string& text = corpus(static_cast<int>(state.range(0)));
     double raw = 0;
     double converted = 0;
+    double directives = 0;
     std::size_t treeBytes = 0;
     for (auto _ : state) {
         // Counted outside the timed parts: reading the heap statistics walks the whole heap.
@@ -125,13 +127,19 @@ void BM_ParseAgainstRawCMark(benchmark::State& state) {
         const auto t2 = std::chrono::steady_clock::now();
         treeBytes = mallinfo2().uordblks - before;
         benchmark::DoNotOptimize(document);
+        const auto t3 = std::chrono::steady_clock::now();
+        Document withDirectives = Document::parsing(text, std::nullopt, ParseOptions::parseBlockDirectives);
+        const auto t4 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(withDirectives);
         raw += seconds(t1 - t0);
         converted += seconds(t2 - t1);
+        directives += seconds(t4 - t3);
         state.SetIterationTime(seconds(t2 - t1));
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["ratio"] = converted / raw;
+    state.counters["directives_ratio"] = directives / converted;
     state.counters["tree_MB"] = static_cast<double>(treeBytes) / (1024.0 * 1024.0);
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

@@ -1,0 +1,65 @@
+// The pre-parser's input as numbered lines.
+#pragma once
+
+#include "Markdown/Parser/BlockDirectiveParser/TrimmedLine.h"
+
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace markdown {
+
+/// The lines of a text, cut when iteration starts. A line ends at a character (grapheme cluster,
+/// so CR LF is one) whose first scalar is LF, VT, FF, CR, NEL, LINE SEPARATOR or PARAGRAPH
+/// SEPARATOR; the text after the last break is always a line, so the empty text has one empty line
+/// and a text ending in a break has an empty last line. Lines are numbered from 1, view the text
+/// (which must outlive them) and carry `source`.
+class LazySplitLines {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = TrimmedLine;
+        using difference_type = std::ptrdiff_t;
+
+        Iterator() = default;
+        Iterator(std::vector<std::string_view> rawLines, std::optional<SourceURL> source)
+            : rawLines_(std::move(rawLines)), source_(std::move(source)) {}
+
+        TrimmedLine operator*() const {
+            return TrimmedLine(rawLines_[index_], static_cast<int64_t>(index_) + 1, source_);
+        }
+        Iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        void operator++(int) { ++index_; }
+        friend bool operator==(const Iterator& iterator, std::default_sentinel_t) {
+            return iterator.index_ == iterator.rawLines_.size();
+        }
+
+    private:
+        std::vector<std::string_view> rawLines_;
+        std::size_t index_ = 0;
+        std::optional<SourceURL> source_;
+    };
+
+    explicit LazySplitLines(std::string_view input, std::optional<SourceURL> source = std::nullopt)
+        : input_(input), source_(std::move(source)) {}
+
+    Iterator begin() const { return Iterator(split(input_), source_); }
+    std::default_sentinel_t end() const { return {}; }
+    /// A sequence, not a collection: no count is promised beforehand.
+    static constexpr std::ptrdiff_t underestimatedCount() { return 0; }
+
+    /// The line texts of `input`, without their breaks.
+    static std::vector<std::string_view> split(std::string_view input);
+
+private:
+    std::string_view input_;
+    std::optional<SourceURL> source_;
+};
+
+}  // namespace markdown

@@ -1,0 +1,52 @@
+#include "Markdown/Parser/BlockDirectiveParser/RangeAdjuster.h"
+
+namespace markdown {
+
+SourceRange widened(const SourceRange& range, const SourceRange& other) {
+    const SourceLocation& lower = other.start() < range.start() ? other.start() : range.start();
+    const SourceLocation& upper = range.end() < other.end() ? other.end() : range.end();
+    return SourceRange(lower, upper);
+}
+
+RangeAdjuster::RangeAdjuster(int64_t startLine, RangeTracker& ranges, std::vector<int64_t> trimmedIndentationPerLine)
+    : startLine_(startLine), ranges_(ranges), trimmedIndentationPerLine_(std::move(trimmedIndentationPerLine)) {
+    keepsRanges_ = startLine_ == 1;
+    for (int64_t trimmed : trimmedIndentationPerLine_) {
+        keepsRanges_ = keepsRanges_ && trimmed == 0;
+    }
+}
+
+bool RangeAdjuster::liesInRun(const SourceRange& range) const {
+    const auto lineCount = static_cast<int64_t>(trimmedIndentationPerLine_.size());
+    return range.start().line >= 1 && range.end().line <= lineCount;
+}
+
+SourceLocation RangeAdjuster::adjusted(const SourceLocation& location) const {
+    const int64_t shift = trimmedIndentationPerLine_[static_cast<std::size_t>(location.line - 1)];
+    return SourceLocation(startLine_ + location.line - 1, location.column + shift, location.source);
+}
+
+void RangeAdjuster::visit(RawMarkup& node) {
+    std::vector<RawMarkup*>& pending = pending_;
+    pending.assign(1, &node);
+    while (!pending.empty()) {
+        RawMarkup* current = pending.back();
+        pending.pop_back();
+        if (const std::optional<SourceRange>& range = current->parsedRange(); range && liesInRun(*range)) {
+            if (keepsRanges_) {
+                ranges_.widen(*range);
+            } else {
+                // Both bounds on one line move alike, so the moved range still runs forwards.
+                SourceRange moved(adjusted(range->start()), adjusted(range->end()));
+                ranges_.widen(moved);
+                current->setParsedRange(std::move(moved));
+            }
+        }
+        const auto children = current->children();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            pending.push_back(child->get());
+        }
+    }
+}
+
+}  // namespace markdown
