@@ -32,110 +32,99 @@ void expectTrees(const std::vector<Case>& cases) {
 TEST(BlockDirectiveConversion, ConvertedTrees) {
     expectTrees({
         {"@Dir {\n"
-                 "  Text\n"
-                 "}", directives,
+         "  Text\n"
+         "}", directives,
          "document 1:1-3:2\n"
-                 "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:2\n"
-                 "    paragraph 2:3-2:7\n"
-                 "      text(\"Text\") 2:3-2:7\n"
-                 ""},
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:2\n"
+         "    paragraph 2:3-2:7\n"
+         "      text(\"Text\") 2:3-2:7\n"},
         {"@Dir {\n"
-                 "}\n"
-                 "\n"
-                 "\n"
-                 "Para", directives,
+         "}\n"
+         "\n"
+         "\n"
+         "Para", directives,
          "document 1:1-5:5\n"
-                 "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-2:2\n"
-                 "  paragraph 5:1-5:5\n"
-                 "    text(\"Para\") 5:1-5:5\n"
-                 ""},
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-2:2\n"
+         "  paragraph 5:1-5:5\n"
+         "    text(\"Para\") 5:1-5:5\n"},
         {"@Dir { text }", directives,
          "document 1:1-1:14\n"
-                 "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-1:14\n"
-                 "    paragraph 1:8-1:12\n"
-                 "      text(\"text\") 1:8-1:12\n"
-                 ""},
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-1:14\n"
+         "    paragraph 1:8-1:12\n"
+         "      text(\"text\") 1:8-1:12\n"},
         {"@\u00DCber { text }", directives,
          "document 1:1-1:16\n"
-                 "  blockDirective(name: \"\u00DCber\", nameLocation: 1:2, arguments: []) 1:1-1:16\n"
-                 "    paragraph 1:10-1:14\n"
-                 "      text(\"text\") 1:10-1:14\n"
-                 ""},
+         "  blockDirective(name: \"\u00DCber\", nameLocation: 1:2, arguments: []) 1:1-1:16\n"
+         "    paragraph 1:10-1:14\n"
+         "      text(\"text\") 1:10-1:14\n"},
         {"@param x Value", doxygen,
          "document 1:1-1:15\n"
-                 "  doxygenParam(name: \"x\") 1:1-1:15\n"
-                 "    paragraph 1:10-1:15\n"
-                 "      text(\"Value\") 1:10-1:15\n"
-                 ""},
+         "  doxygenParam(name: \"x\") 1:1-1:15\n"
+         "    paragraph 1:10-1:15\n"
+         "      text(\"Value\") 1:10-1:15\n"},
         {"", directives,
-         "document 1:1\n"
-                 ""},
+         "document 1:1\n"},
         {"\n"
-                 "\n"
-                 "  \n"
-                 "", directives,
-         "document 1:1\n"
-                 ""},
+         "\n"
+         "  \n"
+         "", directives,
+         "document 1:1\n"},
         {"Para\n"
-                 "\n"
-                 "@Dir {\n"
-                 "}", directives,
+         "\n"
+         "@Dir {\n"
+         "}", directives,
          "document 1:1-4:2\n"
-                 "  paragraph 1:1-1:5\n"
-                 "    text(\"Para\") 1:1-1:5\n"
-                 "  blockDirective(name: \"Dir\", nameLocation: 3:2, arguments: []) 3:1-4:2\n"
-                 ""},
+         "  paragraph 1:1-1:5\n"
+         "    text(\"Para\") 1:1-1:5\n"
+         "  blockDirective(name: \"Dir\", nameLocation: 3:2, arguments: []) 3:1-4:2\n"},
         {"@Name(a: 1,\n"
-                 "  b: 2) {\n"
-                 "}", directives,
+         "  b: 2) {\n"
+         "}", directives,
          "document 1:1-3:2\n"
-                 "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: [\"@Name(a: 1,\", \"  b: 2\"]) 1:1-3:2\n"
-                 "    | \"@Name(a: 1,\" from 6 1:7-1:12\n"
-                 "    | \"  b: 2\" from 0 2:1-2:7\n"
-                 ""},
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: [\"@Name(a: 1,\", \"  b: 2\"]) 1:1-3:2\n"
+         "    | \"@Name(a: 1,\" from 6 1:7-1:12\n"
+         "    | \"  b: 2\" from 0 2:1-2:7\n"},
         {"@Outer {\n"
-                 "  @Inner(x: \"1\") {\n"
-                 "    - item\n"
-                 "  }\n"
-                 "\n"
-                 "  Closing *words*.\n"
-                 "}\n"
-                 "# After", directives,
+         "  @Inner(x: \"1\") {\n"
+         "    - item\n"
+         "  }\n"
+         "\n"
+         "  Closing *words*.\n"
+         "}\n"
+         "# After", directives,
          "document 1:1-8:8\n"
-                 "  blockDirective(name: \"Outer\", nameLocation: 1:2, arguments: []) 1:1-7:2\n"
-                 "    blockDirective(name: \"Inner\", nameLocation: 2:4, arguments: [\"  @Inner(x: \\\"1\\\"\"]) 2:3-4:4\n"
-                 "      | \"  @Inner(x: \"1\"\" from 9 2:10-2:16\n"
-                 "      unorderedList 3:5-3:11\n"
-                 "        listItem(checkbox: nil) 3:5-3:11\n"
-                 "          paragraph 3:7-3:11\n"
-                 "            text(\"item\") 3:7-3:11\n"
-                 "    paragraph 6:3-6:19\n"
-                 "      text(\"Closing \") 6:3-6:11\n"
-                 "      emphasis 6:11-6:18\n"
-                 "        text(\"words\") 6:12-6:17\n"
-                 "      text(\".\") 6:18-6:19\n"
-                 "  heading(level: 1) 8:1-8:8\n"
-                 "    text(\"After\") 8:3-8:8\n"
-                 ""},
+         "  blockDirective(name: \"Outer\", nameLocation: 1:2, arguments: []) 1:1-7:2\n"
+         "    blockDirective(name: \"Inner\", nameLocation: 2:4, arguments: [\"  @Inner(x: \\\"1\\\"\"]) 2:3-4:4\n"
+         "      | \"  @Inner(x: \"1\"\" from 9 2:10-2:16\n"
+         "      unorderedList 3:5-3:11\n"
+         "        listItem(checkbox: nil) 3:5-3:11\n"
+         "          paragraph 3:7-3:11\n"
+         "            text(\"item\") 3:7-3:11\n"
+         "    paragraph 6:3-6:19\n"
+         "      text(\"Closing \") 6:3-6:11\n"
+         "      emphasis 6:11-6:18\n"
+         "        text(\"words\") 6:12-6:17\n"
+         "      text(\".\") 6:18-6:19\n"
+         "  heading(level: 1) 8:1-8:8\n"
+         "    text(\"After\") 8:3-8:8\n"},
         {"@note Some **bold**\n"
-                 "  text.\n"
-                 "@returns Nothing.\n"
-                 "\n"
-                 "After", doxygen,
+         "  text.\n"
+         "@returns Nothing.\n"
+         "\n"
+         "After", doxygen,
          "document 1:1-5:6\n"
-                 "  doxygenNote 1:1-2:8\n"
-                 "    paragraph 1:7-2:8\n"
-                 "      text(\"Some \") 1:7-1:12\n"
-                 "      strong 1:12-1:20\n"
-                 "        text(\"bold\") 1:14-1:18\n"
-                 "      softBreak -\n"
-                 "      text(\"text.\") 2:3-2:8\n"
-                 "  doxygenReturns 3:1-3:18\n"
-                 "    paragraph 3:10-3:18\n"
-                 "      text(\"Nothing.\") 3:10-3:18\n"
-                 "  paragraph 5:1-5:6\n"
-                 "    text(\"After\") 5:1-5:6\n"
-                 ""},
+         "  doxygenNote 1:1-2:8\n"
+         "    paragraph 1:7-2:8\n"
+         "      text(\"Some \") 1:7-1:12\n"
+         "      strong 1:12-1:20\n"
+         "        text(\"bold\") 1:14-1:18\n"
+         "      softBreak -\n"
+         "      text(\"text.\") 2:3-2:8\n"
+         "  doxygenReturns 3:1-3:18\n"
+         "    paragraph 3:10-3:18\n"
+         "      text(\"Nothing.\") 3:10-3:18\n"
+         "  paragraph 5:1-5:6\n"
+         "    text(\"After\") 5:1-5:6\n"},
     });
 }
 
@@ -144,104 +133,93 @@ TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
     expectTrees({
         // Text after "{" on a line that does not end in "}" is the block's first content line.
         {"@Dir { first\n"
-                 "  second\n"
-                 "}", directives,
+         "  second\n"
+         "}", directives,
          "document 1:1-3:2\n"
-                 "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:2\n"
-                 "    paragraph 1:8-2:9\n"
-                 "      text(\"first\") 1:8-1:13\n"
-                 "      softBreak -\n"
-                 "      text(\"second\") 2:3-2:9\n"
-                 ""},
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:2\n"
+         "    paragraph 1:8-2:9\n"
+         "      text(\"first\") 1:8-1:13\n"
+         "      softBreak -\n"
+         "      text(\"second\") 2:3-2:9\n"},
         // The one-line block of a brace line after the header, or after arguments over two lines.
         {"@Dir\n"
-                 "{ text }", directives,
+         "{ text }", directives,
          "document 1:1-2:9\n"
-                 "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-2:9\n"
-                 "    paragraph 2:3-2:7\n"
-                 "      text(\"text\") 2:3-2:7\n"
-                 ""},
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-2:9\n"
+         "    paragraph 2:3-2:7\n"
+         "      text(\"text\") 2:3-2:7\n"},
         // Text after a closing "}", or after a header that no "{" follows, comes right after it.
         {"@Name(a: 1,\n"
-                 " b: 2) { text }", directives,
+         " b: 2) { text }", directives,
          "document 1:1-2:16\n"
-                 "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: [\"@Name(a: 1,\", \" b: 2\"]) 1:1-2:16\n"
-                 "    | \"@Name(a: 1,\" from 6 1:7-1:12\n"
-                 "    | \" b: 2\" from 0 2:1-2:6\n"
-                 "    paragraph 2:10-2:14\n"
-                 "      text(\"text\") 2:10-2:14\n"
-                 ""},
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: [\"@Name(a: 1,\", \" b: 2\"]) 1:1-2:16\n"
+         "    | \"@Name(a: 1,\" from 6 1:7-1:12\n"
+         "    | \" b: 2\" from 0 2:1-2:6\n"
+         "    paragraph 2:10-2:14\n"
+         "      text(\"text\") 2:10-2:14\n"},
         {"@Name {} more", directives,
          "document 1:1-1:14\n"
-                 "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-1:9\n"
-                 "  paragraph 1:10-1:14\n"
-                 "    text(\"more\") 1:10-1:14\n"
-                 ""},
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-1:9\n"
+         "  paragraph 1:10-1:14\n"
+         "    text(\"more\") 1:10-1:14\n"},
         {"@Dir {\n"
-                 "Text\n"
-                 "} tail", directives,
+         "Text\n"
+         "} tail", directives,
          "document 1:1-3:7\n"
-                 "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:2\n"
-                 "    paragraph 2:1-2:5\n"
-                 "      text(\"Text\") 2:1-2:5\n"
-                 "  paragraph 3:3-3:7\n"
-                 "    text(\"tail\") 3:3-3:7\n"
-                 ""},
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:2\n"
+         "    paragraph 2:1-2:5\n"
+         "      text(\"Text\") 2:1-2:5\n"
+         "  paragraph 3:3-3:7\n"
+         "    text(\"tail\") 3:3-3:7\n"},
         {"@Name some words\n"
-                 "next", directives,
+         "next", directives,
          "document 1:1-2:5\n"
-                 "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-1:6\n"
-                 "  paragraph 1:7-2:5\n"
-                 "    text(\"some words\") 1:7-1:17\n"
-                 "    softBreak -\n"
-                 "    text(\"next\") 2:1-2:5\n"
-                 ""},
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-1:6\n"
+         "  paragraph 1:7-2:5\n"
+         "    text(\"some words\") 1:7-1:17\n"
+         "    softBreak -\n"
+         "    text(\"next\") 2:1-2:5\n"},
         {"@Name:x", directives,
          "document 1:1-1:8\n"
-                 "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-1:6\n"
-                 "  paragraph 1:6-1:8\n"
-                 "    text(\":x\") 1:6-1:8\n"
-                 ""},
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-1:6\n"
+         "  paragraph 1:6-1:8\n"
+         "    text(\":x\") 1:6-1:8\n"},
         {"@Name(a: 1) words", directives,
          "document 1:1-1:18\n"
-                 "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: [\"@Name(a: 1\"]) 1:1-1:12\n"
-                 "    | \"@Name(a: 1\" from 6 1:7-1:11\n"
-                 "  paragraph 1:13-1:18\n"
-                 "    text(\"words\") 1:13-1:18\n"
-                 ""},
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: [\"@Name(a: 1\"]) 1:1-1:12\n"
+         "    | \"@Name(a: 1\" from 6 1:7-1:11\n"
+         "  paragraph 1:13-1:18\n"
+         "    text(\"words\") 1:13-1:18\n"},
         // A first content line ending in "}" stays inside the directive, which it closes.
         {"@Dir {\n"
-                 "text }\n"
-                 "after", directives,
+         "text }\n"
+         "after", directives,
          "document 1:1-3:6\n"
-                 "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-2:7\n"
-                 "    paragraph 2:1-2:5\n"
-                 "      text(\"text\") 2:1-2:5\n"
-                 "  paragraph 3:1-3:6\n"
-                 "    text(\"after\") 3:1-3:6\n"
-                 ""},
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-2:7\n"
+         "    paragraph 2:1-2:5\n"
+         "      text(\"text\") 2:1-2:5\n"
+         "  paragraph 3:1-3:6\n"
+         "    text(\"after\") 3:1-3:6\n"},
         {"@Dir {\n"
-                 "@Inner {}\n"
-                 "  x }", directives,
+         "@Inner {}\n"
+         "  x }", directives,
          "document 1:1-3:6\n"
-                 "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:6\n"
-                 "    blockDirective(name: \"Inner\", nameLocation: 2:2, arguments: []) 2:1-2:10\n"
-                 "    paragraph 3:3-3:4\n"
-                 "      text(\"x\") 3:3-3:4\n"
-                 ""},
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:6\n"
+         "    blockDirective(name: \"Inner\", nameLocation: 2:2, arguments: []) 2:1-2:10\n"
+         "    paragraph 3:3-3:4\n"
+         "      text(\"x\") 3:3-3:4\n"},
         // Indentation is removed by columns: in a block indented one tab, a line indented two tabs
         // keeps its second one, which makes it code.
         {"@Dir {\n"
-                 "\tx\n"
-                 "\n"
-                 "\t\tcode\n"
-                 "}", directives,
+         "\tx\n"
+         "\n"
+         "\t\tcode\n"
+         "}", directives,
          "document 1:1-5:2\n"
-                 "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-5:2\n"
-                 "    paragraph 2:2-2:3\n"
-                 "      text(\"x\") 2:2-2:3\n"
-                 "    codeBlock(\"code\\n\", language: nil) 4:3-4:7\n"
-                 ""},
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-5:2\n"
+         "    paragraph 2:2-2:3\n"
+         "      text(\"x\") 2:2-2:3\n"
+         "    codeBlock(\"code\\n\", language: nil) 4:3-4:7\n"},
     });
 }
 
