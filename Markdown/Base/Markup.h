@@ -42,7 +42,7 @@ public:
 
     const AbsoluteRawMarkup& raw() const { return data_->raw(); }
     /// The raw node's parsed range.
-    const std::optional<SourceRange>& range() const { return data_->rawMarkup().parsedRange(); }
+    std::optional<SourceRange> range() const { return data_->rawMarkup().parsedRange(); }
     std::optional<Markup> parent() const;
     /// The topmost ancestor; the node itself when it has none.
     Markup root() const;
@@ -138,7 +138,7 @@ protected:
     /// another kind.
     template <class P>
     const P& payload() const {
-        const P* value = data_->rawMarkup().data().template as<P>();
+        const P* value = data_->rawMarkup().template as<P>();
         if (!value) [[unlikely]] {
             wrappedUnexpected();
         }

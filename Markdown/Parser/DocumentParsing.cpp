@@ -27,6 +27,13 @@ Document Document::parsing(std::string_view text, const std::optional<SourceURL>
 namespace {
 
 std::string readBytes(const std::filesystem::path& file) {
+    // A directory opens as a stream on Linux and only fails on the first read, with an I/O stream
+    // exception: refuse it up front like any other file that cannot be read.
+    std::error_code status;
+    if (std::filesystem::is_directory(file, status)) {
+        throw std::filesystem::filesystem_error("cannot read file", file,
+                                                std::make_error_code(std::errc::is_a_directory));
+    }
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
         throw std::filesystem::filesystem_error("cannot open file", file,
