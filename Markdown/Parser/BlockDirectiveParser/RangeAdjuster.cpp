@@ -32,7 +32,7 @@ void RangeAdjuster::visit(RawMarkup& node) {
     while (!pending.empty()) {
         RawMarkup* current = pending.back();
         pending.pop_back();
-        if (const std::optional<SourceRange>& range = current->parsedRange(); range && liesInRun(*range)) {
+        if (const std::optional<SourceRange> range = current->parsedRange(); range && liesInRun(*range)) {
             if (keepsRanges_) {
                 ranges_.widen(*range);
             } else {
@@ -42,9 +42,8 @@ void RangeAdjuster::visit(RawMarkup& node) {
                 current->setParsedRange(std::move(moved));
             }
         }
-        const auto children = current->children();
-        for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            pending.push_back(child->get());
+        for (const RawMarkupRef& child : current->children()) {
+            pending.push_back(child.get());
         }
     }
 }
