@@ -27,8 +27,8 @@ struct PendingBlockDirective {
 
     /// Indentation (columns) of the opening line.
     int64_t atIndentationColumnCount = 0;
-    /// Indentation of the directive's content, fixed by its first non-blank content line or by
-    /// the one-line form.
+    /// Indentation (columns) of the directive's content, fixed by the first non-blank line that
+    /// arrives while the directive is open.
     std::optional<int64_t> innerIndentationColumnCount;
     SourceLocation atLocation;
     SourceLocation nameLocation;
@@ -61,7 +61,8 @@ struct PendingBlockDirective {
 
 private:
     void require(bool inState) const;
-    /// When a header line goes on with something other than "{": that text follows the directive.
+    /// Whatever is left on the line after the directive's syntax follows the directive, which ends
+    /// there.
     void keepTrailingText(TrimmedLine line);
 };
 

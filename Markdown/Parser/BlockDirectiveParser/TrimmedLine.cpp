@@ -13,14 +13,6 @@ TrimmedLine::TrimmedLine(std::string_view untrimmedText, std::optional<int64_t> 
                          std::optional<SourceURL> source)
     : text_(untrimmedText), lineNumber_(lineNumber), source_(std::move(source)) {}
 
-TrimmedLine TrimmedLine::owning(std::string text, std::optional<int64_t> lineNumber,
-                                std::optional<SourceURL> source) {
-    auto storage = std::make_shared<const std::string>(std::move(text));
-    TrimmedLine line(*storage, lineNumber, std::move(source));
-    line.storage_ = std::move(storage);
-    return line;
-}
-
 TrimmedLine TrimmedLine::slice(std::size_t parseIndex, std::size_t end) const {
     precondition(parseIndex <= end && end <= text_.size(), "A line slice lies outside the line");
     TrimmedLine line = *this;

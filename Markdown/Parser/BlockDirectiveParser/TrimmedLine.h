@@ -6,9 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace markdown {
@@ -30,9 +28,6 @@ public:
     /// must outlive the line and every lex taken from it.
     TrimmedLine(std::string_view untrimmedText, std::optional<int64_t> lineNumber,
                 std::optional<SourceURL> source = std::nullopt);
-
-    /// A line over text of its own, standing for input line `lineNumber`.
-    static TrimmedLine owning(std::string text, std::optional<int64_t> lineNumber, std::optional<SourceURL> source);
 
     /// The same line with its text cut at byte `end` and its parse position at byte `parseIndex`
     /// (both within the text).
@@ -99,7 +94,6 @@ private:
     Lex lexTo(std::size_t end);
 
     std::string_view text_;
-    std::shared_ptr<const std::string> storage_;
     std::size_t parseIndex_ = 0;
     std::optional<int64_t> lineNumber_;
     std::optional<SourceURL> source_;
