@@ -1,7 +1,7 @@
 // Document parsing (over the project's own cmark-gfm) against the packaged cmark-gfm's parse plus a
 // full walk of its event stream, on the same input in the same run. Reports the time ratio and the
-// memory the converted tree holds, and what the block-directive pre-parser adds: the same text parsed
-// with parseBlockDirectives against the plain converted parse.
+// memory the converted tree holds. Beside it, what the block-directive pre-parser costs on the same
+// text: the parse with parseBlockDirectives against the plain converted parse.
 #include "Markdown/Parser/MarkupParser.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -115,7 +116,6 @@ void BM_ParseAgainstRawCMark(benchmark::State& state) {
     const std::string& text = corpus(static_cast<int>(state.range(0)));
     double raw = 0;
     double converted = 0;
-    double directives = 0;
     std::size_t treeBytes = 0;
     for (auto _ : state) {
         // Counted outside the timed parts: reading the heap statistics walks the whole heap.
@@ -127,19 +127,13 @@ void BM_ParseAgainstRawCMark(benchmark::State& state) {
         const auto t2 = std::chrono::steady_clock::now();
         treeBytes = mallinfo2().uordblks - before;
         benchmark::DoNotOptimize(document);
-        const auto t3 = std::chrono::steady_clock::now();
-        Document withDirectives = Document::parsing(text, std::nullopt, ParseOptions::parseBlockDirectives);
-        const auto t4 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(withDirectives);
         raw += seconds(t1 - t0);
         converted += seconds(t2 - t1);
-        directives += seconds(t4 - t3);
         state.SetIterationTime(seconds(t2 - t1));
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["ratio"] = converted / raw;
-    state.counters["directives_ratio"] = directives / converted;
     state.counters["tree_MB"] = static_cast<double>(treeBytes) / (1024.0 * 1024.0);
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -147,6 +141,50 @@ void BM_ParseAgainstRawCMark(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ParseAgainstRawCMark)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+/// The CPU time this thread has used, in seconds: unlike wall time, not stretched by other load.
+double threadSeconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+void BM_BlockDirectivesAgainstPlainParse(benchmark::State& state) {
+    const std::string& text = corpus(static_cast<int>(state.range(0)));
+    const ParseOptions directives = ParseOptions::parseBlockDirectives;
+    // One untimed parse of each kind first: every timed parse then starts right after a tree of the
+    // same size was freed, so neither pays alone for growing the heap.
+    benchmark::DoNotOptimize(Document::parsing(text));
+    benchmark::DoNotOptimize(Document::parsing(text, std::nullopt, directives));
+    double plain = 0;
+    double withDirectives = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        double c0 = threadSeconds();
+        {
+            Document document = Document::parsing(text);
+            plain += threadSeconds() - c0;
+            benchmark::DoNotOptimize(document);
+        }
+        c0 = threadSeconds();
+        {
+            Document document = Document::parsing(text, std::nullopt, directives);
+            withDirectives += threadSeconds() - c0;
+            benchmark::DoNotOptimize(document);
+        }
+        state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    }
+    state.counters["ratio"] = withDirectives / plain;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size() * 2));
+    state.SetLabel(state.range(0) == 0 ? "documentation" : "answers");
+}
+
+BENCHMARK(BM_BlockDirectivesAgainstPlainParse)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace
 

@@ -11,8 +11,8 @@
 
 namespace markdown {
 
-/// The lines of a text, cut when iteration starts. A line ends at a character (grapheme cluster,
-/// so CR LF is one) whose first scalar is LF, VT, FF, CR, NEL, LINE SEPARATOR or PARAGRAPH
+/// The lines of a text, cut as iteration reaches them. A line ends at a character (grapheme
+/// cluster, so CR LF is one) whose first scalar is LF, VT, FF, CR, NEL, LINE SEPARATOR or PARAGRAPH
 /// SEPARATOR; the text after the last break is always a line, so the empty text has one empty line
 /// and a text ending in a break has an empty last line. Lines are numbered from 1, view the text
 /// (which must outlive them) and carry `source`.
@@ -25,31 +25,33 @@ public:
         using difference_type = std::ptrdiff_t;
 
         Iterator() = default;
-        Iterator(std::vector<std::string_view> rawLines, std::optional<SourceURL> source)
-            : rawLines_(std::move(rawLines)), source_(std::move(source)) {}
+        Iterator(std::string_view input, std::optional<SourceURL> source);
 
         TrimmedLine operator*() const {
-            return TrimmedLine(rawLines_[index_], static_cast<int64_t>(index_) + 1, source_);
+            return TrimmedLine(input_.substr(lineStart_, lineEnd_ - lineStart_), lineNumber_, source_);
         }
-        Iterator& operator++() {
-            ++index_;
-            return *this;
-        }
-        void operator++(int) { ++index_; }
-        friend bool operator==(const Iterator& iterator, std::default_sentinel_t) {
-            return iterator.index_ == iterator.rawLines_.size();
-        }
+        Iterator& operator++();
+        void operator++(int) { ++*this; }
+        friend bool operator==(const Iterator& iterator, std::default_sentinel_t) { return iterator.atEnd_; }
 
     private:
-        std::vector<std::string_view> rawLines_;
-        std::size_t index_ = 0;
+        /// Finds the end of the line that starts at lineStart_.
+        void findLineEnd();
+
+        std::string_view input_;
         std::optional<SourceURL> source_;
+        std::size_t lineStart_ = 0;
+        std::size_t lineEnd_ = 0;
+        /// Where the next line starts; absent when the current line is the last.
+        std::optional<std::size_t> nextStart_;
+        int64_t lineNumber_ = 1;
+        bool atEnd_ = false;
     };
 
     explicit LazySplitLines(std::string_view input, std::optional<SourceURL> source = std::nullopt)
         : input_(input), source_(std::move(source)) {}
 
-    Iterator begin() const { return Iterator(split(input_), source_); }
+    Iterator begin() const { return Iterator(input_, source_); }
     std::default_sentinel_t end() const { return {}; }
     /// A sequence, not a collection: no count is promised beforehand.
     static constexpr std::ptrdiff_t underestimatedCount() { return 0; }

@@ -13,17 +13,18 @@ namespace {
 
 using Kind = ParseContainer::Kind;
 
-/// The blocks of a line run's lines, measured against `adjustment` columns of indentation.
-void appendLineRunBlocks(const std::vector<TrimmedLine>& lines, int64_t adjustment, RangeTracker& ranges,
-                         ParseOptions options, std::vector<RawMarkupRef>& blocks) {
-    if (lines.empty()) {
-        return;
-    }
-    // Each line loses the leading whitespace that fits within the adjustment (a tab reaching the
-    // next multiple of 4); its ranges then move right by the bytes before its text.
-    std::string joined;
+/// The text of a line run's lines, parsed, with ranges in input terms: each line loses the leading
+/// whitespace that fits within `adjustment` columns (a tab reaching the next multiple of 4), and
+/// its ranges move right by the bytes before its text. The lines must not be empty.
+Document parseLineRun(const std::vector<TrimmedLine>& lines, int64_t adjustment, RangeTracker& ranges,
+                      ParseOptions options) {
     std::vector<int64_t> trimmedIndentationPerLine;
     trimmedIndentationPerLine.reserve(lines.size());
+    std::vector<std::string_view> texts;
+    texts.reserve(lines.size());
+    // Input lines that follow each other after a line feed, with nothing removed, are parsed where
+    // they stand.
+    bool inPlace = true;
     for (const TrimmedLine& line : lines) {
         const std::string_view text = line.untrimmedText();
         std::size_t position = line.parseIndex();
@@ -36,17 +37,46 @@ void appendLineRunBlocks(const std::vector<TrimmedLine>& lines, int64_t adjustme
             column = next;
             ++position;
         }
-        if (!trimmedIndentationPerLine.empty()) {
-            joined += '\n';
+        if (!texts.empty()) {
+            const std::string_view previous = texts.back();
+            inPlace = inPlace && text.data() == previous.data() + previous.size() + 1 &&
+                      previous.data()[previous.size()] == '\n';
         }
-        joined += text.substr(position);
+        inPlace = inPlace && position == 0;
+        texts.push_back(text.substr(position));
         trimmedIndentationPerLine.push_back(static_cast<int64_t>(position));
     }
+    std::string joined;
+    std::string_view runText;
+    if (inPlace) {
+        runText = std::string_view(texts.front().data(),
+                                   static_cast<std::size_t>(texts.back().data() + texts.back().size() - texts.front().data()));
+    } else {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i > 0) {
+                joined += '\n';
+            }
+            joined += texts[i];
+        }
+        runText = joined;
+    }
     const TrimmedLine& first = lines.front();
-    const Document parsed = MarkupParser::parseString(joined, first.source(), options);
+    Document parsed = MarkupParser::parseString(runText, first.source(), options);
     RangeAdjuster adjuster(first.lineNumber().value_or(1), ranges, std::move(trimmedIndentationPerLine));
     for (const RawMarkupRef& block : parsed.raw().markup->children()) {
         adjuster.visit(*block);
+    }
+    return parsed;
+}
+
+/// Appends the blocks of a line run to `blocks`.
+void appendLineRunBlocks(const std::vector<TrimmedLine>& lines, int64_t adjustment, RangeTracker& ranges,
+                         ParseOptions options, std::vector<RawMarkupRef>& blocks) {
+    if (lines.empty()) {
+        return;
+    }
+    const Document parsed = parseLineRun(lines, adjustment, ranges, options);
+    for (const RawMarkupRef& block : parsed.raw().markup->children()) {
         blocks.push_back(block);
     }
 }
@@ -95,6 +125,13 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
         fatalError("Tried to convert a non-root container to a `Document`");
     }
     RangeTracker ranges(source);
+    const ParseContainer& root = tree.root();
+    if (root.children.size() == 1 && tree.containers[root.children.front()].kind == Kind::lineRun) {
+        // Ordinary Markdown only: the run's own document is the result.
+        Document document = parseLineRun(tree.containers[root.children.front()].lines, 0, ranges, options);
+        document.raw().markup->setParsedRange(ranges.totalRange);
+        return document;
+    }
     std::vector<Frame> frames;
     frames.push_back(Frame{0, 0, {}});
     RawMarkupRef document;

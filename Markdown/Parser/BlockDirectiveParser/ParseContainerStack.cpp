@@ -13,12 +13,6 @@ bool isReadingBlock(const ParseContainer& container) {
     return container.kind == Kind::blockDirective && container.directive()->parseState == State::contents;
 }
 
-/// The rest of the line, after whitespace, starts with `literal`.
-bool startsAfterWhitespace(TrimmedLine line, std::string_view literal) {
-    line.lexWhitespace();
-    return line.restStartsWith(literal);
-}
-
 }  // namespace
 
 void ParseContainerStack::push(ParseContainer container) {
@@ -69,7 +63,7 @@ void ParseContainerStack::updateIndentation(const TrimmedLine& line) {
 }
 
 std::optional<PendingBlockDirective> ParseContainerStack::parseBlockDirectiveOpening(const TrimmedLine& line) const {
-    if (!startsAfterWhitespace(line, "@") || isCodeFenceOrIndentedCodeBlock(line)) {
+    if (!line.startsAfterWhitespace("@") || isCodeFenceOrIndentedCodeBlock(line)) {
         return std::nullopt;
     }
     return PendingBlockDirective::opening(line);
@@ -80,7 +74,7 @@ std::optional<std::pair<PendingDoxygenCommand, TrimmedLine>> ParseContainerStack
     if (!options_.contains(ParseOptions::parseMinimalDoxygen) || isInBlockDirective()) {
         return std::nullopt;
     }
-    if (!startsAfterWhitespace(line, "@") && !startsAfterWhitespace(line, "\\")) {
+    if (!line.startsAfterWhitespace("@") && !line.startsAfterWhitespace("\\")) {
         return std::nullopt;
     }
     if ((top().kind == Kind::lineRun && top().isInCodeFence) || isCodeFenceOrIndentedCodeBlock(line)) {
@@ -114,7 +108,7 @@ void ParseContainerStack::accept(TrimmedLine line) {
 
     // A closing brace closes everything above the innermost directive that reads its block; that
     // directive then takes the line below.
-    if (startsAfterWhitespace(line, "}") && !isCodeFenceOrIndentedCodeBlock(line)) {
+    if (line.startsAfterWhitespace("}") && !isCodeFenceOrIndentedCodeBlock(line)) {
         for (std::size_t depth = stack_.size(); depth-- > 1;) {
             const ParseContainer& container = tree_.containers[stack_[depth]];
             if (container.kind == Kind::blockDirective && (container.directive()->parseState == State::contents ||

@@ -30,10 +30,6 @@ std::optional<SourceLocation> TrimmedLine::location() const {
 
 std::size_t TrimmedLine::characterEnd(std::size_t offset) const { return unicode::graphemeClusterEnd(text_, offset); }
 
-bool TrimmedLine::isWhitespaceAt(std::size_t offset) const {
-    return offset < text_.size() && (text_[offset] == ' ' || text_[offset] == '\t') && characterEnd(offset) == offset + 1;
-}
-
 TrimmedLine::Lex TrimmedLine::lexTo(std::size_t end) {
     const std::optional<SourceLocation> start = location();
     Lex lex{text_.substr(parseIndex_, end - parseIndex_), std::nullopt};
@@ -74,17 +70,28 @@ std::optional<TrimmedLine::Lex> TrimmedLine::lexUntil(std::string_view character
     return lexWhile([character](std::string_view next) { return next != character; });
 }
 
-bool TrimmedLine::restStartsWith(std::string_view literal) const {
-    if (!rest().starts_with(literal)) {
+bool TrimmedLine::startsWithAt(std::size_t position, std::string_view literal) const {
+    if (!text_.substr(position).starts_with(literal)) {
         return false;
     }
     // The literal's last character must not be extended by what follows it in the line.
-    const std::size_t end = parseIndex_ + literal.size();
-    std::size_t position = parseIndex_;
+    const std::size_t end = position + literal.size();
+    if ((end == text_.size() || static_cast<unsigned char>(text_[end]) < 0x80) && unicode::isASCII(literal) &&
+        literal.find('\r') == std::string_view::npos) {
+        return true;  // ASCII characters other than CR stand alone before an ASCII character
+    }
     while (position < end) {
         position = characterEnd(position);
     }
     return position == end;
+}
+
+bool TrimmedLine::startsAfterWhitespace(std::string_view literal) const {
+    std::size_t position = parseIndex_;
+    while (isWhitespaceAt(position)) {
+        ++position;
+    }
+    return startsWithAt(position, literal);
 }
 
 std::optional<TrimmedLine::Lex> TrimmedLine::lex(std::string_view literal) {
@@ -111,9 +118,7 @@ int64_t TrimmedLine::indentationColumnCount() const {
 }
 
 bool TrimmedLine::isProbablyCodeFence() const {
-    TrimmedLine copy = *this;
-    copy.lexWhitespace();
-    return copy.restStartsWith("```") || copy.restStartsWith("~~~");
+    return startsAfterWhitespace("```") || startsAfterWhitespace("~~~");
 }
 
 }  // namespace markdown

@@ -75,7 +75,9 @@ public:
     }
 
     /// Whether the rest starts with `literal`, character by character.
-    bool restStartsWith(std::string_view literal) const;
+    bool restStartsWith(std::string_view literal) const { return startsWithAt(parseIndex_, literal); }
+    /// Whether the rest starts, after its leading spaces and tabs, with `literal`.
+    bool startsAfterWhitespace(std::string_view literal) const;
     /// Whether the rest holds nothing but spaces and tabs.
     bool restIsBlank() const;
     /// The leading whitespace of the whole line in columns: a space adds 1, a tab moves to the next
@@ -87,9 +89,18 @@ public:
     /// Byte offset just past the character at `offset` of the line's text.
     std::size_t characterEnd(std::size_t offset) const;
     /// Whether the character at `offset` is a space or a tab.
-    bool isWhitespaceAt(std::size_t offset) const;
+    bool isWhitespaceAt(std::size_t offset) const {
+        if (offset >= text_.size() || (text_[offset] != ' ' && text_[offset] != '\t')) {
+            return false;
+        }
+        // Only a mark after it can make a space or tab part of a longer character.
+        return offset + 1 == text_.size() || static_cast<unsigned char>(text_[offset + 1]) < 0x80 ||
+               characterEnd(offset) == offset + 1;
+    }
 
 private:
+    /// Whether the text from byte `position` starts with `literal`, character by character.
+    bool startsWithAt(std::size_t position, std::string_view literal) const;
     /// Consumes the bytes up to `end`.
     Lex lexTo(std::size_t end);
 
