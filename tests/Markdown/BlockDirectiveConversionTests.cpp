@@ -308,7 +308,7 @@ TEST(RangeAdjuster, MovesRangesOnTheRunsLinesAndLeavesOthers) {
     RawMarkupRef inside = rawText("a", lines(2, 1, 2, 2));
     RawMarkupRef outside = rawText("b", lines(3, 1, 3, 2));
     RawMarkupRef paragraph = rawNode(MarkupKind::paragraph, {inside, outside}, lines(1, 1, 3, 2));
-    RangeAdjuster(5, tracker, {0, 4}).visit(*paragraph);
+    RangeAdjuster(5, 2, tracker, {0, 4}).visit(*paragraph);
     EXPECT_EQ(inside->parsedRange(), lines(6, 5, 6, 6));
     EXPECT_EQ(outside->parsedRange(), lines(3, 1, 3, 2));
     EXPECT_EQ(paragraph->parsedRange(), lines(1, 1, 3, 2));

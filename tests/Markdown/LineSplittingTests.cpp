@@ -1,4 +1,5 @@
 #include "Markdown/Parser/BlockDirectiveParser/LazySplitLines.h"
+#include "Markdown/Parser/BlockDirectiveParser/LineSequence.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,32 @@ TEST(TrimmedLine, WithoutALineNumberLexesHaveNoRanges) {
     const std::optional<TrimmedLine::Lex> lex = line.take(1);
     EXPECT_EQ(lex->text, "a");
     EXPECT_FALSE(lex->range.has_value());
+}
+
+TEST(LineSequence, ReadsBackTheLinesItWasGiven) {
+    const std::string text = "@Dir { first\r\nsecond\n\n\u2028fourth\r\n";
+    std::vector<TrimmedLine> given;
+    for (const TrimmedLine& line : LazySplitLines(text, SourceURL("a.md"))) {
+        given.push_back(line);
+    }
+    TrimmedLine first = given[0];
+    first.take(7);
+    LineSequence sequence(first);
+    for (std::size_t i = 1; i < given.size(); ++i) {
+        sequence.push_back(given[i]);
+    }
+    ASSERT_EQ(sequence.size(), given.size());
+    std::size_t i = 0;
+    for (const TrimmedLine& line : sequence) {
+        SCOPED_TRACE(i);
+        const TrimmedLine& expected = i == 0 ? first : given[i];
+        EXPECT_EQ(line.untrimmedText().data(), expected.untrimmedText().data());
+        EXPECT_EQ(line.untrimmedText(), expected.untrimmedText());
+        EXPECT_EQ(line.parseIndex(), expected.parseIndex());
+        EXPECT_EQ(line.location(), expected.location());
+        ++i;
+    }
+    EXPECT_EQ(i, given.size());
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ std::size_t lineBreakLength(std::string_view input, std::size_t i) {
 
 }  // namespace
 
-LazySplitLines::Iterator::Iterator(std::string_view input, std::optional<SourceURL> source)
-    : input_(input), source_(std::move(source)) {
+LazySplitLines::Iterator::Iterator(std::string_view input, std::optional<SourceURL> source,
+                                   std::optional<int64_t> firstLineNumber)
+    : input_(input), source_(std::move(source)), lineNumber_(firstLineNumber) {
     findLineEnd();
 }
 
@@ -48,7 +49,9 @@ LazySplitLines::Iterator& LazySplitLines::Iterator::operator++() {
         return *this;
     }
     lineStart_ = *nextStart_;
-    ++lineNumber_;
+    if (lineNumber_) {
+        ++*lineNumber_;
+    }
     findLineEnd();
     return *this;
 }

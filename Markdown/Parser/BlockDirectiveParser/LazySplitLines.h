@@ -25,7 +25,9 @@ public:
         using difference_type = std::ptrdiff_t;
 
         Iterator() = default;
-        Iterator(std::string_view input, std::optional<SourceURL> source);
+        /// The lines of `input`, numbered from `firstLineNumber` (none: without numbers).
+        Iterator(std::string_view input, std::optional<SourceURL> source,
+                 std::optional<int64_t> firstLineNumber = 1);
 
         TrimmedLine operator*() const {
             return TrimmedLine(input_.substr(lineStart_, lineEnd_ - lineStart_), lineNumber_, source_);
@@ -44,7 +46,7 @@ public:
         std::size_t lineEnd_ = 0;
         /// Where the next line starts; absent when the current line is the last.
         std::optional<std::size_t> nextStart_;
-        int64_t lineNumber_ = 1;
+        std::optional<int64_t> lineNumber_ = 1;
         bool atEnd_ = false;
     };
 

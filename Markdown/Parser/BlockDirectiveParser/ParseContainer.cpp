@@ -9,7 +9,7 @@ namespace markdown {
 ParseContainer ParseContainer::lineRun(TrimmedLine line, bool isInCodeFence) {
     ParseContainer container;
     container.kind = Kind::lineRun;
-    container.lines.push_back(std::move(line));
+    container.lines = LineSequence(std::move(line));
     container.isInCodeFence = isInCodeFence;
     return container;
 }
@@ -25,7 +25,7 @@ ParseContainer ParseContainer::doxygenCommand(PendingDoxygenCommand command, Tri
     ParseContainer container;
     container.kind = Kind::doxygenCommand;
     container.header = std::move(command);
-    container.lines.push_back(std::move(remainder));
+    container.lines = LineSequence(std::move(remainder));
     return container;
 }
 

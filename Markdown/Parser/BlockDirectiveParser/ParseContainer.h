@@ -2,6 +2,7 @@
 // commands and runs of ordinary Markdown lines.
 #pragma once
 
+#include "Markdown/Parser/BlockDirectiveParser/LineSequence.h"
 #include "Markdown/Parser/BlockDirectiveParser/PendingBlockDirective.h"
 #include "Markdown/Parser/BlockDirectiveParser/PendingDoxygenCommand.h"
 
@@ -18,8 +19,8 @@ struct ParseContainer {
 
     Kind kind = Kind::root;
     /// The lines of a line run or of a Doxygen command (the first being the remainder of the
-    /// command's opening line).
-    std::vector<TrimmedLine> lines;
+    /// command's opening line); a placeholder empty line for the others.
+    LineSequence lines{TrimmedLine({}, std::nullopt)};
     /// A line run's last line left a code fence open.
     bool isInCodeFence = false;
     /// The directive of a blockDirective, the command of a doxygenCommand.

@@ -15,54 +15,62 @@ using Kind = ParseContainer::Kind;
 
 /// The text of a line run's lines, parsed, with ranges in input terms: each line loses the leading
 /// whitespace that fits within `adjustment` columns (a tab reaching the next multiple of 4), and
-/// its ranges move right by the bytes before its text. The lines must not be empty.
-Document parseLineRun(const std::vector<TrimmedLine>& lines, int64_t adjustment, RangeTracker& ranges,
-                      ParseOptions options) {
-    std::vector<int64_t> trimmedIndentationPerLine;
-    trimmedIndentationPerLine.reserve(lines.size());
-    std::vector<std::string_view> texts;
-    texts.reserve(lines.size());
-    // Input lines that follow each other after a line feed, with nothing removed, are parsed where
-    // they stand.
-    bool inPlace = true;
-    for (const TrimmedLine& line : lines) {
-        const std::string_view text = line.untrimmedText();
+/// its ranges move right by the bytes before its text.
+Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges, ParseOptions options) {
+    // Where each line's text starts. Nothing is allocated for lines that lose nothing: large blocks
+    // freed after the parse would make the allocator sweep what the parser freed.
+    const auto textStart = [adjustment](const TrimmedLine& line) {
         std::size_t position = line.parseIndex();
         int64_t column = 0;
         while (line.isWhitespaceAt(position)) {
-            const int64_t next = text[position] == '\t' ? (column / 4 + 1) * 4 : column + 1;
+            const int64_t next = line.untrimmedText()[position] == '\t' ? (column / 4 + 1) * 4 : column + 1;
             if (next > adjustment) {
                 break;
             }
             column = next;
             ++position;
         }
-        if (!texts.empty()) {
-            const std::string_view previous = texts.back();
-            inPlace = inPlace && text.data() == previous.data() + previous.size() + 1 &&
-                      previous.data()[previous.size()] == '\n';
+        return position;
+    };
+    std::vector<int64_t> trimmedIndentationPerLine;
+    // Input lines that follow each other after a line feed, with nothing removed, are parsed where
+    // they stand.
+    bool inPlace = true;
+    std::string_view previous;
+    int64_t lineCount = 0;
+    for (const TrimmedLine& line : lines) {
+        const std::string_view text = line.untrimmedText();
+        const std::size_t start = textStart(line);
+        if (start != 0) {
+            trimmedIndentationPerLine.resize(static_cast<std::size_t>(lineCount), 0);
+            trimmedIndentationPerLine.push_back(static_cast<int64_t>(start));
         }
-        inPlace = inPlace && position == 0;
-        texts.push_back(text.substr(position));
-        trimmedIndentationPerLine.push_back(static_cast<int64_t>(position));
+        inPlace = inPlace && start == 0 &&
+                  (lineCount == 0 || (text.data() == previous.data() + previous.size() + 1 &&
+                                      previous.data()[previous.size()] == '\n'));
+        previous = text;
+        ++lineCount;
     }
+    const TrimmedLine& first = lines.front();
     std::string joined;
     std::string_view runText;
     if (inPlace) {
-        runText = std::string_view(texts.front().data(),
-                                   static_cast<std::size_t>(texts.back().data() + texts.back().size() - texts.front().data()));
+        runText = std::string_view(first.untrimmedText().data(),
+                                   static_cast<std::size_t>(previous.data() + previous.size() -
+                                                            first.untrimmedText().data()));
     } else {
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (i > 0) {
+        bool firstLine = true;
+        for (const TrimmedLine& line : lines) {
+            if (!firstLine) {
                 joined += '\n';
             }
-            joined += texts[i];
+            firstLine = false;
+            joined += line.untrimmedText().substr(textStart(line));
         }
         runText = joined;
     }
-    const TrimmedLine& first = lines.front();
     Document parsed = MarkupParser::parseString(runText, first.source(), options);
-    RangeAdjuster adjuster(first.lineNumber().value_or(1), ranges, std::move(trimmedIndentationPerLine));
+    RangeAdjuster adjuster(first.lineNumber().value_or(1), lineCount, ranges, std::move(trimmedIndentationPerLine));
     for (const RawMarkupRef& block : parsed.raw().markup->children()) {
         adjuster.visit(*block);
     }
@@ -70,11 +78,8 @@ Document parseLineRun(const std::vector<TrimmedLine>& lines, int64_t adjustment,
 }
 
 /// Appends the blocks of a line run to `blocks`.
-void appendLineRunBlocks(const std::vector<TrimmedLine>& lines, int64_t adjustment, RangeTracker& ranges,
+void appendLineRunBlocks(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
                          ParseOptions options, std::vector<RawMarkupRef>& blocks) {
-    if (lines.empty()) {
-        return;
-    }
     const Document parsed = parseLineRun(lines, adjustment, ranges, options);
     for (const RawMarkupRef& block : parsed.raw().markup->children()) {
         blocks.push_back(block);

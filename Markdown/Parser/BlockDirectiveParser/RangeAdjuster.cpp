@@ -8,8 +8,12 @@ SourceRange widened(const SourceRange& range, const SourceRange& other) {
     return SourceRange(lower, upper);
 }
 
-RangeAdjuster::RangeAdjuster(int64_t startLine, RangeTracker& ranges, std::vector<int64_t> trimmedIndentationPerLine)
-    : startLine_(startLine), ranges_(ranges), trimmedIndentationPerLine_(std::move(trimmedIndentationPerLine)) {
+RangeAdjuster::RangeAdjuster(int64_t startLine, int64_t lineCount, RangeTracker& ranges,
+                             std::vector<int64_t> trimmedIndentationPerLine)
+    : startLine_(startLine),
+      lineCount_(lineCount),
+      ranges_(ranges),
+      trimmedIndentationPerLine_(std::move(trimmedIndentationPerLine)) {
     keepsRanges_ = startLine_ == 1;
     for (int64_t trimmed : trimmedIndentationPerLine_) {
         keepsRanges_ = keepsRanges_ && trimmed == 0;
@@ -17,12 +21,12 @@ RangeAdjuster::RangeAdjuster(int64_t startLine, RangeTracker& ranges, std::vecto
 }
 
 bool RangeAdjuster::liesInRun(const SourceRange& range) const {
-    const auto lineCount = static_cast<int64_t>(trimmedIndentationPerLine_.size());
-    return range.start().line >= 1 && range.end().line <= lineCount;
+    return range.start().line >= 1 && range.end().line <= lineCount_;
 }
 
 SourceLocation RangeAdjuster::adjusted(const SourceLocation& location) const {
-    const int64_t shift = trimmedIndentationPerLine_[static_cast<std::size_t>(location.line - 1)];
+    const auto index = static_cast<std::size_t>(location.line - 1);
+    const int64_t shift = index < trimmedIndentationPerLine_.size() ? trimmedIndentationPerLine_[index] : 0;
     return SourceLocation(startLine_ + location.line - 1, location.column + shift, location.source);
 }
 

@@ -31,12 +31,14 @@ struct RangeTracker {
 
 /// Rewrites, in place, the ranges of nodes parsed from a line run's joined text: parsed line l is
 /// input line startLine + l - 1, and columns on it move right by the bytes removed from the front
-/// of that line when the run was joined. A range with a bound on a line outside the run is left as
+/// of that line when the run was joined (entry l - 1 of trimmedIndentationPerLine; lines past its
+/// end lost nothing). A range with a bound on a line outside the run's lineCount lines is left as
 /// it is. Every moved range widens the tracker. Only for nodes of a fresh parse that no other tree
 /// holds.
 class RangeAdjuster {
 public:
-    RangeAdjuster(int64_t startLine, RangeTracker& ranges, std::vector<int64_t> trimmedIndentationPerLine);
+    RangeAdjuster(int64_t startLine, int64_t lineCount, RangeTracker& ranges,
+                  std::vector<int64_t> trimmedIndentationPerLine);
 
     /// Adjusts the node and every node below it, with an explicit stack.
     void visit(RawMarkup& node);
@@ -47,6 +49,7 @@ private:
     SourceLocation adjusted(const SourceLocation& location) const;
 
     int64_t startLine_;
+    int64_t lineCount_;
     RangeTracker& ranges_;
     std::vector<int64_t> trimmedIndentationPerLine_;
     /// Nothing moves: the run starts on line 1 and no line lost anything at its front.
