@@ -90,36 +90,8 @@ void RawMarkupArena::grow(std::size_t bytes) {
 }
 
 RawMarkupArena::~RawMarkupArena() {
-    // Every object of the arena hangs below the root; only payloads with resources need their
-    // destructors, the memory goes block by block.
-    std::vector<const ChildChunk*> chunks;
-    std::vector<RawMarkup*> pending;
-    if (root_) {
-        pending.push_back(const_cast<RawMarkup*>(root_));
-    }
-    while (!pending.empty()) {
-        RawMarkup* node = pending.back();
-        pending.pop_back();
+    for (RawMarkup* node : payloadOwners_) {
         node->destroyPayload();
-        if (node->hasChunkedChildren()) {
-            chunks.push_back(node->chunkRoot());
-            while (!chunks.empty()) {
-                const ChildChunk* chunk = chunks.back();
-                chunks.pop_back();
-                if (chunk->height() == 0) {
-                    for (int i = 0; i < chunk->count(); ++i) {
-                        pending.push_back(chunk->items()[i].get());
-                    }
-                } else {
-                    chunks.insert(chunks.end(), chunk->chunks(), chunk->chunks() + chunk->count());
-                }
-            }
-        } else {
-            const RawMarkupRef* children = node->inlineChildren();
-            for (int64_t i = 0; i < node->childCount(); ++i) {
-                pending.push_back(children[i].get());
-            }
-        }
     }
     for (void* block : blocks_) {
         std::free(block);

@@ -449,7 +449,6 @@ RawMarkupRef convert(cmark_iter* iterator, const std::optional<SourceURL>& sourc
                      std::size_t sourceBytes) {
     auto* arena = new RawMarkupArena(source, sourceBytes);
     RawMarkup* document = Converter(iterator, *arena, options).run();
-    arena->setRoot(document);
     arena->retain();
     return RawMarkupRef::adopting(document);
 }
