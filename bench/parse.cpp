@@ -252,14 +252,25 @@ std::filesystem::path corpusFile(int which) {
     return file;
 }
 
-/// The child's work: read the file, parse it once with one side, release everything, exit.
-int runChild(const char* side, const char* file) {
-    std::ifstream stream(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (std::strcmp(side, "raw") == 0) {
-        rawParseWalkAndFree(text);
-    } else {
-        documentParseAndRelease(text);
+/// The child's work: read the file, parse it once with one side, release everything, and write
+/// its peak resident memory in kB to `report` (a spawned process may inherit its parent's peak in
+/// the kernel's own accounting, but not its high-water mark).
+int runChild(const char* side, const char* file, const char* report) {
+    {
+        std::ifstream stream(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        if (std::strcmp(side, "raw") == 0) {
+            rawParseWalkAndFree(text);
+        } else {
+            documentParseAndRelease(text);
+        }
+    }
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            std::ofstream(report) << std::atol(line.c_str() + 6);
+        }
     }
     return 0;
 }
@@ -272,8 +283,9 @@ struct ProcessRun {
 
 ProcessRun runProcess(const char* side, const std::filesystem::path& file) {
     const std::string path = file.string();
+    const std::string report = path + ".peak";
     char* const argv[] = {const_cast<char*>("bench_parse"), const_cast<char*>("--child"), const_cast<char*>(side),
-                          const_cast<char*>(path.c_str()), nullptr};
+                          const_cast<char*>(path.c_str()), const_cast<char*>(report.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
         std::perror("posix_spawn");
@@ -283,7 +295,10 @@ ProcessRun runProcess(const char* side, const std::filesystem::path& file) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     const auto cpu = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-    return {cpu(usage.ru_utime) + cpu(usage.ru_stime), static_cast<double>(usage.ru_maxrss) / 1024.0};
+    long peakKB = 0;
+    std::ifstream(report) >> peakKB;
+    std::filesystem::remove(report);
+    return {cpu(usage.ru_utime) + cpu(usage.ru_stime), static_cast<double>(peakKB) / 1024.0};
 }
 
 /// One-shot processes of each side, alternated: their CPU time (user and system, start-up and
@@ -320,8 +335,13 @@ BENCHMARK(BM_WholeProcess)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMi
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
-        return runChild(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
+        return runChild(argv[2], argv[3], argv[4]);
+    }
+    // Writes a corpus to a file, for profiling one side alone with --child.
+    if (argc == 4 && std::strcmp(argv[1], "--write-corpus") == 0) {
+        std::ofstream(argv[3], std::ios::binary) << corpus(std::atoi(argv[2]));
+        return 0;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

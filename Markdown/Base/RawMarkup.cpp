@@ -74,12 +74,19 @@ void freeStorage(void* memory) { ::operator delete(memory); }
 
 // MARK: - Arena
 
-RawMarkupArena::RawMarkupArena(std::optional<SourceURL> source, std::size_t expectedBytes)
-    : source_(std::move(source)), nextBlockBytes_(std::clamp<std::size_t>(expectedBytes, 16 * 1024, 1024 * 1024)) {}
+namespace {
+
+/// The size of an arena block: small enough to fit the holes that cmark's freed blocks leave in
+/// the heap during the conversion, so that the converted tree reuses cmark's memory instead of
+/// adding to the peak.
+constexpr std::size_t kBlockBytes = 4 * 1024;
+
+}  // namespace
+
+RawMarkupArena::RawMarkupArena(std::optional<SourceURL> source) : source_(std::move(source)) {}
 
 void RawMarkupArena::grow(std::size_t bytes) {
-    const std::size_t size = std::max(bytes, nextBlockBytes_);
-    nextBlockBytes_ = std::min<std::size_t>(nextBlockBytes_ * 2, 4 * 1024 * 1024);
+    const std::size_t size = std::max(bytes, kBlockBytes);
     void* block = std::malloc(size);
     if (!block) {
         throw std::bad_alloc();

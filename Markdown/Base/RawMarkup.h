@@ -114,7 +114,7 @@ private:
 /// The storage of one parsed document: its nodes, the source URL they share, one reference count.
 class RawMarkupArena {
 public:
-    explicit RawMarkupArena(std::optional<SourceURL> source, std::size_t expectedBytes = 0);
+    explicit RawMarkupArena(std::optional<SourceURL> source);
     RawMarkupArena(const RawMarkupArena&) = delete;
     RawMarkupArena& operator=(const RawMarkupArena&) = delete;
 
@@ -154,7 +154,6 @@ private:
     std::optional<SourceURL> source_;
     char* next_ = nullptr;
     char* end_ = nullptr;
-    std::size_t nextBlockBytes_;
     std::vector<void*> blocks_;
     std::vector<RawMarkup*> payloadOwners_;
     std::vector<std::pair<const RawMarkup*, std::optional<SourceRange>>> storedRanges_;
