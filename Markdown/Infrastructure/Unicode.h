@@ -86,6 +86,14 @@ private:
     std::unique_ptr<ICUState> icu_;  // absent on the ASCII fast path
 };
 
+/// The byte offset just past the extended grapheme cluster that starts at `offset`, which must be
+/// a cluster boundary; the end of the text when `offset` is at or past it. Looks only at the
+/// cluster itself and what directly follows it, so walking a long text with it stays linear.
+std::size_t graphemeClusterEnd(std::string_view text, std::size_t offset);
+
+/// The text under the full Unicode lowercase mapping ("PARAM" gives "param").
+std::string lowercased(std::string_view text);
+
 /// Every cluster of the text, in order.
 std::vector<GraphemeCluster> graphemeClusters(std::string_view text);
 

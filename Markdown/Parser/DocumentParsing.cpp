@@ -1,5 +1,8 @@
 #include "Markdown/Base/Document.h"
 #include "Markdown/Infrastructure/Unicode.h"
+#include "Markdown/Parser/BlockDirectiveParser/LazySplitLines.h"
+#include "Markdown/Parser/BlockDirectiveParser/ParseContainerConversion.h"
+#include "Markdown/Parser/BlockDirectiveParser/ParseContainerStack.h"
 #include "Markdown/Parser/MarkupParser.h"
 
 #include <unicode/unistr.h>
@@ -12,9 +15,13 @@
 namespace markdown {
 
 Document Document::parsing(std::string_view text, const std::optional<SourceURL>& source, ParseOptions options) {
-    // Block directives need the line-based pre-parser, which is not part of the library yet: such
-    // text parses as ordinary Markdown.
-    return MarkupParser::parseString(text, source, options);
+    if (!options.contains(ParseOptions::parseBlockDirectives)) {
+        return MarkupParser::parseString(text, source, options);
+    }
+    // Directives and commands are found line by line first; the ordinary lines between them are
+    // then parsed run by run.
+    const ParseContainerStack stack(LazySplitLines(text, source), options);
+    return ParseContainerConversion::document(stack.tree(), source, options);
 }
 
 namespace {
