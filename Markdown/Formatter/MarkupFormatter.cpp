@@ -1,0 +1,775 @@
+#include "Markdown/Formatter/MarkupFormatter.h"
+
+#include "Markdown/Formatter/MarkdownEscaping.h"
+#include "Markdown/Infrastructure/FatalError.h"
+#include "Markdown/Infrastructure/Unicode.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace markdown {
+
+namespace {
+
+int64_t lengthOf(std::string_view text) {
+    if (unicode::isASCII(text) && text.find('\r') == std::string_view::npos) {
+        return static_cast<int64_t>(text.size());
+    }
+    return static_cast<int64_t>(unicode::graphemeClusterCount(text));
+}
+
+bool isDoxygenCommand(MarkupKind kind) {
+    switch (kind) {
+        case MarkupKind::doxygenDiscussion:
+        case MarkupKind::doxygenNote:
+        case MarkupKind::doxygenAbstract:
+        case MarkupKind::doxygenParam:
+        case MarkupKind::doxygenReturns:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isList(MarkupKind kind) { return kind == MarkupKind::unorderedList || kind == MarkupKind::orderedList; }
+
+/// Consecutive lists of one kind would read back as one list: every second one of a row of such
+/// siblings takes the other marker.
+bool takesAlternateMarker(const Markup& list) {
+    const std::optional<Markup> parent = list.parent();
+    if (!parent) {
+        return false;
+    }
+    int64_t sameKindBefore = 0;
+    for (int64_t index = list.indexInParent() - 1; index >= 0; --index) {
+        if (parent->child(index)->kind() != list.kind()) {
+            break;
+        }
+        ++sameKindBefore;
+    }
+    return sameKindBefore % 2 == 1;
+}
+
+/// The lines of a block's text, split at line feeds; a final line feed ends the last line rather
+/// than starting an empty one.
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+/// The lines without the empty ones at the start and at the end.
+std::vector<std::string_view> trimmedLines(std::string_view text) {
+    std::vector<std::string_view> lines = linesOf(text);
+    const auto empty = [](std::string_view line) { return line.empty() || line == "\r"; };
+    while (!lines.empty() && empty(lines.back())) lines.pop_back();
+    std::size_t first = 0;
+    while (first < lines.size() && empty(lines[first])) ++first;
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+    return lines;
+}
+
+int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1, 6); }
+
+}  // namespace
+
+MarkupFormatter::MarkupFormatter(Options formattingOptions) : formattingOptions(std::move(formattingOptions)) {}
+
+// MARK: - Output machinery
+
+void MarkupFormatter::append(std::string_view text, int64_t length) {
+    result_ += text;
+    state_.resultBytes = result_.size();
+    state_.currentLength += length;
+    state_.lastLineLength += length;
+}
+
+void MarkupFormatter::ensurePendingNewlines(int64_t atLeast) {
+    state_.queuedNewlines += std::max<int64_t>(0, atLeast - (state_.queuedNewlines + state_.newlineStreak));
+}
+
+void MarkupFormatter::addressPendingNewlines(const Markup& element) {
+    if (state_.queuedNewlines < 1) {
+        return;
+    }
+    const std::string prefix = linePrefix(element);
+    const int64_t prefixLength = lengthOf(prefix);
+    for (int64_t i = 0; i < state_.queuedNewlines; ++i) {
+        result_ += '\n';
+        result_ += prefix;
+    }
+    state_.resultBytes = result_.size();
+    state_.currentLength += state_.queuedNewlines * (1 + prefixLength);
+    state_.lineNumber += state_.queuedNewlines;
+    state_.newlineStreak += state_.queuedNewlines;
+    state_.lastLineLength = prefixLength;
+    state_.queuedNewlines = 0;
+    state_.atLineStart = true;
+    state_.afterListMarker = false;
+}
+
+void MarkupFormatter::print(std::string_view text, const Markup& element) {
+    addressPendingNewlines(element);
+    if (result_.empty()) {
+        const std::string prefix = linePrefix(element);
+        append(prefix, lengthOf(prefix));
+    }
+    append(text, lengthOf(text));
+    state_.newlineStreak = 0;
+    if (!text.empty()) {
+        state_.atLineStart = false;
+        state_.afterListMarker = false;
+    }
+}
+
+void MarkupFormatter::printContent(std::string_view text, const Markup& element) {
+    addressPendingNewlines(element);
+    if (state_.atLineStart) {
+        print(escaping::escapeLineStart(text, state_.afterListMarker), element);
+    } else {
+        print(text, element);
+    }
+}
+
+void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element) {
+    const auto& limit = formattingOptions.preferredLineLimit;
+    bool inHeading = false;
+    for (std::optional<Markup> ancestor = element.parent(); ancestor && !inHeading; ancestor = ancestor->parent()) {
+        inHeading = ancestor->kind() == MarkupKind::heading;
+    }
+    if (!limit || inHeading) {
+        printContent(text, element);
+        return;
+    }
+    const std::string_view marker =
+        limit->lineSplittingElement == Options::PreferredLineLimit::SplittingElement::hardBreak ? "  " : "";
+    const int64_t maxLength = limit->maxLength;
+    std::size_t start = 0;
+    bool first = true;
+    while (true) {
+        const std::size_t end = text.find_first_of(" \t", start);
+        const std::string_view word = text.substr(start, end == std::string_view::npos ? end : end - start);
+        const int64_t length = lengthOf(word);
+        if (first) {
+            // A word that starts a line anyway is not measured against the line those newlines end.
+            if (state_.queuedNewlines == 0 && !word.empty() && state_.lastLineLength + length >= maxLength) {
+                queueNewline();
+            }
+            printContent(word, element);
+            first = false;
+        } else if (state_.lastLineLength + length + static_cast<int64_t>(marker.size()) + 1 >= maxLength) {
+            print(marker, element);
+            queueNewline();
+            printContent(word, element);
+        } else {
+            print(" ", element);
+            printContent(word, element);
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+}
+
+void MarkupFormatter::restoreState(const State& saved) {
+    precondition(saved.resultBytes <= result_.size(), "Cannot restore a formatter state from a longer output");
+    result_.resize(saved.resultBytes);
+    state_ = saved;
+}
+
+std::string MarkupFormatter::linePrefix(const Markup& element) const {
+    // Pieces from the element up to the root: indentation first, then a quote marker.
+    struct Piece {
+        int64_t indent;
+        bool quote;
+    };
+    std::vector<Piece> pieces;
+    std::optional<Markup> node = element;
+    while (node) {
+        std::optional<Markup> parent = node->parent();
+        Piece piece{0, node->kind() == MarkupKind::blockQuote};
+        if (parent && parent->kind() == MarkupKind::listItem) {
+            piece.indent += contentIndent(*parent);
+        }
+        if (parent && parent->kind() == MarkupKind::blockDirective) {
+            piece.indent += 4;
+        }
+        if (piece.indent > 0 || piece.quote) {
+            pieces.push_back(piece);
+        }
+        node = std::move(parent);
+    }
+    std::string prefix = formattingOptions.customLinePrefix;
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        prefix.append(static_cast<std::size_t>(piece->indent), ' ');
+        if (piece->quote) {
+            prefix += "> ";
+        }
+    }
+    return prefix;
+}
+
+int64_t MarkupFormatter::contentIndent(const Markup& listItem) const {
+    const std::optional<Markup> list = listItem.parent();
+    if (!list) {
+        return 0;
+    }
+    if (list->kind() == MarkupKind::unorderedList) {
+        return 2;
+    }
+    if (std::optional<std::string> numeral = numeralPrefix(listItem)) {
+        return static_cast<int64_t>(numeral->size());
+    }
+    return 0;
+}
+
+std::optional<std::string> MarkupFormatter::numeralPrefix(const Markup& listItem) const {
+    const std::optional<Markup> list = listItem.parent();
+    if (!list || list->kind() != MarkupKind::orderedList) {
+        return std::nullopt;
+    }
+    const auto& numerals = formattingOptions.orderedListNumerals;
+    uint64_t number = numerals.number;
+    if (numerals.kind == Options::OrderedListNumerals::Kind::incrementing) {
+        const auto index = static_cast<uint64_t>(listItem.indexInParent());
+        number = numerals.number > std::numeric_limits<uint64_t>::max() - index ? std::numeric_limits<uint64_t>::max()
+                                                                                : numerals.number + index;
+    }
+    return std::to_string(number) + (takesAlternateMarker(*list) ? ") " : ". ");
+}
+
+std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
+    using Marker = Options::UnorderedListMarker;
+    Marker marker = formattingOptions.unorderedListMarker;
+    if (takesAlternateMarker(list)) {
+        marker = marker == Marker::dash ? Marker::plus : Marker::dash;
+    }
+    return std::string(rawValue(marker));
+}
+
+// MARK: - The walk
+
+void MarkupFormatter::visit(const Markup& node) {
+    const std::size_t base = tasks_.size();
+    tasks_.push_back(Task{node, Step::enter, {}, false});
+    while (tasks_.size() > base) {
+        Task task = std::move(tasks_.back());
+        tasks_.pop_back();
+        switch (task.step) {
+            case Step::enter:
+                task.node.accept(*this);
+                break;
+            case Step::finish:
+                finish(task);
+                break;
+            case Step::reprint:
+                beginAtomic(task.node, true);
+                break;
+        }
+    }
+}
+
+void MarkupFormatter::descend(const Markup& node, bool finish, bool secondAttempt) {
+    if (finish) {
+        tasks_.push_back(Task{node, Step::finish, state_, secondAttempt});
+    }
+    for (const Markup& child : node.children().reversed()) {
+        tasks_.push_back(Task{child, Step::enter, {}, false});
+    }
+}
+
+void MarkupFormatter::defaultVisit(const Markup& node) {
+    if (node.kind() == MarkupKind::customInline) {
+        print(node.as<CustomInline>()->text(), node);
+        return;
+    }
+    separateBlock(node);
+    descend(node);
+}
+
+void MarkupFormatter::finish(const Task& task) {
+    const Markup& node = task.node;
+    switch (node.kind()) {
+        case MarkupKind::emphasis:
+        case MarkupKind::strong:
+            print(emphasisDelimiter(node), node);
+            break;
+        case MarkupKind::strikethrough:
+            print("~", node);
+            break;
+        case MarkupKind::heading: {
+            queueNewline();
+            const char underline = clampedHeadingLevel(node.as<Heading>()->level()) == 1 ? '=' : '-';
+            print(std::string(static_cast<std::size_t>(std::max<int64_t>(1, state_.lastLineLength)), underline), node);
+            break;
+        }
+        case MarkupKind::blockDirective:
+            queueNewline();
+            print("}", node);
+            break;
+        case MarkupKind::link:
+        case MarkupKind::image:
+        case MarkupKind::inlineAttributes: {
+            print("](", node);
+            if (node.kind() == MarkupKind::inlineAttributes) {
+                print(node.as<InlineAttributes>()->attributes(), node);
+            } else {
+                const bool isLink = node.kind() == MarkupKind::link;
+                const auto& destination = isLink ? node.as<Link>()->destination() : node.as<Image>()->source();
+                const auto& title = isLink ? node.as<Link>()->title() : node.as<Image>()->title();
+                print(escaping::linkDestination(destination.value_or("")), node);
+                if (title) {
+                    print(" " + escaping::linkTitle(*title), node);
+                }
+            }
+            print(")", node);
+            if (!task.secondAttempt && needsReprint(node, task.saved)) {
+                restoreState(task.saved);
+                queueNewline();
+                tasks_.push_back(Task{node, Step::reprint, {}, true});
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool MarkupFormatter::needsReprint(const Markup& node, const State& saved) const {
+    if (node.indexInParent() == 0) {
+        return false;
+    }
+    const auto& limit = formattingOptions.preferredLineLimit;
+    return (limit && state_.lastLineLength >= limit->maxLength) ||
+           state_.queuedNewlines + state_.lineNumber > saved.queuedNewlines + saved.lineNumber;
+}
+
+void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
+    const State saved = state_;
+    print(node.kind() == MarkupKind::image ? "![" : node.kind() == MarkupKind::inlineAttributes ? "^[" : "[", node);
+    tasks_.push_back(Task{node, Step::finish, saved, secondAttempt});
+    for (const Markup& child : node.children().reversed()) {
+        tasks_.push_back(Task{child, Step::enter, {}, false});
+    }
+}
+
+// MARK: - Blocks
+
+void MarkupFormatter::separateBlock(const Markup& node) {
+    if (node.indexInParent() > 0) {
+        ensurePendingNewlines(2);
+    }
+}
+
+void MarkupFormatter::visitDocument(const Document& node) { descend(node); }
+
+void MarkupFormatter::visitParagraph(const Paragraph& node) {
+    separateBlock(node);
+    descend(node);
+}
+
+bool MarkupFormatter::printsATX(const Heading& heading) const {
+    if (clampedHeadingLevel(heading.level()) > 2) {
+        return true;
+    }
+    if (formattingOptions.preferredHeadingStyle == Options::PreferredHeadingStyle::setext) {
+        return false;
+    }
+    // Only an underlined heading can hold a line break.
+    std::vector<Markup> pending(heading.children().begin(), heading.children().end());
+    while (!pending.empty()) {
+        const Markup node = std::move(pending.back());
+        pending.pop_back();
+        if (node.kind() == MarkupKind::softBreak || node.kind() == MarkupKind::lineBreak) {
+            return false;
+        }
+        for (const Markup& child : node.children()) {
+            pending.push_back(child);
+        }
+    }
+    return true;
+}
+
+std::optional<Heading> MarkupFormatter::enclosingHeading(const Markup& node) {
+    for (std::optional<Markup> ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
+        if (ancestor->kind() == MarkupKind::heading) {
+            return ancestor->as<Heading>();
+        }
+        if (ancestor->is<BlockMarkup>()) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+void MarkupFormatter::visitHeading(const Heading& node) {
+    separateBlock(node);
+    if (printsATX(node)) {
+        print(std::string(static_cast<std::size_t>(clampedHeadingLevel(node.level())), '#'), node);
+        print(" ", node);
+        descend(node);
+    } else {
+        descend(node, true);
+    }
+}
+
+void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
+    using UseCodeFence = Options::UseCodeFence;
+    separateBlock(node);
+    const auto& language = node.language();
+    const bool fenced = formattingOptions.useCodeFence == UseCodeFence::always ||
+                        (formattingOptions.useCodeFence == UseCodeFence::onlyWhenLanguageIsPresent && language);
+    if (!fenced) {
+        bool first = true;
+        for (std::string_view line : trimmedLines(node.code())) {
+            if (!first) queueNewline();
+            first = false;
+            print("    " + std::string(line), node);
+        }
+        return;
+    }
+    const std::string info = language ? *language : formattingOptions.defaultCodeBlockLanguage.value_or("");
+    const std::string fence = escaping::codeFence(node.code(), info);
+    print(fence + escaping::infoString(info), node);
+    queueNewline();
+    const std::vector<std::string_view> lines = linesOf(node.code());
+    for (std::string_view line : lines) {
+        print(line, node);
+        queueNewline();
+    }
+    if (lines.empty()) {
+        // Empty code: the closing fence follows on the next line.
+        ensurePendingNewlines(1);
+    }
+    print(fence, node);
+}
+
+void MarkupFormatter::visitHTMLBlock(const HTMLBlock& node) {
+    separateBlock(node);
+    for (std::string_view line : trimmedLines(node.rawHTML())) {
+        print(line, node);
+        queueNewline();
+    }
+}
+
+void MarkupFormatter::visitThematicBreak(const ThematicBreak& node) {
+    using Character = Options::ThematicBreakCharacter;
+    separateBlock(node);
+    Character character = formattingOptions.thematicBreakCharacter;
+    // As the first thing in an item, a break of the item marker's character would be read as a
+    // break in place of the item.
+    if (node.indexInParent() == 0) {
+        if (std::optional<Markup> item = node.parent(); item && item->kind() == MarkupKind::listItem) {
+            if (std::optional<Markup> list = item->parent(); list && list->kind() == MarkupKind::unorderedList &&
+                                                             unorderedMarker(*list) == rawValue(character)) {
+                character = character == Character::star ? Character::underline : Character::star;
+            }
+        }
+    }
+    const uint64_t length = std::min<uint64_t>(formattingOptions.thematicBreakLength,
+                                               static_cast<uint64_t>(std::numeric_limits<int64_t>::max()));
+    print(std::string(static_cast<std::size_t>(length), rawValue(character)[0]), node);
+}
+
+void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
+    const std::optional<Markup> parent = node.parent();
+    if (parent && parent->kind() == MarkupKind::blockQuote) {
+        if (node.indexInParent() > 0) {
+            queueNewline();
+        }
+    } else if (node.indexInParent() > 0) {
+        // The blank line before a quote carries its parent's prefix, not the quote marker.
+        queueNewline();
+        addressPendingNewlines(*parent);
+        queueNewline();
+    }
+    if (node.childCount() == 0) {
+        // An empty quote is its marker alone.
+        if (parent) {
+            print(">", *parent);
+        } else {
+            print("", node);
+        }
+        return;
+    }
+    if (state_.queuedNewlines == 0 && state_.newlineStreak == 0 && !result_.empty()) {
+        // The quote starts on a line already begun (after a list item's marker): its first line
+        // needs the marker that only later lines get from the prefix.
+        print("> ", node);
+        state_.atLineStart = true;
+    }
+    descend(node);
+}
+
+void MarkupFormatter::visitUnorderedList(const UnorderedList& node) {
+    if (node.indexInParent() > 0) {
+        const std::optional<Markup> parent = node.parent();
+        const std::optional<Markup> grandparent = parent ? parent->parent() : std::nullopt;
+        if (!grandparent || !isList(grandparent->kind())) {
+            ensurePendingNewlines(2);
+        }
+    }
+    descend(node);
+}
+
+void MarkupFormatter::visitOrderedList(const OrderedList& node) {
+    if (node.indexInParent() > 0) {
+        const std::optional<Markup> parent = node.parent();
+        const std::optional<Markup> grandparent = parent ? parent->parent() : std::nullopt;
+        if (!grandparent || !isList(grandparent->kind())) {
+            ensurePendingNewlines(2);
+        }
+    }
+    descend(node);
+}
+
+void MarkupFormatter::visitListItem(const ListItem& node) {
+    const std::optional<Markup> list = node.parent();
+    if (node.indexInParent() > 0 || (list && list->indexInParent() > 0)) {
+        ensurePendingNewlines(1);
+    }
+    std::string checkbox;
+    if (node.checkbox()) {
+        checkbox = *node.checkbox() == Checkbox::checked ? "[x] " : "[ ] ";
+    }
+    bool printedMarker = true;
+    if (list && list->kind() == MarkupKind::unorderedList) {
+        print(unorderedMarker(*list) + " " + checkbox, node);
+    } else if (std::optional<std::string> numeral = numeralPrefix(node)) {
+        print(*numeral + checkbox, node);
+    } else {
+        printedMarker = false;
+    }
+    if (printedMarker && checkbox.empty()) {
+        state_.atLineStart = true;
+        state_.afterListMarker = true;
+    }
+    descend(node);
+}
+
+void MarkupFormatter::visitBlockDirective(const BlockDirective& node) {
+    separateBlock(node);
+    print("@", node);
+    print(node.name(), node);
+    const auto& segments = node.argumentText().segments;
+    if (!segments.empty()) {
+        print("(", node);
+        bool first = true;
+        for (const auto& segment : segments) {
+            if (!first) queueNewline();
+            first = false;
+            print(segment.trimmedText(), node);
+        }
+        print(")", node);
+    }
+    if (node.childCount() > 0) {
+        print(" {", node);
+        queueNewline();
+        descend(node, true);
+    }
+}
+
+void MarkupFormatter::printDoxygenCommand(const Markup& node, std::string_view name, const std::string* parameter) {
+    if (std::optional<Markup> parent = node.parent(); parent && node.indexInParent() > 0) {
+        const bool previousIsCommand = isDoxygenCommand(parent->child(node.indexInParent() - 1)->kind());
+        const bool separate = formattingOptions.adjacentDoxygenCommandsSpacing ==
+                              Options::AdjacentDoxygenCommandsSpacing::separateParagraphs;
+        ensurePendingNewlines(separate || !previousIsCommand ? 2 : 1);
+    }
+    print(std::string(rawValue(formattingOptions.doxygenCommandPrefix)) + std::string(name) + " ", node);
+    if (parameter) {
+        print(*parameter + " ", node);
+    }
+    descend(node);
+}
+
+void MarkupFormatter::visitDoxygenDiscussion(const DoxygenDiscussion& node) {
+    printDoxygenCommand(node, "discussion", nullptr);
+}
+void MarkupFormatter::visitDoxygenNote(const DoxygenNote& node) { printDoxygenCommand(node, "note", nullptr); }
+void MarkupFormatter::visitDoxygenAbstract(const DoxygenAbstract& node) {
+    printDoxygenCommand(node, "abstract", nullptr);
+}
+void MarkupFormatter::visitDoxygenParameter(const DoxygenParameter& node) {
+    printDoxygenCommand(node, "param", &node.name());
+}
+void MarkupFormatter::visitDoxygenReturns(const DoxygenReturns& node) {
+    printDoxygenCommand(node, "returns", nullptr);
+}
+
+// MARK: - Inlines
+
+void MarkupFormatter::visitText(const Text& node) {
+    // A run of adjacent texts is escaped as one: brackets and delimiters pair across them.
+    const std::optional<Markup> parent = node.parent();
+    const int64_t index = node.indexInParent();
+    if (parent && index > 0 && parent->child(index - 1)->kind() == MarkupKind::text) {
+        return;
+    }
+    std::string run = node.string();
+    int64_t end = index + 1;
+    if (parent) {
+        for (; end < parent->childCount(); ++end) {
+            std::optional<Markup> next = parent->child(end);
+            if (next->kind() != MarkupKind::text) break;
+            run += next->as<Text>()->string();
+        }
+    }
+    escaping::TextContext context;
+    context.beforeLink = parent && end < parent->childCount() && parent->child(end)->kind() == MarkupKind::link;
+    for (std::optional<Markup> ancestor = parent; ancestor; ancestor = ancestor->parent()) {
+        const MarkupKind kind = ancestor->kind();
+        if (kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes) {
+            context.inLinkText = true;
+        } else if (kind == MarkupKind::tableCell) {
+            context.inTableCell = true;
+            break;
+        } else if (kind == MarkupKind::heading) {
+            context.endsATXHeading = ancestor->isIdentical(*parent) && end == parent->childCount() &&
+                                     printsATX(*ancestor->as<Heading>());
+            break;
+        } else if (kind == MarkupKind::paragraph) {
+            break;
+        }
+    }
+    softWrapPrint(escaping::escapeInlineText(run, context), node);
+}
+
+std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
+    using Marker = Options::EmphasisMarker;
+    // Emphasis that starts or ends right inside emphasis, or is all of a strong emphasis, takes the
+    // other marker: "**a**" and "***a***" would read back as other nestings.
+    bool flipped = false;
+    for (Markup inner = node; inner.kind() == MarkupKind::emphasis;) {
+        const std::optional<Markup> outer = inner.parent();
+        if (!outer) break;
+        const bool atEdge = inner.indexInParent() == 0 || inner.indexInParent() == outer->childCount() - 1;
+        if (!(outer->kind() == MarkupKind::emphasis && atEdge) &&
+            !(outer->kind() == MarkupKind::strong && outer->childCount() == 1)) {
+            break;
+        }
+        flipped = !flipped;
+        inner = *outer;
+    }
+    Marker marker = formattingOptions.emphasisMarker;
+    if (flipped) {
+        marker = marker == Marker::star ? Marker::underline : Marker::star;
+    }
+    const std::string delimiter(rawValue(marker));
+    return node.kind() == MarkupKind::strong ? delimiter + delimiter : delimiter;
+}
+
+void MarkupFormatter::visitEmphasis(const Emphasis& node) {
+    print(emphasisDelimiter(node), node);
+    descend(node, true);
+}
+
+void MarkupFormatter::visitStrong(const Strong& node) {
+    print(emphasisDelimiter(node), node);
+    descend(node, true);
+}
+
+void MarkupFormatter::visitStrikethrough(const Strikethrough& node) {
+    print("~", node);
+    descend(node, true);
+}
+
+void MarkupFormatter::visitInlineCode(const InlineCode& node) {
+    bool inTableCell = false;
+    for (std::optional<Markup> ancestor = node.parent(); ancestor && !inTableCell; ancestor = ancestor->parent()) {
+        inTableCell = ancestor->kind() == MarkupKind::tableCell;
+    }
+    const std::string span = escaping::codeSpan(node.code(), inTableCell);
+    const State saved = state_;
+    softWrapPrint(span, node);
+    if (needsReprint(node, saved)) {
+        restoreState(saved);
+        queueNewline();
+        softWrapPrint(span, node);
+    }
+}
+
+void MarkupFormatter::visitLink(const Link& node) {
+    const auto& destination = node.destination();
+    if (formattingOptions.condenseAutolinks && node.isAutolink() && destination &&
+        escaping::isAutolinkDestination(*destination) && !node.title()) {
+        print("<" + *destination + ">", node);
+        return;
+    }
+    beginAtomic(node, false);
+}
+
+void MarkupFormatter::visitImage(const Image& node) { beginAtomic(node, false); }
+
+void MarkupFormatter::visitInlineAttributes(const InlineAttributes& node) { beginAtomic(node, false); }
+
+void MarkupFormatter::visitSymbolLink(const SymbolLink& node) {
+    print("``", node);
+    print(node.destination().value_or(""), node);
+    print("``", node);
+}
+
+void MarkupFormatter::visitInlineHTML(const InlineHTML& node) { print(node.rawHTML(), node); }
+
+void MarkupFormatter::visitLineBreak(const LineBreak& node) {
+    const std::optional<Heading> heading = enclosingHeading(node);
+    bool inTableCell = false;
+    for (std::optional<Markup> ancestor = node.parent(); ancestor && !inTableCell; ancestor = ancestor->parent()) {
+        inTableCell = ancestor->kind() == MarkupKind::tableCell;
+    }
+    if ((heading && printsATX(*heading)) || inTableCell) {
+        // Neither an ATX heading nor a table cell can hold a line break.
+        print(" ", node);
+        return;
+    }
+    print("  ", node);
+    queueNewline();
+}
+
+void MarkupFormatter::visitSoftBreak(const SoftBreak& node) {
+    if (const std::optional<Heading> heading = enclosingHeading(node); heading && printsATX(*heading)) {
+        // A newline would end the heading.
+        print(" ", node);
+        return;
+    }
+    queueNewline();
+}
+
+// MARK: - Markup.format
+
+std::string Markup::format() const { return format(MarkupFormatterOptions::defaultOptions()); }
+
+std::string Markup::format(const MarkupFormatterOptions& options) const {
+    switch (kind()) {
+        case MarkupKind::tableHead:
+        case MarkupKind::tableBody:
+        case MarkupKind::tableRow:
+        case MarkupKind::tableCell:
+            return MarkupFormatter::formatTablePart(*this, options);
+        default:
+            break;
+    }
+    MarkupFormatter formatter(options);
+    if (options.preferredLineLimit) {
+        const std::optional<Markup> copy = withoutSoftBreaks();
+        if (!copy) {
+            return "";
+        }
+        formatter.visit(*copy);
+    } else {
+        formatter.visit(*this);
+    }
+    return formatter.result();
+}
+
+}  // namespace markdown
