@@ -175,5 +175,51 @@ TEST(FormatterRoundTrip, EveryAnswerReadsBack) {
     }
 }
 
+/// Trees whose plain printing would read back as something else.
+TEST(FormatterRoundTrip, TreesThatNeedEscapesOrWiderMarkersReadBack) {
+    const auto text = [](const std::string& string) { return Document(Paragraph(Text(string))); };
+    const std::vector<std::pair<const char*, Document>> trees = {
+        {"emphasis in text", text("*a*")},
+        {"heading in text", text("# x")},
+        {"list in text", text("1. x")},
+        {"link in text", text("[a](b) and [c]: d")},
+        {"html in text", text("<b>")},
+        {"backslashes", text("a\\ b\\* c\\")},
+        {"entities", text("&amp; &#42;")},
+        {"quotes and dashes", text("\"a\" -- b... 'c'")},
+        {"line starts", Document(Paragraph(Text("a"), SoftBreak(), Text("- b"), SoftBreak(), Text("2) c"), SoftBreak(),
+                                           Text("==="), SoftBreak(), Text("> d")))},
+        {"code with fences", Document(CodeBlock("x", "```\n~~~~\n"))},
+        {"code span with backticks", Document(Paragraph(InlineCode("`a``b`")))},
+        {"soft break in a heading", Document(Heading(3, Text("a"), SoftBreak(), Text("b")))},
+        {"bar in a cell", Document(Table({}, Table::Head(Table::Cell(Text("a|b"))), Table::Body()))},
+        {"link title", Document(Paragraph(Link("u", "t", {Text("a")})))},
+        {"empty code", Document(CodeBlock(""))},
+        {"leading blank code lines", Document(CodeBlock("\n\nx\n"))},
+        {"text with a line feed", text("a\nb")},
+    };
+    for (const auto& [name, tree] : trees) {
+        const std::string formatted = tree.format();
+        Document back = Document::parsing(formatted);
+        // A heading's soft break becomes a space: an ATX heading holds one line.
+        if (std::string(name) == "soft break in a heading") {
+            EXPECT_EQ(formatted, "### a b");
+            continue;
+        }
+        EXPECT_TRUE(sameTree(*tree.raw().markup, *back.raw().markup)) << name << ": " << formatted;
+    }
+}
+
+TEST(FormatterRoundTrip, NestedItemsAndQuotesKeepTheirNesting) {
+    for (const char* markdown : {"- > q\n  > r\n- s", "1. a\n   - b\n     - c\n2. d", "- 1. a\n  2. b",
+                                 "10. a\n    1. b\n    2. c", "> - a\n>   > b", "> > a\n> > b\n>\n> c",
+                                 "- a\n\n  > b\n- c", "* a\n\n  ```\n  x\n  ```\n* ***"}) {
+        const Document first = Document::parsing(markdown);
+        const std::string formatted = first.format();
+        EXPECT_TRUE(sameTree(*first.raw().markup, *Document::parsing(formatted).raw().markup))
+            << markdown << "\n---- formatted\n" << formatted;
+    }
+}
+
 }  // namespace
 }  // namespace markdown
