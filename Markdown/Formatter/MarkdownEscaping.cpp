@@ -128,9 +128,21 @@ std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText) {
 }  // namespace
 
 std::string escapeInlineText(std::string_view text, const TextContext& context) {
-    const std::vector<bool> brackets = bracketsToEscape(text, context.inLinkText);
     std::string out;
-    out.reserve(text.size() + 8);
+    appendEscapedInlineText(out, text, context);
+    return out;
+}
+
+void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context) {
+    const std::size_t begin = out.size();
+    if (text.find_first_of("*_~`\\[]<&\"'-.\n\r!|#") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    const std::vector<bool> brackets = text.find_first_of("[]") == std::string_view::npos
+                                           ? std::vector<bool>()
+                                           : bracketsToEscape(text, context.inLinkText);
+    out.reserve(begin + text.size() + 8);
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         switch (c) {
@@ -157,7 +169,7 @@ std::string escapeInlineText(std::string_view text, const TextContext& context) 
                 break;
             case '[':
             case ']':
-                if (c == ']' ? context.inLinkText : brackets[i]) out += '\\';
+                if (c == ']' ? context.inLinkText : context.inLinkText || brackets[i]) out += '\\';
                 out += c;
                 break;
             case '<':
@@ -205,14 +217,21 @@ std::string escapeInlineText(std::string_view text, const TextContext& context) 
         }
         ++i;
     }
-    if (context.endsATXHeading && !out.empty() && out.back() == '#') {
+    if (context.endsATXHeading && out.size() > begin && out.back() == '#') {
         std::size_t start = out.size();
-        while (start > 0 && out[start - 1] == '#') --start;
-        if (start == 0 || out[start - 1] == ' ' || out[start - 1] == '\t') {
+        while (start > begin && out[start - 1] == '#') --start;
+        if (start == begin || out[start - 1] == ' ' || out[start - 1] == '\t') {
             out.insert(start, "\\");
         }
     }
-    return out;
+}
+
+bool mayOpenBlock(std::string_view piece) {
+    if (piece.empty()) {
+        return false;
+    }
+    const char c = piece[0];
+    return c == ' ' || c == '\t' || c == '#' || c == '>' || c == '=' || c == '-' || c == '+' || c == '[' || isDigit(c);
 }
 
 std::string escapeLineStart(std::string_view piece, bool afterListMarker) {

@@ -23,11 +23,15 @@ struct TextContext {
 /// brackets that could form a link, HTML and autolink openings, entity references and backslashes
 /// that would escape what follows are escaped. Ordinary prose comes back unchanged.
 std::string escapeInlineText(std::string_view text, const TextContext& context);
+/// The same, appended to `out`.
+void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context);
 
 /// A piece of already escaped text that starts a line of a block's content: what would open a
 /// heading, a block quote, a list item, a thematic break, a setext underline or indented code is
 /// escaped. After a list item's marker a task-list box is escaped as well.
 std::string escapeLineStart(std::string_view piece, bool afterListMarker);
+/// Whether escapeLineStart may change the piece: a quick look at its first character.
+bool mayOpenBlock(std::string_view piece);
 
 /// A link destination or image source as written between the parentheses.
 std::string linkDestination(std::string_view destination);

@@ -11,11 +11,32 @@ namespace markdown {
 
 namespace {
 
+/// The length of a text in user-perceived characters. Text whose code points are all below U+0300
+/// (no combining marks, no joiners, no prefixes there) or common punctuation (dashes, quotation
+/// marks, the ellipsis) has one character per code point, a carriage return before a line feed
+/// aside; anything else is counted by ICU.
 int64_t lengthOf(std::string_view text) {
-    if (unicode::isASCII(text) && text.find('\r') == std::string_view::npos) {
-        return static_cast<int64_t>(text.size());
+    int64_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            count += !(byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+            ++i;
+        } else if (byte >= 0xC2 && byte < 0xCC && i + 1 < text.size()) {
+            // U+0080 to U+02FF.
+            ++count;
+            i += 2;
+        } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                   ((static_cast<unsigned char>(text[i + 2]) >= 0x90 && static_cast<unsigned char>(text[i + 2]) <= 0xA7) ||
+                    (static_cast<unsigned char>(text[i + 2]) >= 0xB0 && static_cast<unsigned char>(text[i + 2]) <= 0xBF))) {
+            // U+2010 to U+2027 and U+2030 to U+203F.
+            ++count;
+            i += 3;
+        } else {
+            return static_cast<int64_t>(unicode::graphemeClusterCount(text));
+        }
     }
-    return static_cast<int64_t>(unicode::graphemeClusterCount(text));
+    return count;
 }
 
 bool isDoxygenCommand(MarkupKind kind) {
@@ -31,6 +52,10 @@ bool isDoxygenCommand(MarkupKind kind) {
     }
 }
 
+/// The kind of a node's sibling at `index`, read from the raw tree (a sibling's node value would
+/// cost a walk over the siblings before it).
+MarkupKind siblingKind(const Markup& parent, int64_t index) { return parent.raw().markup->child(index)->kind(); }
+
 bool isList(MarkupKind kind) { return kind == MarkupKind::unorderedList || kind == MarkupKind::orderedList; }
 
 /// Consecutive lists of one kind would read back as one list: every second one of a row of such
@@ -42,7 +67,7 @@ bool takesAlternateMarker(const Markup& list) {
     }
     int64_t sameKindBefore = 0;
     for (int64_t index = list.indexInParent() - 1; index >= 0; --index) {
-        if (parent->child(index)->kind() != list.kind()) {
+        if (siblingKind(*parent, index) != list.kind()) {
             break;
         }
         ++sameKindBefore;
@@ -133,7 +158,7 @@ void MarkupFormatter::print(std::string_view text, const Markup& element) {
 
 void MarkupFormatter::printContent(std::string_view text, const Markup& element) {
     addressPendingNewlines(element);
-    if (state_.atLineStart) {
+    if (state_.atLineStart && escaping::mayOpenBlock(text)) {
         print(escaping::escapeLineStart(text, state_.afterListMarker), element);
     } else {
         print(text, element);
@@ -142,11 +167,7 @@ void MarkupFormatter::printContent(std::string_view text, const Markup& element)
 
 void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element) {
     const auto& limit = formattingOptions.preferredLineLimit;
-    bool inHeading = false;
-    for (std::optional<Markup> ancestor = element.parent(); ancestor && !inHeading; ancestor = ancestor->parent()) {
-        inHeading = ancestor->kind() == MarkupKind::heading;
-    }
-    if (!limit || inHeading) {
+    if (!limit || enclosingHeading(element)) {
         printContent(text, element);
         return;
     }
@@ -581,7 +602,7 @@ void MarkupFormatter::visitBlockDirective(const BlockDirective& node) {
 
 void MarkupFormatter::printDoxygenCommand(const Markup& node, std::string_view name, const std::string* parameter) {
     if (std::optional<Markup> parent = node.parent(); parent && node.indexInParent() > 0) {
-        const bool previousIsCommand = isDoxygenCommand(parent->child(node.indexInParent() - 1)->kind());
+        const bool previousIsCommand = isDoxygenCommand(siblingKind(*parent, node.indexInParent() - 1));
         const bool separate = formattingOptions.adjacentDoxygenCommandsSpacing ==
                               Options::AdjacentDoxygenCommandsSpacing::separateParagraphs;
         ensurePendingNewlines(separate || !previousIsCommand ? 2 : 1);
@@ -613,20 +634,22 @@ void MarkupFormatter::visitText(const Text& node) {
     // A run of adjacent texts is escaped as one: brackets and delimiters pair across them.
     const std::optional<Markup> parent = node.parent();
     const int64_t index = node.indexInParent();
-    if (parent && index > 0 && parent->child(index - 1)->kind() == MarkupKind::text) {
+    if (parent && index > 0 && siblingKind(*parent, index - 1) == MarkupKind::text) {
         return;
     }
-    std::string run = node.string();
+    std::string_view run = node.string();
     int64_t end = index + 1;
-    if (parent) {
+    if (parent && end < parent->childCount() && siblingKind(*parent, end) == MarkupKind::text) {
+        runBuffer_ = node.string();
         for (; end < parent->childCount(); ++end) {
-            std::optional<Markup> next = parent->child(end);
+            const RawMarkupRef& next = parent->raw().markup->child(end);
             if (next->kind() != MarkupKind::text) break;
-            run += next->as<Text>()->string();
+            runBuffer_ += next->data().as<RawMarkupData::Text>()->string;
         }
+        run = runBuffer_;
     }
     escaping::TextContext context;
-    context.beforeLink = parent && end < parent->childCount() && parent->child(end)->kind() == MarkupKind::link;
+    context.beforeLink = parent && end < parent->childCount() && siblingKind(*parent, end) == MarkupKind::link;
     for (std::optional<Markup> ancestor = parent; ancestor; ancestor = ancestor->parent()) {
         const MarkupKind kind = ancestor->kind();
         if (kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes) {
@@ -642,7 +665,9 @@ void MarkupFormatter::visitText(const Text& node) {
             break;
         }
     }
-    softWrapPrint(escaping::escapeInlineText(run, context), node);
+    escapedBuffer_.clear();
+    escaping::appendEscapedInlineText(escapedBuffer_, run, context);
+    softWrapPrint(escapedBuffer_, node);
 }
 
 std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {

@@ -131,6 +131,9 @@ private:
     std::string result_;
     State state_;
     std::vector<Task> tasks_;
+    // Reused by the text visits.
+    std::string runBuffer_;
+    std::string escapedBuffer_;
 };
 
 }  // namespace markdown
