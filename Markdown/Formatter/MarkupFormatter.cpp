@@ -167,7 +167,7 @@ void MarkupFormatter::printContent(std::string_view text, const Markup& element)
 
 void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element) {
     const auto& limit = formattingOptions.preferredLineLimit;
-    if (!limit || enclosingHeading(element)) {
+    if (!limit || heading_) {
         printContent(text, element);
         return;
     }
@@ -282,6 +282,21 @@ std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
 
 void MarkupFormatter::visit(const Markup& node) {
     const std::size_t base = tasks_.size();
+    if (base == 0) {
+        // What the walk learns on its way down, learnt once for a node formatted in its place.
+        linkTextDepth_ = 0;
+        inTableCell_ = false;
+        heading_.reset();
+        emphasisFlips_.clear();
+        for (std::optional<Markup> ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
+            const MarkupKind kind = ancestor->kind();
+            linkTextDepth_ += kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
+            inTableCell_ = inTableCell_ || kind == MarkupKind::tableCell;
+            if (kind == MarkupKind::heading && !heading_) {
+                enterHeading(*ancestor->as<Heading>());
+            }
+        }
+    }
     tasks_.push_back(Task{node, Step::enter, {}, false});
     while (tasks_.size() > base) {
         Task task = std::move(tasks_.back());
@@ -324,11 +339,16 @@ void MarkupFormatter::finish(const Task& task) {
         case MarkupKind::emphasis:
         case MarkupKind::strong:
             print(emphasisDelimiter(node), node);
+            emphasisFlips_.pop_back();
             break;
         case MarkupKind::strikethrough:
             print("~", node);
             break;
         case MarkupKind::heading: {
+            heading_.reset();
+            if (headingPrintsATX_) {
+                break;
+            }
             queueNewline();
             const char underline = clampedHeadingLevel(node.as<Heading>()->level()) == 1 ? '=' : '-';
             print(std::string(static_cast<std::size_t>(std::max<int64_t>(1, state_.lastLineLength)), underline), node);
@@ -354,7 +374,10 @@ void MarkupFormatter::finish(const Task& task) {
                 }
             }
             print(")", node);
-            if (!task.secondAttempt && needsReprint(node, task.saved)) {
+            --linkTextDepth_;
+            if (task.secondAttempt) {
+                --reprintDepth_;
+            } else if (needsReprint(node, task.saved)) {
                 restoreState(task.saved);
                 queueNewline();
                 tasks_.push_back(Task{node, Step::reprint, {}, true});
@@ -367,7 +390,8 @@ void MarkupFormatter::finish(const Task& task) {
 }
 
 bool MarkupFormatter::needsReprint(const Markup& node, const State& saved) const {
-    if (node.indexInParent() == 0) {
+    // Inside an inline that is being printed again on a new line, nothing moves a second time.
+    if (node.indexInParent() == 0 || reprintDepth_ > 0) {
         return false;
     }
     const auto& limit = formattingOptions.preferredLineLimit;
@@ -377,6 +401,8 @@ bool MarkupFormatter::needsReprint(const Markup& node, const State& saved) const
 
 void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
     const State saved = state_;
+    ++linkTextDepth_;
+    reprintDepth_ += secondAttempt;
     print(node.kind() == MarkupKind::image ? "![" : node.kind() == MarkupKind::inlineAttributes ? "^[" : "[", node);
     tasks_.push_back(Task{node, Step::finish, saved, secondAttempt});
     for (const Markup& child : node.children().reversed()) {
@@ -421,27 +447,20 @@ bool MarkupFormatter::printsATX(const Heading& heading) const {
     return true;
 }
 
-std::optional<Heading> MarkupFormatter::enclosingHeading(const Markup& node) {
-    for (std::optional<Markup> ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
-        if (ancestor->kind() == MarkupKind::heading) {
-            return ancestor->as<Heading>();
-        }
-        if (ancestor->is<BlockMarkup>()) {
-            break;
-        }
-    }
-    return std::nullopt;
+
+void MarkupFormatter::enterHeading(const Heading& node) {
+    heading_ = node;
+    headingPrintsATX_ = printsATX(node);
 }
 
 void MarkupFormatter::visitHeading(const Heading& node) {
     separateBlock(node);
-    if (printsATX(node)) {
+    enterHeading(node);
+    if (headingPrintsATX_) {
         print(std::string(static_cast<std::size_t>(clampedHeadingLevel(node.level())), '#'), node);
         print(" ", node);
-        descend(node);
-    } else {
-        descend(node, true);
     }
+    descend(node, true);
 }
 
 void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
@@ -650,21 +669,10 @@ void MarkupFormatter::visitText(const Text& node) {
     }
     escaping::TextContext context;
     context.beforeLink = parent && end < parent->childCount() && siblingKind(*parent, end) == MarkupKind::link;
-    for (std::optional<Markup> ancestor = parent; ancestor; ancestor = ancestor->parent()) {
-        const MarkupKind kind = ancestor->kind();
-        if (kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes) {
-            context.inLinkText = true;
-        } else if (kind == MarkupKind::tableCell) {
-            context.inTableCell = true;
-            break;
-        } else if (kind == MarkupKind::heading) {
-            context.endsATXHeading = ancestor->isIdentical(*parent) && end == parent->childCount() &&
-                                     printsATX(*ancestor->as<Heading>());
-            break;
-        } else if (kind == MarkupKind::paragraph) {
-            break;
-        }
-    }
+    context.inLinkText = linkTextDepth_ > 0;
+    context.inTableCell = inTableCell_;
+    context.endsATXHeading = heading_ && headingPrintsATX_ && parent && parent->kind() == MarkupKind::heading &&
+                             end == parent->childCount();
     escapedBuffer_.clear();
     escaping::appendEscapedInlineText(escapedBuffer_, run, context);
     softWrapPrint(escapedBuffer_, node);
@@ -672,34 +680,40 @@ void MarkupFormatter::visitText(const Text& node) {
 
 std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
     using Marker = Options::EmphasisMarker;
-    // Emphasis that starts or ends right inside emphasis, or is all of a strong emphasis, takes the
-    // other marker: "**a**" and "***a***" would read back as other nestings.
-    bool flipped = false;
-    for (Markup inner = node; inner.kind() == MarkupKind::emphasis;) {
-        const std::optional<Markup> outer = inner.parent();
-        if (!outer) break;
-        const bool atEdge = inner.indexInParent() == 0 || inner.indexInParent() == outer->childCount() - 1;
-        if (!(outer->kind() == MarkupKind::emphasis && atEdge) &&
-            !(outer->kind() == MarkupKind::strong && outer->childCount() == 1)) {
-            break;
-        }
-        flipped = !flipped;
-        inner = *outer;
-    }
     Marker marker = formattingOptions.emphasisMarker;
-    if (flipped) {
+    if (emphasisFlips_.back()) {
         marker = marker == Marker::star ? Marker::underline : Marker::star;
     }
     const std::string delimiter(rawValue(marker));
     return node.kind() == MarkupKind::strong ? delimiter + delimiter : delimiter;
 }
 
+void MarkupFormatter::enterEmphasis(const Markup& node) {
+    // Emphasis that starts or ends right inside emphasis, or is all of a strong emphasis, takes the
+    // other marker: "**a**" and "***a***" would read back as other nestings.
+    bool flipped = false;
+    if (node.kind() == MarkupKind::emphasis) {
+        if (const std::optional<Markup> outer = node.parent()) {
+            const bool atEdge = node.indexInParent() == 0 || node.indexInParent() == outer->childCount() - 1;
+            const bool outerFlipped = !emphasisFlips_.empty() && emphasisFlips_.back();
+            if (outer->kind() == MarkupKind::emphasis && atEdge) {
+                flipped = !outerFlipped;
+            } else if (outer->kind() == MarkupKind::strong && outer->childCount() == 1) {
+                flipped = true;
+            }
+        }
+    }
+    emphasisFlips_.push_back(flipped);
+}
+
 void MarkupFormatter::visitEmphasis(const Emphasis& node) {
+    enterEmphasis(node);
     print(emphasisDelimiter(node), node);
     descend(node, true);
 }
 
 void MarkupFormatter::visitStrong(const Strong& node) {
+    enterEmphasis(node);
     print(emphasisDelimiter(node), node);
     descend(node, true);
 }
@@ -710,11 +724,7 @@ void MarkupFormatter::visitStrikethrough(const Strikethrough& node) {
 }
 
 void MarkupFormatter::visitInlineCode(const InlineCode& node) {
-    bool inTableCell = false;
-    for (std::optional<Markup> ancestor = node.parent(); ancestor && !inTableCell; ancestor = ancestor->parent()) {
-        inTableCell = ancestor->kind() == MarkupKind::tableCell;
-    }
-    const std::string span = escaping::codeSpan(node.code(), inTableCell);
+    const std::string span = escaping::codeSpan(node.code(), inTableCell_);
     const State saved = state_;
     softWrapPrint(span, node);
     if (needsReprint(node, saved)) {
@@ -747,12 +757,7 @@ void MarkupFormatter::visitSymbolLink(const SymbolLink& node) {
 void MarkupFormatter::visitInlineHTML(const InlineHTML& node) { print(node.rawHTML(), node); }
 
 void MarkupFormatter::visitLineBreak(const LineBreak& node) {
-    const std::optional<Heading> heading = enclosingHeading(node);
-    bool inTableCell = false;
-    for (std::optional<Markup> ancestor = node.parent(); ancestor && !inTableCell; ancestor = ancestor->parent()) {
-        inTableCell = ancestor->kind() == MarkupKind::tableCell;
-    }
-    if ((heading && printsATX(*heading)) || inTableCell) {
+    if ((heading_ && headingPrintsATX_) || inTableCell_) {
         // Neither an ATX heading nor a table cell can hold a line break.
         print(" ", node);
         return;
@@ -762,7 +767,7 @@ void MarkupFormatter::visitLineBreak(const LineBreak& node) {
 }
 
 void MarkupFormatter::visitSoftBreak(const SoftBreak& node) {
-    if (const std::optional<Heading> heading = enclosingHeading(node); heading && printsATX(*heading)) {
+    if (heading_ && headingPrintsATX_) {
         // A newline would end the heading.
         print(" ", node);
         return;

@@ -124,13 +124,23 @@ private:
     void printDoxygenCommand(const Markup& node, std::string_view name, const std::string* parameter);
     bool printsATX(const Heading& heading) const;
     std::string emphasisDelimiter(const Markup& node) const;
-    static std::optional<Heading> enclosingHeading(const Markup& node);
+    void enterHeading(const Heading& node);
+    void enterEmphasis(const Markup& node);
     std::string unorderedMarker(const Markup& list) const;
     int64_t contentIndent(const Markup& listItem) const;
 
     std::string result_;
     State state_;
     std::vector<Task> tasks_;
+    // What the walk knows of the ancestors of the node it prints.
+    int64_t linkTextDepth_ = 0;
+    bool inTableCell_ = false;
+    std::optional<Heading> heading_;
+    bool headingPrintsATX_ = true;
+    /// Per emphasis being printed: whether it takes the other marker.
+    std::vector<bool> emphasisFlips_;
+    /// Atomic inlines being printed a second time.
+    int64_t reprintDepth_ = 0;
     // Reused by the text visits.
     std::string runBuffer_;
     std::string escapedBuffer_;

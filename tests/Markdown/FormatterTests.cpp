@@ -391,7 +391,7 @@ TEST(FormatterTablesDeathTest, VisitingATablePartAloneIsRefused) {
 
 // MARK: - Depth
 
-TEST(FormatterDepth, HundredThousandNestedQuotesAndItemsFormatWithoutRecursion) {
+TEST(FormatterDepth, HundredThousandNestedQuotesItemsAndEmphasesFormatWithoutRecursion) {
     constexpr int depth = 100000;
     std::string quotes;
     for (int i = 0; i < depth; ++i) quotes += "> ";
@@ -399,6 +399,11 @@ TEST(FormatterDepth, HundredThousandNestedQuotesAndItemsFormatWithoutRecursion) 
     std::string items;
     for (int i = 0; i < depth; ++i) items += "- ";
     EXPECT_EQ(Document::parsing(items + "x").format(), items + "x");
+    std::string emphasis;
+    for (int i = 0; i < depth; ++i) emphasis += "*a ";
+    emphasis += "x";
+    for (int i = 0; i < depth; ++i) emphasis += " a*";
+    EXPECT_EQ(Document::parsing(emphasis).format(), emphasis);
 }
 
 }  // namespace
