@@ -9,20 +9,18 @@
 
 namespace markdown {
 
-namespace {
-
-/// The length of a text in user-perceived characters. Text whose code points are all below U+0300
-/// (no combining marks, no joiners, no prefixes there) or common punctuation (dashes, quotation
-/// marks, the ellipsis) has one character per code point, a carriage return before a line feed
-/// aside; anything else is counted by ICU.
-int64_t lengthOf(std::string_view text) {
+// Text whose code points are all below U+0300 (no combining marks, no joiners, no prefixes there)
+// or common punctuation (dashes, quotation marks, the ellipsis) has one character per code point,
+// a carriage return before a line feed aside; anything else is counted by ICU.
+int64_t MarkupFormatter::characterCount(std::string_view text) {
     int64_t count = 0;
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
             count += !(byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
             ++i;
-        } else if (byte >= 0xC2 && byte < 0xCC && i + 1 < text.size()) {
+        } else if (byte >= 0xC2 && byte < 0xCC && i + 1 < text.size() &&
+                   (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
             // U+0080 to U+02FF.
             ++count;
             i += 2;
@@ -38,6 +36,10 @@ int64_t lengthOf(std::string_view text) {
     }
     return count;
 }
+
+namespace {
+
+int64_t lengthOf(std::string_view text) { return MarkupFormatter::characterCount(text); }
 
 bool isDoxygenCommand(MarkupKind kind) {
     switch (kind) {
@@ -311,6 +313,9 @@ void MarkupFormatter::visit(const Markup& node) {
             case Step::reprint:
                 beginAtomic(task.node, true);
                 break;
+            case Step::children:
+                visitNextChild(std::move(task));
+                break;
         }
     }
 }
@@ -319,9 +324,32 @@ void MarkupFormatter::descend(const Markup& node, bool finish, bool secondAttemp
     if (finish) {
         tasks_.push_back(Task{node, Step::finish, state_, secondAttempt});
     }
-    for (const Markup& child : node.children().reversed()) {
-        tasks_.push_back(Task{child, Step::enter, {}, false});
+    if (node.childCount() > 0) {
+        Task cursor{node, Step::children, {}, false};
+        cursor.nextChild = node.children().begin();
+        tasks_.push_back(std::move(cursor));
     }
+}
+
+void MarkupFormatter::visitNextChild(Task cursor) {
+    const int64_t index = cursor.childIndex++;
+    const RawMarkup& raw = *cursor.node.raw().markup;
+    if (index >= raw.childCount()) {
+        return;
+    }
+    const MarkupKind kind = raw.child(index)->kind();
+    if (kind == MarkupKind::text) {
+        // Texts print from the raw tree, without a node value of their own.
+        const Markup parent = cursor.node;
+        ++cursor.nextChild;
+        tasks_.push_back(std::move(cursor));
+        printTextRun(parent, index);
+        return;
+    }
+    const Markup child = *cursor.nextChild;
+    ++cursor.nextChild;
+    tasks_.push_back(std::move(cursor));
+    child.accept(*this);
 }
 
 void MarkupFormatter::defaultVisit(const Markup& node) {
@@ -405,9 +433,7 @@ void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
     reprintDepth_ += secondAttempt;
     print(node.kind() == MarkupKind::image ? "![" : node.kind() == MarkupKind::inlineAttributes ? "^[" : "[", node);
     tasks_.push_back(Task{node, Step::finish, saved, secondAttempt});
-    for (const Markup& child : node.children().reversed()) {
-        tasks_.push_back(Task{child, Step::enter, {}, false});
-    }
+    descend(node);
 }
 
 // MARK: - Blocks
@@ -650,32 +676,46 @@ void MarkupFormatter::visitDoxygenReturns(const DoxygenReturns& node) {
 // MARK: - Inlines
 
 void MarkupFormatter::visitText(const Text& node) {
-    // A run of adjacent texts is escaped as one: brackets and delimiters pair across them.
-    const std::optional<Markup> parent = node.parent();
-    const int64_t index = node.indexInParent();
-    if (parent && index > 0 && siblingKind(*parent, index - 1) == MarkupKind::text) {
+    if (const std::optional<Markup> parent = node.parent()) {
+        printTextRun(*parent, node.indexInParent());
+    } else {
+        escaping::TextContext context;
+        context.inLinkText = linkTextDepth_ > 0;
+        context.inTableCell = inTableCell_;
+        escapedBuffer_.clear();
+        escaping::appendEscapedInlineText(escapedBuffer_, node.string(), context);
+        softWrapPrint(escapedBuffer_, node);
+    }
+}
+
+void MarkupFormatter::printTextRun(const Markup& parent, int64_t index) {
+    // A run of adjacent texts is escaped as one: brackets and delimiters pair across them. A text
+    // adds nothing to its parent's line prefix, so the parent stands for it in the prints.
+    const RawMarkup& siblings = *parent.raw().markup;
+    if (index > 0 && siblings.child(index - 1)->kind() == MarkupKind::text) {
         return;
     }
-    std::string_view run = node.string();
+    const auto textAt = [&](int64_t at) -> const std::string& {
+        return siblings.child(at)->data().as<RawMarkupData::Text>()->string;
+    };
+    std::string_view run = textAt(index);
+    const int64_t count = siblings.childCount();
     int64_t end = index + 1;
-    if (parent && end < parent->childCount() && siblingKind(*parent, end) == MarkupKind::text) {
-        runBuffer_ = node.string();
-        for (; end < parent->childCount(); ++end) {
-            const RawMarkupRef& next = parent->raw().markup->child(end);
-            if (next->kind() != MarkupKind::text) break;
-            runBuffer_ += next->data().as<RawMarkupData::Text>()->string;
+    if (end < count && siblings.child(end)->kind() == MarkupKind::text) {
+        runBuffer_ = run;
+        for (; end < count && siblings.child(end)->kind() == MarkupKind::text; ++end) {
+            runBuffer_ += textAt(end);
         }
         run = runBuffer_;
     }
     escaping::TextContext context;
-    context.beforeLink = parent && end < parent->childCount() && siblingKind(*parent, end) == MarkupKind::link;
+    context.beforeLink = end < count && siblings.child(end)->kind() == MarkupKind::link;
     context.inLinkText = linkTextDepth_ > 0;
     context.inTableCell = inTableCell_;
-    context.endsATXHeading = heading_ && headingPrintsATX_ && parent && parent->kind() == MarkupKind::heading &&
-                             end == parent->childCount();
+    context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
     escapedBuffer_.clear();
     escaping::appendEscapedInlineText(escapedBuffer_, run, context);
-    softWrapPrint(escapedBuffer_, node);
+    softWrapPrint(escapedBuffer_, parent);
 }
 
 std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {

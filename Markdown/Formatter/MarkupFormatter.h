@@ -90,18 +90,24 @@ public:
     /// cells between bars, or the body's rows.
     static std::string formatTablePart(const Markup& part, const Options& options);
 
+    /// The length of a text in user-perceived characters (extended grapheme clusters).
+    static int64_t characterCount(std::string_view text);
+
     /// The line prefix of what `element` prints.
     std::string linePrefix(const Markup& element) const;
     /// "n. " (or "n) ") for an item of an ordered list; nothing for other items.
     std::optional<std::string> numeralPrefix(const Markup& listItem) const;
 
 private:
-    enum class Step : uint8_t { enter, finish, reprint };
+    enum class Step : uint8_t { enter, finish, reprint, children };
     struct Task {
         Markup node;
         Step step;
         State saved;
         bool secondAttempt = false;
+        // For `children`: the next child of the node to visit.
+        int64_t childIndex = 0;
+        MarkupChildren::Iterator nextChild;
     };
 
     void ensurePendingNewlines(int64_t atLeast);
@@ -117,6 +123,8 @@ private:
     /// Schedules the node's children, then its finish step.
     void descend(const Markup& node, bool finish = false, bool secondAttempt = false);
     void finish(const Task& task);
+    void visitNextChild(Task cursor);
+    void printTextRun(const Markup& parent, int64_t index);
     void beginAtomic(const Markup& node, bool secondAttempt);
     bool needsReprint(const Markup& node, const State& saved) const;
 

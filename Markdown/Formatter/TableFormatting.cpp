@@ -3,7 +3,6 @@
 #include "Markdown/Formatter/MarkupFormatter.h"
 
 #include "Markdown/Infrastructure/FatalError.h"
-#include "Markdown/Infrastructure/Unicode.h"
 #include "Markdown/Visitor/MarkupRewriter.h"
 
 #include <algorithm>
@@ -18,7 +17,22 @@ public:
     Result visitSoftBreak(const SoftBreak&) override { return Text(" "); }
 };
 
-int64_t lengthOf(std::string_view text) { return static_cast<int64_t>(unicode::graphemeClusterCount(text)); }
+bool holdsSoftBreak(const RawMarkup& node) {
+    std::vector<const RawMarkup*> pending{&node};
+    while (!pending.empty()) {
+        const RawMarkup* current = pending.back();
+        pending.pop_back();
+        if (current->kind() == MarkupKind::softBreak) {
+            return true;
+        }
+        for (const RawMarkupRef& child : current->children()) {
+            pending.push_back(child.get());
+        }
+    }
+    return false;
+}
+
+int64_t lengthOf(std::string_view text) { return MarkupFormatter::characterCount(text); }
 
 /// The width a delimiter cell needs for its alignment.
 int64_t minimumWidth(const std::optional<TableColumnAlignment>& alignment) {
@@ -86,8 +100,11 @@ std::string joinedRow(const std::vector<CellLayout>& cells, const std::vector<in
 }  // namespace
 
 std::string MarkupFormatter::formatIndependently(const Table::Cell& cell, const Options& options) {
-    const std::optional<Markup> rewritten = BreakDeleter().visit(cell.detachedFromParent());
-    precondition(rewritten.has_value(), "A table cell rewrite gave no cell");
+    std::optional<Markup> rewritten = cell.detachedFromParent();
+    if (holdsSoftBreak(*rewritten->raw().markup)) {
+        rewritten = BreakDeleter().visit(*rewritten);
+        precondition(rewritten.has_value(), "A table cell rewrite gave no cell");
+    }
     Options cellOptions = options;
     cellOptions.customLinePrefix.clear();
     cellOptions.preferredLineLimit.reset();
