@@ -60,22 +60,6 @@ MarkupKind siblingKind(const Markup& parent, int64_t index) { return parent.raw(
 
 bool isList(MarkupKind kind) { return kind == MarkupKind::unorderedList || kind == MarkupKind::orderedList; }
 
-/// Consecutive lists of one kind would read back as one list: every second one of a row of such
-/// siblings takes the other marker.
-bool takesAlternateMarker(const Markup& list) {
-    const std::optional<Markup> parent = list.parent();
-    if (!parent) {
-        return false;
-    }
-    int64_t sameKindBefore = 0;
-    for (int64_t index = list.indexInParent() - 1; index >= 0; --index) {
-        if (siblingKind(*parent, index) != list.kind()) {
-            break;
-        }
-        ++sameKindBefore;
-    }
-    return sameKindBefore % 2 == 1;
-}
 
 /// The lines of a block's text, split at line feeds; a final line feed ends the last line rather
 /// than starting an empty one.
@@ -271,6 +255,35 @@ std::optional<std::string> MarkupFormatter::numeralPrefix(const Markup& listItem
     return std::to_string(number) + (takesAlternateMarker(*list) ? ") " : ". ");
 }
 
+bool MarkupFormatter::takesAlternateMarker(const Markup& list) const {
+    // Consecutive lists of one kind would read back as one list: every second one of a row of such
+    // siblings takes the other marker. Known answers are kept, so a long row is walked once.
+    const std::optional<Markup> parent = list.parent();
+    if (!parent) {
+        return false;
+    }
+    const RawMarkup* siblings = parent->raw().markup.get();
+    const int64_t index = list.indexInParent();
+    auto known = alternateMarkers_.find({siblings, index});
+    if (known != alternateMarkers_.end()) {
+        return known->second;
+    }
+    int64_t first = index;
+    bool alternate = false;
+    while (first > 0 && siblings->child(first - 1)->kind() == list.kind()) {
+        known = alternateMarkers_.find({siblings, first - 1});
+        if (known != alternateMarkers_.end()) {
+            alternate = !known->second;
+            break;
+        }
+        --first;
+    }
+    for (int64_t at = first; at <= index; ++at, alternate = !alternate) {
+        alternateMarkers_[{siblings, at}] = alternate;
+    }
+    return !alternate;
+}
+
 std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
     using Marker = Options::UnorderedListMarker;
     Marker marker = formattingOptions.unorderedListMarker;
@@ -290,6 +303,7 @@ void MarkupFormatter::visit(const Markup& node) {
         inTableCell_ = false;
         heading_.reset();
         emphasisFlips_.clear();
+        alternateMarkers_.clear();
         for (std::optional<Markup> ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
             const MarkupKind kind = ancestor->kind();
             linkTextDepth_ += kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
@@ -634,7 +648,9 @@ void MarkupFormatter::visitBlockDirective(const BlockDirective& node) {
         for (const auto& segment : segments) {
             if (!first) queueNewline();
             first = false;
-            print(segment.trimmedText(), node);
+            // A parse index past the end (set by hand) prints nothing of the segment.
+            print(std::string_view(segment.untrimmedText).substr(std::min(segment.parseIndex, segment.untrimmedText.size())),
+                  node);
         }
         print(")", node);
     }

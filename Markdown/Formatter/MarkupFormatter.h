@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace markdown {
@@ -135,6 +136,7 @@ private:
     void enterHeading(const Heading& node);
     void enterEmphasis(const Markup& node);
     std::string unorderedMarker(const Markup& list) const;
+    bool takesAlternateMarker(const Markup& list) const;
     int64_t contentIndent(const Markup& listItem) const;
 
     std::string result_;
@@ -147,6 +149,18 @@ private:
     bool headingPrintsATX_ = true;
     /// Per emphasis being printed: whether it takes the other marker.
     std::vector<bool> emphasisFlips_;
+    /// Whether the list at (siblings, index) takes the other marker.
+    struct SiblingPosition {
+        const RawMarkup* siblings;
+        int64_t index;
+        friend bool operator==(const SiblingPosition&, const SiblingPosition&) = default;
+    };
+    struct SiblingPositionHash {
+        std::size_t operator()(const SiblingPosition& p) const {
+            return std::hash<const void*>()(p.siblings) ^ (std::hash<int64_t>()(p.index) * 31);
+        }
+    };
+    mutable std::unordered_map<SiblingPosition, bool, SiblingPositionHash> alternateMarkers_;
     /// Atomic inlines being printed a second time.
     int64_t reprintDepth_ = 0;
     // Reused by the text visits.

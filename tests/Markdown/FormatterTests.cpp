@@ -246,6 +246,13 @@ TEST(FormatterBlocks, DirectivesAndDoxygenCommands) {
     });
 }
 
+TEST(FormatterBlocks, DirectiveArgumentsPrintFromTheirParseIndex) {
+    BlockDirective directive("D");
+    directive.setArgumentText(DirectiveArgumentText(std::vector<DirectiveArgumentText::LineSegment>{
+        {"@D(a: 1", 3}, {"  b: 2", 2}, {"x", 9}}));
+    EXPECT_EQ(directive.format(), "@D(a: 1\nb: 2\n)");
+}
+
 TEST(FormatterBlocks, CustomNodesPrintTheirContent) {
     expectOutputs({
         {"custom block", Document(paragraph("a"), CustomBlock(paragraph("b"))), {}, "a\n\nb"},
@@ -404,6 +411,15 @@ TEST(FormatterDepth, HundredThousandNestedQuotesItemsAndEmphasesFormatWithoutRec
     emphasis += "x";
     for (int i = 0; i < depth; ++i) emphasis += " a*";
     EXPECT_EQ(Document::parsing(emphasis).format(), emphasis);
+}
+
+TEST(FormatterDepth, AHundredThousandAdjacentListsAlternateTheirMarkers) {
+    std::string lists, expected;
+    for (int i = 0; i < 50000; ++i) {
+        lists += "- a\n+ b\n";
+        expected += std::string(i ? "\n\n" : "") + "- a\n\n+ b";
+    }
+    EXPECT_EQ(Document::parsing(lists).format(), expected);
 }
 
 }  // namespace
