@@ -39,8 +39,6 @@ int64_t MarkupFormatter::characterCount(std::string_view text) {
 
 namespace {
 
-int64_t lengthOf(std::string_view text) { return MarkupFormatter::characterCount(text); }
-
 bool isDoxygenCommand(MarkupKind kind) {
     switch (kind) {
         case MarkupKind::doxygenDiscussion:
@@ -59,7 +57,6 @@ bool isDoxygenCommand(MarkupKind kind) {
 MarkupKind siblingKind(const Markup& parent, int64_t index) { return parent.raw().markup->child(index)->kind(); }
 
 bool isList(MarkupKind kind) { return kind == MarkupKind::unorderedList || kind == MarkupKind::orderedList; }
-
 
 /// The lines of a block's text, split at line feeds; a final line feed ends the last line rather
 /// than starting an empty one.
@@ -113,7 +110,7 @@ void MarkupFormatter::addressPendingNewlines(const Markup& element) {
         return;
     }
     const std::string prefix = linePrefix(element);
-    const int64_t prefixLength = lengthOf(prefix);
+    const int64_t prefixLength = characterCount(prefix);
     for (int64_t i = 0; i < state_.queuedNewlines; ++i) {
         result_ += '\n';
         result_ += prefix;
@@ -132,9 +129,9 @@ void MarkupFormatter::print(std::string_view text, const Markup& element) {
     addressPendingNewlines(element);
     if (result_.empty()) {
         const std::string prefix = linePrefix(element);
-        append(prefix, lengthOf(prefix));
+        append(prefix, characterCount(prefix));
     }
-    append(text, lengthOf(text));
+    append(text, characterCount(text));
     state_.newlineStreak = 0;
     if (!text.empty()) {
         state_.atLineStart = false;
@@ -165,7 +162,7 @@ void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element
     while (true) {
         const std::size_t end = text.find_first_of(" \t", start);
         const std::string_view word = text.substr(start, end == std::string_view::npos ? end : end - start);
-        const int64_t length = lengthOf(word);
+        const int64_t length = characterCount(word);
         if (first) {
             // A word that starts a line anyway is not measured against the line those newlines end.
             if (state_.queuedNewlines == 0 && !word.empty() && state_.lastLineLength + length >= maxLength) {
@@ -313,7 +310,7 @@ void MarkupFormatter::visit(const Markup& node) {
             }
         }
     }
-    tasks_.push_back(Task{node, Step::enter, {}, false});
+    tasks_.push_back(Task(node, Step::enter));
     while (tasks_.size() > base) {
         Task task = std::move(tasks_.back());
         tasks_.pop_back();
@@ -336,10 +333,10 @@ void MarkupFormatter::visit(const Markup& node) {
 
 void MarkupFormatter::descend(const Markup& node, bool finish, bool secondAttempt) {
     if (finish) {
-        tasks_.push_back(Task{node, Step::finish, state_, secondAttempt});
+        tasks_.push_back(Task(node, Step::finish, state_, secondAttempt));
     }
     if (node.childCount() > 0) {
-        Task cursor{node, Step::children, {}, false};
+        Task cursor(node, Step::children);
         cursor.nextChild = node.children().begin();
         tasks_.push_back(std::move(cursor));
     }
@@ -422,7 +419,7 @@ void MarkupFormatter::finish(const Task& task) {
             } else if (needsReprint(node, task.saved)) {
                 restoreState(task.saved);
                 queueNewline();
-                tasks_.push_back(Task{node, Step::reprint, {}, true});
+                tasks_.push_back(Task(node, Step::reprint, State(), true));
             }
             break;
         }
@@ -446,7 +443,7 @@ void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
     ++linkTextDepth_;
     reprintDepth_ += secondAttempt;
     print(node.kind() == MarkupKind::image ? "![" : node.kind() == MarkupKind::inlineAttributes ? "^[" : "[", node);
-    tasks_.push_back(Task{node, Step::finish, saved, secondAttempt});
+    tasks_.push_back(Task(node, Step::finish, saved, secondAttempt));
     descend(node);
 }
 

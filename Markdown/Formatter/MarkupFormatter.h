@@ -102,6 +102,10 @@ public:
 private:
     enum class Step : uint8_t { enter, finish, reprint, children };
     struct Task {
+        Task(Markup node, Step step) : node(std::move(node)), step(step) {}
+        Task(Markup node, Step step, State saved, bool secondAttempt)
+            : node(std::move(node)), step(step), saved(saved), secondAttempt(secondAttempt) {}
+
         Markup node;
         Step step;
         State saved;

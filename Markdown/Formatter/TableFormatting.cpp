@@ -32,8 +32,6 @@ bool holdsSoftBreak(const RawMarkup& node) {
     return false;
 }
 
-int64_t lengthOf(std::string_view text) { return MarkupFormatter::characterCount(text); }
-
 /// The width a delimiter cell needs for its alignment.
 int64_t minimumWidth(const std::optional<TableColumnAlignment>& alignment) {
     if (!alignment) {
@@ -92,7 +90,7 @@ std::string joinedRow(const std::vector<CellLayout>& cells, const std::vector<in
             width += widths[spanned];
         }
         line += cell.text;
-        line.append(static_cast<std::size_t>(std::max<int64_t>(0, width - lengthOf(cell.text))), ' ');
+        line.append(static_cast<std::size_t>(std::max<int64_t>(0, width - MarkupFormatter::characterCount(cell.text))), ' ');
     }
     return line + "|";
 }
@@ -124,7 +122,7 @@ std::string MarkupFormatter::formatTablePart(const Markup& part, const Options& 
         case MarkupKind::tableRow: {
             std::vector<CellLayout> cells = rowLayout(part, options, part.kind() == MarkupKind::tableHead);
             std::vector<int64_t> widths;
-            for (const CellLayout& cell : cells) widths.push_back(lengthOf(cell.text));
+            for (const CellLayout& cell : cells) widths.push_back(MarkupFormatter::characterCount(cell.text));
             return joinedRow(cells, widths);
         }
         default: {
@@ -160,9 +158,9 @@ void MarkupFormatter::visitTable(const Table& node) {
     std::vector<int64_t> widths(columns);
     for (std::size_t column = 0; column < columns; ++column) {
         widths[column] = minimumWidth(alignments[column]);
-        if (column < headCells.size()) widths[column] = std::max(widths[column], lengthOf(headCells[column].text));
+        if (column < headCells.size()) widths[column] = std::max(widths[column], MarkupFormatter::characterCount(headCells[column].text));
         for (const auto& cells : bodyCells) {
-            if (column < cells.size()) widths[column] = std::max(widths[column], lengthOf(cells[column].text));
+            if (column < cells.size()) widths[column] = std::max(widths[column], MarkupFormatter::characterCount(cells[column].text));
         }
     }
 
