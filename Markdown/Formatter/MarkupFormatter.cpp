@@ -299,7 +299,7 @@ void MarkupFormatter::visit(const Markup& node) {
         linkTextDepth_ = 0;
         inTableCell_ = false;
         heading_.reset();
-        emphasisFlips_.clear();
+        emphasisMarkers_.clear();
         alternateMarkers_.clear();
         for (std::optional<Markup> ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
             const MarkupKind kind = ancestor->kind();
@@ -378,7 +378,7 @@ void MarkupFormatter::finish(const Task& task) {
         case MarkupKind::emphasis:
         case MarkupKind::strong:
             print(emphasisDelimiter(node), node);
-            emphasisFlips_.pop_back();
+            emphasisMarkers_.pop_back();
             break;
         case MarkupKind::strikethrough:
             print("~", node);
@@ -463,7 +463,8 @@ void MarkupFormatter::visitParagraph(const Paragraph& node) {
 }
 
 bool MarkupFormatter::printsATX(const Heading& heading) const {
-    if (clampedHeadingLevel(heading.level()) > 2) {
+    // An underline needs a line of text above it.
+    if (clampedHeadingLevel(heading.level()) > 2 || heading.childCount() == 0) {
         return true;
     }
     if (formattingOptions.preferredHeadingStyle == Options::PreferredHeadingStyle::setext) {
@@ -732,31 +733,59 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index) {
 }
 
 std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
-    using Marker = Options::EmphasisMarker;
-    Marker marker = formattingOptions.emphasisMarker;
-    if (emphasisFlips_.back()) {
-        marker = marker == Marker::star ? Marker::underline : Marker::star;
-    }
-    const std::string delimiter(rawValue(marker));
+    const std::string delimiter(rawValue(emphasisMarkers_.back()));
     return node.kind() == MarkupKind::strong ? delimiter + delimiter : delimiter;
 }
 
+namespace {
+
+/// Whether the text beside an emphasis, in the given direction, is a letter or digit: underscores
+/// do not delimit inside words.
+bool touchesWord(const Markup& node, int64_t direction) {
+    const std::optional<Markup> parent = node.parent();
+    const int64_t index = node.indexInParent() + direction;
+    if (!parent || index < 0 || index >= parent->childCount()) {
+        return false;
+    }
+    const RawMarkupRef& sibling = parent->raw().markup->child(index);
+    if (sibling->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string& text = sibling->data().as<RawMarkupData::Text>()->string;
+    if (text.empty()) {
+        return false;
+    }
+    if (direction < 0) {
+        std::size_t start = text.size() - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        const auto codePoint = unicode::firstCodePoint(std::string_view(text).substr(start));
+        return codePoint && (unicode::isAlphabetic(*codePoint) || unicode::isNumeric(*codePoint));
+    }
+    const auto codePoint = unicode::firstCodePoint(text);
+    return codePoint && (unicode::isAlphabetic(*codePoint) || unicode::isNumeric(*codePoint));
+}
+
+}  // namespace
+
 void MarkupFormatter::enterEmphasis(const Markup& node) {
+    using Marker = Options::EmphasisMarker;
+    const auto other = [](Marker marker) { return marker == Marker::star ? Marker::underline : Marker::star; };
+    Marker marker = formattingOptions.emphasisMarker;
     // Emphasis that starts or ends right inside emphasis, or is all of a strong emphasis, takes the
     // other marker: "**a**" and "***a***" would read back as other nestings.
-    bool flipped = false;
-    if (node.kind() == MarkupKind::emphasis) {
+    if (node.kind() == MarkupKind::emphasis && !emphasisMarkers_.empty()) {
         if (const std::optional<Markup> outer = node.parent()) {
             const bool atEdge = node.indexInParent() == 0 || node.indexInParent() == outer->childCount() - 1;
-            const bool outerFlipped = !emphasisFlips_.empty() && emphasisFlips_.back();
-            if (outer->kind() == MarkupKind::emphasis && atEdge) {
-                flipped = !outerFlipped;
-            } else if (outer->kind() == MarkupKind::strong && outer->childCount() == 1) {
-                flipped = true;
+            if ((outer->kind() == MarkupKind::emphasis && atEdge) ||
+                (outer->kind() == MarkupKind::strong && outer->childCount() == 1)) {
+                marker = other(emphasisMarkers_.back());
             }
         }
     }
-    emphasisFlips_.push_back(flipped);
+    if (marker == Marker::underline && (touchesWord(node, -1) || touchesWord(node, 1))) {
+        marker = Marker::star;
+    }
+    emphasisMarkers_.push_back(marker);
 }
 
 void MarkupFormatter::visitEmphasis(const Emphasis& node) {

@@ -151,8 +151,8 @@ private:
     bool inTableCell_ = false;
     std::optional<Heading> heading_;
     bool headingPrintsATX_ = true;
-    /// Per emphasis being printed: whether it takes the other marker.
-    std::vector<bool> emphasisFlips_;
+    /// The marker of each emphasis being printed, innermost last.
+    std::vector<Options::EmphasisMarker> emphasisMarkers_;
     /// Whether the list at (siblings, index) takes the other marker.
     struct SiblingPosition {
         const RawMarkup* siblings;
