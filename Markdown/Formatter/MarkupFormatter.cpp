@@ -164,8 +164,10 @@ void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element
         const std::string_view word = text.substr(start, end == std::string_view::npos ? end : end - start);
         const int64_t length = characterCount(word);
         if (first) {
-            // A word that starts a line anyway is not measured against the line those newlines end.
-            if (state_.queuedNewlines == 0 && !word.empty() && state_.lastLineLength + length >= maxLength) {
+            // A word that starts a line anyway is not measured against the line those newlines end;
+            // and a line breaks only where the text has a space, since a newline reads back as one.
+            if (state_.queuedNewlines == 0 && !word.empty() && endsWithSpace(state_.resultBytes) &&
+                state_.lastLineLength + length >= maxLength) {
                 queueNewline();
             }
             printContent(word, element);
@@ -175,7 +177,7 @@ void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element
             queueNewline();
             printContent(word, element);
         } else {
-            print(" ", element);
+            printContent(" ", element);
             printContent(word, element);
         }
         if (end == std::string_view::npos) {
@@ -428,9 +430,14 @@ void MarkupFormatter::finish(const Task& task) {
     }
 }
 
+bool MarkupFormatter::endsWithSpace(std::size_t bytes) const {
+    return bytes > 0 && (result_[bytes - 1] == ' ' || result_[bytes - 1] == '\t');
+}
+
 bool MarkupFormatter::needsReprint(const Markup& node, const State& saved) const {
-    // Inside an inline that is being printed again on a new line, nothing moves a second time.
-    if (node.indexInParent() == 0 || reprintDepth_ > 0) {
+    // Inside an inline that is being printed again on a new line, nothing moves a second time; and
+    // an inline moves to a new line only after a space, since the newline reads back as one.
+    if (node.indexInParent() == 0 || reprintDepth_ > 0 || !endsWithSpace(saved.resultBytes)) {
         return false;
     }
     const auto& limit = formattingOptions.preferredLineLimit;

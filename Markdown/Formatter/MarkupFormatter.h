@@ -132,6 +132,8 @@ private:
     void printTextRun(const Markup& parent, int64_t index);
     void beginAtomic(const Markup& node, bool secondAttempt);
     bool needsReprint(const Markup& node, const State& saved) const;
+    /// Whether the output's first `bytes` bytes end with a space or a tab.
+    bool endsWithSpace(std::size_t bytes) const;
 
     void separateBlock(const Markup& node);
     void printDoxygenCommand(const Markup& node, std::string_view name, const std::string* parameter);

@@ -68,6 +68,19 @@ bool sameTree(const RawMarkup& first, const RawMarkup& second) {
     return true;
 }
 
+bool textHoldsTab(const RawMarkup& root) {
+    std::vector<const RawMarkup*> pending{&root};
+    while (!pending.empty()) {
+        const RawMarkup* node = pending.back();
+        pending.pop_back();
+        if (node->kind() == MarkupKind::text && node->data().as<RawMarkupData::Text>()->string.find('\t') != std::string::npos) {
+            return true;
+        }
+        for (const RawMarkupRef& child : node->children()) pending.push_back(child.get());
+    }
+    return false;
+}
+
 /// The packaged cmark-gfm's CommonMark rendering of the text, with the library's extensions.
 std::string cmarkCommonMark(const std::string& text) {
     cmark_gfm_core_extensions_ensure_registered();
@@ -208,6 +221,33 @@ TEST(FormatterRoundTrip, OtherMarkersReadBackAndNoOptionStopsTheProgram) {
     }
     std::printf("round trip with other markers: %d of %d\n", same, total);
     EXPECT_GE(same, total - 5);
+}
+
+/// Under a line limit the formatter breaks lines itself: read back with its soft breaks as spaces,
+/// the tree is the first one with its soft breaks as spaces.
+TEST(FormatterRoundTrip, WrappedOutputReadsBackWithBreaksAsSpaces) {
+    using Options = MarkupFormatter::Options;
+    Options wrapped;
+    wrapped.preferredLineLimit = Options::PreferredLineLimit(20, Options::PreferredLineLimit::SplittingElement::softBreak);
+    int same = 0, total = 0;
+    for (const Example& example : specExamples()) {
+        const Document document = Document::parsing(example.markdown);
+        const std::string formatted = document.format(wrapped);
+        // Wrapping splits text at tabs as at spaces and joins with a space.
+        if (textHoldsTab(*document.raw().markup)) {
+            continue;
+        }
+        const bool equal = sameTree(*document.withoutSoftBreaks()->raw().markup,
+                                    *Document::parsing(formatted).withoutSoftBreaks()->raw().markup);
+        same += equal;
+        ++total;
+        if (std::getenv("ZARVO_SHOW_ROUND_TRIP_FAILURES") && !equal) {
+            std::printf("---- input\n%s---- wrapped\n%s\n", example.markdown.c_str(), formatted.c_str());
+        }
+    }
+    std::printf("round trip at 20 characters a line: %d of %d\n", same, total);
+    EXPECT_GT(total, 600);
+    EXPECT_EQ(same, total);
 }
 
 /// Trees whose plain printing would read back as something else.

@@ -121,6 +121,10 @@ TEST(FormatterMachinery, SoftWrapsAtThePreferredLineLimit) {
         {"wrapped words do not open blocks", Document(paragraph("aaaa - bbbb 1. cccc")), lineLimit(6),
          "aaaa\n\\-\nbbbb\n1\\.\ncccc"},
         {"the prefix counts", parsed("> aaaa bbbb"), lineLimit(9), "> aaaa\n> bbbb"},
+        {"no break where the text has no space", Document(Paragraph(Text("aaaa"), Emphasis(Text("bbbbbbbbbb")))),
+         lineLimit(8), "aaaa*bbbbbbbbbb*"},
+        {"a leading space at a line start", Document(Paragraph(Emphasis(Text("aaaaaaa")), Text("  b"))), lineLimit(9),
+         "*aaaaaaa*\n&#32;b"},
         {"no empty line after a hard break", Document(Paragraph(Text("aaaa"), LineBreak(), Text("bbbb"))),
          lineLimit(5), "aaaa  \nbbbb"},
     });
@@ -129,6 +133,9 @@ TEST(FormatterMachinery, SoftWrapsAtThePreferredLineLimit) {
 TEST(FormatterMachinery, ReprintsAnAtomicInlineThatBrokeALine) {
     const Document link(Paragraph(Text("see "), Link("u", Text("the"), SoftBreak(), Text("link"))));
     EXPECT_EQ(link.format(), "see \n[the\nlink](u)");
+    // Only after a space: a newline reads back as one.
+    EXPECT_EQ(Document(Paragraph(Text("see"), Link("u", Text("the"), SoftBreak(), Text("link")))).format(),
+              "see[the\nlink](u)");
     // The first child stays where it is.
     EXPECT_EQ(Document(Paragraph(Link("u", Text("the"), SoftBreak(), Text("link")))).format(), "[the\nlink](u)");
 }
