@@ -10,7 +10,7 @@
 #include "Markdown/Formatter/MarkupFormatter.h"
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/MarkupParser.h"
-#include "SpecExamples.h"
+#include "CommonMarkExamples.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -165,9 +165,9 @@ RoundTrip roundTrip(const std::vector<std::string>& inputs) {
     return counts;
 }
 
-TEST(FormatterRoundTrip, EverySpecExampleAndAnswerReadsBackAtLeastAsOftenAsCMarkGFMs) {
+TEST(FormatterRoundTrip, EveryExampleAndAnswerReadsBackAtLeastAsOftenAsCMarkGFMs) {
     std::vector<std::string> inputs;
-    for (const Example& example : specExamples()) {
+    for (const Example& example : commonMarkExamples()) {
         inputs.push_back(example.markdown);
     }
     ASSERT_GT(inputs.size(), 600u);
@@ -208,7 +208,7 @@ TEST(FormatterRoundTrip, OtherMarkersReadBackAndNoOptionStopsTheProgram) {
     narrow.preferredLineLimit = Options::PreferredLineLimit(1, Options::PreferredLineLimit::SplittingElement::softBreak);
     narrow.orderedListNumerals = Options::OrderedListNumerals::allSame(std::numeric_limits<uint64_t>::max());
     int same = 0, total = 0;
-    for (const Example& example : specExamples()) {
+    for (const Example& example : commonMarkExamples()) {
         const Document document = Document::parsing(example.markdown);
         same += sameTree(*document.raw().markup, *Document::parsing(document.format(markers)).raw().markup);
         ++total;
@@ -230,7 +230,7 @@ TEST(FormatterRoundTrip, WrappedOutputReadsBackWithBreaksAsSpaces) {
     Options wrapped;
     wrapped.preferredLineLimit = Options::PreferredLineLimit(20, Options::PreferredLineLimit::SplittingElement::softBreak);
     int same = 0, total = 0;
-    for (const Example& example : specExamples()) {
+    for (const Example& example : commonMarkExamples()) {
         const Document document = Document::parsing(example.markdown);
         const std::string formatted = document.format(wrapped);
         // Wrapping splits text at tabs as at spaces and joins with a space.

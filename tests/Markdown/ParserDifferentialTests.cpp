@@ -5,7 +5,7 @@
 // that widening.
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/MarkupParser.h"
-#include "SpecExamples.h"
+#include "CommonMarkExamples.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -284,7 +284,7 @@ bool usesTheAdditions(const std::string& markdown) {
 }
 
 TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
-    const std::vector<Example> examples = specExamples();
+    const std::vector<Example> examples = commonMarkExamples();
     ASSERT_GT(examples.size(), 600u) << "the CommonMark examples of the cmark-gfm package are missing";
     int comparedNodes = 0;
     int tables = 0;

@@ -14,7 +14,7 @@ struct Example {
     std::string markdown;
 };
 
-inline std::vector<Example> specExamples() {
+inline std::vector<Example> commonMarkExamples() {
     std::vector<Example> examples;
     FILE* pipe = popen("gzip -dc /usr/share/doc/cmark-gfm/spec.txt.gz", "r");
     if (!pipe) {
