@@ -561,8 +561,10 @@ void MarkupFormatter::visitThematicBreak(const ThematicBreak& node) {
             }
         }
     }
-    const uint64_t length = std::min<uint64_t>(formattingOptions.thematicBreakLength,
-                                               static_cast<uint64_t>(std::numeric_limits<int64_t>::max()));
+    // Any length from 3 on reads as a break; lengths no output could hold (up to 2^64 - 1) are
+    // clamped to a length that one can.
+    constexpr uint64_t longestBreak = uint64_t{1} << 20;
+    const uint64_t length = std::min(formattingOptions.thematicBreakLength, longestBreak);
     print(std::string(static_cast<std::size_t>(length), rawValue(character)[0]), node);
 }
 

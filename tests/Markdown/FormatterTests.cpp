@@ -199,6 +199,14 @@ TEST(FormatterBlocks, HeadingsBreaksAndHTML) {
     });
 }
 
+TEST(FormatterBlocks, AThematicBreakLengthNoOutputCouldHoldIsClamped) {
+    Options options;
+    options.thematicBreakLength = std::numeric_limits<uint64_t>::max();
+    EXPECT_EQ(Document(ThematicBreak()).format(options), std::string(1 << 20, '-'));
+    options.thematicBreakLength = 80;
+    EXPECT_EQ(Document(ThematicBreak()).format(options), std::string(80, '-'));
+}
+
 TEST(FormatterBlocks, QuotesAndLists) {
     const auto numerals = [](Options::OrderedListNumerals numerals) {
         Options options;
