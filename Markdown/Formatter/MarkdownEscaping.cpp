@@ -231,7 +231,8 @@ bool mayOpenBlock(std::string_view piece) {
         return false;
     }
     const char c = piece[0];
-    return c == ' ' || c == '\t' || c == '#' || c == '>' || c == '=' || c == '-' || c == '+' || c == '[' || isDigit(c);
+    return c == ' ' || c == '\t' || c == '#' || c == '>' || c == '=' || c == '-' || c == '+' || c == '*' || c == '[' ||
+           isDigit(c);
 }
 
 std::string escapeLineStart(std::string_view piece, bool afterListMarker) {
@@ -248,7 +249,7 @@ std::string escapeLineStart(std::string_view piece, bool afterListMarker) {
         if (run <= 6 && endsToken(run)) return "\\" + std::string(piece);
     }
     if (c == '>' || c == '=') return "\\" + std::string(piece);
-    if ((c == '-' && (endsToken(1) || piece[1] == '-')) || (c == '+' && endsToken(1))) {
+    if ((c == '-' && (endsToken(1) || piece[1] == '-')) || ((c == '+' || c == '*') && endsToken(1))) {
         return "\\" + std::string(piece);
     }
     if (isDigit(c)) {

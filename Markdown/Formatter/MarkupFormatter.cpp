@@ -166,18 +166,21 @@ void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element
         if (first) {
             // A word that starts a line anyway is not measured against the line those newlines end;
             // and a line breaks only where the text has a space, since a newline reads back as one.
-            if (state_.queuedNewlines == 0 && !word.empty() && endsWithSpace(state_.resultBytes) &&
-                state_.lastLineLength + length >= maxLength) {
+            if (state_.queuedNewlines == 0 && !word.empty() && !state_.atLineStart &&
+                endsWithSpace(state_.resultBytes) && state_.lastLineLength + length >= maxLength) {
                 queueNewline();
             }
-            printContent(word, element);
             first = false;
+        } else if (state_.queuedNewlines > 0) {
+            // The break stands for one space; a further one starts the new line.
+            printContent(" ", element);
         } else if (state_.lastLineLength + length + static_cast<int64_t>(marker.size()) + 1 >= maxLength) {
             print(marker, element);
             queueNewline();
-            printContent(word, element);
         } else {
             printContent(" ", element);
+        }
+        if (!word.empty()) {
             printContent(word, element);
         }
         if (end == std::string_view::npos) {
@@ -437,7 +440,8 @@ bool MarkupFormatter::endsWithSpace(std::size_t bytes) const {
 bool MarkupFormatter::needsReprint(const Markup& node, const State& saved) const {
     // Inside an inline that is being printed again on a new line, nothing moves a second time; and
     // an inline moves to a new line only after a space, since the newline reads back as one.
-    if (node.indexInParent() == 0 || reprintDepth_ > 0 || !endsWithSpace(saved.resultBytes)) {
+    if (node.indexInParent() == 0 || reprintDepth_ > 0 || saved.queuedNewlines > 0 || saved.atLineStart ||
+        !endsWithSpace(saved.resultBytes)) {
         return false;
     }
     const auto& limit = formattingOptions.preferredLineLimit;

@@ -229,9 +229,13 @@ TEST(FormatterRoundTrip, WrappedOutputReadsBackWithBreaksAsSpaces) {
     using Options = MarkupFormatter::Options;
     Options wrapped;
     wrapped.preferredLineLimit = Options::PreferredLineLimit(20, Options::PreferredLineLimit::SplittingElement::softBreak);
-    int same = 0, total = 0;
+    std::vector<std::string> inputs = answerDocuments();
     for (const Example& example : commonMarkExamples()) {
-        const Document document = Document::parsing(example.markdown);
+        inputs.push_back(example.markdown);
+    }
+    int same = 0, total = 0;
+    for (const std::string& markdown : inputs) {
+        const Document document = Document::parsing(markdown);
         const std::string formatted = document.format(wrapped);
         // Wrapping splits text at tabs as at spaces and joins with a space.
         if (textHoldsTab(*document.raw().markup)) {
@@ -242,7 +246,7 @@ TEST(FormatterRoundTrip, WrappedOutputReadsBackWithBreaksAsSpaces) {
         same += equal;
         ++total;
         if (std::getenv("ZARVO_SHOW_ROUND_TRIP_FAILURES") && !equal) {
-            std::printf("---- input\n%s---- wrapped\n%s\n", example.markdown.c_str(), formatted.c_str());
+            std::printf("---- input\n%s---- wrapped\n%s\n", markdown.c_str(), formatted.c_str());
         }
     }
     std::printf("round trip at 20 characters a line: %d of %d\n", same, total);
