@@ -418,6 +418,7 @@ TEST(FormatterDepth, HundredThousandNestedQuotesItemsAndEmphasesFormatWithoutRec
     std::string quotes;
     for (int i = 0; i < depth; ++i) quotes += "> ";
     EXPECT_EQ(Document::parsing(quotes + "x").format(), quotes + "x");
+    EXPECT_EQ(Document::parsing(quotes + "x").format(lineLimit(80)), quotes + "x");
     std::string items;
     for (int i = 0; i < depth; ++i) items += "- ";
     EXPECT_EQ(Document::parsing(items + "x").format(), items + "x");
