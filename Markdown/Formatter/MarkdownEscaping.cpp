@@ -127,12 +127,6 @@ std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText) {
 
 }  // namespace
 
-std::string escapeInlineText(std::string_view text, const TextContext& context) {
-    std::string out;
-    appendEscapedInlineText(out, text, context);
-    return out;
-}
-
 void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context) {
     const std::size_t begin = out.size();
     if (text.find_first_of("*_~`\\[]<&\"'-.\n\r!|#") == std::string_view::npos) {

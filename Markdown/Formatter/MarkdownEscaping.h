@@ -19,11 +19,10 @@ struct TextContext {
     bool beforeLink = false;
 };
 
-/// A run of adjacent text nodes as inline content: emphasis, strikethrough and code delimiters,
-/// brackets that could form a link, HTML and autolink openings, entity references and backslashes
-/// that would escape what follows are escaped. Ordinary prose comes back unchanged.
-std::string escapeInlineText(std::string_view text, const TextContext& context);
-/// The same, appended to `out`.
+/// Appends a run of adjacent text nodes as inline content: emphasis, strikethrough and code
+/// delimiters, brackets that could form a link, HTML and autolink openings, entity references,
+/// backslashes that would escape what follows, and the straight quotes, dashes and ellipses that
+/// smart punctuation would turn are escaped. Ordinary prose comes back unchanged.
 void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context);
 
 /// A piece of already escaped text that starts a line of a block's content: what would open a
