@@ -23,6 +23,7 @@
 #include "Markdown/BlockNodes/Paragraph.h"
 #include "Markdown/BlockNodes/ThematicBreak.h"
 #include "Markdown/BlockNodes/UnorderedList.h"
+#include "Markdown/Formatter/MarkupFormatterOptions.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
 #include "Markdown/InlineNodes/CustomInline.h"
 #include "Markdown/InlineNodes/Emphasis.h"

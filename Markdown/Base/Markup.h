@@ -20,6 +20,7 @@ template <class Result>
 class MarkupVisitor;
 class MarkupChildren;
 class MarkupEditor;
+struct MarkupFormatterOptions;
 
 /// The stop of a node type's kind check: "Can't wrap a <raw data> in a <type>".
 [[noreturn]] void concreteConversionError(const RawMarkup& from, std::string_view toTypeName);
@@ -90,6 +91,11 @@ public:
     /// This node with every soft break below it replaced by a text holding one space, in a new
     /// tree; absent when this node is itself a soft break.
     std::optional<Markup> withoutSoftBreaks() const;
+
+    /// The node printed back as Markdown text (Formatter/MarkupFormatter.h), under the default
+    /// options or the given ones.
+    std::string format() const;
+    std::string format(const MarkupFormatterOptions& options) const;
 
     /// Same tree and same pre-order position.
     bool isIdentical(const Markup& other) const { return data_->id() == other.data_->id(); }

@@ -5,7 +5,7 @@
 // that widening.
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/MarkupParser.h"
-#include "SpecExamples.h"
+#include "CommonMarkExamples.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -283,14 +283,14 @@ bool usesTheAdditions(const std::string& markdown) {
 }
 
 TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
-    const std::vector<SpecExample> examples = specExamples();
+    const std::vector<CommonMarkExample> examples = commonMarkExamples();
     ASSERT_GT(examples.size(), 600u) << "the CommonMark examples of the cmark-gfm package are missing";
     int comparedNodes = 0;
     int tables = 0;
     int skipped = 0;
     for (const ParseOptions options : {ParseOptions(), ParseOptions{ParseOptions::disableSourcePosOpts,
                                                                      ParseOptions::disableSmartOpts}}) {
-        for (const SpecExample& example : examples) {
+        for (const CommonMarkExample& example : examples) {
             if (usesTheAdditions(example.markdown)) {
                 ++skipped;
                 continue;

@@ -5,7 +5,7 @@
 #include "Markdown/HTML/HTMLFormatter.h"
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/MarkupParser.h"
-#include "SpecExamples.h"
+#include "CommonMarkExamples.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -23,7 +23,7 @@ namespace {
 
 /// Whether the example's HTML holds only the formatter's own tags: no raw HTML, inline attributes,
 /// directives or other additions of the parser. Only these are compared with cmark-gfm's.
-bool comparable(const SpecExample& example, const Document& document) {
+bool comparable(const CommonMarkExample& example, const Document& document) {
     if (example.markdown.find('^') != std::string::npos || example.markdown.find("||") != std::string::npos) {
         return false;
     }
@@ -54,7 +54,7 @@ std::size_t occurrences(const std::string& text, std::string_view part) {
 }
 
 TEST(PrinterSpecExamples, EveryExampleFormatsAndDumpsUnderEveryOption) {
-    const std::vector<SpecExample> examples = specExamples();
+    const std::vector<CommonMarkExample> examples = commonMarkExamples();
     ASSERT_GT(examples.size(), 600u) << "the CommonMark examples of the cmark-gfm package are missing";
     const ParseOptions parseOptions[] = {
         {},
@@ -63,7 +63,7 @@ TEST(PrinterSpecExamples, EveryExampleFormatsAndDumpsUnderEveryOption) {
     };
     const HTMLFormatterOptions allHTML{HTMLFormatterOptions::parseAsides,
                                        HTMLFormatterOptions::parseInlineAttributeClass};
-    for (const SpecExample& example : examples) {
+    for (const CommonMarkExample& example : examples) {
         SCOPED_TRACE("example " + std::to_string(example.number) + " (line " + std::to_string(example.line) + ")");
         for (const ParseOptions options : parseOptions) {
             const Document document = Document::parsing(example.markdown, std::nullopt, options);
@@ -209,12 +209,12 @@ std::string normalizedHTML(std::string html) {
 }
 
 TEST(PrinterSpecExamples, HTMLMatchesCMarkGFMsRendererOnceTheDifferencesByDesignAreTakenOut) {
-    const std::vector<SpecExample> examples = specExamples();
+    const std::vector<CommonMarkExample> examples = commonMarkExamples();
     ASSERT_GT(examples.size(), 600u);
     int compared = 0;
     int equal = 0;
     std::map<std::string, int> differingSections;
-    for (const SpecExample& example : examples) {
+    for (const CommonMarkExample& example : examples) {
         const Document document = Document::parsing(example.markdown);
         if (!comparable(example, document)) {
             continue;

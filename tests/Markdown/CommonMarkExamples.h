@@ -8,7 +8,7 @@
 
 namespace markdown {
 
-struct SpecExample {
+struct CommonMarkExample {
     int number;
     /// Line of the example's opening fence in the example text.
     int line;
@@ -18,8 +18,8 @@ struct SpecExample {
 };
 
 /// Every example, in order; empty when the package's text is missing.
-inline std::vector<SpecExample> specExamples() {
-    std::vector<SpecExample> examples;
+inline std::vector<CommonMarkExample> commonMarkExamples() {
+    std::vector<CommonMarkExample> examples;
     FILE* pipe = popen("gzip -dc /usr/share/doc/cmark-gfm/spec.txt.gz", "r");
     if (!pipe) {
         return examples;
@@ -43,7 +43,7 @@ inline std::vector<SpecExample> specExamples() {
         if (line.rfind(fence + " example", 0) != 0) {
             continue;
         }
-        SpecExample example{static_cast<int>(examples.size()) + 1, lineNumber, section, {}};
+        CommonMarkExample example{static_cast<int>(examples.size()) + 1, lineNumber, section, {}};
         while (std::getline(lines, line) && line != ".") {
             ++lineNumber;
             example.markdown += line + "\n";
