@@ -1,6 +1,7 @@
 // The whole Markdown library.
 #pragma once
 
+#include "Markdown/Asides/Aside.h"
 #include "Markdown/Base/Document.h"
 #include "Markdown/Base/Markup.h"
 #include "Markdown/Base/MarkerInterfaces.h"
@@ -22,6 +23,7 @@
 #include "Markdown/BlockNodes/Paragraph.h"
 #include "Markdown/BlockNodes/ThematicBreak.h"
 #include "Markdown/BlockNodes/UnorderedList.h"
+#include "Markdown/Formatter/MarkupFormatterOptions.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
 #include "Markdown/InlineNodes/CustomInline.h"
 #include "Markdown/InlineNodes/Emphasis.h"

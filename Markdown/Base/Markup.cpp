@@ -59,26 +59,36 @@ void MarkupEditor::replaceChildren(Markup& node, int64_t lowerBound, int64_t upp
                  "Child index range out of bounds");
     std::vector<RawMarkupRef> list;
     list.reserve(static_cast<std::size_t>(raw.childCount() - (upperBound - lowerBound)) + children.size());
-    const auto existing = raw.children();
-    list.insert(list.end(), existing.begin(), existing.begin() + lowerBound);
-    for (RawMarkupRef& child : children) {
-        list.push_back(std::move(child));
+    int64_t index = 0;
+    for (const RawMarkupRef& child : raw.children()) {
+        if (index == lowerBound) {
+            for (RawMarkupRef& incoming : children) {
+                list.push_back(std::move(incoming));
+            }
+        }
+        if (index < lowerBound || index >= upperBound) {
+            list.push_back(child);
+        }
+        ++index;
     }
-    list.insert(list.end(), existing.begin() + upperBound, existing.end());
+    if (lowerBound == raw.childCount()) {
+        for (RawMarkupRef& incoming : children) {
+            list.push_back(std::move(incoming));
+        }
+    }
     replaceSelf(node, RawMarkup::create(raw.data(), raw.parsedRange(), std::move(list)));
 }
 
 std::vector<RawMarkupRef> MarkupEditor::childRaws(const Markup& node) {
-    const auto children = node.data().rawMarkup().children();
-    return std::vector<RawMarkupRef>(children.begin(), children.end());
+    return node.data().rawMarkup().children().toVector();
 }
 
 std::optional<SourceRange> inheritedSourceRange(std::span<const RawMarkupRef> children) {
     if (children.empty()) {
         return std::nullopt;
     }
-    const auto& first = children.front()->parsedRange();
-    const auto& last = children.back()->parsedRange();
+    const std::optional<SourceRange> first = children.front()->parsedRange();
+    const std::optional<SourceRange> last = children.back()->parsedRange();
     if (!first || !last || last->end() < first->start()) {
         return std::nullopt;
     }

@@ -20,6 +20,7 @@ template <class Result>
 class MarkupVisitor;
 class MarkupChildren;
 class MarkupEditor;
+struct MarkupFormatterOptions;
 
 /// The stop of a node type's kind check: "Can't wrap a <raw data> in a <type>".
 [[noreturn]] void concreteConversionError(const RawMarkup& from, std::string_view toTypeName);
@@ -42,7 +43,7 @@ public:
 
     const AbsoluteRawMarkup& raw() const { return data_->raw(); }
     /// The raw node's parsed range.
-    const std::optional<SourceRange>& range() const { return data_->rawMarkup().parsedRange(); }
+    std::optional<SourceRange> range() const { return data_->rawMarkup().parsedRange(); }
     std::optional<Markup> parent() const;
     /// The topmost ancestor; the node itself when it has none.
     Markup root() const;
@@ -91,6 +92,11 @@ public:
     /// tree; absent when this node is itself a soft break.
     std::optional<Markup> withoutSoftBreaks() const;
 
+    /// The node printed back as Markdown text (Formatter/MarkupFormatter.h), under the default
+    /// options or the given ones.
+    std::string format() const;
+    std::string format(const MarkupFormatterOptions& options) const;
+
     /// Same tree and same pre-order position.
     bool isIdentical(const Markup& other) const { return data_->id() == other.data_->id(); }
     bool hasSameStructure(const Markup& other) const {
@@ -138,7 +144,7 @@ protected:
     /// another kind.
     template <class P>
     const P& payload() const {
-        const P* value = data_->rawMarkup().data().template as<P>();
+        const P* value = data_->rawMarkup().template as<P>();
         if (!value) [[unlikely]] {
             wrappedUnexpected();
         }

@@ -47,12 +47,9 @@ MarkupDataRef MarkupData::substitutingChild(RawMarkupRef newRaw, std::span<const
 MarkupDataRef MarkupData::childOf(const MarkupDataRef& parent, int64_t index) {
     const RawMarkup& raw = parent->rawMarkup();
     precondition(index >= 0 && index < raw.childCount(), "Child index out of range");
-    int64_t childId = parent->id().childId + 1;
-    for (int64_t i = 0; i < index; ++i) {
-        childId += raw.child(i)->subtreeCount();
-    }
+    const auto [child, before] = raw.childAndOffset(index);
     return std::make_shared<const MarkupData>(
-        AbsoluteRawMarkup{raw.child(index), {{parent->id().rootId, childId}, index}}, parent);
+        AbsoluteRawMarkup{*child, {{parent->id().rootId, parent->id().childId + 1 + before}, index}}, parent);
 }
 
 MarkupDataRef MarkupData::replacingSelf(RawMarkupRef newRaw, bool preserveRange) const {

@@ -2,6 +2,7 @@
 
 #include "Markdown/Base/MarkerInterfaces.h"
 
+#include <algorithm>
 #include <variant>
 #include <vector>
 
@@ -14,12 +15,13 @@ std::string plainTextOf(const Markup& node) {
     // Pending work in reverse order: a node to expand, or a closing text to append.
     std::vector<std::variant<const RawMarkup*, const char*>> pending{&node.data().rawMarkup()};
     const auto pushInlineChildren = [&pending](const RawMarkup& raw) {
-        const auto children = raw.children();
-        for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            if (InlineMarkup::includes((*child)->kind())) {
-                pending.emplace_back(child->get());
+        const std::size_t first = pending.size();
+        for (const RawMarkupRef& child : raw.children()) {
+            if (InlineMarkup::includes(child->kind())) {
+                pending.emplace_back(child.get());
             }
         }
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
     };
     while (!pending.empty()) {
         const auto item = pending.back();
@@ -29,19 +31,18 @@ std::string plainTextOf(const Markup& node) {
             continue;
         }
         const RawMarkup& raw = *std::get<const RawMarkup*>(item);
-        const RawMarkupData& data = raw.data();
         switch (raw.kind()) {
-            case MarkupKind::text: text += data.as<RawMarkupData::Text>()->string; break;
-            case MarkupKind::inlineHTML: text += data.as<RawMarkupData::InlineHTML>()->rawHTML; break;
-            case MarkupKind::customInline: text += data.as<RawMarkupData::CustomInline>()->text; break;
+            case MarkupKind::text: text += raw.as<RawMarkupData::Text>()->string; break;
+            case MarkupKind::inlineHTML: text += raw.as<RawMarkupData::InlineHTML>()->rawHTML; break;
+            case MarkupKind::customInline: text += raw.as<RawMarkupData::CustomInline>()->text; break;
             case MarkupKind::inlineCode:
                 text += '`';
-                text += data.as<RawMarkupData::InlineCode>()->code;
+                text += raw.as<RawMarkupData::InlineCode>()->code;
                 text += '`';
                 break;
             case MarkupKind::symbolLink:
                 text += "``";
-                text += data.as<RawMarkupData::SymbolLink>()->destination.value_or("");
+                text += raw.as<RawMarkupData::SymbolLink>()->destination.value_or("");
                 text += "``";
                 break;
             case MarkupKind::lineBreak: text += '\n'; break;

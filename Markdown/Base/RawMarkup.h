@@ -1,13 +1,23 @@
 // Immutable, reference-counted raw nodes: the storage that every document tree is made of and that
 // trees share. A raw node has no identity, parent or position of its own.
+//
+// A node is one compact block: a header (kind, child count, subtree count, range as four 32-bit
+// numbers), the kind's payload built in place, then its children. A parsed tree lives in one
+// RawMarkupArena with one reference count for all of its nodes; nodes made by edits live on the
+// heap, each with its own count, and hold counted references to the nodes (and so the arenas) they
+// point into. Children of a wide node form a persistent tree of chunks (RawMarkupChildren.h) so that
+// replacing one child copies a logarithmic part of the node.
 #pragma once
 
 #include "Markdown/Base/RawMarkupData.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +27,59 @@
 namespace markdown {
 
 class RawMarkup;
+class RawMarkupArena;
+class ChildChunk;
+
+namespace detail {
+
+/// Whether a text's bytes live outside the string object (beyond the short-string buffer).
+inline bool ownsMemory(const std::string& text) {
+    const char* object = reinterpret_cast<const char*>(&text);
+    return text.data() < object || text.data() >= object + sizeof(text);
+}
+inline bool ownsMemory(const std::optional<std::string>& text) { return text && ownsMemory(*text); }
+/// Whether a payload built in an arena needs its destructor run.
+template <class P>
+bool ownsMemory(const P&) {
+    return true;
+}
+inline bool ownsMemory(const RawMarkupData::Text& p) { return ownsMemory(p.string); }
+inline bool ownsMemory(const RawMarkupData::InlineCode& p) { return ownsMemory(p.code); }
+inline bool ownsMemory(const RawMarkupData::InlineHTML& p) { return ownsMemory(p.rawHTML); }
+inline bool ownsMemory(const RawMarkupData::HTMLBlock& p) { return ownsMemory(p.rawHTML); }
+inline bool ownsMemory(const RawMarkupData::SymbolLink& p) { return ownsMemory(p.destination); }
+inline bool ownsMemory(const RawMarkupData::CodeBlock& p) { return ownsMemory(p.code) || ownsMemory(p.language); }
+inline bool ownsMemory(const RawMarkupData::Link& p) { return ownsMemory(p.destination) || ownsMemory(p.title); }
+inline bool ownsMemory(const RawMarkupData::Image& p) { return ownsMemory(p.source) || ownsMemory(p.title); }
+
+/// The first field of every node and chunk: a heap object's reference count, or the arena that
+/// owns an arena object (whose references count on the arena).
+struct StorageHeader {
+    enum Flags : uint8_t {
+        inArena = 1,
+        isChunk = 2,
+        hasRange = 4,       // a node's compact range is set
+        rangeStored = 8,    // a heap node's full range follows its children
+        rangeInArena = 16,  // an arena node's range is kept by its arena (set after the parse)
+        chunkedChildren = 32,
+    };
+
+    mutable std::atomic<intptr_t> word{1};
+    uint8_t flags = 0;
+    /// A node's kind, a chunk's height.
+    uint8_t tag = 0;
+    /// A node's child count, a chunk's entry count.
+    uint32_t count = 0;
+
+    RawMarkupArena* arena() const {
+        return reinterpret_cast<RawMarkupArena*>(word.load(std::memory_order_relaxed));
+    }
+    void retain() const noexcept;
+    /// Drops one reference and frees what it was the last reference to.
+    void release() const noexcept;
+};
+
+}  // namespace detail
 
 /// A counted, owning reference to a raw node (atomic counts; null only when moved from or
 /// default-constructed).
@@ -37,25 +100,79 @@ public:
     explicit operator bool() const noexcept { return node_ != nullptr; }
     friend bool operator==(const RawMarkupRef& a, const RawMarkupRef& b) noexcept { return a.node_ == b.node_; }
 
+    /// A reference that takes over one count already held on `node` (an arena's first reference,
+    /// a newly built node).
+    static RawMarkupRef adopting(RawMarkup* node) noexcept { return RawMarkupRef(node); }
+    /// Gives up the reference without dropping its count.
+    RawMarkup* leak() noexcept { return std::exchange(node_, nullptr); }
+
 private:
-    friend class RawMarkup;
     explicit RawMarkupRef(RawMarkup* adopted) noexcept : node_(adopted) {}
     RawMarkup* node_ = nullptr;
 };
 
+/// The storage of one parsed document: its nodes, the source URL they share, one reference count.
+class RawMarkupArena {
+public:
+    explicit RawMarkupArena(std::optional<SourceURL> source);
+    RawMarkupArena(const RawMarkupArena&) = delete;
+    RawMarkupArena& operator=(const RawMarkupArena&) = delete;
+
+    const std::optional<SourceURL>& source() const { return source_; }
+
+    /// Uninitialized, 8-aligned bytes that live as long as the arena.
+    void* allocate(std::size_t bytes) {
+        bytes = (bytes + 7) & ~std::size_t{7};
+        if (static_cast<std::size_t>(end_ - next_) < bytes) [[unlikely]] {
+            grow(bytes);
+        }
+        void* result = next_;
+        next_ += bytes;
+        return result;
+    }
+
+    /// A node whose payload holds memory of its own, to be destroyed with the arena (the payloads
+    /// of other nodes need no destructor).
+    void destroyWithArena(RawMarkup* node) { payloadOwners_.push_back(node); }
+
+    void retain() noexcept { references_.fetch_add(1, std::memory_order_relaxed); }
+    void release() noexcept {
+        if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            delete this;
+        }
+    }
+
+    /// Ranges set on arena nodes after the parse that the compact form cannot hold.
+    const std::optional<SourceRange>& storedRange(const RawMarkup* node) const;
+    void storeRange(const RawMarkup* node, std::optional<SourceRange> range);
+
+private:
+    ~RawMarkupArena();
+    void grow(std::size_t bytes);
+
+    std::atomic<int64_t> references_{0};
+    std::optional<SourceURL> source_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    std::vector<void*> blocks_;
+    std::vector<RawMarkup*> payloadOwners_;
+    std::vector<std::pair<const RawMarkup*, std::optional<SourceRange>>> storedRanges_;
+};
+
+/// What a node's header says about it, gathered (the range built) on demand.
 struct RawMarkupHeader {
     RawMarkupData data;
-    /// Number of child references; fixed at creation.
     int64_t childCount = 0;
-    /// 1 + the children's subtree counts; fixed at creation.
     int64_t subtreeCount = 1;
-    /// The source range the node was parsed from, if any.
     std::optional<SourceRange> parsedRange;
 };
 
 class RawMarkup {
 public:
-    /// The one factory of raw nodes: a single allocation holding the header and the child references.
+    /// Children at most this many are kept in the node itself; wider nodes keep a chunk tree.
+    static constexpr std::size_t kInlineChildren = 32;
+
+    /// The one factory of heap nodes: a single allocation holding the header, payload and children.
     static RawMarkupRef create(RawMarkupData data, std::optional<SourceRange> parsedRange,
                                std::span<const RawMarkupRef> children);
     /// The same, taking over the given references instead of counting new ones.
@@ -70,25 +187,59 @@ public:
                       std::span<const RawMarkupRef>(children.begin(), children.size()));
     }
 
+    /// A node in `arena` whose payload of type P is built in place by `makePayload(void*)`, with a
+    /// compact range (lines and columns) and the arena's nodes `children`, which it does not count.
+    struct CompactRange {
+        int32_t startLine, startColumn, endLine, endColumn;
+    };
+    template <class P, class MakePayload>
+    static RawMarkup* createInArena(RawMarkupArena& arena, MarkupKind kind, const CompactRange* range,
+                                    std::span<RawMarkup* const> children, MakePayload&& makePayload);
+
     RawMarkup(const RawMarkup&) = delete;
     RawMarkup& operator=(const RawMarkup&) = delete;
 
-    const RawMarkupHeader& header() const { return header_; }
-    const RawMarkupData& data() const { return header_.data; }
-    MarkupKind kind() const { return header_.data.kind(); }
-    int64_t childCount() const { return header_.childCount; }
-    int64_t subtreeCount() const { return header_.subtreeCount; }
-    const std::optional<SourceRange>& parsedRange() const { return header_.parsedRange; }
+    MarkupKind kind() const { return static_cast<MarkupKind>(header_.tag); }
+    int64_t childCount() const { return header_.count; }
+    int64_t subtreeCount() const { return subtreeCount_; }
+    bool isInArena() const { return header_.flags & detail::StorageHeader::inArena; }
 
+    /// The source range the node was parsed from, if any; built on each call.
+    std::optional<SourceRange> parsedRange() const;
     /// The one write to a raw node after its creation: the directive pre-parser's range adjustment,
     /// done before the tree is handed to anyone.
-    void setParsedRange(std::optional<SourceRange> range) { header_.parsedRange = std::move(range); }
+    void setParsedRange(std::optional<SourceRange> range);
+
+    /// The payload of type P, or null when the kind differs.
+    template <class P>
+    const P* as() const {
+        constexpr MarkupKind wanted = RawMarkupData::kindOf<P>();
+        if (kind() != wanted) {
+            return nullptr;
+        }
+        if constexpr (std::is_empty_v<P>) {
+            static const P empty{};
+            return &empty;
+        } else {
+            return std::launder(reinterpret_cast<const P*>(payloadStorage()));
+        }
+    }
+    /// The kind and payload, read in place.
+    class DataView;
+    DataView data() const;
+    /// A copy of the kind and payload.
+    RawMarkupData copyData() const;
+    /// A copy of everything the header says.
+    RawMarkupHeader header() const { return {copyData(), childCount(), subtreeCount(), parsedRange()}; }
 
     /// The child reference at 0 <= index < childCount; any other index stops the program.
     const RawMarkupRef& child(int64_t index) const;
-    std::span<const RawMarkupRef> children() const {
-        return {childStorage(), static_cast<std::size_t>(header_.childCount)};
-    }
+    /// The child at `index` and the sum of the subtree counts of the children before it.
+    std::pair<const RawMarkupRef*, int64_t> childAndOffset(int64_t index) const;
+
+    /// The children in order, as a forward range of references.
+    class ChildRange;
+    ChildRange children() const;
 
     /// Same kinds and payloads (text by canonical equivalence) in the same shape; ranges are not
     /// compared.
@@ -100,39 +251,240 @@ public:
 
 private:
     friend class RawMarkupRef;
+    friend struct detail::StorageHeader;
+    friend class RawMarkupArena;
+    friend class ChildChunk;
 
-    explicit RawMarkup(RawMarkupHeader header) : header_(std::move(header)) {}
+    RawMarkup() = default;
     ~RawMarkup() = default;
 
-    static RawMarkup* allocate(RawMarkupData data, std::optional<SourceRange> parsedRange, std::size_t childCount,
-                               int64_t subtreeCount);
-    RawMarkupRef* childStorage() const {
-        return reinterpret_cast<RawMarkupRef*>(const_cast<char*>(reinterpret_cast<const char*>(this)) +
-                                               sizeof(RawMarkup));
+    static std::size_t payloadBytes(MarkupKind kind);
+    static std::size_t childrenOffset(MarkupKind kind) { return sizeof(RawMarkup) + payloadBytes(kind); }
+
+    const void* payloadStorage() const { return reinterpret_cast<const char*>(this) + sizeof(RawMarkup); }
+    void* payloadStorage() { return reinterpret_cast<char*>(this) + sizeof(RawMarkup); }
+    bool hasChunkedChildren() const { return header_.flags & detail::StorageHeader::chunkedChildren; }
+    /// The inline children (a node that is not chunked).
+    const RawMarkupRef* inlineChildren() const {
+        return reinterpret_cast<const RawMarkupRef*>(reinterpret_cast<const char*>(this) + childrenOffset(kind()));
     }
-    void retain() const noexcept { referenceCount_.fetch_add(1, std::memory_order_relaxed); }
-    /// Drops one reference; true when it was the last.
-    bool releaseReference() const noexcept {
-        return referenceCount_.fetch_sub(1, std::memory_order_acq_rel) == 1;
+    /// The root of the chunk tree (a chunked node).
+    ChildChunk* chunkRoot() const {
+        return *reinterpret_cast<ChildChunk* const*>(reinterpret_cast<const char*>(this) + childrenOffset(kind()));
     }
-    /// Frees a node whose last reference is gone, and every descendant that it held the last
+    std::size_t childrenBytes() const {
+        return hasChunkedChildren() ? sizeof(ChildChunk*) : header_.count * sizeof(RawMarkupRef);
+    }
+    std::optional<SourceRange>* storedRange() const {
+        return reinterpret_cast<std::optional<SourceRange>*>(const_cast<char*>(reinterpret_cast<const char*>(this)) +
+                                                           childrenOffset(kind()) + childrenBytes());
+    }
+
+    /// A heap node with its payload moved from `data` and room for `children` (built by the caller).
+    static RawMarkup* allocateOnHeap(RawMarkupData&& data, std::optional<SourceRange>&& range, std::size_t childCount,
+                                     bool chunked);
+    /// Heap node over `children`, which it takes over (moved) or counts anew.
+    template <class Children>
+    static RawMarkupRef build(RawMarkupData&& data, std::optional<SourceRange>&& range, Children children,
+                              bool moving);
+    void destroyPayload();
+    /// Frees a heap node whose last reference is gone, and every heap object it held the last
     /// reference to, without recursion.
     static void destroy(RawMarkup* node) noexcept;
 
-    mutable std::atomic<int64_t> referenceCount_{1};
-    RawMarkupHeader header_;
+    detail::StorageHeader header_;
+    int64_t subtreeCount_ = 1;
+    CompactRange range_{};
 };
+
+static_assert(sizeof(RawMarkup) == 40);
+
+/// A persistent chunk of a wide node's children: a leaf holds up to 32 child references, an inner
+/// chunk up to 32 chunks; each keeps running totals of child and subtree counts.
+class ChildChunk {
+public:
+    static constexpr int kWidth = 32;
+
+    /// A chunk tree over `children` (more than one leaf's worth is fine), in `arena` (not counting
+    /// the arena's own nodes) or on the heap (counting them).
+    static ChildChunk* build(std::span<RawMarkup* const> children, RawMarkupArena* arena);
+    /// The same over counted references, copied or moved.
+    static ChildChunk* build(std::span<const RawMarkupRef> children);
+    static ChildChunk* buildMoving(std::span<RawMarkupRef> children);
+
+    int height() const { return header_.tag; }
+    int count() const { return static_cast<int>(header_.count); }
+    int64_t childTotal() const { return height() == 0 ? count() : childEnds()[count() - 1]; }
+    int64_t subtreeTotal() const { return subtreeEnds()[count() - 1]; }
+
+    /// The child at `index` and the sum of subtree counts before it.
+    std::pair<const RawMarkupRef*, int64_t> locate(int64_t index) const;
+    /// The leaf holding the child at `index`: its references and the index of its first child.
+    std::pair<std::span<const RawMarkupRef>, int64_t> leafAt(int64_t index) const;
+    /// A new heap tree equal to this one but for the child at `index`.
+    ChildChunk* replacing(int64_t index, RawMarkupRef child) const;
+
+    void retain() const noexcept { header_.retain(); }
+
+private:
+    friend class RawMarkup;
+    friend struct detail::StorageHeader;
+    friend class RawMarkupArena;
+
+    ChildChunk() = default;
+    static ChildChunk* allocate(int height, int count, RawMarkupArena* arena);
+    static std::size_t bytesFor(int height, int count);
+    template <class Child, class Place>
+    static ChildChunk* buildLevels(std::span<Child> children, RawMarkupArena* arena, Place&& place);
+
+    const RawMarkupRef* items() const {
+        return reinterpret_cast<const RawMarkupRef*>(reinterpret_cast<const char*>(this) + sizeof(ChildChunk));
+    }
+    ChildChunk* const* chunks() const {
+        return reinterpret_cast<ChildChunk* const*>(reinterpret_cast<const char*>(this) + sizeof(ChildChunk));
+    }
+    int64_t* subtreeEnds() const {
+        return reinterpret_cast<int64_t*>(const_cast<char*>(reinterpret_cast<const char*>(this)) + sizeof(ChildChunk) +
+                                          count() * sizeof(void*));
+    }
+    int64_t* childEnds() const { return subtreeEnds() + count(); }
+
+    detail::StorageHeader header_;
+};
+
+/// The children of a node, in order.
+class RawMarkup::ChildRange {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = RawMarkupRef;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const RawMarkupRef*;
+        using reference = const RawMarkupRef&;
+
+        Iterator() = default;
+        Iterator(const RawMarkup* parent, int64_t index);
+        const RawMarkupRef& operator*() const { return *current_; }
+        const RawMarkupRef* operator->() const { return current_; }
+        Iterator& operator++() {
+            ++index_;
+            if (++current_ == leafEnd_) {
+                reposition();
+            }
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator copy = *this;
+            ++*this;
+            return copy;
+        }
+        friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
+
+    private:
+        void reposition();
+        const RawMarkup* parent_ = nullptr;
+        int64_t index_ = 0;
+        const RawMarkupRef* current_ = nullptr;
+        const RawMarkupRef* leafEnd_ = nullptr;
+    };
+
+    explicit ChildRange(const RawMarkup* parent) : parent_(parent) {}
+    Iterator begin() const { return Iterator(parent_, 0); }
+    Iterator end() const { return Iterator(parent_, parent_->childCount()); }
+    std::size_t size() const { return static_cast<std::size_t>(parent_->childCount()); }
+    bool empty() const { return parent_->childCount() == 0; }
+    const RawMarkupRef& operator[](std::size_t index) const { return parent_->child(static_cast<int64_t>(index)); }
+    const RawMarkupRef& front() const { return parent_->child(0); }
+    const RawMarkupRef& back() const { return parent_->child(parent_->childCount() - 1); }
+    std::vector<RawMarkupRef> toVector() const { return std::vector<RawMarkupRef>(begin(), end()); }
+
+private:
+    const RawMarkup* parent_;
+};
+
+inline RawMarkup::ChildRange RawMarkup::children() const { return ChildRange(this); }
+
+/// A node's kind and payload where they are stored; converts to a RawMarkupData copy.
+class RawMarkup::DataView {
+public:
+    explicit DataView(const RawMarkup& node) : node_(&node) {}
+    MarkupKind kind() const { return node_->kind(); }
+    template <class P>
+    const P* as() const { return node_->as<P>(); }
+    operator RawMarkupData() const { return node_->copyData(); }
+    std::string description() const { return node_->copyData().description(); }
+    friend bool operator==(const DataView& a, const DataView& b) { return a.node_->copyData() == b.node_->copyData(); }
+    friend bool operator==(const DataView& a, const RawMarkupData& b) { return a.node_->copyData() == b; }
+
+private:
+    const RawMarkup* node_;
+};
+
+inline RawMarkup::DataView RawMarkup::data() const { return DataView(*this); }
+
+namespace detail {
+
+inline void StorageHeader::retain() const noexcept {
+    if (flags & inArena) {
+        arena()->retain();
+    } else {
+        word.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+}  // namespace detail
 
 inline RawMarkupRef::RawMarkupRef(const RawMarkupRef& other) noexcept : node_(other.node_) {
     if (node_) {
-        node_->retain();
+        node_->header_.retain();
     }
 }
 
 inline RawMarkupRef::~RawMarkupRef() {
-    if (node_ && node_->releaseReference()) {
-        RawMarkup::destroy(node_);
+    if (node_) {
+        node_->header_.release();
     }
+}
+
+template <class P, class MakePayload>
+RawMarkup* RawMarkup::createInArena(RawMarkupArena& arena, MarkupKind kind, const CompactRange* range,
+                                    std::span<RawMarkup* const> children, MakePayload&& makePayload) {
+    const bool chunked = children.size() > kInlineChildren;
+    const std::size_t childrenBytes = chunked ? sizeof(ChildChunk*) : children.size() * sizeof(RawMarkupRef);
+    auto* node = new (arena.allocate(childrenOffset(kind) + childrenBytes)) RawMarkup();
+    node->header_.word.store(reinterpret_cast<intptr_t>(&arena), std::memory_order_relaxed);
+    node->header_.flags = detail::StorageHeader::inArena;
+    node->header_.tag = static_cast<uint8_t>(kind);
+    node->header_.count = static_cast<uint32_t>(children.size());
+    if (range) {
+        node->range_ = *range;
+        node->header_.flags |= detail::StorageHeader::hasRange;
+    }
+    if constexpr (!std::is_empty_v<P>) {
+        makePayload(node->payloadStorage());
+        if constexpr (!std::is_trivially_destructible_v<P>) {
+            if (detail::ownsMemory(*std::launder(reinterpret_cast<const P*>(node->payloadStorage())))) {
+                arena.destroyWithArena(node);
+            }
+        }
+    }
+    char* storage = reinterpret_cast<char*>(node) + childrenOffset(kind);
+    if (chunked) {
+        ChildChunk* root = ChildChunk::build(children, &arena);
+        *reinterpret_cast<ChildChunk**>(storage) = root;
+        node->header_.flags |= detail::StorageHeader::chunkedChildren;
+        node->subtreeCount_ = 1 + root->subtreeTotal();
+    } else {
+        auto* slots = reinterpret_cast<RawMarkupRef*>(storage);
+        int64_t subtree = 1;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            subtree += children[i]->subtreeCount_;
+            new (slots + i) RawMarkupRef(RawMarkupRef::adopting(children[i]));
+        }
+        node->subtreeCount_ = subtree;
+    }
+    return node;
 }
 
 }  // namespace markdown

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -107,14 +109,21 @@ public:
                                  Empty<MarkupKind::doxygenReturns>>;
 
     template <class P>
-        requires(!std::is_same_v<std::remove_cvref_t<P>, RawMarkupData>)
+        requires(!std::is_same_v<std::remove_cvref_t<P>, RawMarkupData> && std::is_constructible_v<Payload, P &&>)
     RawMarkupData(P&& payload) : payload_(std::forward<P>(payload)) {}
 
     /// A payload-less kind; a kind with a payload stops the program.
     static RawMarkupData withoutPayload(MarkupKind kind);
 
     MarkupKind kind() const { return static_cast<MarkupKind>(payload_.index()); }
-    const Payload& payload() const { return payload_; }
+    const Payload& payload() const& { return payload_; }
+    Payload&& payload() && { return std::move(payload_); }
+
+    /// The kind whose payload type is P.
+    template <class P>
+    static constexpr MarkupKind kindOf() {
+        return kindOf<P>(std::make_index_sequence<std::variant_size_v<Payload>>());
+    }
 
     /// The payload of kind P, or null when the kind differs.
     template <class P>
@@ -127,6 +136,13 @@ public:
     friend bool operator==(const RawMarkupData& a, const RawMarkupData& b);
 
 private:
+    template <class P, std::size_t... I>
+    static constexpr MarkupKind kindOf(std::index_sequence<I...>) {
+        std::size_t index = 0;
+        ((std::is_same_v<P, std::variant_alternative_t<I, Payload>> ? (index = I, true) : false) || ...);
+        return static_cast<MarkupKind>(index);
+    }
+
     Payload payload_;
 };
 

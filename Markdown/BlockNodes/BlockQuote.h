@@ -1,7 +1,11 @@
 // A block quote: a container of block content.
 #pragma once
 
+#include "Markdown/Asides/AsideTagRequirement.h"
 #include "Markdown/Base/Containers.h"
+
+#include <optional>
+#include <string>
 
 namespace markdown {
 
@@ -9,6 +13,18 @@ class BlockQuote final : public BasicContainerNode<BlockQuote, BlockMarkup, Mark
                          public BlockContainer<BlockQuote> {
 public:
     using BasicContainerNode::BasicContainerNode;
+
+    struct AsideTag;
+    /// The tag of "> Tag: text" and this block quote rebuilt without it, in a new copy of its tree
+    /// (see Asides/AsideTag.cpp); nothing when the first paragraph does not begin with a text
+    /// holding a colon, or the tag breaks the requirement.
+    std::optional<AsideTag> parseAsideTag(AsideTagRequirement tagRequirement) const;
+};
+
+struct BlockQuote::AsideTag {
+    /// The text before the first colon, unchanged.
+    std::string tag;
+    BlockQuote newBlockQuote;
 };
 
 }  // namespace markdown

@@ -4,12 +4,15 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/ubrk.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace markdown::unicode {
 
@@ -131,6 +134,44 @@ std::optional<char32_t> firstCodePoint(std::string_view text) {
     return codePoint < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(codePoint);
 }
 
+std::optional<DecodedCodePoint> decodeFirstCodePoint(std::string_view text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) {
+        return DecodedCodePoint{lead, 1};
+    }
+    const std::string_view head = text.substr(0, 4);
+    int32_t index = 0;
+    UChar32 codePoint;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(head.data()), index, static_cast<int32_t>(head.size()), codePoint);
+    if (codePoint < 0) {
+        return std::nullopt;
+    }
+    return DecodedCodePoint{static_cast<char32_t>(codePoint), static_cast<std::size_t>(index)};
+}
+
+void appendUTF8(std::string& text, char32_t codePoint) {
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        codePoint = 0xFFFD;
+    }
+    uint8_t bytes[4];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(codePoint));
+    text.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+bool isIdentifierStart(char32_t codePoint) {
+    const int32_t mask = U_GC_LU_MASK | U_GC_LL_MASK | U_GC_LT_MASK | U_GC_LM_MASK | U_GC_LO_MASK | U_GC_NL_MASK;
+    return (U_GET_GC_MASK(static_cast<UChar32>(codePoint)) & mask) != 0;
+}
+
+bool isIdentifierPart(char32_t codePoint) {
+    const int32_t mask = U_GC_MN_MASK | U_GC_MC_MASK | U_GC_ND_MASK | U_GC_PC_MASK;
+    return isIdentifierStart(codePoint) || (U_GET_GC_MASK(static_cast<UChar32>(codePoint)) & mask) != 0;
+}
+
 namespace {
 
 icu::UnicodeString caseFolded(std::string_view text) {
@@ -205,6 +246,83 @@ std::optional<GraphemeCluster> GraphemeClusterIterator::next() {
     GraphemeCluster cluster{text_.substr(position_, end - position_), position_};
     position_ = end;
     return cluster;
+}
+
+namespace {
+
+/// The code point at `offset` and its length in bytes; an ill-formed sequence is U+FFFD.
+std::pair<char32_t, std::size_t> codePointAt(std::string_view text, std::size_t offset) {
+    const std::string_view head = text.substr(offset, 4);
+    int32_t index = 0;
+    UChar32 codePoint;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(head.data()), index, static_cast<int32_t>(head.size()), codePoint);
+    return {codePoint < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(codePoint), static_cast<std::size_t>(index)};
+}
+
+bool extendsPreviousCharacter(char32_t codePoint) {
+    const int32_t property = u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_GRAPHEME_CLUSTER_BREAK);
+    return property == U_GCB_EXTEND || property == U_GCB_ZWJ || property == U_GCB_SPACING_MARK;
+}
+
+}  // namespace
+
+std::size_t graphemeClusterEnd(std::string_view text, std::size_t offset) {
+    if (offset >= text.size()) {
+        return text.size();
+    }
+    const auto lead = static_cast<unsigned char>(text[offset]);
+    if (lead < 0x80) {
+        if (lead == '\r') {
+            return offset + 1 < text.size() && text[offset + 1] == '\n' ? offset + 2 : offset + 1;
+        }
+        if (lead < 0x20 || lead == 0x7F) {
+            return offset + 1;  // controls stand alone
+        }
+        // After an ASCII character only extending marks, joiners and spacing marks continue the
+        // cluster: no ASCII character prepends, joins emoji, pairs as a regional indicator or
+        // forms Hangul syllables.
+        std::size_t end = offset + 1;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) {
+            const auto [codePoint, length] = codePointAt(text, end);
+            if (!extendsPreviousCharacter(codePoint)) {
+                break;
+            }
+            end += length;
+        }
+        return end;
+    }
+    // ICU over a window that grows until the cluster ends inside it. The window always ends
+    // before a lead byte, so the character after a boundary inside it is whole.
+    std::size_t window = 64;
+    for (;;) {
+        std::size_t length = std::min(window, text.size() - offset);
+        while (offset + length < text.size() && (static_cast<unsigned char>(text[offset + length]) & 0xC0) == 0x80) {
+            ++length;
+        }
+        GraphemeClusterIterator clusters(text.substr(offset, length));
+        const std::size_t end = offset + clusters.next()->text.size();
+        if (end < offset + length || offset + length == text.size()) {
+            return end;
+        }
+        window *= 2;
+    }
+}
+
+std::string lowercased(std::string_view text) {
+    if (isASCII(text)) {
+        std::string result(text);
+        for (char& c : result) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return result;
+    }
+    std::string result;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(result);
+    return result;
 }
 
 std::vector<GraphemeCluster> graphemeClusters(std::string_view text) {

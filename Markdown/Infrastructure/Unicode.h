@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,22 @@ bool isSpaceSeparator(char32_t codePoint);
 /// sequence, nothing when it is empty.
 std::optional<char32_t> firstCodePoint(std::string_view text);
 
+/// A code point decoded from UTF-8 with the number of bytes it took.
+struct DecodedCodePoint {
+    char32_t value = 0;
+    std::size_t length = 0;
+};
+/// The first code point of a UTF-8 text with its length; nothing when the text is empty or starts
+/// with an ill-formed sequence.
+std::optional<DecodedCodePoint> decodeFirstCodePoint(std::string_view text);
+/// Appends the UTF-8 form of a code point (a surrogate or a value past U+10FFFF appends U+FFFD).
+void appendUTF8(std::string& text, char32_t codePoint);
+/// Whether a code point may begin an ECMAScript identifier name besides "$", "_" and escapes:
+/// letters (Lu, Ll, Lt, Lm, Lo) and letter numbers (Nl).
+bool isIdentifierStart(char32_t codePoint);
+/// Whether a code point may continue an identifier name besides "$", "_", ZWNJ and ZWJ: the start
+/// letters, marks (Mn, Mc), decimal digits (Nd) and connector punctuation (Pc).
+bool isIdentifierPart(char32_t codePoint);
 /// Whether `text` contains `query` when both are compared under full Unicode case folding ("STRASSE"
 /// contains "straße"). An empty query is contained in every text. Ill-formed UTF-8 sequences compare
 /// as U+FFFD.
@@ -68,6 +85,14 @@ private:
     std::size_t position_ = 0;
     std::unique_ptr<ICUState> icu_;  // absent on the ASCII fast path
 };
+
+/// The byte offset just past the extended grapheme cluster that starts at `offset`, which must be
+/// a cluster boundary; the end of the text when `offset` is at or past it. Looks only at the
+/// cluster itself and what directly follows it, so walking a long text with it stays linear.
+std::size_t graphemeClusterEnd(std::string_view text, std::size_t offset);
+
+/// The text under the full Unicode lowercase mapping ("PARAM" gives "param").
+std::string lowercased(std::string_view text);
 
 /// Every cluster of the text, in order.
 std::vector<GraphemeCluster> graphemeClusters(std::string_view text);

@@ -15,3 +15,8 @@
 #include <zarvo-cmark-gfm/cmark-gfm.h>
 #include <zarvo-cmark-gfm/cmark-gfm-extension_api.h>
 #include <zarvo-cmark-gfm/cmark-gfm-core-extensions.h>
+
+// The node types of the core extensions, which they register at run time.
+extern "C" {
+extern cmark_node_type CMARK_NODE_TABLE, CMARK_NODE_TABLE_ROW, CMARK_NODE_TABLE_CELL, CMARK_NODE_STRIKETHROUGH;
+}

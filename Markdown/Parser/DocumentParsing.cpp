@@ -1,5 +1,8 @@
 #include "Markdown/Base/Document.h"
 #include "Markdown/Infrastructure/Unicode.h"
+#include "Markdown/Parser/BlockDirectiveParser/LazySplitLines.h"
+#include "Markdown/Parser/BlockDirectiveParser/ParseContainerConversion.h"
+#include "Markdown/Parser/BlockDirectiveParser/ParseContainerStack.h"
 #include "Markdown/Parser/MarkupParser.h"
 
 #include <unicode/unistr.h>
@@ -12,14 +15,25 @@
 namespace markdown {
 
 Document Document::parsing(std::string_view text, const std::optional<SourceURL>& source, ParseOptions options) {
-    // Block directives need the line-based pre-parser, which is not part of the library yet: such
-    // text parses as ordinary Markdown.
-    return MarkupParser::parseString(text, source, options);
+    if (!options.contains(ParseOptions::parseBlockDirectives)) {
+        return MarkupParser::parseString(text, source, options);
+    }
+    // Directives and commands are found line by line first; the ordinary lines between them are
+    // then parsed run by run.
+    const ParseContainerStack stack(LazySplitLines(text, source), options);
+    return ParseContainerConversion::document(stack.tree(), source, options);
 }
 
 namespace {
 
 std::string readBytes(const std::filesystem::path& file) {
+    // A directory opens as a stream on Linux and only fails on the first read, with an I/O stream
+    // exception: refuse it up front like any other file that cannot be read.
+    std::error_code status;
+    if (std::filesystem::is_directory(file, status)) {
+        throw std::filesystem::filesystem_error("cannot read file", file,
+                                                std::make_error_code(std::errc::is_a_directory));
+    }
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
         throw std::filesystem::filesystem_error("cannot open file", file,

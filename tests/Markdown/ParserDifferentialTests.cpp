@@ -5,65 +5,19 @@
 // that widening.
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/MarkupParser.h"
+#include "CommonMarkExamples.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace markdown {
 namespace {
-
-struct Example {
-    int number;
-    int line;
-    std::string markdown;
-};
-
-std::vector<Example> specExamples() {
-    std::vector<Example> examples;
-    FILE* pipe = popen("gzip -dc /usr/share/doc/cmark-gfm/spec.txt.gz", "r");
-    if (!pipe) {
-        return examples;
-    }
-    std::string text;
-    char buffer[65536];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        text.append(buffer, n);
-    }
-    pclose(pipe);
-    std::istringstream lines(text);
-    std::string line;
-    int lineNumber = 0;
-    const std::string fence = "````````````````````````````````";
-    while (std::getline(lines, line)) {
-        ++lineNumber;
-        if (line.rfind(fence + " example", 0) != 0) {
-            continue;
-        }
-        Example example{static_cast<int>(examples.size()) + 1, lineNumber, {}};
-        while (std::getline(lines, line) && line != ".") {
-            ++lineNumber;
-            example.markdown += line + "\n";
-        }
-        ++lineNumber;
-        while (std::getline(lines, line) && line.rfind(fence, 0) != 0) {
-            ++lineNumber;
-        }
-        ++lineNumber;
-        // The example text shows tabs as arrows.
-        for (std::size_t at; (at = example.markdown.find("\u2192")) != std::string::npos;) {
-            example.markdown.replace(at, 3, "\t");
-        }
-        examples.push_back(std::move(example));
-    }
-    return examples;
-}
 
 /// cmark-gfm's own tree for the text, with the library's options and extensions.
 struct CMarkTree {
@@ -329,14 +283,14 @@ bool usesTheAdditions(const std::string& markdown) {
 }
 
 TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
-    const std::vector<Example> examples = specExamples();
+    const std::vector<CommonMarkExample> examples = commonMarkExamples();
     ASSERT_GT(examples.size(), 600u) << "the CommonMark examples of the cmark-gfm package are missing";
     int comparedNodes = 0;
     int tables = 0;
     int skipped = 0;
     for (const ParseOptions options : {ParseOptions(), ParseOptions{ParseOptions::disableSourcePosOpts,
                                                                      ParseOptions::disableSmartOpts}}) {
-        for (const Example& example : examples) {
+        for (const CommonMarkExample& example : examples) {
             if (usesTheAdditions(example.markdown)) {
                 ++skipped;
                 continue;

@@ -257,8 +257,15 @@ TEST_F(ParsingFile, Encodings) {
     EXPECT_EQ(plainTextOf(*damaged.child(0)), "caf\uFFFD ok");
 }
 
-TEST_F(ParsingFile, AMissingFileThrows) {
+TEST_F(ParsingFile, AMissingFileOrADirectoryThrows) {
     EXPECT_THROW(Document::parsingFile(directory_ / "missing.md"), std::filesystem::filesystem_error);
+    try {
+        Document::parsingFile(directory_);
+        ADD_FAILURE() << "a directory parsed";
+    } catch (const std::filesystem::filesystem_error& error) {
+        EXPECT_EQ(error.code(), std::errc::is_a_directory);
+        EXPECT_EQ(error.path1(), directory_);
+    }
 }
 
 }  // namespace

@@ -146,5 +146,44 @@ TEST(Unicode, ContainsIgnoringCase) {
     }
 }
 
+TEST(Unicode, ClusterEndsAgreeWithTheClusterIterator) {
+    std::string zalgo = "Z";
+    for (int i = 0; i < 60; ++i) {
+        zalgo += "\u0301\u0316";  // 240 bytes of marks on one letter
+    }
+    const std::vector<std::string> texts = {
+        "plain ASCII, CR LF\r\nand a tab\t.",
+        " \u0301x",                                     // a space taking a combining mark
+        "@\u0301Name",
+        "a\u200Db\u0903c",                             // joiner, spacing mark
+        "\U0001F468\u200D\U0001F469\u200D\U0001F467 family",
+        "\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7",   // two flags
+        "\u1100\u1161\u11A8 \uD55C",                   // Hangul jamo and a syllable
+        "\u0915\u094D\u0937 \u00E9t\u00E9",
+        zalgo + " end",
+        "x\xffy\xe2\x82z",                              // ill-formed sequences
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<std::size_t> expected;
+        for (const GraphemeCluster& cluster : graphemeClusters(text)) {
+            expected.push_back(cluster.offset + cluster.text.size());
+        }
+        std::vector<std::size_t> ends;
+        for (std::size_t offset = 0; offset < text.size(); offset = graphemeClusterEnd(text, offset)) {
+            ends.push_back(graphemeClusterEnd(text, offset));
+        }
+        EXPECT_EQ(ends, expected);
+    }
+    EXPECT_EQ(graphemeClusterEnd("ab", 2), 2u);
+}
+
+TEST(Unicode, Lowercased) {
+    EXPECT_EQ(lowercased("PaRaM"), "param");
+    EXPECT_EQ(lowercased("\u00DCBER"), "\u00FCber");
+    EXPECT_EQ(lowercased("\u212A"), "k");  // KELVIN SIGN
+    EXPECT_EQ(lowercased(""), "");
+}
+
 }  // namespace
 }  // namespace markdown::unicode

@@ -1,0 +1,56 @@
+// What the Markdown formatter writes so that text, code and link parts read back as they are:
+// backslash escapes where a character would otherwise be taken for markup, and only there.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace markdown::escaping {
+
+/// Where a run of text stands.
+struct TextContext {
+    /// Inside the text of a link, an image or inline attributes: brackets always close or open.
+    bool inLinkText = false;
+    /// Inside a table cell: a bar ends the cell.
+    bool inTableCell = false;
+    /// The run ends an ATX heading: a trailing run of number signs would be read as its closing.
+    bool endsATXHeading = false;
+    /// A link follows the run: a final exclamation mark would make it an image.
+    bool beforeLink = false;
+};
+
+/// Appends a run of adjacent text nodes as inline content: emphasis, strikethrough and code
+/// delimiters, brackets that could form a link, HTML and autolink openings, entity references,
+/// backslashes that would escape what follows, and the straight quotes, dashes and ellipses that
+/// smart punctuation would turn are escaped. Ordinary prose comes back unchanged.
+void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context);
+
+/// A piece of already escaped text that starts a line of a block's content: what would open a
+/// heading, a block quote, a list item, a thematic break, a setext underline or indented code is
+/// escaped. After a list item's marker a task-list box is escaped as well.
+std::string escapeLineStart(std::string_view piece, bool afterListMarker);
+/// Whether escapeLineStart may change the piece: a quick look at its first character.
+bool mayOpenBlock(std::string_view piece);
+
+/// A link destination or image source as written between the parentheses.
+std::string linkDestination(std::string_view destination);
+
+/// A link or image title in double quotes.
+std::string linkTitle(std::string_view title);
+
+/// A code block's info string.
+std::string infoString(std::string_view info);
+
+/// Whether a destination can be written between angle brackets as an autolink and read back as
+/// the same destination.
+bool isAutolinkDestination(std::string_view destination);
+
+/// A code span for the code: a backtick run that does not occur in it, with a space of padding
+/// where the parser would otherwise eat or join one. In a table cell bars are escaped.
+std::string codeSpan(std::string_view code, bool inTableCell);
+
+/// The fence of a code block: backticks (tildes when the info string holds a backtick), longer
+/// than any run of that character in the code and at least three.
+std::string codeFence(std::string_view code, std::string_view info);
+
+}  // namespace markdown::escaping

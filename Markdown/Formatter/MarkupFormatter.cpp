@@ -1,0 +1,900 @@
+#include "Markdown/Formatter/MarkupFormatter.h"
+
+#include "Markdown/Formatter/MarkdownEscaping.h"
+#include "Markdown/Infrastructure/FatalError.h"
+#include "Markdown/Infrastructure/Unicode.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace markdown {
+
+// Text whose code points are all below U+0300 (no combining marks, no joiners, no prefixes there)
+// or common punctuation (dashes, quotation marks, the ellipsis) has one character per code point,
+// a carriage return before a line feed aside; anything else is counted by ICU.
+int64_t MarkupFormatter::characterCount(std::string_view text) {
+    int64_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            count += !(byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+            ++i;
+        } else if (byte >= 0xC2 && byte < 0xCC && i + 1 < text.size() &&
+                   (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+            // U+0080 to U+02FF.
+            ++count;
+            i += 2;
+        } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                   ((static_cast<unsigned char>(text[i + 2]) >= 0x90 && static_cast<unsigned char>(text[i + 2]) <= 0xA7) ||
+                    (static_cast<unsigned char>(text[i + 2]) >= 0xB0 && static_cast<unsigned char>(text[i + 2]) <= 0xBF))) {
+            // U+2010 to U+2027 and U+2030 to U+203F.
+            ++count;
+            i += 3;
+        } else {
+            return static_cast<int64_t>(unicode::graphemeClusterCount(text));
+        }
+    }
+    return count;
+}
+
+namespace {
+
+bool isDoxygenCommand(MarkupKind kind) {
+    switch (kind) {
+        case MarkupKind::doxygenDiscussion:
+        case MarkupKind::doxygenNote:
+        case MarkupKind::doxygenAbstract:
+        case MarkupKind::doxygenParam:
+        case MarkupKind::doxygenReturns:
+            return true;
+        default:
+            return false;
+    }
+}
+
+/// The kind of a node's sibling at `index`, read from the raw tree (a sibling's node value would
+/// cost a walk over the siblings before it).
+MarkupKind siblingKind(const Markup& parent, int64_t index) { return parent.raw().markup->child(index)->kind(); }
+
+bool isList(MarkupKind kind) { return kind == MarkupKind::unorderedList || kind == MarkupKind::orderedList; }
+
+/// The lines of a block's text, split at line feeds; a final line feed ends the last line rather
+/// than starting an empty one.
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+/// The lines without the empty ones at the start and at the end.
+std::vector<std::string_view> trimmedLines(std::string_view text) {
+    std::vector<std::string_view> lines = linesOf(text);
+    const auto empty = [](std::string_view line) { return line.empty() || line == "\r"; };
+    while (!lines.empty() && empty(lines.back())) lines.pop_back();
+    std::size_t first = 0;
+    while (first < lines.size() && empty(lines[first])) ++first;
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+    return lines;
+}
+
+int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1, 6); }
+
+}  // namespace
+
+MarkupFormatter::MarkupFormatter(Options formattingOptions) : formattingOptions(std::move(formattingOptions)) {}
+
+// MARK: - Output machinery
+
+void MarkupFormatter::append(std::string_view text, int64_t length) {
+    result_ += text;
+    state_.resultBytes = result_.size();
+    state_.currentLength += length;
+    state_.lastLineLength += length;
+}
+
+void MarkupFormatter::ensurePendingNewlines(int64_t atLeast) {
+    state_.queuedNewlines += std::max<int64_t>(0, atLeast - (state_.queuedNewlines + state_.newlineStreak));
+}
+
+void MarkupFormatter::addressPendingNewlines(const Markup& element) {
+    if (state_.queuedNewlines < 1) {
+        return;
+    }
+    const std::string prefix = linePrefix(element);
+    const int64_t prefixLength = characterCount(prefix);
+    for (int64_t i = 0; i < state_.queuedNewlines; ++i) {
+        result_ += '\n';
+        result_ += prefix;
+    }
+    state_.resultBytes = result_.size();
+    state_.currentLength += state_.queuedNewlines * (1 + prefixLength);
+    state_.lineNumber += state_.queuedNewlines;
+    state_.newlineStreak += state_.queuedNewlines;
+    state_.lastLineLength = prefixLength;
+    state_.queuedNewlines = 0;
+    state_.atLineStart = true;
+    state_.afterListMarker = false;
+}
+
+void MarkupFormatter::print(std::string_view text, const Markup& element) {
+    addressPendingNewlines(element);
+    if (result_.empty()) {
+        const std::string prefix = linePrefix(element);
+        append(prefix, characterCount(prefix));
+    }
+    append(text, characterCount(text));
+    state_.newlineStreak = 0;
+    if (!text.empty()) {
+        state_.atLineStart = false;
+        state_.afterListMarker = false;
+    }
+}
+
+void MarkupFormatter::printContent(std::string_view text, const Markup& element) {
+    addressPendingNewlines(element);
+    if (state_.atLineStart && escaping::mayOpenBlock(text)) {
+        print(escaping::escapeLineStart(text, state_.afterListMarker), element);
+    } else {
+        print(text, element);
+    }
+}
+
+void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element) {
+    const auto& limit = formattingOptions.preferredLineLimit;
+    if (!limit || heading_) {
+        printContent(text, element);
+        return;
+    }
+    const std::string_view marker =
+        limit->lineSplittingElement == Options::PreferredLineLimit::SplittingElement::hardBreak ? "  " : "";
+    const int64_t maxLength = limit->maxLength;
+    std::size_t start = 0;
+    bool first = true;
+    while (true) {
+        const std::size_t end = text.find_first_of(" \t", start);
+        const std::string_view word = text.substr(start, end == std::string_view::npos ? end : end - start);
+        const int64_t length = characterCount(word);
+        if (first) {
+            // A word that starts a line anyway is not measured against the line those newlines end;
+            // and a line breaks only where the text has a space, since a newline reads back as one.
+            if (state_.queuedNewlines == 0 && !word.empty() && !state_.atLineStart &&
+                endsWithSpace(state_.resultBytes) && state_.lastLineLength + length >= maxLength) {
+                queueNewline();
+            }
+            first = false;
+        } else if (state_.queuedNewlines > 0) {
+            // The break stands for one space; a further one starts the new line.
+            printContent(" ", element);
+        } else if (state_.lastLineLength + length + static_cast<int64_t>(marker.size()) + 1 >= maxLength) {
+            print(marker, element);
+            queueNewline();
+        } else {
+            printContent(" ", element);
+        }
+        if (!word.empty()) {
+            printContent(word, element);
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+}
+
+void MarkupFormatter::restoreState(const State& saved) {
+    precondition(saved.resultBytes <= result_.size(), "Cannot restore a formatter state from a longer output");
+    result_.resize(saved.resultBytes);
+    state_ = saved;
+}
+
+std::string MarkupFormatter::linePrefix(const Markup& element) const {
+    // Pieces from the element up to the root: indentation first, then a quote marker.
+    struct Piece {
+        int64_t indent;
+        bool quote;
+    };
+    std::vector<Piece> pieces;
+    std::optional<Markup> node = element;
+    while (node) {
+        std::optional<Markup> parent = node->parent();
+        Piece piece{0, node->kind() == MarkupKind::blockQuote};
+        if (parent && parent->kind() == MarkupKind::listItem) {
+            piece.indent += contentIndent(*parent);
+        }
+        if (parent && parent->kind() == MarkupKind::blockDirective) {
+            piece.indent += 4;
+        }
+        if (piece.indent > 0 || piece.quote) {
+            pieces.push_back(piece);
+        }
+        node = std::move(parent);
+    }
+    std::string prefix = formattingOptions.customLinePrefix;
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        prefix.append(static_cast<std::size_t>(piece->indent), ' ');
+        if (piece->quote) {
+            prefix += "> ";
+        }
+    }
+    return prefix;
+}
+
+int64_t MarkupFormatter::contentIndent(const Markup& listItem) const {
+    const std::optional<Markup> list = listItem.parent();
+    if (!list) {
+        return 0;
+    }
+    if (list->kind() == MarkupKind::unorderedList) {
+        return 2;
+    }
+    if (std::optional<std::string> numeral = numeralPrefix(listItem)) {
+        return static_cast<int64_t>(numeral->size());
+    }
+    return 0;
+}
+
+std::optional<std::string> MarkupFormatter::numeralPrefix(const Markup& listItem) const {
+    const std::optional<Markup> list = listItem.parent();
+    if (!list || list->kind() != MarkupKind::orderedList) {
+        return std::nullopt;
+    }
+    const auto& numerals = formattingOptions.orderedListNumerals;
+    uint64_t number = numerals.number;
+    if (numerals.kind == Options::OrderedListNumerals::Kind::incrementing) {
+        const auto index = static_cast<uint64_t>(listItem.indexInParent());
+        number = numerals.number > std::numeric_limits<uint64_t>::max() - index ? std::numeric_limits<uint64_t>::max()
+                                                                                : numerals.number + index;
+    }
+    return std::to_string(number) + (takesAlternateMarker(*list) ? ") " : ". ");
+}
+
+bool MarkupFormatter::takesAlternateMarker(const Markup& list) const {
+    // Consecutive lists of one kind would read back as one list: every second one of a row of such
+    // siblings takes the other marker. Known answers are kept, so a long row is walked once.
+    const std::optional<Markup> parent = list.parent();
+    if (!parent) {
+        return false;
+    }
+    const RawMarkup* siblings = parent->raw().markup.get();
+    const int64_t index = list.indexInParent();
+    auto known = alternateMarkers_.find({siblings, index});
+    if (known != alternateMarkers_.end()) {
+        return known->second;
+    }
+    int64_t first = index;
+    bool alternate = false;
+    while (first > 0 && siblings->child(first - 1)->kind() == list.kind()) {
+        known = alternateMarkers_.find({siblings, first - 1});
+        if (known != alternateMarkers_.end()) {
+            alternate = !known->second;
+            break;
+        }
+        --first;
+    }
+    for (int64_t at = first; at <= index; ++at, alternate = !alternate) {
+        alternateMarkers_[{siblings, at}] = alternate;
+    }
+    return !alternate;
+}
+
+std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
+    using Marker = Options::UnorderedListMarker;
+    Marker marker = formattingOptions.unorderedListMarker;
+    if (takesAlternateMarker(list)) {
+        marker = marker == Marker::dash ? Marker::plus : Marker::dash;
+    }
+    return std::string(rawValue(marker));
+}
+
+// MARK: - The walk
+
+void MarkupFormatter::visit(const Markup& node) {
+    const std::size_t base = tasks_.size();
+    if (base == 0) {
+        // What the walk learns on its way down, learnt once for a node formatted in its place.
+        linkTextDepth_ = 0;
+        inTableCell_ = false;
+        heading_.reset();
+        emphasisMarkers_.clear();
+        alternateMarkers_.clear();
+        for (std::optional<Markup> ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
+            const MarkupKind kind = ancestor->kind();
+            linkTextDepth_ += kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
+            inTableCell_ = inTableCell_ || kind == MarkupKind::tableCell;
+            if (kind == MarkupKind::heading && !heading_) {
+                enterHeading(*ancestor->as<Heading>());
+            }
+        }
+    }
+    tasks_.push_back(Task(node, Step::enter));
+    while (tasks_.size() > base) {
+        Task task = std::move(tasks_.back());
+        tasks_.pop_back();
+        switch (task.step) {
+            case Step::enter:
+                task.node.accept(*this);
+                break;
+            case Step::finish:
+                finish(task);
+                break;
+            case Step::reprint:
+                beginAtomic(task.node, true);
+                break;
+            case Step::children:
+                visitNextChild(std::move(task));
+                break;
+        }
+    }
+}
+
+void MarkupFormatter::descend(const Markup& node, bool finish, bool secondAttempt) {
+    if (finish) {
+        tasks_.push_back(Task(node, Step::finish, state_, secondAttempt));
+    }
+    if (node.childCount() > 0) {
+        Task cursor(node, Step::children);
+        cursor.nextChild = node.children().begin();
+        tasks_.push_back(std::move(cursor));
+    }
+}
+
+void MarkupFormatter::visitNextChild(Task cursor) {
+    const int64_t index = cursor.childIndex++;
+    const RawMarkup& raw = *cursor.node.raw().markup;
+    if (index >= raw.childCount()) {
+        return;
+    }
+    const MarkupKind kind = raw.child(index)->kind();
+    if (kind == MarkupKind::text) {
+        // Texts print from the raw tree, without a node value of their own.
+        const Markup parent = cursor.node;
+        ++cursor.nextChild;
+        tasks_.push_back(std::move(cursor));
+        printTextRun(parent, index);
+        return;
+    }
+    const Markup child = *cursor.nextChild;
+    ++cursor.nextChild;
+    tasks_.push_back(std::move(cursor));
+    child.accept(*this);
+}
+
+void MarkupFormatter::defaultVisit(const Markup& node) {
+    if (node.kind() == MarkupKind::customInline) {
+        print(node.as<CustomInline>()->text(), node);
+        return;
+    }
+    separateBlock(node);
+    descend(node);
+}
+
+void MarkupFormatter::finish(const Task& task) {
+    const Markup& node = task.node;
+    switch (node.kind()) {
+        case MarkupKind::emphasis:
+        case MarkupKind::strong:
+            print(emphasisDelimiter(node), node);
+            emphasisMarkers_.pop_back();
+            break;
+        case MarkupKind::strikethrough:
+            print("~", node);
+            break;
+        case MarkupKind::heading: {
+            heading_.reset();
+            if (headingPrintsATX_) {
+                break;
+            }
+            queueNewline();
+            const char underline = clampedHeadingLevel(node.as<Heading>()->level()) == 1 ? '=' : '-';
+            print(std::string(static_cast<std::size_t>(std::max<int64_t>(1, state_.lastLineLength)), underline), node);
+            break;
+        }
+        case MarkupKind::blockDirective:
+            queueNewline();
+            print("}", node);
+            break;
+        case MarkupKind::link:
+        case MarkupKind::image:
+        case MarkupKind::inlineAttributes: {
+            print("](", node);
+            if (node.kind() == MarkupKind::inlineAttributes) {
+                print(node.as<InlineAttributes>()->attributes(), node);
+            } else {
+                const bool isLink = node.kind() == MarkupKind::link;
+                const auto& destination = isLink ? node.as<Link>()->destination() : node.as<Image>()->source();
+                const auto& title = isLink ? node.as<Link>()->title() : node.as<Image>()->title();
+                print(escaping::linkDestination(destination.value_or("")), node);
+                if (title) {
+                    print(" " + escaping::linkTitle(*title), node);
+                }
+            }
+            print(")", node);
+            --linkTextDepth_;
+            if (task.secondAttempt) {
+                --reprintDepth_;
+            } else if (needsReprint(node, task.saved)) {
+                restoreState(task.saved);
+                queueNewline();
+                tasks_.push_back(Task(node, Step::reprint, State(), true));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool MarkupFormatter::endsWithSpace(std::size_t bytes) const {
+    return bytes > 0 && (result_[bytes - 1] == ' ' || result_[bytes - 1] == '\t');
+}
+
+bool MarkupFormatter::needsReprint(const Markup& node, const State& saved) const {
+    // Inside an inline that is being printed again on a new line, nothing moves a second time; and
+    // an inline moves to a new line only after a space, since the newline reads back as one.
+    if (node.indexInParent() == 0 || reprintDepth_ > 0 || saved.queuedNewlines > 0 || saved.atLineStart ||
+        !endsWithSpace(saved.resultBytes)) {
+        return false;
+    }
+    const auto& limit = formattingOptions.preferredLineLimit;
+    return (limit && state_.lastLineLength >= limit->maxLength) ||
+           state_.queuedNewlines + state_.lineNumber > saved.queuedNewlines + saved.lineNumber;
+}
+
+void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
+    const State saved = state_;
+    ++linkTextDepth_;
+    reprintDepth_ += secondAttempt;
+    print(node.kind() == MarkupKind::image ? "![" : node.kind() == MarkupKind::inlineAttributes ? "^[" : "[", node);
+    tasks_.push_back(Task(node, Step::finish, saved, secondAttempt));
+    descend(node);
+}
+
+// MARK: - Blocks
+
+void MarkupFormatter::separateBlock(const Markup& node) {
+    if (node.indexInParent() > 0) {
+        ensurePendingNewlines(2);
+    }
+}
+
+void MarkupFormatter::visitDocument(const Document& node) { descend(node); }
+
+void MarkupFormatter::visitParagraph(const Paragraph& node) {
+    separateBlock(node);
+    descend(node);
+}
+
+bool MarkupFormatter::printsATX(const Heading& heading) const {
+    // An underline needs a line of text above it.
+    if (clampedHeadingLevel(heading.level()) > 2 || heading.childCount() == 0) {
+        return true;
+    }
+    if (formattingOptions.preferredHeadingStyle == Options::PreferredHeadingStyle::setext) {
+        return false;
+    }
+    // Only an underlined heading can hold a line break.
+    std::vector<Markup> pending(heading.children().begin(), heading.children().end());
+    while (!pending.empty()) {
+        const Markup node = std::move(pending.back());
+        pending.pop_back();
+        if (node.kind() == MarkupKind::softBreak || node.kind() == MarkupKind::lineBreak) {
+            return false;
+        }
+        for (const Markup& child : node.children()) {
+            pending.push_back(child);
+        }
+    }
+    return true;
+}
+
+
+void MarkupFormatter::enterHeading(const Heading& node) {
+    heading_ = node;
+    headingPrintsATX_ = printsATX(node);
+}
+
+void MarkupFormatter::visitHeading(const Heading& node) {
+    separateBlock(node);
+    enterHeading(node);
+    if (headingPrintsATX_) {
+        print(std::string(static_cast<std::size_t>(clampedHeadingLevel(node.level())), '#'), node);
+        print(" ", node);
+    }
+    descend(node, true);
+}
+
+void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
+    using UseCodeFence = Options::UseCodeFence;
+    separateBlock(node);
+    const auto& language = node.language();
+    const bool fenced = formattingOptions.useCodeFence == UseCodeFence::always ||
+                        (formattingOptions.useCodeFence == UseCodeFence::onlyWhenLanguageIsPresent && language);
+    if (!fenced) {
+        bool first = true;
+        for (std::string_view line : trimmedLines(node.code())) {
+            if (!first) queueNewline();
+            first = false;
+            print("    " + std::string(line), node);
+        }
+        return;
+    }
+    const std::string info = language ? *language : formattingOptions.defaultCodeBlockLanguage.value_or("");
+    const std::string fence = escaping::codeFence(node.code(), info);
+    print(fence + escaping::infoString(info), node);
+    queueNewline();
+    const std::vector<std::string_view> lines = linesOf(node.code());
+    for (std::string_view line : lines) {
+        print(line, node);
+        queueNewline();
+    }
+    if (lines.empty()) {
+        // Empty code: the closing fence follows on the next line.
+        ensurePendingNewlines(1);
+    }
+    print(fence, node);
+}
+
+void MarkupFormatter::visitHTMLBlock(const HTMLBlock& node) {
+    separateBlock(node);
+    for (std::string_view line : trimmedLines(node.rawHTML())) {
+        print(line, node);
+        queueNewline();
+    }
+}
+
+void MarkupFormatter::visitThematicBreak(const ThematicBreak& node) {
+    using Character = Options::ThematicBreakCharacter;
+    separateBlock(node);
+    Character character = formattingOptions.thematicBreakCharacter;
+    // As the first thing in an item, a break of the item marker's character would be read as a
+    // break in place of the item.
+    if (node.indexInParent() == 0) {
+        if (std::optional<Markup> item = node.parent(); item && item->kind() == MarkupKind::listItem) {
+            if (std::optional<Markup> list = item->parent(); list && list->kind() == MarkupKind::unorderedList &&
+                                                             unorderedMarker(*list) == rawValue(character)) {
+                character = character == Character::star ? Character::underline : Character::star;
+            }
+        }
+    }
+    // Any length from 3 on reads as a break; lengths no output could hold (up to 2^64 - 1) are
+    // clamped to a length that one can.
+    constexpr uint64_t longestBreak = uint64_t{1} << 20;
+    const uint64_t length = std::min(formattingOptions.thematicBreakLength, longestBreak);
+    print(std::string(static_cast<std::size_t>(length), rawValue(character)[0]), node);
+}
+
+void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
+    const std::optional<Markup> parent = node.parent();
+    if (parent && parent->kind() == MarkupKind::blockQuote) {
+        if (node.indexInParent() > 0) {
+            queueNewline();
+        }
+    } else if (node.indexInParent() > 0) {
+        // The blank line before a quote carries its parent's prefix, not the quote marker.
+        queueNewline();
+        addressPendingNewlines(*parent);
+        queueNewline();
+    }
+    if (node.childCount() == 0) {
+        // An empty quote is its marker alone.
+        if (parent) {
+            print(">", *parent);
+        } else {
+            print("", node);
+        }
+        return;
+    }
+    if (state_.queuedNewlines == 0 && state_.newlineStreak == 0 && !result_.empty()) {
+        // The quote starts on a line already begun (after a list item's marker): its first line
+        // needs the marker that only later lines get from the prefix.
+        print("> ", node);
+        state_.atLineStart = true;
+    }
+    descend(node);
+}
+
+void MarkupFormatter::visitUnorderedList(const UnorderedList& node) {
+    if (node.indexInParent() > 0) {
+        const std::optional<Markup> parent = node.parent();
+        const std::optional<Markup> grandparent = parent ? parent->parent() : std::nullopt;
+        if (!grandparent || !isList(grandparent->kind())) {
+            ensurePendingNewlines(2);
+        }
+    }
+    descend(node);
+}
+
+void MarkupFormatter::visitOrderedList(const OrderedList& node) {
+    if (node.indexInParent() > 0) {
+        const std::optional<Markup> parent = node.parent();
+        const std::optional<Markup> grandparent = parent ? parent->parent() : std::nullopt;
+        if (!grandparent || !isList(grandparent->kind())) {
+            ensurePendingNewlines(2);
+        }
+    }
+    descend(node);
+}
+
+void MarkupFormatter::visitListItem(const ListItem& node) {
+    const std::optional<Markup> list = node.parent();
+    if (node.indexInParent() > 0 || (list && list->indexInParent() > 0)) {
+        ensurePendingNewlines(1);
+    }
+    std::string checkbox;
+    if (node.checkbox()) {
+        checkbox = *node.checkbox() == Checkbox::checked ? "[x] " : "[ ] ";
+    }
+    bool printedMarker = true;
+    if (list && list->kind() == MarkupKind::unorderedList) {
+        print(unorderedMarker(*list) + " " + checkbox, node);
+    } else if (std::optional<std::string> numeral = numeralPrefix(node)) {
+        print(*numeral + checkbox, node);
+    } else {
+        printedMarker = false;
+    }
+    if (printedMarker && checkbox.empty()) {
+        state_.atLineStart = true;
+        state_.afterListMarker = true;
+    }
+    descend(node);
+}
+
+void MarkupFormatter::visitBlockDirective(const BlockDirective& node) {
+    separateBlock(node);
+    print("@", node);
+    print(node.name(), node);
+    const auto& segments = node.argumentText().segments;
+    if (!segments.empty()) {
+        print("(", node);
+        bool first = true;
+        for (const auto& segment : segments) {
+            if (!first) queueNewline();
+            first = false;
+            // A parse index past the end (set by hand) prints nothing of the segment.
+            print(std::string_view(segment.untrimmedText).substr(std::min(segment.parseIndex, segment.untrimmedText.size())),
+                  node);
+        }
+        print(")", node);
+    }
+    if (node.childCount() > 0) {
+        print(" {", node);
+        queueNewline();
+        descend(node, true);
+    }
+}
+
+void MarkupFormatter::printDoxygenCommand(const Markup& node, std::string_view name, const std::string* parameter) {
+    if (std::optional<Markup> parent = node.parent(); parent && node.indexInParent() > 0) {
+        const bool previousIsCommand = isDoxygenCommand(siblingKind(*parent, node.indexInParent() - 1));
+        const bool separate = formattingOptions.adjacentDoxygenCommandsSpacing ==
+                              Options::AdjacentDoxygenCommandsSpacing::separateParagraphs;
+        ensurePendingNewlines(separate || !previousIsCommand ? 2 : 1);
+    }
+    print(std::string(rawValue(formattingOptions.doxygenCommandPrefix)) + std::string(name) + " ", node);
+    if (parameter) {
+        print(*parameter + " ", node);
+    }
+    descend(node);
+}
+
+void MarkupFormatter::visitDoxygenDiscussion(const DoxygenDiscussion& node) {
+    printDoxygenCommand(node, "discussion", nullptr);
+}
+void MarkupFormatter::visitDoxygenNote(const DoxygenNote& node) { printDoxygenCommand(node, "note", nullptr); }
+void MarkupFormatter::visitDoxygenAbstract(const DoxygenAbstract& node) {
+    printDoxygenCommand(node, "abstract", nullptr);
+}
+void MarkupFormatter::visitDoxygenParameter(const DoxygenParameter& node) {
+    printDoxygenCommand(node, "param", &node.name());
+}
+void MarkupFormatter::visitDoxygenReturns(const DoxygenReturns& node) {
+    printDoxygenCommand(node, "returns", nullptr);
+}
+
+// MARK: - Inlines
+
+void MarkupFormatter::visitText(const Text& node) {
+    if (const std::optional<Markup> parent = node.parent()) {
+        printTextRun(*parent, node.indexInParent());
+    } else {
+        escaping::TextContext context;
+        context.inLinkText = linkTextDepth_ > 0;
+        context.inTableCell = inTableCell_;
+        escapedBuffer_.clear();
+        escaping::appendEscapedInlineText(escapedBuffer_, node.string(), context);
+        softWrapPrint(escapedBuffer_, node);
+    }
+}
+
+void MarkupFormatter::printTextRun(const Markup& parent, int64_t index) {
+    // A run of adjacent texts is escaped as one: brackets and delimiters pair across them. A text
+    // adds nothing to its parent's line prefix, so the parent stands for it in the prints.
+    const RawMarkup& siblings = *parent.raw().markup;
+    if (index > 0 && siblings.child(index - 1)->kind() == MarkupKind::text) {
+        return;
+    }
+    const auto textAt = [&](int64_t at) -> const std::string& {
+        return siblings.child(at)->data().as<RawMarkupData::Text>()->string;
+    };
+    std::string_view run = textAt(index);
+    const int64_t count = siblings.childCount();
+    int64_t end = index + 1;
+    if (end < count && siblings.child(end)->kind() == MarkupKind::text) {
+        runBuffer_ = run;
+        for (; end < count && siblings.child(end)->kind() == MarkupKind::text; ++end) {
+            runBuffer_ += textAt(end);
+        }
+        run = runBuffer_;
+    }
+    escaping::TextContext context;
+    context.beforeLink = end < count && siblings.child(end)->kind() == MarkupKind::link;
+    context.inLinkText = linkTextDepth_ > 0;
+    context.inTableCell = inTableCell_;
+    context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
+    escapedBuffer_.clear();
+    escaping::appendEscapedInlineText(escapedBuffer_, run, context);
+    softWrapPrint(escapedBuffer_, parent);
+}
+
+std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
+    const std::string delimiter(rawValue(emphasisMarkers_.back()));
+    return node.kind() == MarkupKind::strong ? delimiter + delimiter : delimiter;
+}
+
+namespace {
+
+/// Whether the text beside an emphasis, in the given direction, is a letter or digit: underscores
+/// do not delimit inside words.
+bool touchesWord(const Markup& node, int64_t direction) {
+    const std::optional<Markup> parent = node.parent();
+    const int64_t index = node.indexInParent() + direction;
+    if (!parent || index < 0 || index >= parent->childCount()) {
+        return false;
+    }
+    const RawMarkupRef& sibling = parent->raw().markup->child(index);
+    if (sibling->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string& text = sibling->data().as<RawMarkupData::Text>()->string;
+    if (text.empty()) {
+        return false;
+    }
+    if (direction < 0) {
+        std::size_t start = text.size() - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        const auto codePoint = unicode::firstCodePoint(std::string_view(text).substr(start));
+        return codePoint && (unicode::isAlphabetic(*codePoint) || unicode::isNumeric(*codePoint));
+    }
+    const auto codePoint = unicode::firstCodePoint(text);
+    return codePoint && (unicode::isAlphabetic(*codePoint) || unicode::isNumeric(*codePoint));
+}
+
+}  // namespace
+
+void MarkupFormatter::enterEmphasis(const Markup& node) {
+    using Marker = Options::EmphasisMarker;
+    const auto other = [](Marker marker) { return marker == Marker::star ? Marker::underline : Marker::star; };
+    Marker marker = formattingOptions.emphasisMarker;
+    // Emphasis that starts or ends right inside emphasis, or is all of a strong emphasis, takes the
+    // other marker: "**a**" and "***a***" would read back as other nestings.
+    if (node.kind() == MarkupKind::emphasis && !emphasisMarkers_.empty()) {
+        if (const std::optional<Markup> outer = node.parent()) {
+            const bool atEdge = node.indexInParent() == 0 || node.indexInParent() == outer->childCount() - 1;
+            if ((outer->kind() == MarkupKind::emphasis && atEdge) ||
+                (outer->kind() == MarkupKind::strong && outer->childCount() == 1)) {
+                marker = other(emphasisMarkers_.back());
+            }
+        }
+    }
+    if (marker == Marker::underline && (touchesWord(node, -1) || touchesWord(node, 1))) {
+        marker = Marker::star;
+    }
+    emphasisMarkers_.push_back(marker);
+}
+
+void MarkupFormatter::visitEmphasis(const Emphasis& node) {
+    enterEmphasis(node);
+    print(emphasisDelimiter(node), node);
+    descend(node, true);
+}
+
+void MarkupFormatter::visitStrong(const Strong& node) {
+    enterEmphasis(node);
+    print(emphasisDelimiter(node), node);
+    descend(node, true);
+}
+
+void MarkupFormatter::visitStrikethrough(const Strikethrough& node) {
+    print("~", node);
+    descend(node, true);
+}
+
+void MarkupFormatter::visitInlineCode(const InlineCode& node) {
+    const std::string span = escaping::codeSpan(node.code(), inTableCell_);
+    const State saved = state_;
+    softWrapPrint(span, node);
+    if (needsReprint(node, saved)) {
+        restoreState(saved);
+        queueNewline();
+        softWrapPrint(span, node);
+    }
+}
+
+void MarkupFormatter::visitLink(const Link& node) {
+    const auto& destination = node.destination();
+    if (formattingOptions.condenseAutolinks && node.isAutolink() && destination &&
+        escaping::isAutolinkDestination(*destination) && !node.title()) {
+        print("<" + *destination + ">", node);
+        return;
+    }
+    beginAtomic(node, false);
+}
+
+void MarkupFormatter::visitImage(const Image& node) { beginAtomic(node, false); }
+
+void MarkupFormatter::visitInlineAttributes(const InlineAttributes& node) { beginAtomic(node, false); }
+
+void MarkupFormatter::visitSymbolLink(const SymbolLink& node) {
+    print("``", node);
+    print(node.destination().value_or(""), node);
+    print("``", node);
+}
+
+void MarkupFormatter::visitInlineHTML(const InlineHTML& node) { print(node.rawHTML(), node); }
+
+void MarkupFormatter::visitLineBreak(const LineBreak& node) {
+    if ((heading_ && headingPrintsATX_) || inTableCell_) {
+        // Neither an ATX heading nor a table cell can hold a line break.
+        print(" ", node);
+        return;
+    }
+    print("  ", node);
+    queueNewline();
+}
+
+void MarkupFormatter::visitSoftBreak(const SoftBreak& node) {
+    if (heading_ && headingPrintsATX_) {
+        // A newline would end the heading.
+        print(" ", node);
+        return;
+    }
+    queueNewline();
+}
+
+// MARK: - Markup.format
+
+std::string Markup::format() const { return format(MarkupFormatterOptions::defaultOptions()); }
+
+std::string Markup::format(const MarkupFormatterOptions& options) const {
+    switch (kind()) {
+        case MarkupKind::tableHead:
+        case MarkupKind::tableBody:
+        case MarkupKind::tableRow:
+        case MarkupKind::tableCell:
+            return MarkupFormatter::formatTablePart(*this, options);
+        default:
+            break;
+    }
+    MarkupFormatter formatter(options);
+    if (options.preferredLineLimit) {
+        const std::optional<Markup> copy = withoutSoftBreaks();
+        if (!copy) {
+            return "";
+        }
+        formatter.visit(*copy);
+    } else {
+        formatter.visit(*this);
+    }
+    return formatter.result();
+}
+
+}  // namespace markdown

@@ -1,0 +1,177 @@
+// Printing a document tree back to Markdown text.
+#pragma once
+
+#include "Markdown/Formatter/MarkupFormatterOptions.h"
+#include "Markdown/Visitor/MarkupWalker.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace markdown {
+
+/// A walker that prints each node it visits as Markdown, under its options. A visit never writes a
+/// newline itself: it asks for newlines, and the next print writes them, each followed by the line
+/// prefix (quote markers, list indentation, directive indentation, the custom prefix) of what is
+/// printed after it. The walk keeps its own stack, so trees of any depth print without recursion.
+class MarkupFormatter final : public MarkupWalker<MarkupFormatter> {
+public:
+    using Options = MarkupFormatterOptions;
+
+    /// Counters of the output so far; lengths are user-perceived characters.
+    struct State {
+        int64_t currentLength = 0;
+        int64_t queuedNewlines = 0;
+        int64_t newlineStreak = 0;
+        int64_t lastLineLength = 0;
+        int64_t lineNumber = 0;
+
+    private:
+        friend class MarkupFormatter;
+        std::size_t resultBytes = 0;
+        /// The next text begins a line of block content (after a line prefix or a list marker).
+        bool atLineStart = true;
+        bool afterListMarker = false;
+    };
+
+    explicit MarkupFormatter(Options formattingOptions = Options::defaultOptions());
+
+    Options formattingOptions;
+    const std::string& result() const { return result_; }
+    const State& state() const { return state_; }
+
+    void visit(const Markup& node) override;
+    /// Custom blocks print their children, custom inlines their text.
+    void defaultVisit(const Markup& node) override;
+
+    void visitDocument(const Document& node) override;
+    void visitParagraph(const Paragraph& node) override;
+    void visitHeading(const Heading& node) override;
+    void visitCodeBlock(const CodeBlock& node) override;
+    void visitHTMLBlock(const HTMLBlock& node) override;
+    void visitThematicBreak(const ThematicBreak& node) override;
+    void visitBlockQuote(const BlockQuote& node) override;
+    void visitUnorderedList(const UnorderedList& node) override;
+    void visitOrderedList(const OrderedList& node) override;
+    void visitListItem(const ListItem& node) override;
+    void visitBlockDirective(const BlockDirective& node) override;
+    void visitDoxygenDiscussion(const DoxygenDiscussion& node) override;
+    void visitDoxygenNote(const DoxygenNote& node) override;
+    void visitDoxygenAbstract(const DoxygenAbstract& node) override;
+    void visitDoxygenParameter(const DoxygenParameter& node) override;
+    void visitDoxygenReturns(const DoxygenReturns& node) override;
+
+    void visitText(const Text& node) override;
+    void visitEmphasis(const Emphasis& node) override;
+    void visitStrong(const Strong& node) override;
+    void visitStrikethrough(const Strikethrough& node) override;
+    void visitInlineCode(const InlineCode& node) override;
+    void visitLink(const Link& node) override;
+    void visitImage(const Image& node) override;
+    void visitSymbolLink(const SymbolLink& node) override;
+    void visitInlineAttributes(const InlineAttributes& node) override;
+    void visitInlineHTML(const InlineHTML& node) override;
+    void visitLineBreak(const LineBreak& node) override;
+    void visitSoftBreak(const SoftBreak& node) override;
+
+    /// A table prints as one unit; its parts refuse to be visited alone.
+    void visitTable(const Table& node) override;
+    void visitTableHead(const Table::Head& node) override;
+    void visitTableBody(const Table::Body& node) override;
+    void visitTableRow(const Table::Row& node) override;
+    void visitTableCell(const Table::Cell& node) override;
+
+    /// The Markdown of one cell's content, formatted on its own (without the line prefix and the
+    /// line limit, which a table row cannot carry).
+    static std::string formatIndependently(const Table::Cell& cell, const Options& options);
+    /// The Markdown of a table part formatted outside its table: the cell's content, a row of
+    /// cells between bars, or the body's rows.
+    static std::string formatTablePart(const Markup& part, const Options& options);
+
+    /// The length of a text in user-perceived characters (extended grapheme clusters).
+    static int64_t characterCount(std::string_view text);
+
+    /// The line prefix of what `element` prints.
+    std::string linePrefix(const Markup& element) const;
+    /// "n. " (or "n) ") for an item of an ordered list; nothing for other items.
+    std::optional<std::string> numeralPrefix(const Markup& listItem) const;
+
+private:
+    enum class Step : uint8_t { enter, finish, reprint, children };
+    struct Task {
+        Task(Markup node, Step step) : node(std::move(node)), step(step) {}
+        Task(Markup node, Step step, State saved, bool secondAttempt)
+            : node(std::move(node)), step(step), saved(saved), secondAttempt(secondAttempt) {}
+
+        Markup node;
+        Step step;
+        State saved;
+        bool secondAttempt = false;
+        // For `children`: the next child of the node to visit.
+        int64_t childIndex = 0;
+        MarkupChildren::Iterator nextChild;
+    };
+
+    void ensurePendingNewlines(int64_t atLeast);
+    void queueNewline() { ++state_.queuedNewlines; }
+    void addressPendingNewlines(const Markup& element);
+    void print(std::string_view text, const Markup& element);
+    /// Prints text that may begin a line of block content, escaping what would open a block there.
+    void printContent(std::string_view text, const Markup& element);
+    void softWrapPrint(std::string_view text, const Markup& element);
+    void restoreState(const State& saved);
+    void append(std::string_view text, int64_t length);
+
+    /// Schedules the node's children, then its finish step.
+    void descend(const Markup& node, bool finish = false, bool secondAttempt = false);
+    void finish(const Task& task);
+    void visitNextChild(Task cursor);
+    void printTextRun(const Markup& parent, int64_t index);
+    void beginAtomic(const Markup& node, bool secondAttempt);
+    bool needsReprint(const Markup& node, const State& saved) const;
+    /// Whether the output's first `bytes` bytes end with a space or a tab.
+    bool endsWithSpace(std::size_t bytes) const;
+
+    void separateBlock(const Markup& node);
+    void printDoxygenCommand(const Markup& node, std::string_view name, const std::string* parameter);
+    bool printsATX(const Heading& heading) const;
+    std::string emphasisDelimiter(const Markup& node) const;
+    void enterHeading(const Heading& node);
+    void enterEmphasis(const Markup& node);
+    std::string unorderedMarker(const Markup& list) const;
+    bool takesAlternateMarker(const Markup& list) const;
+    int64_t contentIndent(const Markup& listItem) const;
+
+    std::string result_;
+    State state_;
+    std::vector<Task> tasks_;
+    // What the walk knows of the ancestors of the node it prints.
+    int64_t linkTextDepth_ = 0;
+    bool inTableCell_ = false;
+    std::optional<Heading> heading_;
+    bool headingPrintsATX_ = true;
+    /// The marker of each emphasis being printed, innermost last.
+    std::vector<Options::EmphasisMarker> emphasisMarkers_;
+    /// Whether the list at (siblings, index) takes the other marker.
+    struct SiblingPosition {
+        const RawMarkup* siblings;
+        int64_t index;
+        friend bool operator==(const SiblingPosition&, const SiblingPosition&) = default;
+    };
+    struct SiblingPositionHash {
+        std::size_t operator()(const SiblingPosition& p) const {
+            return std::hash<const void*>()(p.siblings) ^ (std::hash<int64_t>()(p.index) * 31);
+        }
+    };
+    mutable std::unordered_map<SiblingPosition, bool, SiblingPositionHash> alternateMarkers_;
+    /// Atomic inlines being printed a second time.
+    int64_t reprintDepth_ = 0;
+    // Reused by the text visits.
+    std::string runBuffer_;
+    std::string escapedBuffer_;
+};
+
+}  // namespace markdown

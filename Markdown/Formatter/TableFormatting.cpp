@@ -1,0 +1,197 @@
+// Tables print as one unit: each cell's content is formatted on its own, then the columns are
+// padded to common widths under a delimiter row that carries the alignments.
+#include "Markdown/Formatter/MarkupFormatter.h"
+
+#include "Markdown/Infrastructure/FatalError.h"
+#include "Markdown/Visitor/MarkupRewriter.h"
+
+#include <algorithm>
+
+namespace markdown {
+
+namespace {
+
+/// Soft breaks become spaces; a row holds one line.
+class BreakDeleter final : public MarkupRewriter<BreakDeleter> {
+public:
+    Result visitSoftBreak(const SoftBreak&) override { return Text(" "); }
+};
+
+bool holdsSoftBreak(const RawMarkup& node) {
+    std::vector<const RawMarkup*> pending{&node};
+    while (!pending.empty()) {
+        const RawMarkup* current = pending.back();
+        pending.pop_back();
+        if (current->kind() == MarkupKind::softBreak) {
+            return true;
+        }
+        for (const RawMarkupRef& child : current->children()) {
+            pending.push_back(child.get());
+        }
+    }
+    return false;
+}
+
+/// The width a delimiter cell needs for its alignment.
+int64_t minimumWidth(const std::optional<TableColumnAlignment>& alignment) {
+    if (!alignment) {
+        return 1;
+    }
+    return *alignment == TableColumnAlignment::center ? 3 : 2;
+}
+
+std::string delimiter(const std::optional<TableColumnAlignment>& alignment, int64_t width) {
+    const auto dashes = [](int64_t count) { return std::string(static_cast<std::size_t>(std::max<int64_t>(0, count)), '-'); };
+    if (!alignment) return dashes(width);
+    switch (*alignment) {
+        case TableColumnAlignment::left: return ":" + dashes(width - 1);
+        case TableColumnAlignment::center: return ":" + dashes(width - 2) + ":";
+        case TableColumnAlignment::right: return dashes(width - 1) + ":";
+    }
+    return dashes(width);
+}
+
+struct CellLayout {
+    std::string text;
+    uint64_t colspan = 1;
+};
+
+/// A cell holding only a caret would read back as a cell continued from above.
+std::string cellText(const Table::Cell& cell, const MarkupFormatter::Options& options) {
+    std::string text = MarkupFormatter::formatIndependently(cell, options);
+    return text == "^" ? "\\^" : text;
+}
+
+std::vector<CellLayout> rowLayout(const Markup& row, const MarkupFormatter::Options& options, bool isHead) {
+    std::vector<CellLayout> cells;
+    for (const Markup& child : row.children()) {
+        const Table::Cell cell = *child.as<Table::Cell>();
+        if (!isHead && cell.rowspan() == 0) {
+            cells.push_back({"^", cell.colspan()});
+        } else {
+            cells.push_back({cellText(cell, options), cell.colspan()});
+        }
+    }
+    return cells;
+}
+
+std::string joinedRow(const std::vector<CellLayout>& cells, const std::vector<int64_t>& widths) {
+    std::string line = "|";
+    const std::size_t columns = widths.size();
+    for (std::size_t column = 0; column < columns; ++column) {
+        if (column > 0) line += "|";
+        const CellLayout empty;
+        const CellLayout& cell = column < cells.size() ? cells[column] : empty;
+        if (cell.colspan == 0) {
+            continue;
+        }
+        int64_t width = 0;
+        for (std::size_t spanned = column; spanned < columns && spanned < column + cell.colspan; ++spanned) {
+            width += widths[spanned];
+        }
+        line += cell.text;
+        line.append(static_cast<std::size_t>(std::max<int64_t>(0, width - MarkupFormatter::characterCount(cell.text))), ' ');
+    }
+    return line + "|";
+}
+
+}  // namespace
+
+std::string MarkupFormatter::formatIndependently(const Table::Cell& cell, const Options& options) {
+    std::optional<Markup> rewritten = cell.detachedFromParent();
+    if (holdsSoftBreak(*rewritten->raw().markup)) {
+        rewritten = BreakDeleter().visit(*rewritten);
+        precondition(rewritten.has_value(), "A table cell rewrite gave no cell");
+    }
+    Options cellOptions = options;
+    cellOptions.customLinePrefix.clear();
+    cellOptions.preferredLineLimit.reset();
+    MarkupFormatter formatter(std::move(cellOptions));
+    formatter.state_.atLineStart = false;
+    for (const Markup& child : rewritten->children()) {
+        formatter.visit(child);
+    }
+    return formatter.result_;
+}
+
+std::string MarkupFormatter::formatTablePart(const Markup& part, const Options& options) {
+    switch (part.kind()) {
+        case MarkupKind::tableCell:
+            return formatIndependently(*part.as<Table::Cell>(), options);
+        case MarkupKind::tableHead:
+        case MarkupKind::tableRow: {
+            std::vector<CellLayout> cells = rowLayout(part, options, part.kind() == MarkupKind::tableHead);
+            std::vector<int64_t> widths;
+            for (const CellLayout& cell : cells) widths.push_back(MarkupFormatter::characterCount(cell.text));
+            return joinedRow(cells, widths);
+        }
+        default: {
+            std::string rows;
+            for (const Markup& row : part.children()) {
+                if (!rows.empty()) rows += "\n";
+                rows += formatTablePart(row, options);
+            }
+            return rows;
+        }
+    }
+}
+
+void MarkupFormatter::visitTable(const Table& node) {
+    separateBlock(node);
+    const Table::Head head = node.head();
+    const Table::Body body = node.body();
+    const std::size_t columns =
+        static_cast<std::size_t>(std::max<int64_t>(head.childCount(), body.maxColumnCount()));
+
+    const std::vector<CellLayout> headCells = rowLayout(head, formattingOptions, true);
+    std::vector<std::vector<CellLayout>> bodyCells;
+    std::vector<Markup> rows;
+    for (const Markup& row : body.children()) {
+        bodyCells.push_back(rowLayout(row, formattingOptions, false));
+        rows.push_back(row);
+    }
+
+    // Alignments past the last column are ignored.
+    std::vector<std::optional<TableColumnAlignment>> alignments = node.columnAlignments();
+    alignments.resize(columns);
+
+    std::vector<int64_t> widths(columns);
+    for (std::size_t column = 0; column < columns; ++column) {
+        widths[column] = minimumWidth(alignments[column]);
+        if (column < headCells.size()) widths[column] = std::max(widths[column], MarkupFormatter::characterCount(headCells[column].text));
+        for (const auto& cells : bodyCells) {
+            if (column < cells.size()) widths[column] = std::max(widths[column], MarkupFormatter::characterCount(cells[column].text));
+        }
+    }
+
+    print(joinedRow(headCells, widths), head);
+    queueNewline();
+    std::string delimiters = "|";
+    for (std::size_t column = 0; column < columns; ++column) {
+        if (column > 0) delimiters += "|";
+        delimiters += delimiter(alignments[column], widths[column]);
+    }
+    print(delimiters + "|", head);
+    queueNewline();
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        print(joinedRow(bodyCells[row], widths), rows[row]);
+        queueNewline();
+    }
+}
+
+namespace {
+
+[[noreturn]] void refuseTablePart(std::string_view visit) {
+    fatalError("Do not call " + std::string(visit) +
+               " directly; markdown tables must be formatted as a single unit. Call `visitTable` on the parent "
+               "table");
+}
+
+}  // namespace
+
+void MarkupFormatter::visitTableHead(const Table::Head&) { refuseTablePart("visitTableHead(_:)"); }
+void MarkupFormatter::visitTableBody(const Table::Body&) { refuseTablePart("visitTableBody(_:)"); }
+void MarkupFormatter::visitTableRow(const Table::Row&) { refuseTablePart("visitTableRow(_:)"); }
+void MarkupFormatter::visitTableCell(const Table::Cell&) { refuseTablePart("visitTableCell(_:)"); }
+
+}  // namespace markdown

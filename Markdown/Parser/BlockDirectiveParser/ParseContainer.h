@@ -1,0 +1,64 @@
+// The containers the pre-parser sorts lines into: the document root, block directives, Doxygen
+// commands and runs of ordinary Markdown lines.
+#pragma once
+
+#include "Markdown/Parser/BlockDirectiveParser/LineSequence.h"
+#include "Markdown/Parser/BlockDirectiveParser/PendingBlockDirective.h"
+#include "Markdown/Parser/BlockDirectiveParser/PendingDoxygenCommand.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace markdown {
+
+struct ParseContainer {
+    enum class Kind : uint8_t { root, lineRun, blockDirective, doxygenCommand };
+
+    Kind kind = Kind::root;
+    /// The lines of a line run or of a Doxygen command (the first being the remainder of the
+    /// command's opening line); a placeholder empty line for the others.
+    LineSequence lines{TrimmedLine({}, std::nullopt)};
+    /// A line run's last line left a code fence open.
+    bool isInCodeFence = false;
+    /// The directive of a blockDirective, the command of a doxygenCommand.
+    std::variant<std::monostate, PendingBlockDirective, PendingDoxygenCommand> header;
+    /// The children of the root and of a blockDirective: positions in their ParseContainerTree.
+    std::vector<std::size_t> children;
+
+    static ParseContainer lineRun(TrimmedLine line, bool isInCodeFence);
+    static ParseContainer blockDirective(PendingBlockDirective directive);
+    static ParseContainer doxygenCommand(PendingDoxygenCommand command, TrimmedLine remainder);
+
+    PendingBlockDirective* directive() { return std::get_if<PendingBlockDirective>(&header); }
+    const PendingBlockDirective* directive() const { return std::get_if<PendingBlockDirective>(&header); }
+    PendingDoxygenCommand* command() { return std::get_if<PendingDoxygenCommand>(&header); }
+    const PendingDoxygenCommand* command() const { return std::get_if<PendingDoxygenCommand>(&header); }
+
+    /// The indentation (columns) the container's lines are measured against: 0 for the root, the
+    /// content indentation of a directive or command (their opening line's until it is known),
+    /// and, for a line run, that of its parent.
+    int64_t indentationAdjustment(const ParseContainer* parent) const;
+    /// A directive (the container itself, or the parent of a line run or command) that does not
+    /// know its content indentation yet takes it from `line` when the line is not blank.
+    void updateIndentation(ParseContainer* parent, const TrimmedLine& line);
+};
+
+/// The containers of one parse, each one stored once; children refer to them by position. The root
+/// is at position 0. Nothing in it is recursive, so trees of any depth are built, read and freed
+/// without recursion.
+struct ParseContainerTree {
+    std::vector<ParseContainer> containers{ParseContainer{}};
+
+    const ParseContainer& root() const { return containers.front(); }
+
+    /// The outline of the container at `index` and everything below it, for diagnostics:
+    /// "* Root Document", "* Line Run" with each line's rest quoted, "* Block directive 'Name'"
+    /// with its argument pieces, "* Doxygen command 'note'" with its lines; children 4 spaces
+    /// further in.
+    std::string debugDescription(std::size_t index = 0) const;
+};
+
+}  // namespace markdown

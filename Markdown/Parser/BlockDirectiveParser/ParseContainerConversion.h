@@ -1,0 +1,18 @@
+// The pre-parser's containers turned into a document: directives and commands into their nodes,
+// each line run into the blocks of its text's ordinary parse, with ranges in input terms.
+#pragma once
+
+#include "Markdown/Base/Document.h"
+#include "Markdown/Parser/BlockDirectiveParser/ParseContainer.h"
+#include "Markdown/Parser/ParseOptions.h"
+
+#include <optional>
+
+namespace markdown::ParseContainerConversion {
+
+/// The document of a finished container tree. Line runs are parsed with `options`; the document's
+/// range runs from line 1, column 1 to the largest end of any directive, command or block range.
+/// Works with explicit stacks, so containers nested to any depth convert.
+Document document(const ParseContainerTree& tree, const std::optional<SourceURL>& source, ParseOptions options);
+
+}  // namespace markdown::ParseContainerConversion

@@ -1,0 +1,232 @@
+#include "Markdown/Parser/BlockDirectiveParser/ParseContainerStack.h"
+
+#include "Markdown/Infrastructure/FatalError.h"
+
+namespace markdown {
+
+namespace {
+
+using State = PendingBlockDirective::ParseState;
+using Kind = ParseContainer::Kind;
+
+bool isReadingBlock(const ParseContainer& container) {
+    return container.kind == Kind::blockDirective && container.directive()->parseState == State::contents;
+}
+
+}  // namespace
+
+void ParseContainerStack::push(ParseContainer container) {
+    if (container.kind == Kind::root) {
+        fatalError("Cannot push additional document containers onto the parse container stack");
+    }
+    openBlockCount_ += isReadingBlock(container);
+    tree_.containers.push_back(std::move(container));
+    stack_.push_back(tree_.containers.size() - 1);
+}
+
+void ParseContainerStack::pushLineRun(TrimmedLine line, bool isInCodeFence) {
+    push(ParseContainer::lineRun(std::move(line), isInCodeFence));
+}
+
+void ParseContainerStack::closeTop() {
+    precondition(stack_.size() > 1, "The root container cannot be closed");
+    const std::size_t closed = stack_.back();
+    stack_.pop_back();
+    openBlockCount_ -= isReadingBlock(tree_.containers[closed]);
+    ParseContainer& parent = top();
+    if (parent.kind == Kind::lineRun) {
+        fatalError("Line runs cannot have children");
+    }
+    if (parent.kind == Kind::doxygenCommand) {
+        fatalError("Doxygen commands cannot have children");
+    }
+    parent.children.push_back(closed);
+}
+
+void ParseContainerStack::replaceTopDirective(PendingBlockDirective directive) {
+    ParseContainer& container = top();
+    openBlockCount_ -= isReadingBlock(container);
+    *container.directive() = std::move(directive);
+    openBlockCount_ += isReadingBlock(container);
+}
+
+bool ParseContainerStack::isCodeFenceOrIndentedCodeBlock(const TrimmedLine& line) const {
+    const ParseContainer& container = top();
+    const int64_t adjustment = container.indentationAdjustment(parentOfTop());
+    return line.indentationColumnCount() - adjustment > 3 || line.isProbablyCodeFence() ||
+           (container.kind == Kind::lineRun && container.isInCodeFence);
+}
+
+void ParseContainerStack::updateIndentation(const TrimmedLine& line) {
+    ParseContainer* parent = stack_.size() > 1 ? &tree_.containers[stack_[stack_.size() - 2]] : nullptr;
+    top().updateIndentation(parent, line);
+}
+
+std::optional<PendingBlockDirective> ParseContainerStack::parseBlockDirectiveOpening(const TrimmedLine& line) const {
+    if (!line.startsAfterWhitespace("@") || isCodeFenceOrIndentedCodeBlock(line)) {
+        return std::nullopt;
+    }
+    return PendingBlockDirective::opening(line);
+}
+
+std::optional<std::pair<PendingDoxygenCommand, TrimmedLine>> ParseContainerStack::parseDoxygenCommandOpening(
+    const TrimmedLine& line) const {
+    if (!options_.contains(ParseOptions::parseMinimalDoxygen) || isInBlockDirective()) {
+        return std::nullopt;
+    }
+    if (!line.startsAfterWhitespace("@") && !line.startsAfterWhitespace("\\")) {
+        return std::nullopt;
+    }
+    if ((top().kind == Kind::lineRun && top().isInCodeFence) || isCodeFenceOrIndentedCodeBlock(line)) {
+        return std::nullopt;
+    }
+    return PendingDoxygenCommand::opening(line);
+}
+
+void ParseContainerStack::accept(TrimmedLine line) {
+    // A blank line ends a command, and a directive that is not inside its arguments or block.
+    if (line.restIsBlank()) {
+        if (top().kind == Kind::doxygenCommand) {
+            closeTop();
+        } else if (top().kind == Kind::blockDirective) {
+            const State state = top().directive()->parseState;
+            if (state == State::argumentsStart || state == State::contentsStart || state == State::done) {
+                closeTop();
+            }
+        }
+    }
+
+    if (auto opening = parseDoxygenCommandOpening(line)) {
+        if (stack_.size() > 1) {
+            closeTop();
+        }
+        push(ParseContainer::doxygenCommand(std::move(opening->first), std::move(opening->second)));
+        return;
+    }
+
+    updateIndentation(line);
+
+    // A closing brace closes everything above the innermost directive that reads its block; that
+    // directive then takes the line below.
+    if (line.startsAfterWhitespace("}") && !isCodeFenceOrIndentedCodeBlock(line)) {
+        for (std::size_t depth = stack_.size(); depth-- > 1;) {
+            const ParseContainer& container = tree_.containers[stack_[depth]];
+            if (container.kind == Kind::blockDirective && (container.directive()->parseState == State::contents ||
+                                                           container.directive()->parseState == State::contentsEnd)) {
+                while (stack_.size() - 1 > depth) {
+                    closeTop();
+                }
+                break;
+            }
+        }
+    }
+
+    if (std::optional<PendingBlockDirective> directive = parseBlockDirectiveOpening(line)) {
+        const ParseContainer& current = top();
+        if ((current.kind == Kind::blockDirective && current.directive()->parseState != State::contents) ||
+            current.kind == Kind::lineRun || current.kind == Kind::doxygenCommand) {
+            closeTop();
+        }
+        std::optional<TrimmedLine> pendingLine = std::exchange(directive->pendingLine, std::nullopt);
+        std::optional<TrimmedLine> trailingLine = std::exchange(directive->trailingLine, std::nullopt);
+        const bool done = directive->parseState == State::done;
+        push(ParseContainer::blockDirective(std::move(*directive)));
+        if (pendingLine) {
+            const bool fence = pendingLine->isProbablyCodeFence();
+            pushLineRun(std::move(*pendingLine), fence);
+        }
+        if (done) {
+            closeTop();  // the pending line's run into the directive, or else the directive itself
+        }
+        if (trailingLine) {
+            const bool fence = trailingLine->isProbablyCodeFence();
+            pushLineRun(std::move(*trailingLine), fence);
+        }
+        return;
+    }
+
+    switch (top().kind) {
+        case Kind::doxygenCommand:
+            top().command()->addLine(line);
+            top().lines.push_back(std::move(line));
+            return;
+        case Kind::blockDirective: acceptIntoDirective(std::move(line)); return;
+        case Kind::lineRun:
+            top().isInCodeFence ^= line.isProbablyCodeFence();
+            top().lines.push_back(std::move(line));
+            return;
+        case Kind::root: {
+            const bool fence = line.isProbablyCodeFence();
+            pushLineRun(std::move(line), fence);
+            return;
+        }
+    }
+}
+
+void ParseContainerStack::acceptIntoDirective(TrimmedLine line) {
+    PendingBlockDirective attempt = *top().directive();
+    bool accepted = false;
+    switch (attempt.parseState) {
+        case State::argumentsText: accepted = attempt.parseArgumentsText(line); break;
+        case State::done: break;
+        case State::argumentsStart:
+        case State::argumentsEnd:
+        case State::contentsStart:
+        case State::contents:
+        case State::contentsEnd:
+            if (isCodeFenceOrIndentedCodeBlock(line)) {
+                break;
+            }
+            if (attempt.parseState == State::argumentsStart) {
+                accepted = attempt.parseArgumentsStart(line);
+            } else if (attempt.parseState == State::argumentsEnd) {
+                accepted = attempt.parseArgumentsEnd(line);
+            } else if (attempt.parseState == State::contentsStart) {
+                accepted = attempt.parseContentsStart(line);
+            } else {
+                accepted = attempt.parseContentsEnd(line);
+            }
+            break;
+        default: fatalError("A closed block directive container cannot accept further lines of content.");
+    }
+    if (attempt.pendingLine || attempt.trailingLine) {
+        closeWithLinesOfItsOwn(std::move(attempt));
+        return;
+    }
+    if (accepted) {
+        const bool done = attempt.parseState == State::done;
+        replaceTopDirective(std::move(attempt));
+        if (done) {
+            closeTop();
+        }
+        return;
+    }
+    if (attempt.parseState != State::contents && attempt.parseState != State::contentsEnd) {
+        closeTop();
+    }
+    const bool fence = line.isProbablyCodeFence();
+    pushLineRun(std::move(line), fence);
+}
+
+void ParseContainerStack::closeWithLinesOfItsOwn(PendingBlockDirective directive) {
+    std::optional<TrimmedLine> pendingLine = std::exchange(directive.pendingLine, std::nullopt);
+    std::optional<TrimmedLine> trailingLine = std::exchange(directive.trailingLine, std::nullopt);
+    const bool done = directive.parseState == State::done;
+    replaceTopDirective(std::move(directive));
+    if (pendingLine) {
+        // Content inside the directive: its block's first line, or all of a one-line block.
+        const bool fence = pendingLine->isProbablyCodeFence();
+        pushLineRun(std::move(*pendingLine), fence);
+        if (done) {
+            closeTop();
+            closeTop();
+        }
+        return;
+    }
+    // Text after the directive: the directive ends, the text follows it.
+    closeTop();
+    const bool fence = trailingLine->isProbablyCodeFence();
+    pushLineRun(std::move(*trailingLine), fence);
+}
+
+}  // namespace markdown

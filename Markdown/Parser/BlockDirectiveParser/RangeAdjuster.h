@@ -1,0 +1,60 @@
+// Moving the ranges of a line run's parse back to the input's lines and columns, and following the
+// widest range of a conversion.
+#pragma once
+
+#include "Markdown/Base/RawMarkup.h"
+#include "Markdown/Infrastructure/SourceLocation.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace markdown {
+
+/// The range from the smaller lower bound to the larger upper bound of the two (by line, then
+/// column); each bound keeps the source of the location it came from.
+SourceRange widened(const SourceRange& range, const SourceRange& other);
+
+/// The widest range seen in one conversion; it starts as the empty range at line 1, column 1.
+struct RangeTracker {
+    SourceRange totalRange;
+
+    explicit RangeTracker(const std::optional<SourceURL>& source)
+        : totalRange(SourceLocation(1, 1, source), SourceLocation(1, 1, source)) {}
+
+    void widen(const SourceRange& range) {
+        if (range.start() < totalRange.start() || totalRange.end() < range.end()) {
+            totalRange = widened(totalRange, range);
+        }
+    }
+};
+
+/// Rewrites, in place, the ranges of nodes parsed from a line run's joined text: parsed line l is
+/// input line startLine + l - 1, and columns on it move right by the bytes removed from the front
+/// of that line when the run was joined (entry l - 1 of trimmedIndentationPerLine; lines past its
+/// end lost nothing). A range with a bound on a line outside the run's lineCount lines is left as
+/// it is. Every moved range widens the tracker. Only for nodes of a fresh parse that no other tree
+/// holds.
+class RangeAdjuster {
+public:
+    RangeAdjuster(int64_t startLine, int64_t lineCount, RangeTracker& ranges,
+                  std::vector<int64_t> trimmedIndentationPerLine);
+
+    /// Adjusts the node and every node below it, with an explicit stack.
+    void visit(RawMarkup& node);
+
+private:
+    /// Both bounds lie on lines of the run.
+    bool liesInRun(const SourceRange& range) const;
+    SourceLocation adjusted(const SourceLocation& location) const;
+
+    int64_t startLine_;
+    int64_t lineCount_;
+    RangeTracker& ranges_;
+    std::vector<int64_t> trimmedIndentationPerLine_;
+    /// Nothing moves: the run starts on line 1 and no line lost anything at its front.
+    bool keepsRanges_ = false;
+    std::vector<RawMarkup*> pending_;
+};
+
+}  // namespace markdown

@@ -1,0 +1,113 @@
+// One line of the block-directive pre-parser's input with a parse position that lexing moves
+// forward. Characters are extended grapheme clusters; positions and columns are UTF-8 bytes.
+#pragma once
+
+#include "Markdown/Infrastructure/SourceLocation.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace markdown {
+
+/// A plain value: to try a lex without committing, copy the line and lex the copy.
+class TrimmedLine {
+public:
+    /// What one lexing operation consumed: a view into the line's text and, when the line has a
+    /// number, its source range.
+    struct Lex {
+        std::string_view text;
+        std::optional<SourceRange> range;
+
+        /// Texts equal by canonical equivalence and equal ranges.
+        friend bool operator==(const Lex& a, const Lex& b);
+    };
+
+    /// A line viewing `untrimmedText` (without its line break), parsed from its start. The text
+    /// must outlive the line and every lex taken from it.
+    TrimmedLine(std::string_view untrimmedText, std::optional<int64_t> lineNumber,
+                std::optional<SourceURL> source = std::nullopt);
+
+    /// The same line with its text cut at byte `end` and its parse position at byte `parseIndex`
+    /// (both within the text).
+    TrimmedLine slice(std::size_t parseIndex, std::size_t end) const;
+
+    std::string_view untrimmedText() const { return text_; }
+    /// Byte offset in untrimmedText where reading continues.
+    std::size_t parseIndex() const { return parseIndex_; }
+    /// The text from the parse position to the end of the line.
+    std::string_view rest() const { return text_.substr(parseIndex_); }
+    const std::optional<int64_t>& lineNumber() const { return lineNumber_; }
+    const std::optional<SourceURL>& source() const { return source_; }
+
+    /// The line number and the byte column of the parse position; absent without a line number.
+    std::optional<SourceLocation> location() const;
+
+    /// The next `count` characters, or the whole rest when it is shorter. Nothing (and no move)
+    /// for a count of 0 or less or an empty result, unless `allowEmpty`; a negative count with
+    /// `allowEmpty` stops the program.
+    std::optional<Lex> take(int64_t count, bool allowEmpty = false);
+    /// The leading spaces and tabs of the rest, at most `maxLength` of them when given.
+    std::optional<Lex> lexWhitespace(std::optional<int64_t> maxLength = std::nullopt);
+    /// The characters before the first one equal to `character` (all of them when it does not
+    /// occur); `character` itself stays.
+    std::optional<Lex> lexUntil(std::string_view character);
+    /// `literal` when the rest starts with it, character by character.
+    std::optional<Lex> lex(std::string_view literal);
+
+    /// The characters from the parse position for which `keeps` (given each character's text)
+    /// holds, up to the first for which it does not; nothing when that is the first.
+    template <class Predicate>
+    std::optional<Lex> lexWhile(Predicate keeps) {
+        std::size_t end = parseIndex_;
+        while (end < text_.size()) {
+            const std::size_t next = characterEnd(end);
+            if (!keeps(text_.substr(end, next - end))) {
+                break;
+            }
+            end = next;
+        }
+        if (end == parseIndex_) {
+            return std::nullopt;
+        }
+        return lexTo(end);
+    }
+
+    /// Whether the rest starts with `literal`, character by character.
+    bool restStartsWith(std::string_view literal) const { return startsWithAt(parseIndex_, literal); }
+    /// Whether the rest starts, after its leading spaces and tabs, with `literal`.
+    bool startsAfterWhitespace(std::string_view literal) const;
+    /// Whether the rest holds nothing but spaces and tabs.
+    bool restIsBlank() const;
+    /// The leading whitespace of the whole line in columns: a space adds 1, a tab moves to the next
+    /// multiple of 4.
+    int64_t indentationColumnCount() const;
+    /// Whether the rest, after whitespace, starts with three backticks or three tildes.
+    bool isProbablyCodeFence() const;
+
+    /// Byte offset just past the character at `offset` of the line's text.
+    std::size_t characterEnd(std::size_t offset) const;
+    /// Whether the character at `offset` is a space or a tab.
+    bool isWhitespaceAt(std::size_t offset) const {
+        if (offset >= text_.size() || (text_[offset] != ' ' && text_[offset] != '\t')) {
+            return false;
+        }
+        // Only a mark after it can make a space or tab part of a longer character.
+        return offset + 1 == text_.size() || static_cast<unsigned char>(text_[offset + 1]) < 0x80 ||
+               characterEnd(offset) == offset + 1;
+    }
+
+private:
+    /// Whether the text from byte `position` starts with `literal`, character by character.
+    bool startsWithAt(std::size_t position, std::string_view literal) const;
+    /// Consumes the bytes up to `end`.
+    Lex lexTo(std::size_t end);
+
+    std::string_view text_;
+    std::size_t parseIndex_ = 0;
+    std::optional<int64_t> lineNumber_;
+    std::optional<SourceURL> source_;
+};
+
+}  // namespace markdown

@@ -1,0 +1,74 @@
+// The two 10 MB Markdown corpora the parse and format benchmarks run on.
+#pragma once
+
+#include <cstddef>
+#include <random>
+#include <string>
+
+namespace bench {
+
+inline constexpr std::size_t kCorpusBytes = 10 * 1024 * 1024;
+
+/// Documentation-style Markdown: headings, prose with links and emphasis, lists, code and tables.
+inline std::string documentationCorpus() {
+    std::mt19937 random(7);
+    const char* words[] = {"parser", "document", "returns", "the", "node", "value", "tree", "of", "a", "range",
+                           "option", "with", "each", "child", "source", "table", "column", "line", "text", "and"};
+    auto sentence = [&](int length) {
+        std::string s;
+        for (int i = 0; i < length; ++i) {
+            const char* word = words[random() % 20];
+            switch (random() % 12) {
+                case 0: s += "*" + std::string(word) + "*"; break;
+                case 1: s += "`" + std::string(word) + "()`"; break;
+                case 2: s += "[" + std::string(word) + "](https://example.test/" + word + ")"; break;
+                case 3: s += "**" + std::string(word) + "**"; break;
+                default: s += word;
+            }
+            s += i + 1 < length ? " " : ".";
+        }
+        return s;
+    };
+    std::string corpus;
+    int section = 0;
+    while (corpus.size() < kCorpusBytes) {
+        corpus += "## Section " + std::to_string(++section) + "\n\n";
+        corpus += sentence(30) + "\n" + sentence(25) + "\n\n";
+        for (int i = 0; i < 4; ++i) {
+            corpus += "- " + sentence(8) + "\n";
+        }
+        corpus += "\n```cpp\nauto document = Document::parsing(text);\nfor (auto child : document.children()) {\n"
+                  "    visit(child);\n}\n```\n\n";
+        corpus += "| Name | Type | Description |\n|:-----|:----:|------------:|\n";
+        for (int i = 0; i < 5; ++i) {
+            corpus += "| `" + std::string(words[random() % 20]) + "` | int | " + sentence(6) + " |\n";
+        }
+        corpus += "\n> **Note:** " + sentence(12) + "\n\n";
+    }
+    return corpus;
+}
+
+/// What a chat model answers: short paragraphs, numbered steps, nested bullets and code.
+inline std::string answerCorpus() {
+    std::string answer =
+        "Sure! Here's how to fix it.\n\n### 1. Check the **configuration**\n\nMake sure `apiBaseURL` ends with "
+        "`/v1`, otherwise requests go to the wrong path. See [the docs](https://example.test/docs).\n\n"
+        "1. Open the settings\n2. Paste the key\n   - it is stored in the keyring\n   - never on disk\n"
+        "3. Pick a model\n\n```python\nimport json\n\ndef load(path):\n    with open(path) as f:\n"
+        "        return json.load(f)\n```\n\n> Tip: you can *pin* the panel.\n\n| Step | Time |\n|---|---|\n"
+        "| parse | 2 ms |\n| render | 5 ms |\n\nThat's it -- let me know if it works...\n\n";
+    std::string corpus;
+    while (corpus.size() < kCorpusBytes) {
+        corpus += answer;
+    }
+    return corpus;
+}
+
+/// 0: documentation, 1: chat answers; each built once.
+inline const std::string& corpus(int which) {
+    static const std::string documentation = documentationCorpus();
+    static const std::string answers = answerCorpus();
+    return which == 0 ? documentation : answers;
+}
+
+}  // namespace bench

@@ -1,0 +1,82 @@
+// Formatting a parsed document back to Markdown against the packaged cmark-gfm's own CommonMark
+// renderer on its own tree of the same input, in the same run. Both trees are parsed outside the
+// timed parts; the counter "ratio" is our time over cmark-gfm's.
+#include "Corpora.h"
+#include "Markdown/Formatter/MarkupFormatter.h"
+#include "Markdown/Markdown.h"
+#include "Markdown/Parser/MarkupParser.h"
+
+#include <benchmark/benchmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace markdown;
+using bench::corpus;
+
+/// cmark-gfm's tree of the text, with the library's option word and extensions.
+struct CMarkDocument {
+    cmark_parser* parser;
+    cmark_node* document;
+
+    explicit CMarkDocument(const std::string& text) {
+        cmark_gfm_core_extensions_ensure_registered();
+        parser = cmark_parser_new(MarkupParser::cmarkOptions({}));
+        for (const char* name : {"table", "strikethrough", "tasklist"}) {
+            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+        }
+        cmark_parser_feed(parser, text.data(), text.size());
+        document = cmark_parser_finish(parser);
+    }
+    ~CMarkDocument() {
+        cmark_node_free(document);
+        cmark_parser_free(parser);
+    }
+};
+
+double seconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+void BM_FormatAgainstCMarkCommonMark(benchmark::State& state) {
+    const std::string& text = corpus(static_cast<int>(state.range(0)));
+    const Document document = Document::parsing(text);
+    const CMarkDocument reference(text);
+    double ours = 0;
+    double theirs = 0;
+    std::size_t outputBytes = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        char* rendered = cmark_render_commonmark(reference.document, CMARK_OPT_DEFAULT, 0);
+        const auto t1 = std::chrono::steady_clock::now();
+        const std::string formatted = document.format();
+        const auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(rendered);
+        free(rendered);
+        outputBytes = formatted.size();
+        theirs += seconds(t1 - t0);
+        ours += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t2 - t1));
+    }
+    state.counters["ratio"] = ours / theirs;
+    state.counters["output_MB"] = static_cast<double>(outputBytes) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetLabel(state.range(0) == 0 ? "documentation" : "answers");
+}
+
+BENCHMARK(BM_FormatAgainstCMarkCommonMark)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

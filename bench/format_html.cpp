@@ -1,0 +1,115 @@
+// HTML output of the HTMLFormatter against the packaged cmark-gfm's HTML renderer, on the same
+// 10 MB corpora in the same run: rendering an already parsed tree, and text to HTML end to end.
+// Reports the time ratio (formatter / cmark-gfm) and both output sizes.
+#include "Corpora.h"
+#include "Markdown/HTML/HTMLFormatter.h"
+#include "Markdown/Parser/MarkupParser.h"
+
+#include <benchmark/benchmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace markdown;
+
+/// cmark-gfm's parse of the text with the library's option word and extensions.
+struct CMarkDocument {
+    cmark_parser* parser;
+    cmark_node* document;
+
+    explicit CMarkDocument(const std::string& text) {
+        cmark_gfm_core_extensions_ensure_registered();
+        parser = cmark_parser_new(MarkupParser::cmarkOptions({}));
+        for (const char* name : {"table", "strikethrough", "tasklist"}) {
+            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+        }
+        cmark_parser_feed(parser, text.data(), text.size());
+        document = cmark_parser_finish(parser);
+    }
+    ~CMarkDocument() {
+        cmark_node_free(document);
+        cmark_parser_free(parser);
+    }
+    CMarkDocument(const CMarkDocument&) = delete;
+    CMarkDocument& operator=(const CMarkDocument&) = delete;
+
+    /// The HTML without source positions (the formatter writes none) and with raw HTML kept.
+    std::size_t renderedSize() const {
+        const int options = (MarkupParser::cmarkOptions({}) & ~CMARK_OPT_SOURCEPOS) | CMARK_OPT_UNSAFE;
+        char* html = cmark_render_html(document, options, cmark_parser_get_syntax_extensions(parser));
+        const std::size_t size = std::char_traits<char>::length(html);
+        free(html);
+        return size;
+    }
+};
+
+double seconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+void report(benchmark::State& state, double formatter, double cmark, std::size_t ours, std::size_t theirs,
+            std::size_t textSize) {
+    state.counters["ratio"] = formatter / cmark;
+    state.counters["html_MB"] = static_cast<double>(ours) / (1024.0 * 1024.0);
+    state.counters["cmark_html_MB"] = static_cast<double>(theirs) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * textSize));
+    state.SetLabel(state.range(0) == 0 ? "documentation" : "answers");
+}
+
+/// Rendering a parsed tree: HTMLFormatter::format(document) beside cmark_render_html.
+void BM_FormatHTMLAgainstCMarkRenderer(benchmark::State& state) {
+    const std::string& text = bench::corpus(static_cast<int>(state.range(0)));
+    const Document document = Document::parsing(text);
+    const CMarkDocument reference(text);
+    double formatter = 0;
+    double cmark = 0;
+    std::size_t ours = 0;
+    std::size_t theirs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        theirs = reference.renderedSize();
+        const auto t1 = std::chrono::steady_clock::now();
+        const std::string html = HTMLFormatter::format(document);
+        const auto t2 = std::chrono::steady_clock::now();
+        ours = html.size();
+        cmark += seconds(t1 - t0);
+        formatter += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t2 - t1));
+    }
+    report(state, formatter, cmark, ours, theirs, text.size());
+}
+
+/// Markdown text to HTML: parse and render on both sides.
+void BM_MarkdownToHTMLAgainstCMark(benchmark::State& state) {
+    const std::string& text = bench::corpus(static_cast<int>(state.range(0)));
+    double formatter = 0;
+    double cmark = 0;
+    std::size_t ours = 0;
+    std::size_t theirs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            const CMarkDocument reference(text);
+            theirs = reference.renderedSize();
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        const std::string html = HTMLFormatter::format(std::string_view(text));
+        const auto t2 = std::chrono::steady_clock::now();
+        ours = html.size();
+        cmark += seconds(t1 - t0);
+        formatter += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t2 - t1));
+    }
+    report(state, formatter, cmark, ours, theirs, text.size());
+}
+
+BENCHMARK(BM_FormatHTMLAgainstCMarkRenderer)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MarkdownToHTMLAgainstCMark)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

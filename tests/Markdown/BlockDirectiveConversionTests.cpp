@@ -1,0 +1,388 @@
+#include "Markdown/Parser/BlockDirectiveParser/RangeAdjuster.h"
+#include "Markdown/Visitor/MarkupWalker.h"
+#include "TreeFixtures.h"
+#include "TreeOutline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace markdown {
+namespace {
+
+using namespace fixtures;
+
+constexpr ParseOptions directives = ParseOptions::parseBlockDirectives;
+const ParseOptions doxygen{ParseOptions::parseBlockDirectives, ParseOptions::parseMinimalDoxygen};
+
+struct Case {
+    std::string text;
+    ParseOptions options;
+    std::string tree;
+};
+
+void expectTrees(const std::vector<Case>& cases) {
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text);
+        EXPECT_EQ(outline(Document::parsing(test.text, std::nullopt, test.options)), test.tree);
+    }
+}
+
+TEST(BlockDirectiveConversion, ConvertedTrees) {
+    expectTrees({
+        {"@Dir {\n"
+         "  Text\n"
+         "}", directives,
+         "document 1:1-3:2\n"
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:2\n"
+         "    paragraph 2:3-2:7\n"
+         "      text(\"Text\") 2:3-2:7\n"},
+        {"@Dir {\n"
+         "}\n"
+         "\n"
+         "\n"
+         "Para", directives,
+         "document 1:1-5:5\n"
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-2:2\n"
+         "  paragraph 5:1-5:5\n"
+         "    text(\"Para\") 5:1-5:5\n"},
+        {"@Dir { text }", directives,
+         "document 1:1-1:14\n"
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-1:14\n"
+         "    paragraph 1:8-1:12\n"
+         "      text(\"text\") 1:8-1:12\n"},
+        {"@\u00DCber { text }", directives,
+         "document 1:1-1:16\n"
+         "  blockDirective(name: \"\u00DCber\", nameLocation: 1:2, arguments: []) 1:1-1:16\n"
+         "    paragraph 1:10-1:14\n"
+         "      text(\"text\") 1:10-1:14\n"},
+        {"@param x Value", doxygen,
+         "document 1:1-1:15\n"
+         "  doxygenParam(name: \"x\") 1:1-1:15\n"
+         "    paragraph 1:10-1:15\n"
+         "      text(\"Value\") 1:10-1:15\n"},
+        {"", directives,
+         "document 1:1\n"},
+        {"\n"
+         "\n"
+         "  \n"
+         "", directives,
+         "document 1:1\n"},
+        {"Para\n"
+         "\n"
+         "@Dir {\n"
+         "}", directives,
+         "document 1:1-4:2\n"
+         "  paragraph 1:1-1:5\n"
+         "    text(\"Para\") 1:1-1:5\n"
+         "  blockDirective(name: \"Dir\", nameLocation: 3:2, arguments: []) 3:1-4:2\n"},
+        {"@Name(a: 1,\n"
+         "  b: 2) {\n"
+         "}", directives,
+         "document 1:1-3:2\n"
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: [\"@Name(a: 1,\", \"  b: 2\"]) 1:1-3:2\n"
+         "    | \"@Name(a: 1,\" from 6 1:7-1:12\n"
+         "    | \"  b: 2\" from 0 2:1-2:7\n"},
+        {"@Outer {\n"
+         "  @Inner(x: \"1\") {\n"
+         "    - item\n"
+         "  }\n"
+         "\n"
+         "  Closing *words*.\n"
+         "}\n"
+         "# After", directives,
+         "document 1:1-8:8\n"
+         "  blockDirective(name: \"Outer\", nameLocation: 1:2, arguments: []) 1:1-7:2\n"
+         "    blockDirective(name: \"Inner\", nameLocation: 2:4, arguments: [\"  @Inner(x: \\\"1\\\"\"]) 2:3-4:4\n"
+         "      | \"  @Inner(x: \"1\"\" from 9 2:10-2:16\n"
+         "      unorderedList 3:5-3:11\n"
+         "        listItem(checkbox: nil) 3:5-3:11\n"
+         "          paragraph 3:7-3:11\n"
+         "            text(\"item\") 3:7-3:11\n"
+         "    paragraph 6:3-6:19\n"
+         "      text(\"Closing \") 6:3-6:11\n"
+         "      emphasis 6:11-6:18\n"
+         "        text(\"words\") 6:12-6:17\n"
+         "      text(\".\") 6:18-6:19\n"
+         "  heading(level: 1) 8:1-8:8\n"
+         "    text(\"After\") 8:3-8:8\n"},
+        {"@note Some **bold**\n"
+         "  text.\n"
+         "@returns Nothing.\n"
+         "\n"
+         "After", doxygen,
+         "document 1:1-5:6\n"
+         "  doxygenNote 1:1-2:8\n"
+         "    paragraph 1:7-2:8\n"
+         "      text(\"Some \") 1:7-1:12\n"
+         "      strong 1:12-1:20\n"
+         "        text(\"bold\") 1:14-1:18\n"
+         "      softBreak -\n"
+         "      text(\"text.\") 2:3-2:8\n"
+         "  doxygenReturns 3:1-3:18\n"
+         "    paragraph 3:10-3:18\n"
+         "      text(\"Nothing.\") 3:10-3:18\n"
+         "  paragraph 5:1-5:6\n"
+         "    text(\"After\") 5:1-5:6\n"},
+    });
+}
+
+// Nothing the author wrote is lost but the directive's own syntax.
+TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
+    expectTrees({
+        // Text after "{" on a line that does not end in "}" is the block's first content line.
+        {"@Dir { first\n"
+         "  second\n"
+         "}", directives,
+         "document 1:1-3:2\n"
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:2\n"
+         "    paragraph 1:8-2:9\n"
+         "      text(\"first\") 1:8-1:13\n"
+         "      softBreak -\n"
+         "      text(\"second\") 2:3-2:9\n"},
+        // The one-line block of a brace line after the header, or after arguments over two lines.
+        {"@Dir\n"
+         "{ text }", directives,
+         "document 1:1-2:9\n"
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-2:9\n"
+         "    paragraph 2:3-2:7\n"
+         "      text(\"text\") 2:3-2:7\n"},
+        // Text after a closing "}", or after a header that no "{" follows, comes right after it.
+        {"@Name(a: 1,\n"
+         " b: 2) { text }", directives,
+         "document 1:1-2:16\n"
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: [\"@Name(a: 1,\", \" b: 2\"]) 1:1-2:16\n"
+         "    | \"@Name(a: 1,\" from 6 1:7-1:12\n"
+         "    | \" b: 2\" from 0 2:1-2:6\n"
+         "    paragraph 2:10-2:14\n"
+         "      text(\"text\") 2:10-2:14\n"},
+        {"@Name {} more", directives,
+         "document 1:1-1:14\n"
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-1:9\n"
+         "  paragraph 1:10-1:14\n"
+         "    text(\"more\") 1:10-1:14\n"},
+        {"@Dir {\n"
+         "Text\n"
+         "} tail", directives,
+         "document 1:1-3:7\n"
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:2\n"
+         "    paragraph 2:1-2:5\n"
+         "      text(\"Text\") 2:1-2:5\n"
+         "  paragraph 3:3-3:7\n"
+         "    text(\"tail\") 3:3-3:7\n"},
+        {"@Name some words\n"
+         "next", directives,
+         "document 1:1-2:5\n"
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-1:6\n"
+         "  paragraph 1:7-2:5\n"
+         "    text(\"some words\") 1:7-1:17\n"
+         "    softBreak -\n"
+         "    text(\"next\") 2:1-2:5\n"},
+        {"@Name:x", directives,
+         "document 1:1-1:8\n"
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-1:6\n"
+         "  paragraph 1:6-1:8\n"
+         "    text(\":x\") 1:6-1:8\n"},
+        {"@Name(a: 1) words", directives,
+         "document 1:1-1:18\n"
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: [\"@Name(a: 1\"]) 1:1-1:12\n"
+         "    | \"@Name(a: 1\" from 6 1:7-1:11\n"
+         "  paragraph 1:13-1:18\n"
+         "    text(\"words\") 1:13-1:18\n"},
+        // A first content line ending in "}" stays inside the directive, which it closes.
+        {"@Dir {\n"
+         "text }\n"
+         "after", directives,
+         "document 1:1-3:6\n"
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-2:7\n"
+         "    paragraph 2:1-2:5\n"
+         "      text(\"text\") 2:1-2:5\n"
+         "  paragraph 3:1-3:6\n"
+         "    text(\"after\") 3:1-3:6\n"},
+        {"@Dir {\n"
+         "@Inner {}\n"
+         "  x }", directives,
+         "document 1:1-3:6\n"
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:6\n"
+         "    blockDirective(name: \"Inner\", nameLocation: 2:2, arguments: []) 2:1-2:10\n"
+         "    paragraph 3:3-3:4\n"
+         "      text(\"x\") 3:3-3:4\n"},
+        // Indentation is removed by columns: in a block indented one tab, a line indented two tabs
+        // keeps its second one, which makes it code.
+        {"@Dir {\n"
+         "\tx\n"
+         "\n"
+         "\t\tcode\n"
+         "}", directives,
+         "document 1:1-5:2\n"
+         "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-5:2\n"
+         "    paragraph 2:2-2:3\n"
+         "      text(\"x\") 2:2-2:3\n"
+         "    codeBlock(\"code\\n\", language: nil) 4:3-4:7\n"},
+    });
+}
+
+/// The outlines of the top-level blocks whose first line lies outside all of `skipped`.
+std::vector<std::string> outlinesOutside(const Document& document, const std::vector<SourceRange>& skipped) {
+    std::vector<std::string> outlines;
+    for (const Markup& child : document.children()) {
+        const int64_t line = child.range()->start().line;
+        bool inside = false;
+        for (const SourceRange& range : skipped) {
+            inside = inside || (line >= range.start().line && line <= range.end().line);
+        }
+        if (!inside) {
+            outlines.push_back(outline(child));
+        }
+    }
+    return outlines;
+}
+
+TEST(BlockDirectiveConversion, OrdinaryPartsGiveThePlainParse) {
+    const std::string text =
+        "# Title\n\nSome *text* with `code`, \"quotes\" -- and a [link](https://example.test).\n\n"
+        "@Note(style: \"warning\") {\n  Inside the note.\n}\n\n- one\n- two\n   continued\n\n> quote\n> more\n\n"
+        "@Row {\n  @Column { left }\n  @Column { right }\n}\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
+        "```swift\nlet x = 1\n```\nFinal paragraph\nover two lines.\n";
+    const Document parsed = Document::parsing(text, std::nullopt, directives);
+    std::vector<SourceRange> directiveRanges;
+    std::vector<std::string> ordinary;
+    for (const Markup& child : parsed.children()) {
+        if (child.is<BlockDirective>()) {
+            directiveRanges.push_back(*child.range());
+        } else {
+            ordinary.push_back(outline(child));
+        }
+    }
+    ASSERT_EQ(directiveRanges.size(), 2u);
+    EXPECT_EQ(ordinary.size(), 7u);
+    EXPECT_EQ(ordinary, outlinesOutside(Document::parsing(text), directiveRanges));
+    EXPECT_EQ(parsed.range(), SourceRange({1, 1}, {29, 16}));
+
+    // Without directives every block is the plain one.
+    const std::string plain = text.substr(0, text.find("@Note"));
+    EXPECT_EQ(outlinesOutside(Document::parsing(plain, std::nullopt, directives), {}),
+              outlinesOutside(Document::parsing(plain), {}));
+}
+
+class RangeCollector final : public MarkupWalker<RangeCollector> {
+public:
+    std::vector<SourceRange> ranges;
+    void defaultVisit(const Markup& node) override {
+        if (node.range()) {
+            ranges.push_back(*node.range());
+        }
+        descendInto(node);
+    }
+};
+
+TEST(BlockDirectiveConversion, EveryLocationCarriesTheSource) {
+    const SourceURL source("file:///tmp/notes.md");
+    const Document document =
+        Document::parsing("Intro\n\n@Dir(a: 1,\n b: 2) {\n  *text*\n}\n@note n\n", source, doxygen);
+    RangeCollector collector;
+    collector.visit(document);
+    ASSERT_GT(collector.ranges.size(), 8u);
+    for (const SourceRange& range : collector.ranges) {
+        EXPECT_EQ(range.start().source, source);
+        EXPECT_EQ(range.end().source, source);
+    }
+    const BlockDirective directive = *document.child(1)->as<BlockDirective>();
+    EXPECT_EQ(directive.nameRange(), SourceRange({3, 2, source}, {3, 5, source}));
+    for (const DirectiveArgumentText::LineSegment& segment : directive.argumentText().segments) {
+        EXPECT_EQ(segment.range->start().source, source);
+    }
+    EXPECT_TRUE(document.child(2)->is<DoxygenNote>());
+}
+
+TEST(BlockDirectiveConversion, NonASCIINamesAndContentHaveByteColumns) {
+    const Document document = Document::parsing("@\u00DCber { text }", std::nullopt, directives);
+    const BlockDirective directive = *document.child(0)->as<BlockDirective>();
+    EXPECT_EQ(directive.nameRange(), SourceRange({1, 2}, {1, 7}));
+    EXPECT_EQ(directive.child(0)->range(), SourceRange({1, 10}, {1, 14}));
+}
+
+TEST(RangeAdjuster, MovesRangesOnTheRunsLinesAndLeavesOthers) {
+    RangeTracker tracker(std::nullopt);
+    RawMarkupRef inside = rawText("a", lines(2, 1, 2, 2));
+    RawMarkupRef outside = rawText("b", lines(3, 1, 3, 2));
+    RawMarkupRef paragraph = rawNode(MarkupKind::paragraph, {inside, outside}, lines(1, 1, 3, 2));
+    RangeAdjuster(5, 2, tracker, {0, 4}).visit(*paragraph);
+    EXPECT_EQ(inside->parsedRange(), lines(6, 5, 6, 6));
+    EXPECT_EQ(outside->parsedRange(), lines(3, 1, 3, 2));
+    EXPECT_EQ(paragraph->parsedRange(), lines(1, 1, 3, 2));
+    EXPECT_EQ(tracker.totalRange, lines(1, 1, 6, 6));
+}
+
+TEST(RangeAdjuster, WideningKeepsEachBoundsSource) {
+    const SourceURL a("a.md");
+    const SourceURL b("b.md");
+    const SourceRange wide = widened(SourceRange({2, 1, a}, {2, 5, a}), SourceRange({1, 3, b}, {2, 4, b}));
+    EXPECT_EQ(wide, SourceRange({1, 3, b}, {2, 5, a}));
+}
+
+/// Counts the nodes below `root` with an explicit stack.
+int64_t countNodes(const Markup& root) {
+    int64_t count = 0;
+    std::vector<Markup> pending{root};
+    while (!pending.empty()) {
+        const Markup node = pending.back();
+        pending.pop_back();
+        ++count;
+        for (const Markup& child : node.children()) {
+            pending.push_back(child);
+        }
+    }
+    return count;
+}
+
+class Leaves final : public MarkupWalker<Leaves> {
+public:
+    std::vector<std::string> texts;
+    void visitText(const Text& text) override { texts.push_back(text.string()); }
+};
+
+TEST(BlockDirectiveConversion, HundredThousandNestedDirectives) {
+    constexpr int kDepth = 100000;
+    std::string text;
+    for (int i = 0; i < kDepth; ++i) {
+        text += "@A {\n";
+    }
+    text += "deep\n";
+    const Document document = Document::parsing(text, std::nullopt, directives);
+    EXPECT_EQ(document.raw().markup->subtreeCount(), kDepth + 3);  // and the paragraph and its text
+    EXPECT_EQ(countNodes(document), kDepth + 3);
+    Leaves leaves;
+    leaves.visit(document);
+    EXPECT_EQ(leaves.texts, std::vector<std::string>{"deep"});
+    Markup current = document;
+    int depth = 0;
+    while (current.childCount() > 0 && current.child(0)->is<BlockDirective>()) {
+        current = *current.child(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(current.child(0)->range(), lines(kDepth + 1, 1, kDepth + 1, 5));
+}
+
+TEST(BlockDirectiveConversion, HundredThousandNestedQuotesInADirective) {
+    constexpr int kDepth = 100000;
+    const std::string text = "@A {\n" + std::string(kDepth, '>') + " x\n}\n";
+    const Document document = Document::parsing(text, std::nullopt, directives);
+    EXPECT_EQ(countNodes(document), kDepth + 4);
+    Leaves leaves;
+    leaves.visit(document);
+    EXPECT_EQ(leaves.texts, std::vector<std::string>{"x"});
+    Markup current = *document.child(0);
+    int depth = 0;
+    while (current.childCount() > 0 && current.child(0)->is<BlockQuote>()) {
+        current = *current.child(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(current.child(0)->range(), lines(2, kDepth + 2, 2, kDepth + 3));
+}
+
+}  // namespace
+}  // namespace markdown

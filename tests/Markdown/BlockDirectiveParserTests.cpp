@@ -1,0 +1,215 @@
+#include "Markdown/Parser/BlockDirectiveParser/LazySplitLines.h"
+#include "Markdown/Parser/BlockDirectiveParser/ParseContainerStack.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace markdown {
+namespace {
+
+using State = PendingBlockDirective::ParseState;
+
+std::string stateName(State state) {
+    switch (state) {
+        case State::argumentsStart: return "argumentsStart";
+        case State::argumentsText: return "argumentsText";
+        case State::argumentsEnd: return "argumentsEnd";
+        case State::contentsStart: return "contentsStart";
+        case State::contents: return "contents";
+        case State::contentsEnd: return "contentsEnd";
+        case State::done: return "done";
+    }
+    return "?";
+}
+
+/// The directive after its opening line and any further lines, in the state machine's terms:
+/// "Name state end=l:c args=[...] pending=... trailing=...".
+std::string afterLines(const std::vector<std::string>& lines) {
+    std::optional<PendingBlockDirective> directive = PendingBlockDirective::opening(TrimmedLine(lines[0], 1));
+    if (!directive) {
+        return "none";
+    }
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const TrimmedLine line(lines[i], static_cast<int64_t>(i) + 1);
+        switch (directive->parseState) {
+            case State::argumentsText: directive->parseArgumentsText(line); break;
+            case State::contentsStart: directive->parseContentsStart(line); break;
+            default: directive->parseContentsEnd(line); break;
+        }
+    }
+    std::string text = std::string(directive->name) + " " + stateName(directive->parseState) +
+                       " end=" + directive->endLocation.description() + " args=[";
+    for (const TrimmedLine::Lex& piece : directive->argumentsText) {
+        text += "(" + std::string(piece.text) + ")";
+    }
+    text += "]";
+    if (directive->pendingLine) {
+        text += " pending=" + std::string(directive->pendingLine->rest()) + "@" +
+                directive->pendingLine->location()->description();
+    }
+    if (directive->trailingLine) {
+        text += " trailing=" + std::string(directive->trailingLine->rest()) + "@" +
+                directive->trailingLine->location()->description();
+    }
+    return text;
+}
+
+TEST(PendingBlockDirective, OpeningLinesAndTheHeaderStates) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"@"}, "none"},
+        {{"@("}, "none"},
+        {{"@ Name"}, "none"},
+        {{"Name"}, "none"},
+        {{"@Name"}, "Name contentsStart end=1:6 args=[]"},
+        {{"  @Name(a: 1)"}, "Name contentsStart end=1:14 args=[(a: 1)]"},
+        {{"@Name(a: \"x)\")"}, "Name contentsStart end=1:15 args=[(a: \"x)\")]"},
+        {{"@Name(a\\)b)"}, "Name contentsStart end=1:12 args=[(a\\)b)]"},
+        {{"@Name("}, "Name argumentsText end=1:7 args=[]"},
+        {{"@Name(a: 1,", "  b: 2) {"}, "Name contents end=2:10 args=[(a: 1,)(  b: 2)]"},
+        // A quote opened on one line does not protect a parenthesis on the next.
+        {{"@Name(a: \"x", "y) {"}, "Name contents end=2:5 args=[(a: \"x)(y)]"},
+        {{"@Name {"}, "Name contents end=1:8 args=[]"},
+        {{"@Name(a: 1) {"}, "Name contents end=1:14 args=[(a: 1)]"},
+        {{"@Name {}"}, "Name done end=1:9 args=[]"},
+        {{"@Name", "{ x }"}, "Name done end=2:6 args=[] pending=x@2:3"},
+        {{"@Name {", "}"}, "Name done end=2:2 args=[]"},
+        // The one-line form keeps its content, at its own columns, for the directive's block.
+        {{"@Name { text }"}, "Name done end=1:15 args=[] pending=text@1:9"},
+        {{"@Name { text }  "}, "Name done end=1:17 args=[] pending=text@1:9"},
+        {{"@\u00DCber { text }"}, "\u00DCber done end=1:16 args=[] pending=text@1:10"},
+        // What the directive's syntax does not take is kept: text after "{" starts the block,
+        // text after the header or after "}" follows the directive.
+        {{"@Name { text } more"}, "Name contents end=1:8 args=[] pending=text } more@1:9"},
+        {{"@Name:x"}, "Name done end=1:6 args=[] trailing=:x@1:6"},
+        {{"@Name some words"}, "Name done end=1:6 args=[] trailing=some words@1:7"},
+        {{"@Name(a: 1) words"}, "Name done end=1:12 args=[(a: 1)] trailing=words@1:13"},
+        {{"@Name {} more"}, "Name done end=1:9 args=[] trailing=more@1:10"},
+        {{"@Name {", "} more"}, "Name done end=2:2 args=[] trailing=more@2:3"},
+    };
+    for (const auto& [lines, expected] : cases) {
+        SCOPED_TRACE(lines[0]);
+        EXPECT_EQ(afterLines(lines), expected);
+    }
+}
+
+TEST(PendingBlockDirectiveDeathTest, AStateOperationInAnotherStateStops) {
+    PendingBlockDirective directive = *PendingBlockDirective::opening(TrimmedLine("@Name", 1));
+    EXPECT_DEATH(directive.parseContentsEnd(TrimmedLine("}", 2)), "another state");
+}
+
+/// The command opened on `text`: "kind-description indentation=n remainder=...", or "none".
+std::string commandOpening(std::string_view text) {
+    const auto opening = PendingDoxygenCommand::opening(TrimmedLine(text, 1));
+    if (!opening) {
+        return "none";
+    }
+    return opening->first.kindDescription() + " indentation=" + std::to_string(opening->first.atSignIndentation) +
+           " remainder=" + std::string(opening->second.rest());
+}
+
+TEST(PendingDoxygenCommand, CommandOpenings) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"@param x The x value.", "'param' Argument: 'x' indentation=0 remainder=The x value."},
+        {"\\returns Nothing.", "'returns' indentation=0 remainder=Nothing."},
+        {"@@param x y", "'param' Argument: 'x' indentation=0 remainder=y"},
+        {"@\\note n", "'note' indentation=0 remainder=n"},
+        {"@Param X", "'param' Argument: 'X' indentation=0 remainder="},
+        {"@BRIEF text", "'abstract' indentation=0 remainder=text"},
+        {"@result text", "'returns' indentation=0 remainder=text"},
+        {"@return text", "'returns' indentation=0 remainder=text"},
+        {"@discussion", "'discussion' indentation=0 remainder="},
+        {"@param", "none"},
+        {"@param   ", "none"},
+        {"@note", "'note' indentation=0 remainder="},
+        {"@author text", "none"},
+        {"@ note", "none"},
+        {"note", "none"},
+        {"@note\u00A0x", "'note' indentation=0 remainder=\u00A0x"},
+        {"@note\tx", "'note' indentation=0 remainder=x"},
+        {"\t @note x", "'note' indentation=2 remainder=x"},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(commandOpening(text), expected);
+    }
+}
+
+TEST(PendingDoxygenCommand, TheFirstLineAfterTheOpeningFixesTheIndentation) {
+    auto [command, remainder] = *PendingDoxygenCommand::opening(TrimmedLine("@note  first", 3));
+    EXPECT_EQ(command.atLocation, SourceLocation(3, 1));
+    EXPECT_EQ(command.endLocation, SourceLocation(3, 13));
+    EXPECT_FALSE(command.innerIndentation.has_value());
+    command.addLine(TrimmedLine("   ", 4));
+    EXPECT_FALSE(command.innerIndentation.has_value());
+    command.addLine(TrimmedLine("\u00A0 caf\u00E9", 5));
+    EXPECT_EQ(command.innerIndentation, 0);
+    EXPECT_EQ(command.endLocation, SourceLocation(5, 9));  // byte columns
+    command.addLine(TrimmedLine("    more", 6));
+    EXPECT_EQ(command.innerIndentation, 0);
+}
+
+std::string containers(std::string_view text, ParseOptions options = {}) {
+    return ParseContainerStack(LazySplitLines(text), options).tree().debugDescription();
+}
+
+TEST(ParseContainerStack, LinesGoToTheirContainers) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"", "* Root Document\n    * Line Run\n        \"\""},
+        {"@Dir {\nText\n}", "* Root Document\n    * Block directive 'Dir'\n        * Line Run\n            \"Text\""},
+        // Blank lines inside a block stay in its line run.
+        {"@Dir {\nText\n\nMore\n}",
+         "* Root Document\n    * Block directive 'Dir'\n        * Line Run\n            \"Text\"\n            \"\"\n"
+         "            \"More\""},
+        {"}", "* Root Document\n    * Line Run\n        \"}\""},
+        // A fence makes its lines code: a brace in it closes nothing.
+        {"@Dir {\n```\n}\n```\n}",
+         "* Root Document\n    * Block directive 'Dir'\n        * Line Run\n            \"```\"\n            \"}\"\n"
+         "            \"```\""},
+        {"```\n@Dir {\n```", "* Root Document\n    * Line Run\n        \"```\"\n        \"@Dir {\"\n        \"```\""},
+        {"@Dir {\nx\n    }\n}",
+         "* Root Document\n    * Block directive 'Dir'\n        * Line Run\n            \"x\"\n            \"    }\""},
+        {"    @Dir {", "* Root Document\n    * Line Run\n        \"    @Dir {\""},
+        {"@Dir\n{\nx\n}", "* Root Document\n    * Block directive 'Dir'\n        * Line Run\n            \"x\""},
+        {"@Dir\ntext", "* Root Document\n    * Block directive 'Dir'\n    * Line Run\n        \"text\""},
+        {"@Dir\n\nx", "* Root Document\n    * Block directive 'Dir'\n    * Line Run\n        \"\"\n        \"x\""},
+        {"@A\n@B", "* Root Document\n    * Block directive 'A'\n    * Block directive 'B'"},
+        {"@Outer {\n@Inner {\nx\n}\n}",
+         "* Root Document\n    * Block directive 'Outer'\n        * Block directive 'Inner'\n            * Line Run\n"
+         "                \"x\""},
+        {"@Outer {\n@Inner(a: 1)\ny\n}",
+         "* Root Document\n    * Block directive 'Outer'\n        * Block directive 'Inner'\n          Arguments Text:\n"
+         "            \"a: 1\"\n        * Line Run\n            \"y\""},
+        {"@Dir { text }\nMore",
+         "* Root Document\n    * Block directive 'Dir'\n        * Line Run\n            \"text\"\n    * Line Run\n"
+         "        \"More\""},
+        {"@Name(a: 1,\n  b: \"2\")",
+         "* Root Document\n    * Block directive 'Name'\n      Arguments Text:\n        \"a: 1,\"\n        \"  b: \\\"2\\\"\""},
+        // Without minimal Doxygen a command is a directive.
+        {"@param x y", "* Root Document\n    * Block directive 'param'\n    * Line Run\n        \"x y\""},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(containers(text), expected);
+    }
+}
+
+TEST(ParseContainerStack, DoxygenCommandsWithMinimalDoxygen) {
+    const ParseOptions doxygen = ParseOptions::parseMinimalDoxygen;
+    EXPECT_EQ(containers("@param x Value\nsecond line\n\nPara", doxygen),
+              "* Root Document\n    * Doxygen command 'param' Argument: 'x'\n        \"Value\"\n        \"second line\"\n"
+              "    * Line Run\n        \"\"\n        \"Para\"");
+    EXPECT_EQ(containers("Text\n@note one\n\\returns two", doxygen),
+              "* Root Document\n    * Line Run\n        \"Text\"\n    * Doxygen command 'note'\n        \"one\"\n"
+              "    * Doxygen command 'returns'\n        \"two\"");
+    // Inside a directive's block a command is a directive.
+    EXPECT_EQ(containers("@Dir {\n@param x y\n}", doxygen),
+              "* Root Document\n    * Block directive 'Dir'\n        * Block directive 'param'\n        * Line Run\n"
+              "            \"x y\"");
+    EXPECT_EQ(containers("```\n@note x\n```", doxygen),
+              "* Root Document\n    * Line Run\n        \"```\"\n        \"@note x\"\n        \"```\"");
+}
+
+}  // namespace
+}  // namespace markdown

@@ -1,0 +1,304 @@
+// Round trip as a property: parse, format, parse again gives the first tree, for every example of
+// the CommonMark/GFM example text and for answers written the way chat models write them. The
+// packaged cmark-gfm's own CommonMark renderer runs on the same inputs in the same run, its output
+// read back by the same parser, and its share is the bar to meet.
+//
+// Trees are compared by kinds, payloads and structure; not by ranges, and not by the start numbers
+// of ordered lists, which the numbering option decides. Adjacent texts are compared joined: the
+// parser splits text at escapes and brackets, so the same text may come in several pieces (empty
+// ones included).
+#include "Markdown/Formatter/MarkupFormatter.h"
+#include "Markdown/Markdown.h"
+#include "Markdown/Parser/MarkupParser.h"
+#include "CommonMarkExamples.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <set>
+
+namespace markdown {
+namespace {
+
+/// A node's children with runs of adjacent texts joined into one.
+std::vector<RawMarkupRef> joinedChildren(const RawMarkup& node) {
+    std::vector<RawMarkupRef> children;
+    for (const RawMarkupRef& child : node.children()) {
+        if (child->kind() == MarkupKind::text && child->data().as<RawMarkupData::Text>()->string.empty()) {
+            continue;
+        }
+        if (!children.empty() && child->kind() == MarkupKind::text && children.back()->kind() == MarkupKind::text) {
+            std::string joined = children.back()->data().as<RawMarkupData::Text>()->string +
+                                 child->data().as<RawMarkupData::Text>()->string;
+            children.back() = RawMarkup::create(RawMarkupData::Text{std::move(joined)}, std::nullopt);
+        } else {
+            children.push_back(child);
+        }
+    }
+    return children;
+}
+
+bool sameTree(const RawMarkup& first, const RawMarkup& second) {
+    std::vector<std::pair<RawMarkupRef, RawMarkupRef>> pending;
+    const auto equalNodes = [](const RawMarkup& a, const RawMarkup& b) {
+        if (a.kind() != b.kind()) return false;
+        return a.kind() == MarkupKind::orderedList || a.data() == b.data();
+    };
+    if (!equalNodes(first, second)) return false;
+    const auto pushChildren = [&](const RawMarkup& a, const RawMarkup& b) {
+        std::vector<RawMarkupRef> left = joinedChildren(a), right = joinedChildren(b);
+        if (left.size() != right.size()) return false;
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            if (!equalNodes(*left[i], *right[i])) return false;
+            pending.emplace_back(left[i], right[i]);
+        }
+        return true;
+    };
+    if (!pushChildren(first, second)) return false;
+    while (!pending.empty()) {
+        auto [a, b] = std::move(pending.back());
+        pending.pop_back();
+        if (!pushChildren(*a, *b)) return false;
+    }
+    return true;
+}
+
+bool textHoldsTab(const RawMarkup& root) {
+    std::vector<const RawMarkup*> pending{&root};
+    while (!pending.empty()) {
+        const RawMarkup* node = pending.back();
+        pending.pop_back();
+        if (node->kind() == MarkupKind::text && node->data().as<RawMarkupData::Text>()->string.find('\t') != std::string::npos) {
+            return true;
+        }
+        for (const RawMarkupRef& child : node->children()) pending.push_back(child.get());
+    }
+    return false;
+}
+
+/// The packaged cmark-gfm's CommonMark rendering of the text, with the library's extensions.
+std::string cmarkCommonMark(const std::string& text) {
+    cmark_gfm_core_extensions_ensure_registered();
+    cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+    cmark_llist* extensions = nullptr;
+    for (const char* name : {"table", "strikethrough", "tasklist"}) {
+        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+    }
+    cmark_parser_feed(parser, text.data(), text.size());
+    cmark_node* document = cmark_parser_finish(parser);
+    extensions = cmark_parser_get_syntax_extensions(parser);
+    (void)extensions;
+    char* rendered = cmark_render_commonmark(document, CMARK_OPT_DEFAULT, 0);
+    std::string result(rendered);
+    free(rendered);
+    cmark_node_free(document);
+    cmark_parser_free(parser);
+    return result;
+}
+
+/// Answers as chat models write them.
+const std::vector<std::string>& answerDocuments() {
+    static const std::vector<std::string> documents = {
+        "Sure! Here's how to fix it.\n\n### 1. Check the **configuration**\n\nMake sure `apiBaseURL` ends with "
+        "`/v1`, otherwise requests go to the wrong path. See [the docs](https://example.test/docs).\n\n"
+        "1. Open the settings\n2. Paste the key\n   - it is stored in the keyring\n   - never on disk\n"
+        "3. Pick a model\n\n```python\nimport json\n\ndef load(path):\n    with open(path) as f:\n"
+        "        return json.load(f)\n```\n\n> Tip: you can *pin* the panel.\n\n| Step | Time |\n|---|---|\n"
+        "| parse | 2 ms |\n| render | 5 ms |\n\nThat's it -- let me know if it works...\n",
+        "## Summary\n\nThe function `f(x) = x * 2` doubles its input; `a_b_c` is a snake_case name and "
+        "2 * 3 = 6.\n\n**Key points:**\n\n- Use `*args` and `**kwargs` for variadic calls\n- Escape a "
+        "literal \\* with a backslash\n- Paths like C:\\Users\\me stay as they are\n\n---\n\n"
+        "Footnote-style references [1] and [2] are common, as are ranges like [0, 1).\n",
+        "Here is a comparison:\n\n| Language | Typing | Example |\n|:---------|:------:|--------:|\n"
+        "| Python | dynamic | `x = 1` |\n| Rust | static | `let x: i32 = 1;` |\n| C++ | static | "
+        "`auto x = 1;` |\n\n1. First, install the package:\n\n   ```bash\n   pip install requests\n   ```\n\n"
+        "2. Then import it:\n\n   ```python\n   import requests\n   ```\n\n> **Note**\n> Requests follows "
+        "redirects by default.\n",
+        "# Overview\n\nMarkdown supports *emphasis*, **strong**, ~~strikethrough~~ and `code`.\n\n"
+        "- [x] Write the parser\n- [ ] Write the formatter\n  - [ ] tables\n  - [x] lists\n\n"
+        "Links: <https://example.test>, [text](https://example.test/a_(b) \"Title\"), and an image "
+        "![alt *text*](img.png \"An image\").\n\nA line ending with two spaces  \nbreaks here.\n\n"
+        "1) one\n2) two\n\n10. ten\n11. eleven\n    - nested under ten\n",
+        "To compute the sum:\n\n$$\n\\sum_{i=1}^{n} i = \\frac{n(n+1)}{2}\n$$\n\nIn Python:\n\n```\n"
+        "def total(n):\n    return n * (n + 1) // 2\n```\n\nThe result for *n = 10* is **55**. Note that "
+        "`n // 2` uses integer division; `n / 2` would give a float.\n\n<details>\n<summary>More</summary>\n\n"
+        "Hidden text.\n\n</details>\n",
+        "Steps:\n\n1. Clone the repo\n2. Run `make`\n3. If it fails with `error: <stdio.h> not found`, "
+        "install the headers:\n   ```sh\n   sudo apt install build-essential\n   ```\n4. Done!\n\n"
+        "* Alternative bullet\n* Another one\n\n+ Plus bullet\n\nText with a trailing hash #\n\n"
+        "#hashtag is not a heading, and 1.5 is not a list.\n",
+    };
+    return documents;
+}
+
+struct RoundTrip {
+    int total = 0;
+    int ours = 0;
+    int theirs = 0;
+    std::vector<std::string> oursOnlyFailures;
+};
+
+RoundTrip roundTrip(const std::vector<std::string>& inputs) {
+    RoundTrip counts;
+    for (const std::string& markdown : inputs) {
+        const Document first = Document::parsing(markdown);
+        const std::string formatted = first.format();
+        const bool ours = sameTree(first.raw().markup.operator*(), Document::parsing(formatted).raw().markup.operator*());
+        const bool theirs =
+            sameTree(first.raw().markup.operator*(), Document::parsing(cmarkCommonMark(markdown)).raw().markup.operator*());
+        ++counts.total;
+        counts.ours += ours;
+        counts.theirs += theirs;
+        if (!ours && theirs) {
+            counts.oursOnlyFailures.push_back(markdown);
+        }
+        if (std::getenv("ZARVO_SHOW_ROUND_TRIP_FAILURES") && !ours) {
+            std::printf("---- input (%s)\n%s---- ours\n%s\n---- theirs\n%s\n", theirs ? "theirs ok" : "both fail",
+                        markdown.c_str(), formatted.c_str(), cmarkCommonMark(markdown).c_str());
+        }
+    }
+    return counts;
+}
+
+TEST(FormatterRoundTrip, EveryExampleAndAnswerReadsBackAtLeastAsOftenAsCMarkGFMs) {
+    std::vector<std::string> inputs;
+    for (const CommonMarkExample& example : commonMarkExamples()) {
+        inputs.push_back(example.markdown);
+    }
+    ASSERT_GT(inputs.size(), 600u);
+    for (const std::string& answer : answerDocuments()) {
+        inputs.push_back(answer);
+    }
+    const RoundTrip counts = roundTrip(inputs);
+    std::printf("round trip: ours %d of %d (%.1f%%), cmark-gfm -t commonmark %d of %d (%.1f%%)\n", counts.ours,
+                counts.total, 100.0 * counts.ours / counts.total, counts.theirs, counts.total,
+                100.0 * counts.theirs / counts.total);
+    EXPECT_GE(counts.ours, counts.theirs);
+    for (const std::string& failure : counts.oursOnlyFailures) {
+        ADD_FAILURE() << "reads back for cmark-gfm's renderer only:\n" << failure;
+    }
+}
+
+TEST(FormatterRoundTrip, EveryAnswerReadsBack) {
+    for (const std::string& answer : answerDocuments()) {
+        const Document first = Document::parsing(answer);
+        const std::string formatted = first.format();
+        EXPECT_TRUE(sameTree(*first.raw().markup, *Document::parsing(formatted).raw().markup))
+            << answer << "\n---- formatted\n" << formatted;
+    }
+}
+
+/// Options that choose other markers keep the tree as well; a line limit and a prefix only must not
+/// stop the program.
+TEST(FormatterRoundTrip, OtherMarkersReadBackAndNoOptionStopsTheProgram) {
+    using Options = MarkupFormatter::Options;
+    Options markers(Options::UnorderedListMarker::star, Options::OrderedListNumerals::incrementing(1),
+                    Options::UseCodeFence::always, std::nullopt, Options::ThematicBreakCharacter::underline, 9,
+                    Options::EmphasisMarker::underline, false, Options::PreferredHeadingStyle::setext);
+    Options wrapped;
+    wrapped.preferredLineLimit = Options::PreferredLineLimit(12, Options::PreferredLineLimit::SplittingElement::hardBreak);
+    wrapped.customLinePrefix = "/// ";
+    wrapped.useCodeFence = Options::UseCodeFence::never;
+    Options narrow;
+    narrow.preferredLineLimit = Options::PreferredLineLimit(1, Options::PreferredLineLimit::SplittingElement::softBreak);
+    narrow.orderedListNumerals = Options::OrderedListNumerals::allSame(std::numeric_limits<uint64_t>::max());
+    int same = 0, total = 0;
+    for (const CommonMarkExample& example : commonMarkExamples()) {
+        const Document document = Document::parsing(example.markdown);
+        same += sameTree(*document.raw().markup, *Document::parsing(document.format(markers)).raw().markup);
+        ++total;
+        document.format(wrapped);
+        if (std::getenv("ZARVO_SHOW_ROUND_TRIP_FAILURES") &&
+            !sameTree(*document.raw().markup, *Document::parsing(document.format(markers)).raw().markup)) {
+            std::printf("---- input\n%s---- formatted\n%s\n", example.markdown.c_str(), document.format(markers).c_str());
+        }
+        document.format(narrow);
+    }
+    std::printf("round trip with other markers: %d of %d\n", same, total);
+    EXPECT_GE(same, total - 5);
+}
+
+/// Under a line limit the formatter breaks lines itself: read back with its soft breaks as spaces,
+/// the tree is the first one with its soft breaks as spaces.
+TEST(FormatterRoundTrip, WrappedOutputReadsBackWithBreaksAsSpaces) {
+    using Options = MarkupFormatter::Options;
+    Options wrapped;
+    wrapped.preferredLineLimit = Options::PreferredLineLimit(20, Options::PreferredLineLimit::SplittingElement::softBreak);
+    std::vector<std::string> inputs = answerDocuments();
+    for (const CommonMarkExample& example : commonMarkExamples()) {
+        inputs.push_back(example.markdown);
+    }
+    int same = 0, total = 0;
+    for (const std::string& markdown : inputs) {
+        const Document document = Document::parsing(markdown);
+        const std::string formatted = document.format(wrapped);
+        // Wrapping splits text at tabs as at spaces and joins with a space.
+        if (textHoldsTab(*document.raw().markup)) {
+            continue;
+        }
+        const bool equal = sameTree(*document.withoutSoftBreaks()->raw().markup,
+                                    *Document::parsing(formatted).withoutSoftBreaks()->raw().markup);
+        same += equal;
+        ++total;
+        if (std::getenv("ZARVO_SHOW_ROUND_TRIP_FAILURES") && !equal) {
+            std::printf("---- input\n%s---- wrapped\n%s\n", markdown.c_str(), formatted.c_str());
+        }
+    }
+    std::printf("round trip at 20 characters a line: %d of %d\n", same, total);
+    EXPECT_GT(total, 600);
+    EXPECT_EQ(same, total);
+}
+
+/// Trees whose plain printing would read back as something else.
+TEST(FormatterRoundTrip, TreesThatNeedEscapesOrWiderMarkersReadBack) {
+    const auto text = [](const std::string& string) { return Document(Paragraph(Text(string))); };
+    const std::vector<std::pair<const char*, Document>> trees = {
+        {"emphasis in text", text("*a*")},
+        {"heading in text", text("# x")},
+        {"list in text", text("1. x")},
+        {"link in text", text("[a](b) and [c]: d")},
+        {"html in text", text("<b>")},
+        {"backslashes", text("a\\ b\\* c\\")},
+        {"entities", text("&amp; &#42;")},
+        {"quotes and dashes", text("\"a\" -- b... 'c'")},
+        {"line starts", Document(Paragraph(Text("a"), SoftBreak(), Text("- b"), SoftBreak(), Text("2) c"), SoftBreak(),
+                                           Text("==="), SoftBreak(), Text("> d")))},
+        {"code with fences", Document(CodeBlock("x", "```\n~~~~\n"))},
+        {"code span with backticks", Document(Paragraph(InlineCode("`a``b`")))},
+        {"soft break in a heading", Document(Heading(3, Text("a"), SoftBreak(), Text("b")))},
+        {"bar in a cell", Document(Table({}, Table::Head(Table::Cell(Text("a|b"))), Table::Body()))},
+        {"link title", Document(Paragraph(Link("u", "t", {Text("a")})))},
+        {"empty code", Document(CodeBlock(""))},
+        {"leading blank code lines", Document(CodeBlock("\n\nx\n"))},
+        {"text with a line feed", text("a\nb")},
+    };
+    for (const auto& [name, tree] : trees) {
+        const std::string formatted = tree.format();
+        Document back = Document::parsing(formatted);
+        // A heading's soft break becomes a space: an ATX heading holds one line.
+        if (std::string(name) == "soft break in a heading") {
+            EXPECT_EQ(formatted, "### a b");
+            continue;
+        }
+        EXPECT_TRUE(sameTree(*tree.raw().markup, *back.raw().markup)) << name << ": " << formatted;
+    }
+}
+
+TEST(FormatterRoundTrip, NestedItemsAndQuotesKeepTheirNesting) {
+    for (const char* markdown : {"- > q\n  > r\n- s", "1. a\n   - b\n     - c\n2. d", "- 1. a\n  2. b",
+                                 "10. a\n    1. b\n    2. c", "> - a\n>   > b", "> > a\n> > b\n>\n> c",
+                                 "- a\n\n  > b\n- c", "* a\n\n  ```\n  x\n  ```\n* ***"}) {
+        const Document first = Document::parsing(markdown);
+        const std::string formatted = first.format();
+        EXPECT_TRUE(sameTree(*first.raw().markup, *Document::parsing(formatted).raw().markup))
+            << markdown << "\n---- formatted\n" << formatted;
+    }
+}
+
+}  // namespace
+}  // namespace markdown

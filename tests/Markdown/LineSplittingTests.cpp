@@ -1,0 +1,160 @@
+#include "Markdown/Parser/BlockDirectiveParser/LazySplitLines.h"
+#include "Markdown/Parser/BlockDirectiveParser/LineSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace markdown {
+namespace {
+
+std::vector<std::string> lineTexts(std::string_view input) {
+    std::vector<std::string> texts;
+    int64_t expectedNumber = 1;
+    for (const TrimmedLine& line : LazySplitLines(input)) {
+        EXPECT_EQ(line.lineNumber(), expectedNumber++);
+        EXPECT_EQ(line.parseIndex(), 0u);
+        texts.emplace_back(line.untrimmedText());
+    }
+    return texts;
+}
+
+TEST(LazySplitLines, CutsAtEveryLineBreakCharacter) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\n", {"a", ""}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\vb\fc", {"a", "b", "c"}},
+        {"a\u0085b", {"a", "b"}},
+        {"a\u2028b\u2029c", {"a", "b", "c"}},
+        {"caf\u00E9\ne\u0301", {"caf\u00E9", "e\u0301"}},
+        {"a\u2027b\u00C2\u0084c", {"a\u2027b\u00C2\u0084c"}},  // near misses of the multi-byte breaks
+    };
+    for (const auto& [input, expected] : cases) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(lineTexts(input), expected);
+    }
+}
+
+TEST(LazySplitLines, LinesCarryTheSource) {
+    const SourceURL source("file:///tmp/doc.md");
+    for (const TrimmedLine& line : LazySplitLines("a\nb", source)) {
+        EXPECT_EQ(line.location()->source, source);
+    }
+}
+
+TrimmedLine numbered(std::string_view text) { return TrimmedLine(text, 1); }
+
+TEST(TrimmedLine, TakeCountsCharactersAndRecordsByteColumns) {
+    TrimmedLine line = numbered("\u00E9tude");
+    EXPECT_FALSE(line.take(0).has_value());
+    EXPECT_EQ(line.parseIndex(), 0u);
+
+    const std::optional<TrimmedLine::Lex> empty = line.take(0, true);
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_EQ(empty->text, "");
+    EXPECT_EQ(empty->range, SourceRange({1, 1}, {1, 1}));
+
+    const std::optional<TrimmedLine::Lex> accented = line.take(1);
+    EXPECT_EQ(accented->text, "\u00E9");
+    EXPECT_EQ(accented->range, SourceRange({1, 1}, {1, 3}));
+    EXPECT_EQ(line.location(), SourceLocation(1, 3));
+
+    const std::optional<TrimmedLine::Lex> rest = line.take(5);  // only 4 are left
+    EXPECT_EQ(rest->text, "tude");
+    EXPECT_FALSE(line.take(1).has_value());
+
+    // A decomposed character is one character of three bytes.
+    TrimmedLine decomposed = numbered("e\u0301x");
+    EXPECT_EQ(decomposed.take(1)->text, "e\u0301");
+    EXPECT_EQ(decomposed.location(), SourceLocation(1, 4));
+}
+
+TEST(TrimmedLine, WhitespaceIsSpaceAndTabOnly) {
+    TrimmedLine line = numbered("    x");
+    EXPECT_EQ(line.lexWhitespace(2)->text, "  ");
+    EXPECT_EQ(line.lexWhitespace()->text, "  ");
+    EXPECT_FALSE(line.lexWhitespace().has_value());
+    EXPECT_FALSE(numbered("  x").lexWhitespace(0).has_value());
+
+    EXPECT_FALSE(numbered("\u00A0x").lexWhitespace().has_value());
+    // A space that a combining mark extends is another character.
+    TrimmedLine marked = numbered("  \u0301x");
+    EXPECT_EQ(marked.lexWhitespace()->text, " ");
+    EXPECT_FALSE(marked.restIsBlank());
+    EXPECT_TRUE(numbered(" \t ").restIsBlank());
+    EXPECT_TRUE(numbered("").restIsBlank());
+}
+
+TEST(TrimmedLine, LexUntilAndLiterals) {
+    TrimmedLine line = numbered("abc)d");
+    EXPECT_EQ(line.lexUntil(")")->text, "abc");
+    EXPECT_EQ(line.rest(), ")d");
+    EXPECT_FALSE(line.lexUntil(")").has_value());
+    EXPECT_EQ(line.lex(")")->range, SourceRange({1, 4}, {1, 5}));
+    EXPECT_FALSE(line.lex(")").has_value());
+    EXPECT_EQ(line.lexUntil(")")->text, "d");
+
+    // "@" followed by a combining mark is not the at sign.
+    EXPECT_FALSE(numbered("@\u0301Name").lex("@").has_value());
+    EXPECT_TRUE(numbered("@Name").lex("@").has_value());
+}
+
+TEST(TrimmedLine, IndentationColumnsIgnoreTheParsePosition) {
+    EXPECT_EQ(numbered("\t  \tx").indentationColumnCount(), 8);
+    EXPECT_EQ(numbered("  x").indentationColumnCount(), 2);
+    EXPECT_EQ(numbered(" \tx").indentationColumnCount(), 4);
+    EXPECT_EQ(numbered("x").indentationColumnCount(), 0);
+    TrimmedLine moved = numbered("  x y");
+    moved.take(4);
+    EXPECT_EQ(moved.indentationColumnCount(), 2);
+}
+
+TEST(TrimmedLine, ProbableCodeFences) {
+    EXPECT_TRUE(numbered("       ```swift").isProbablyCodeFence());
+    EXPECT_TRUE(numbered("~~~").isProbablyCodeFence());
+    EXPECT_FALSE(numbered("``").isProbablyCodeFence());
+    EXPECT_FALSE(numbered("a```").isProbablyCodeFence());
+}
+
+TEST(TrimmedLine, WithoutALineNumberLexesHaveNoRanges) {
+    TrimmedLine line("ab", std::nullopt);
+    EXPECT_FALSE(line.location().has_value());
+    const std::optional<TrimmedLine::Lex> lex = line.take(1);
+    EXPECT_EQ(lex->text, "a");
+    EXPECT_FALSE(lex->range.has_value());
+}
+
+TEST(LineSequence, ReadsBackTheLinesItWasGiven) {
+    const std::string text = "@Dir { first\r\nsecond\n\n\u2028fourth\r\n";
+    std::vector<TrimmedLine> given;
+    for (const TrimmedLine& line : LazySplitLines(text, SourceURL("a.md"))) {
+        given.push_back(line);
+    }
+    TrimmedLine first = given[0];
+    first.take(7);
+    LineSequence sequence(first);
+    for (std::size_t i = 1; i < given.size(); ++i) {
+        sequence.push_back(given[i]);
+    }
+    ASSERT_EQ(sequence.size(), given.size());
+    std::size_t i = 0;
+    for (const TrimmedLine& line : sequence) {
+        SCOPED_TRACE(i);
+        const TrimmedLine& expected = i == 0 ? first : given[i];
+        EXPECT_EQ(line.untrimmedText().data(), expected.untrimmedText().data());
+        EXPECT_EQ(line.untrimmedText(), expected.untrimmedText());
+        EXPECT_EQ(line.parseIndex(), expected.parseIndex());
+        EXPECT_EQ(line.location(), expected.location());
+        ++i;
+    }
+    EXPECT_EQ(i, given.size());
+}
+
+}  // namespace
+}  // namespace markdown

@@ -1,0 +1,186 @@
+// How trees are stored: a parsed document's nodes in one arena that any handle into it keeps
+// alive, nodes made by edits on the heap pointing into arenas, and wide child lists in chunks.
+#include "Markdown/Markdown.h"
+#include "TreeFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace markdown {
+namespace {
+
+using fixtures::rawNode;
+using fixtures::rawText;
+
+std::string paragraphs(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "para *" + std::to_string(i) + "* end\n\n";
+    }
+    return text;
+}
+
+/// Pre-order positions computed by a plain walk, against the identities the handles give.
+void expectPreorderIdentities(const Markup& root) {
+    int64_t position = 0;
+    std::vector<Markup> pending{root};
+    while (!pending.empty()) {
+        const Markup node = std::move(pending.back());
+        pending.pop_back();
+        ASSERT_EQ(node.data().id().childId, position) << node.description();
+        ++position;
+        std::vector<Markup> children(node.children().begin(), node.children().end());
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            pending.push_back(*child);
+        }
+    }
+    EXPECT_EQ(position, root.raw().markup->subtreeCount());
+}
+
+TEST(TreeStorage, AHandleKeepsItsDocumentsNodesAlive) {
+    const SourceURL source("file:///tmp/kept.md");
+    std::optional<Markup> kept;
+    {
+        const Document document = Document::parsing("# Title\n\nsome *long enough to leave the small buffer* text\n",
+                                                    source);
+        kept = document.child({1, 1, 0});
+    }
+    ASSERT_TRUE(kept->is<Text>());
+    EXPECT_EQ(kept->as<Text>()->string(), "long enough to leave the small buffer");
+    EXPECT_EQ(kept->range(), SourceRange(SourceLocation(3, 7, source), SourceLocation(3, 44, source)));
+    EXPECT_EQ(kept->parent()->parent()->range()->start(), SourceLocation(3, 1, source));
+}
+
+TEST(TreeStorage, EditsMixTreesOfDifferentDocumentsAndOutliveThem) {
+    std::optional<Paragraph> mixed;
+    std::optional<Document> edited;
+    {
+        const Document first = Document::parsing("alpha *beta*\n", SourceURL("file:///a.md"));
+        const Document second = Document::parsing("gamma `delta`\n", SourceURL("file:///b.md"));
+        mixed = Paragraph(*first.child({0, 1})->as<InlineMarkup>(), *second.child({0, 1})->as<InlineMarkup>());
+        Text text = *second.child({0, 0})->as<Text>();
+        text.setString("changed ");
+        edited = *text.root().as<Document>();
+    }
+    EXPECT_EQ(mixed->plainText(), "beta`delta`");
+    EXPECT_EQ(mixed->child(0)->range()->start().source, SourceURL("file:///a.md"));
+    EXPECT_EQ(mixed->child(1)->range()->start().source, SourceURL("file:///b.md"));
+    EXPECT_EQ(plainTextOf(*edited->child(0)), "changed `delta`");
+    EXPECT_FALSE(edited->child({0, 0})->range().has_value());
+    EXPECT_EQ(edited->child({0, 1})->range()->start(), SourceLocation(1, 7, SourceURL("file:///b.md")));
+}
+
+TEST(TreeStorage, WideParsedNodesAnswerEveryIndexAndIdentity) {
+    constexpr int kCount = 3000;  // more than one level of chunks below the document
+    const Document document = Document::parsing(paragraphs(kCount));
+    ASSERT_EQ(document.childCount(), kCount);
+    expectPreorderIdentities(document);
+    for (int index : {0, 31, 32, 1023, 1024, 1025, kCount - 1}) {
+        const Markup paragraph = *document.child(index);
+        EXPECT_EQ(plainTextOf(paragraph), "para " + std::to_string(index) + " end");
+        EXPECT_EQ(paragraph.range()->start().line, 1 + 2 * index);
+    }
+    int index = 0;
+    for (const RawMarkupRef& child : document.raw().markup->children()) {
+        ASSERT_EQ(child, document.raw().markup->child(index++));
+    }
+    EXPECT_EQ(index, kCount);
+}
+
+TEST(TreeStorage, OneChildEditsOfWideNodesKeepEveryOtherChild) {
+    constexpr int kCount = 5000;
+    const Document parsed = Document::parsing(paragraphs(kCount));
+    std::vector<RawMarkupRef> built;
+    for (int i = 0; i < kCount; ++i) {
+        built.push_back(rawNode(MarkupKind::paragraph, {rawText(std::to_string(i))}));
+    }
+    const Document heap(MarkupData::makeRoot(rawNode(MarkupKind::document, built)));
+    for (const Document& document : {parsed, heap}) {
+        Document edited = document;
+        for (int index : {0, 33, 2500, kCount - 1}) {
+            Text text = *edited.child({index, 0})->as<Text>();
+            text.setString("edited " + std::to_string(index));
+            edited = *text.root().as<Document>();
+        }
+        ASSERT_EQ(edited.childCount(), kCount);
+        for (int index : {0, 1, 33, 34, 2500, kCount - 2, kCount - 1}) {
+            const bool changed = index == 0 || index == 33 || index == 2500 || index == kCount - 1;
+            const RawMarkupRef& before = document.raw().markup->child(index);
+            const RawMarkupRef& after = edited.raw().markup->child(index);
+            EXPECT_EQ(before == after, !changed) << index;
+            if (changed) {
+                EXPECT_EQ(edited.child({index, 0})->as<Text>()->string(), "edited " + std::to_string(index));
+            }
+        }
+        expectPreorderIdentities(edited);
+    }
+}
+
+TEST(TreeStorage, RangesSetAfterTheParseAreKeptWhateverTheirSource) {
+    const SourceURL source("file:///r.md");
+    const Document document = Document::parsing("text\n", source);
+    RawMarkup& paragraph = *document.raw().markup->child(0);
+    const SourceRange sameSource(SourceLocation(4, 2, source), SourceLocation(5, 9, source));
+    paragraph.setParsedRange(sameSource);
+    EXPECT_EQ(paragraph.parsedRange(), sameSource);
+    const SourceRange otherSource(SourceLocation(1, 1, SourceURL("file:///other.md")),
+                                  SourceLocation(int64_t{1} << 40, 1, SourceURL("file:///other.md")));
+    paragraph.setParsedRange(otherSource);
+    EXPECT_EQ(paragraph.parsedRange(), otherSource);
+    paragraph.setParsedRange(std::nullopt);
+    EXPECT_FALSE(paragraph.parsedRange().has_value());
+    EXPECT_EQ(document.child({0, 0})->range()->start(), SourceLocation(1, 1, source));
+}
+
+TEST(TreeStorage, ThreadsShareAParsedTreeAndEditIt) {
+    const Document document = Document::parsing(paragraphs(200));
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(6, 0);
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                const int index = (t * 37 + round * 11) % 200;
+                Text text = *document.child({index, 0})->as<Text>();
+                text.setString("thread " + std::to_string(t));
+                const Markup root = text.root();
+                wrong[t] += plainTextOf(*root.child(index)) != "thread " + std::to_string(t) + std::to_string(index) + " end";
+                wrong[t] += root.child((index + 1) % 200)->raw().markup != document.raw().markup->child((index + 1) % 200);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, std::vector<int>(6, 0));
+}
+
+TEST(TreeStorage, HundredThousandLevelsParseEditAndRelease) {
+    constexpr int kDepth = 100000;
+    std::string quotes(kDepth, '>');
+    quotes += " deep\n";
+    std::optional<Document> edited;
+    {
+        const Document document = Document::parsing(quotes);
+        Markup current = document;
+        while (current.childCount() > 0) {
+            current = *current.child(0);
+        }
+        Text leaf = *current.as<Text>();
+        leaf.setString("changed");
+        edited = *leaf.root().as<Document>();
+    }
+    Markup current = *edited;
+    int depth = 0;
+    while (current.childCount() > 0) {
+        current = *current.child(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, kDepth + 2);
+    EXPECT_EQ(current.as<Text>()->string(), "changed");
+}
+
+}  // namespace
+}  // namespace markdown
