@@ -430,11 +430,11 @@ RawMarkup* RawMarkup::createInArena(RawMarkupArena& arena, MarkupKind kind, cons
         node->header_.flags |= detail::StorageHeader::chunkedChildren;
         node->subtreeCount_ = 1 + root->subtreeTotal();
     } else {
-        auto* slots = reinterpret_cast<RawMarkupRef*>(storage);
+        auto* childSlots = reinterpret_cast<RawMarkupRef*>(storage);
         int64_t subtree = 1;
         for (std::size_t i = 0; i < children.size(); ++i) {
             subtree += children[i]->subtreeCount_;
-            new (slots + i) RawMarkupRef(RawMarkupRef::adopting(children[i]));
+            new (childSlots + i) RawMarkupRef(RawMarkupRef::adopting(children[i]));
         }
         node->subtreeCount_ = subtree;
     }
