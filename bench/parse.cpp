@@ -1,6 +1,8 @@
 // Document parsing (over the project's own cmark-gfm) against the packaged cmark-gfm's parse plus a
-// full walk of its event stream, on the same input in the same run. Reports the time ratio and the
-// memory the converted tree holds.
+// full walk of its event stream and its release, on the same input in the same run. Each side runs
+// in a benchmark of its own and both run alternated (raw, tree, tree, raw), so that the heap one
+// side leaves behind does not tax the other alone; parse and release are timed apart. Whole
+// processes of each side, also alternated, give the wall time and peak memory of a one-shot parse.
 #include "Corpora.h"
 #include "Markdown/Parser/MarkupParser.h"
 
@@ -9,18 +11,57 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
-#include <malloc.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
 
 using namespace markdown;
 
-/// cmark-gfm alone: the same option word and extensions, and a walk over every event.
-std::size_t rawParseAndWalk(const std::string& text) {
+using bench::corpus;
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+/// The CPU time of this thread, page faults included: the machine may be shared, and another
+/// process's load should not count.
+struct ThreadClock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<ThreadClock>;
+    static time_point now() {
+        timespec spec{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
+        return time_point(duration(int64_t{spec.tv_sec} * 1000000000 + spec.tv_nsec));
+    }
+};
+
+/// Times of one parse: building the tree (walk included) and releasing it.
+struct Times {
+    double parse = 0;
+    double release = 0;
+    double total() const { return parse + release; }
+    Times& operator+=(const Times& other) {
+        parse += other.parse;
+        release += other.release;
+        return *this;
+    }
+};
+
+/// cmark-gfm alone: the same option word and extensions, a walk over every event reading what the
+/// converter reads, then the release of its tree and parser.
+Times rawParseWalkAndFree(const std::string& text) {
+    const auto t0 = ThreadClock::now();
     cmark_gfm_core_extensions_ensure_registered();
     cmark_parser* parser = cmark_parser_new(MarkupParser::cmarkOptions({}));
     for (const char* name : {"table", "strikethrough", "tasklist"}) {
@@ -37,46 +78,184 @@ std::size_t rawParseAndWalk(const std::string& text) {
             ++events;
         }
     }
+    benchmark::DoNotOptimize(events);
+    const auto t1 = ThreadClock::now();
     cmark_node_free(document);
     cmark_iter_free(iterator);
     cmark_parser_free(parser);
-    return events;
+    const auto t2 = ThreadClock::now();
+    return {seconds(t1 - t0), seconds(t2 - t1)};
 }
 
-double seconds(std::chrono::steady_clock::duration duration) {
-    return std::chrono::duration<double>(duration).count();
+Times documentParseAndRelease(const std::string& text) {
+    const auto t0 = ThreadClock::now();
+    std::optional<Document> document = Document::parsing(text);
+    benchmark::DoNotOptimize(document);
+    const auto t1 = ThreadClock::now();
+    document.reset();
+    const auto t2 = ThreadClock::now();
+    return {seconds(t1 - t0), seconds(t2 - t1)};
 }
 
-void BM_ParseAgainstRawCMark(benchmark::State& state) {
-    const std::string& text = bench::corpus(static_cast<int>(state.range(0)));
-    double raw = 0;
-    double converted = 0;
-    std::size_t treeBytes = 0;
+const char* corpusName(int64_t which) { return which == 0 ? "documentation" : "answers"; }
+
+void report(benchmark::State& state, const Times& times) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["parse_ms"] = times.parse / n * 1000;
+    state.counters["release_ms"] = times.release / n * 1000;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * corpus(static_cast<int>(state.range(0))).size()));
+    state.SetLabel(corpusName(state.range(0)));
+}
+
+void BM_RawCMark(benchmark::State& state) {
+    const std::string& text = corpus(static_cast<int>(state.range(0)));
+    Times times;
     for (auto _ : state) {
-        // Counted outside the timed parts: reading the heap statistics walks the whole heap.
-        const std::size_t before = mallinfo2().uordblks;
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(rawParseAndWalk(text));
-        const auto t1 = std::chrono::steady_clock::now();
-        Document document = Document::parsing(text);
-        const auto t2 = std::chrono::steady_clock::now();
-        treeBytes = mallinfo2().uordblks - before;
-        benchmark::DoNotOptimize(document);
-        raw += seconds(t1 - t0);
-        converted += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t2 - t1));
+        const Times one = rawParseWalkAndFree(text);
+        times += one;
+        state.SetIterationTime(one.total());
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["ratio"] = converted / raw;
-    state.counters["tree_MB"] = static_cast<double>(treeBytes) / (1024.0 * 1024.0);
-    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-    state.SetLabel(state.range(0) == 0 ? "documentation" : "answers");
+    report(state, times);
 }
 
-BENCHMARK(BM_ParseAgainstRawCMark)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_Document(benchmark::State& state) {
+    const std::string& text = corpus(static_cast<int>(state.range(0)));
+    Times times;
+    for (auto _ : state) {
+        const Times one = documentParseAndRelease(text);
+        times += one;
+        state.SetIterationTime(one.total());
+    }
+    report(state, times);
+}
+
+/// Both sides in one loop, in the order raw, tree, tree, raw: the ratio of their sums.
+void BM_Alternated(benchmark::State& state) {
+    const std::string& text = corpus(static_cast<int>(state.range(0)));
+    Times raw;
+    Times tree;
+    for (auto _ : state) {
+        const Times a = rawParseWalkAndFree(text);
+        const Times b = documentParseAndRelease(text);
+        const Times c = documentParseAndRelease(text);
+        const Times d = rawParseWalkAndFree(text);
+        raw += a;
+        raw += d;
+        tree += b;
+        tree += c;
+        state.SetIterationTime(a.total() + b.total() + c.total() + d.total());
+    }
+    state.counters["ratio"] = tree.total() / raw.total();
+    state.counters["parse_ratio"] = tree.parse / raw.parse;
+    state.counters["release_ratio"] = tree.release / raw.release;
+    state.counters["raw_ms"] = raw.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
+    state.counters["tree_ms"] = tree.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
+    state.SetLabel(corpusName(state.range(0)));
+}
+
+// MARK: - Whole processes
+
+std::filesystem::path corpusFile(int which) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("zarvo-bench-parse-" + std::to_string(getpid()) + "-" + corpusName(which) + ".md");
+    if (!std::filesystem::exists(file)) {
+        std::ofstream(file, std::ios::binary) << corpus(which);
+    }
+    return file;
+}
+
+/// The child's work: read the file, parse it once with one side, release everything, and write
+/// its peak resident memory in kB to `report` (a spawned process may inherit its parent's peak in
+/// the kernel's own accounting, but not its high-water mark).
+int runChild(const char* side, const char* file, const char* report) {
+    {
+        std::ifstream stream(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        if (std::strcmp(side, "raw") == 0) {
+            rawParseWalkAndFree(text);
+        } else {
+            documentParseAndRelease(text);
+        }
+    }
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            std::ofstream(report) << std::atol(line.c_str() + 6);
+        }
+    }
+    return 0;
+}
+
+struct ProcessRun {
+    /// CPU time of the whole process.
+    double seconds = 0;
+    double peakMB = 0;
+};
+
+ProcessRun runProcess(const char* side, const std::filesystem::path& file) {
+    const std::string path = file.string();
+    const std::string report = path + ".peak";
+    char* const argv[] = {const_cast<char*>("bench_parse"), const_cast<char*>("--child"), const_cast<char*>(side),
+                          const_cast<char*>(path.c_str()), const_cast<char*>(report.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
+        std::perror("posix_spawn");
+        std::exit(1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const auto cpu = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    long peakKB = 0;
+    std::ifstream(report) >> peakKB;
+    std::filesystem::remove(report);
+    return {cpu(usage.ru_utime) + cpu(usage.ru_stime), static_cast<double>(peakKB) / 1024.0};
+}
+
+/// One-shot processes of each side, alternated: their CPU time (user and system, start-up and
+/// reading the file included) and peak resident memory.
+void BM_WholeProcess(benchmark::State& state) {
+    const std::filesystem::path file = corpusFile(static_cast<int>(state.range(0)));
+    ProcessRun raw;
+    ProcessRun tree;
+    for (auto _ : state) {
+        const ProcessRun a = runProcess("raw", file);
+        const ProcessRun b = runProcess("tree", file);
+        const ProcessRun c = runProcess("tree", file);
+        const ProcessRun d = runProcess("raw", file);
+        raw.seconds += a.seconds + d.seconds;
+        tree.seconds += b.seconds + c.seconds;
+        raw.peakMB = std::max({raw.peakMB, a.peakMB, d.peakMB});
+        tree.peakMB = std::max({tree.peakMB, b.peakMB, c.peakMB});
+        state.SetIterationTime(a.seconds + b.seconds + c.seconds + d.seconds);
+    }
+    std::filesystem::remove(file);
+    state.counters["ratio"] = tree.seconds / raw.seconds;
+    state.counters["raw_peak_MB"] = raw.peakMB;
+    state.counters["tree_peak_MB"] = tree.peakMB;
+    state.counters["peak_ratio"] = tree.peakMB / raw.peakMB;
+    state.SetLabel(corpusName(state.range(0)));
+}
+
+BENCHMARK(BM_RawCMark)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Document)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Alternated)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_WholeProcess)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
+        return runChild(argv[2], argv[3], argv[4]);
+    }
+    // Writes a corpus to a file, for profiling one side alone with --child.
+    if (argc == 4 && std::strcmp(argv[1], "--write-corpus") == 0) {
+        std::ofstream(argv[3], std::ios::binary) << corpus(std::atoi(argv[2]));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

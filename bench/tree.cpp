@@ -1,8 +1,13 @@
-// Creating, walking and releasing a one-million-node tree; times are reported per node.
+// Creating, walking and releasing a one-million-node tree, built node by node on the heap or parsed
+// into one arena; times are reported per node, and the parsed tree's size in bytes per node.
 #include "Markdown/Base/Markup.h"
+#include "Markdown/Base/Document.h"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,6 +35,71 @@ RawMarkupRef buildTree() {
 }
 
 int64_t nodeCount() { return 1 + int64_t{kParagraphs} * kNodesPerParagraph; }
+
+/// The same shape as Markdown: a paragraph of three texts each followed by an emphasized text.
+const std::string& parsedText() {
+    static const std::string text = [] {
+        std::string result;
+        for (int i = 0; i < kParagraphs; ++i) {
+            result += "some words *stress*some words *stress*some words *stress*\n\n";
+        }
+        return result;
+    }();
+    return text;
+}
+
+RawMarkupRef parseTree() { return Document::parsing(parsedText()).raw().markup; }
+
+void perNode(benchmark::State& state) {
+    state.counters["per_node"] =
+        benchmark::Counter(static_cast<double>(nodeCount()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+/// Heap bytes the tree holds once built, per node.
+void BM_TreeBytesPerNode(benchmark::State& state) {
+    const bool parsed = state.range(0) != 0;
+    double bytes = 0;
+    for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
+        RawMarkupRef tree = parsed ? parseTree() : buildTree();
+        const std::size_t after = mallinfo2().uordblks;
+        if (tree->subtreeCount() != nodeCount()) {
+            state.SkipWithError("unexpected node count");
+        }
+        bytes = static_cast<double>(after - before) / static_cast<double>(nodeCount());
+    }
+    state.counters["bytes_per_node"] = bytes;
+    state.SetLabel(parsed ? "parsed (arena)" : "built (heap)");
+}
+
+void BM_ParsedWalk(benchmark::State& state) {
+    const Markup document(MarkupData::makeRoot(parseTree()));
+    for (auto _ : state) {
+        int64_t visited = 0;
+        std::vector<Markup> pending{document};
+        while (!pending.empty()) {
+            Markup current = std::move(pending.back());
+            pending.pop_back();
+            ++visited;
+            for (const Markup& child : current.children().reversed()) {
+                pending.push_back(child);
+            }
+        }
+        benchmark::DoNotOptimize(visited);
+    }
+    perNode(state);
+}
+
+void BM_ParsedRelease(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        RawMarkupRef tree = parseTree();
+        state.ResumeTiming();
+        tree = RawMarkupRef();
+    }
+    perNode(state);
+}
 
 void BM_Create(benchmark::State& state) {
     for (auto _ : state) {
@@ -78,6 +148,9 @@ void BM_Release(benchmark::State& state) {
 BENCHMARK(BM_Create)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Release)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsedWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsedRelease)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeBytesPerNode)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -74,12 +74,19 @@ void freeStorage(void* memory) { ::operator delete(memory); }
 
 // MARK: - Arena
 
-RawMarkupArena::RawMarkupArena(std::optional<SourceURL> source, std::size_t expectedBytes)
-    : source_(std::move(source)), nextBlockBytes_(std::clamp<std::size_t>(expectedBytes, 16 * 1024, 1024 * 1024)) {}
+namespace {
+
+/// The size of an arena block: small enough to fit the holes that cmark's freed blocks leave in
+/// the heap during the conversion, so that the converted tree reuses cmark's memory instead of
+/// adding to the peak.
+constexpr std::size_t kBlockBytes = 4 * 1024;
+
+}  // namespace
+
+RawMarkupArena::RawMarkupArena(std::optional<SourceURL> source) : source_(std::move(source)) {}
 
 void RawMarkupArena::grow(std::size_t bytes) {
-    const std::size_t size = std::max(bytes, nextBlockBytes_);
-    nextBlockBytes_ = std::min<std::size_t>(nextBlockBytes_ * 2, 4 * 1024 * 1024);
+    const std::size_t size = std::max(bytes, kBlockBytes);
     void* block = std::malloc(size);
     if (!block) {
         throw std::bad_alloc();
@@ -90,36 +97,8 @@ void RawMarkupArena::grow(std::size_t bytes) {
 }
 
 RawMarkupArena::~RawMarkupArena() {
-    // Every object of the arena hangs below the root; only payloads with resources need their
-    // destructors, the memory goes block by block.
-    std::vector<const ChildChunk*> chunks;
-    std::vector<RawMarkup*> pending;
-    if (root_) {
-        pending.push_back(const_cast<RawMarkup*>(root_));
-    }
-    while (!pending.empty()) {
-        RawMarkup* node = pending.back();
-        pending.pop_back();
+    for (RawMarkup* node : payloadOwners_) {
         node->destroyPayload();
-        if (node->hasChunkedChildren()) {
-            chunks.push_back(node->chunkRoot());
-            while (!chunks.empty()) {
-                const ChildChunk* chunk = chunks.back();
-                chunks.pop_back();
-                if (chunk->height() == 0) {
-                    for (int i = 0; i < chunk->count(); ++i) {
-                        pending.push_back(chunk->items()[i].get());
-                    }
-                } else {
-                    chunks.insert(chunks.end(), chunk->chunks(), chunk->chunks() + chunk->count());
-                }
-            }
-        } else {
-            const RawMarkupRef* children = node->inlineChildren();
-            for (int64_t i = 0; i < node->childCount(); ++i) {
-                pending.push_back(children[i].get());
-            }
-        }
     }
     for (void* block : blocks_) {
         std::free(block);

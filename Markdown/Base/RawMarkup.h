@@ -32,6 +32,26 @@ class ChildChunk;
 
 namespace detail {
 
+/// Whether a text's bytes live outside the string object (beyond the short-string buffer).
+inline bool ownsMemory(const std::string& text) {
+    const char* object = reinterpret_cast<const char*>(&text);
+    return text.data() < object || text.data() >= object + sizeof(text);
+}
+inline bool ownsMemory(const std::optional<std::string>& text) { return text && ownsMemory(*text); }
+/// Whether a payload built in an arena needs its destructor run.
+template <class P>
+bool ownsMemory(const P&) {
+    return true;
+}
+inline bool ownsMemory(const RawMarkupData::Text& p) { return ownsMemory(p.string); }
+inline bool ownsMemory(const RawMarkupData::InlineCode& p) { return ownsMemory(p.code); }
+inline bool ownsMemory(const RawMarkupData::InlineHTML& p) { return ownsMemory(p.rawHTML); }
+inline bool ownsMemory(const RawMarkupData::HTMLBlock& p) { return ownsMemory(p.rawHTML); }
+inline bool ownsMemory(const RawMarkupData::SymbolLink& p) { return ownsMemory(p.destination); }
+inline bool ownsMemory(const RawMarkupData::CodeBlock& p) { return ownsMemory(p.code) || ownsMemory(p.language); }
+inline bool ownsMemory(const RawMarkupData::Link& p) { return ownsMemory(p.destination) || ownsMemory(p.title); }
+inline bool ownsMemory(const RawMarkupData::Image& p) { return ownsMemory(p.source) || ownsMemory(p.title); }
+
 /// The first field of every node and chunk: a heap object's reference count, or the arena that
 /// owns an arena object (whose references count on the arena).
 struct StorageHeader {
@@ -94,7 +114,7 @@ private:
 /// The storage of one parsed document: its nodes, the source URL they share, one reference count.
 class RawMarkupArena {
 public:
-    explicit RawMarkupArena(std::optional<SourceURL> source, std::size_t expectedBytes = 0);
+    explicit RawMarkupArena(std::optional<SourceURL> source);
     RawMarkupArena(const RawMarkupArena&) = delete;
     RawMarkupArena& operator=(const RawMarkupArena&) = delete;
 
@@ -111,8 +131,9 @@ public:
         return result;
     }
 
-    /// The node whose subtree is every object of the arena; its payloads are destroyed with it.
-    void setRoot(const RawMarkup* root) { root_ = root; }
+    /// A node whose payload holds memory of its own, to be destroyed with the arena (the payloads
+    /// of other nodes need no destructor).
+    void destroyWithArena(RawMarkup* node) { payloadOwners_.push_back(node); }
 
     void retain() noexcept { references_.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept {
@@ -133,9 +154,8 @@ private:
     std::optional<SourceURL> source_;
     char* next_ = nullptr;
     char* end_ = nullptr;
-    std::size_t nextBlockBytes_;
     std::vector<void*> blocks_;
-    const RawMarkup* root_ = nullptr;
+    std::vector<RawMarkup*> payloadOwners_;
     std::vector<std::pair<const RawMarkup*, std::optional<SourceRange>>> storedRanges_;
 };
 
@@ -443,6 +463,11 @@ RawMarkup* RawMarkup::createInArena(RawMarkupArena& arena, MarkupKind kind, cons
     }
     if constexpr (!std::is_empty_v<P>) {
         makePayload(node->payloadStorage());
+        if constexpr (!std::is_trivially_destructible_v<P>) {
+            if (detail::ownsMemory(*std::launder(reinterpret_cast<const P*>(node->payloadStorage())))) {
+                arena.destroyWithArena(node);
+            }
+        }
     }
     char* storage = reinterpret_cast<char*>(node) + childrenOffset(kind);
     if (chunked) {

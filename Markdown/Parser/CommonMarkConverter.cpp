@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -174,6 +175,9 @@ public:
                 }
                 if (isLeaf(type)) {
                     finished_.push_back(convertLeaf(type));
+                    if (frames.size() == 1) {
+                        converted_ = node_;
+                    }
                 } else {
                     frames.push_back(Frame{node_, type, rangeOf(node_), finished_.size()});
                 }
@@ -183,6 +187,9 @@ public:
                          "cmark's event stream left a node it had not entered");
             const Frame frame = frames.back();
             frames.pop_back();
+            if (frames.size() == 1) {
+                converted_ = frame.node;
+            }
             RawMarkup* raw = convertContainer(
                 frame, Children(finished_.data() + frame.firstChild, finished_.size() - frame.firstChild));
             finished_.resize(frame.firstChild);
@@ -211,6 +218,11 @@ private:
         }
         event_ = cmark_iter_next(iterator_);
         node_ = cmark_iter_get_node(iterator_);
+        if (converted_) {
+            // The iterator has moved past the block: free it now rather than with the document, so
+            // that cmark's tree shrinks as the converted one grows.
+            cmark_node_free(std::exchange(converted_, nullptr));
+        }
         if (!node_ || (event_ != CMARK_EVENT_ENTER && event_ != CMARK_EVENT_EXIT)) {
             return;
         }
@@ -435,6 +447,8 @@ private:
     const cmark_syntax_extension* tasklist_;
     cmark_event_type event_ = CMARK_EVENT_NONE;
     cmark_node* node_ = nullptr;
+    /// A top-level block converted whole, to be freed once the iterator has left it.
+    cmark_node* converted_ = nullptr;
     /// Converted nodes whose parent is still open, in document order.
     std::vector<RawMarkup*> finished_;
     bool headerSeen_ = false;
@@ -445,11 +459,9 @@ private:
 
 }  // namespace
 
-RawMarkupRef convert(cmark_iter* iterator, const std::optional<SourceURL>& source, ParseOptions options,
-                     std::size_t sourceBytes) {
-    auto* arena = new RawMarkupArena(source, sourceBytes);
+RawMarkupRef convert(cmark_iter* iterator, const std::optional<SourceURL>& source, ParseOptions options) {
+    auto* arena = new RawMarkupArena(source);
     RawMarkup* document = Converter(iterator, *arena, options).run();
-    arena->setRoot(document);
     arena->retain();
     return RawMarkupRef::adopting(document);
 }

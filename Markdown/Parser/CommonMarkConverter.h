@@ -5,7 +5,6 @@
 #include "Markdown/Infrastructure/SourceLocation.h"
 #include "Markdown/Parser/ParseOptions.h"
 
-#include <cstddef>
 #include <optional>
 
 struct cmark_iter;
@@ -13,10 +12,9 @@ struct cmark_iter;
 namespace markdown::CommonMarkConverter {
 
 /// Walks the events of `iterator`, which must stand before the ENTER of a cmark document, and
-/// returns the raw document, built in an arena of its own (`sourceBytes`, the length of the parsed
-/// text, sizes its first block). Uses an explicit stack, so nesting depth is bounded only by memory.
-/// States of cmark's output that cannot occur stop the program.
-RawMarkupRef convert(cmark_iter* iterator, const std::optional<SourceURL>& source, ParseOptions options,
-                     std::size_t sourceBytes = 0);
+/// returns the raw document, built in an arena of its own. Uses an explicit stack, so nesting depth is bounded only by memory.
+/// Each top-level block of cmark's document is freed as soon as it is converted, leaving the
+/// document node itself to the caller. States of cmark's output that cannot occur stop the program.
+RawMarkupRef convert(cmark_iter* iterator, const std::optional<SourceURL>& source, ParseOptions options);
 
 }  // namespace markdown::CommonMarkConverter

@@ -52,7 +52,7 @@ Document MarkupParser::parseString(std::string_view text, const std::optional<So
         cmark_parser_feed(run.parser, text.data(), text.size());
         run.document = cmark_parser_finish(run.parser);
         run.iterator = cmark_iter_new(run.document);
-        document = CommonMarkConverter::convert(run.iterator, source, options, text.size());
+        document = CommonMarkConverter::convert(run.iterator, source, options);
     }
     return Document(MarkupData::makeRoot(std::move(document)));
 }
