@@ -5,7 +5,7 @@
 // numbers), the kind's payload built in place, then its children. A parsed tree lives in one
 // RawMarkupArena with one reference count for all of its nodes; nodes made by edits live on the
 // heap, each with its own count, and hold counted references to the nodes (and so the arenas) they
-// point into. Children of a wide node form a persistent tree of chunks (RawMarkupChildren.h) so that
+// point into. Children of a wide node form a persistent tree of chunks (ChildChunk, below) so that
 // replacing one child copies a logarithmic part of the node.
 #pragma once
 
