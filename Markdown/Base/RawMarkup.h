@@ -365,6 +365,8 @@ public:
     template <class P>
     const P* as() const { return node_->as<P>(); }
     operator RawMarkupData() const { return node_->copyData(); }
+    /// A copy of the payload variant.
+    RawMarkupData::Payload payload() const { return node_->copyData().payload(); }
     std::string description() const { return node_->copyData().description(); }
     friend bool operator==(const DataView& a, const DataView& b) { return a.node_->copyData() == b.node_->copyData(); }
     friend bool operator==(const DataView& a, const RawMarkupData& b) { return a.node_->copyData() == b; }
