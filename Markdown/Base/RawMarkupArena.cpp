@@ -40,23 +40,16 @@ RawMarkupArena::~RawMarkupArena() {
 }
 
 const std::optional<SourceRange>& RawMarkupArena::storedRange(const RawMarkup* node) const {
-    for (const auto& [owner, range] : storedRanges_) {
-        if (owner == node) {
-            return range;
-        }
+    const auto found = storedRanges_.find(node);
+    if (found != storedRanges_.end()) {
+        return found->second;
     }
     static const std::optional<SourceRange> none;
     return none;
 }
 
 void RawMarkupArena::storeRange(const RawMarkup* node, std::optional<SourceRange> range) {
-    for (auto& [owner, stored] : storedRanges_) {
-        if (owner == node) {
-            stored = std::move(range);
-            return;
-        }
-    }
-    storedRanges_.emplace_back(node, std::move(range));
+    storedRanges_.insert_or_assign(node, std::move(range));
 }
 
 }  // namespace markdown

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -60,7 +61,7 @@ private:
     char* end_ = nullptr;
     std::vector<void*> blocks_;
     std::vector<RawMarkup*> payloadOwners_;
-    std::vector<std::pair<const RawMarkup*, std::optional<SourceRange>>> storedRanges_;
+    std::unordered_map<const RawMarkup*, std::optional<SourceRange>> storedRanges_;
 };
 
 }  // namespace markdown
