@@ -241,6 +241,46 @@ void BM_BlockDirectivesAlternated(benchmark::State& state) {
     state.SetLabel(corpusName(state.range(0)));
 }
 
+/// A table of 1000 rows of 1000 cells against a document of as many one-word paragraphs as the
+/// table has cells (the same number of blocks and texts), alternated: a wide table costs no more
+/// per cell than a paragraph does.
+void BM_TableAgainstParagraphs(benchmark::State& state) {
+    constexpr int kSide = 1000;
+    std::string row;
+    for (int i = 0; i < kSide; ++i) {
+        row += "|a";
+    }
+    row += "|\n";
+    std::string table = row;
+    for (int i = 0; i < kSide; ++i) {
+        table += "|-";
+    }
+    table += "|\n";
+    for (int i = 0; i < kSide; ++i) {
+        table += row;
+    }
+    std::string paragraphs;
+    for (int i = 0; i < kSide * (kSide + 1); ++i) {
+        paragraphs += "a\n\n";
+    }
+    Times tableTimes;
+    Times paragraphTimes;
+    for (auto _ : state) {
+        const Times a = documentParseAndRelease(table);
+        const Times b = documentParseAndRelease(paragraphs);
+        const Times c = documentParseAndRelease(paragraphs);
+        const Times d = documentParseAndRelease(table);
+        tableTimes += a;
+        tableTimes += d;
+        paragraphTimes += b;
+        paragraphTimes += c;
+        state.SetIterationTime(a.total() + b.total() + c.total() + d.total());
+    }
+    state.counters["ratio"] = tableTimes.total() / paragraphTimes.total();
+    state.counters["table_ms"] = tableTimes.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
+    state.counters["paragraphs_ms"] = paragraphTimes.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
+}
+
 // MARK: - Whole processes
 
 std::filesystem::path corpusFile(int which) {
@@ -330,6 +370,7 @@ BENCHMARK(BM_RawCMark)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_Document)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Alternated)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_BlockDirectivesAlternated)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_TableAgainstParagraphs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_WholeProcess)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

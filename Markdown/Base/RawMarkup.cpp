@@ -72,59 +72,6 @@ void freeStorage(void* memory) { ::operator delete(memory); }
 
 }  // namespace
 
-// MARK: - Arena
-
-namespace {
-
-/// The size of an arena block: small enough to fit the holes that cmark's freed blocks leave in
-/// the heap during the conversion, so that the converted tree reuses cmark's memory instead of
-/// adding to the peak.
-constexpr std::size_t kBlockBytes = 4 * 1024;
-
-}  // namespace
-
-RawMarkupArena::RawMarkupArena(std::optional<SourceURL> source) : source_(std::move(source)) {}
-
-void RawMarkupArena::grow(std::size_t bytes) {
-    const std::size_t size = std::max(bytes, kBlockBytes);
-    void* block = std::malloc(size);
-    if (!block) {
-        throw std::bad_alloc();
-    }
-    blocks_.push_back(block);
-    next_ = static_cast<char*>(block);
-    end_ = next_ + size;
-}
-
-RawMarkupArena::~RawMarkupArena() {
-    for (RawMarkup* node : payloadOwners_) {
-        node->destroyPayload();
-    }
-    for (void* block : blocks_) {
-        std::free(block);
-    }
-}
-
-const std::optional<SourceRange>& RawMarkupArena::storedRange(const RawMarkup* node) const {
-    for (const auto& [owner, range] : storedRanges_) {
-        if (owner == node) {
-            return range;
-        }
-    }
-    static const std::optional<SourceRange> none;
-    return none;
-}
-
-void RawMarkupArena::storeRange(const RawMarkup* node, std::optional<SourceRange> range) {
-    for (auto& [owner, stored] : storedRanges_) {
-        if (owner == node) {
-            stored = std::move(range);
-            return;
-        }
-    }
-    storedRanges_.emplace_back(node, std::move(range));
-}
-
 // MARK: - Ownership
 
 void detail::StorageHeader::release() const noexcept {

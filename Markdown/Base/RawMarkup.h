@@ -5,10 +5,11 @@
 // numbers), the kind's payload built in place, then its children. A parsed tree lives in one
 // RawMarkupArena with one reference count for all of its nodes; nodes made by edits live on the
 // heap, each with its own count, and hold counted references to the nodes (and so the arenas) they
-// point into. Children of a wide node form a persistent tree of chunks (RawMarkupChildren.h) so that
+// point into. Children of a wide node form a persistent tree of chunks (ChildChunk, below) so that
 // replacing one child copies a logarithmic part of the node.
 #pragma once
 
+#include "Markdown/Base/RawMarkupArena.h"
 #include "Markdown/Base/RawMarkupData.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
 
@@ -27,7 +28,6 @@
 namespace markdown {
 
 class RawMarkup;
-class RawMarkupArena;
 class ChildChunk;
 
 namespace detail {
@@ -109,54 +109,6 @@ public:
 private:
     explicit RawMarkupRef(RawMarkup* adopted) noexcept : node_(adopted) {}
     RawMarkup* node_ = nullptr;
-};
-
-/// The storage of one parsed document: its nodes, the source URL they share, one reference count.
-class RawMarkupArena {
-public:
-    explicit RawMarkupArena(std::optional<SourceURL> source);
-    RawMarkupArena(const RawMarkupArena&) = delete;
-    RawMarkupArena& operator=(const RawMarkupArena&) = delete;
-
-    const std::optional<SourceURL>& source() const { return source_; }
-
-    /// Uninitialized, 8-aligned bytes that live as long as the arena.
-    void* allocate(std::size_t bytes) {
-        bytes = (bytes + 7) & ~std::size_t{7};
-        if (static_cast<std::size_t>(end_ - next_) < bytes) [[unlikely]] {
-            grow(bytes);
-        }
-        void* result = next_;
-        next_ += bytes;
-        return result;
-    }
-
-    /// A node whose payload holds memory of its own, to be destroyed with the arena (the payloads
-    /// of other nodes need no destructor).
-    void destroyWithArena(RawMarkup* node) { payloadOwners_.push_back(node); }
-
-    void retain() noexcept { references_.fetch_add(1, std::memory_order_relaxed); }
-    void release() noexcept {
-        if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            delete this;
-        }
-    }
-
-    /// Ranges set on arena nodes after the parse that the compact form cannot hold.
-    const std::optional<SourceRange>& storedRange(const RawMarkup* node) const;
-    void storeRange(const RawMarkup* node, std::optional<SourceRange> range);
-
-private:
-    ~RawMarkupArena();
-    void grow(std::size_t bytes);
-
-    std::atomic<int64_t> references_{0};
-    std::optional<SourceURL> source_;
-    char* next_ = nullptr;
-    char* end_ = nullptr;
-    std::vector<void*> blocks_;
-    std::vector<RawMarkup*> payloadOwners_;
-    std::vector<std::pair<const RawMarkup*, std::optional<SourceRange>>> storedRanges_;
 };
 
 /// What a node's header says about it, gathered (the range built) on demand.
@@ -413,6 +365,8 @@ public:
     template <class P>
     const P* as() const { return node_->as<P>(); }
     operator RawMarkupData() const { return node_->copyData(); }
+    /// A copy of the payload variant.
+    RawMarkupData::Payload payload() const { return node_->copyData().payload(); }
     std::string description() const { return node_->copyData().description(); }
     friend bool operator==(const DataView& a, const DataView& b) { return a.node_->copyData() == b.node_->copyData(); }
     friend bool operator==(const DataView& a, const RawMarkupData& b) { return a.node_->copyData() == b; }
