@@ -4,6 +4,9 @@
 #include "Markdown/Infrastructure/Unicode.h"
 #include "Markdown/Parser/BlockDirectiveParser/TrimmedLine.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace markdown {
 
 bool operator==(const DirectiveArgument& a, const DirectiveArgument& b) {
@@ -135,15 +138,16 @@ std::vector<DirectiveArgument> DirectiveArgumentText::LineSegment::parseNameValu
 std::vector<DirectiveArgument> DirectiveArgumentText::parseNameValueArguments(
     std::vector<ParseError>& parseErrors) const {
     std::vector<DirectiveArgument> result;
+    // The first argument of each name, found by a key that canonically equivalent names share.
+    std::unordered_map<std::string, std::size_t> firstByName;
     for (const LineSegment& segment : segments) {
         for (DirectiveArgument& argument : segment.parseNameValueArguments(parseErrors)) {
-            for (const DirectiveArgument& earlier : result) {
-                if (unicode::canonicallyEquivalent(earlier.name, argument.name)) {
-                    if (earlier.nameRange && argument.nameRange) {
-                        parseErrors.push_back({ParseError::DuplicateArgument{
-                            argument.name, earlier.nameRange->start(), argument.nameRange->start()}});
-                    }
-                    break;
+            const auto [first, isNew] = firstByName.try_emplace(unicode::canonicalKey(argument.name), result.size());
+            if (!isNew) {
+                const DirectiveArgument& earlier = result[first->second];
+                if (earlier.nameRange && argument.nameRange) {
+                    parseErrors.push_back({ParseError::DuplicateArgument{argument.name, earlier.nameRange->start(),
+                                                                         argument.nameRange->start()}});
                 }
             }
             result.push_back(std::move(argument));

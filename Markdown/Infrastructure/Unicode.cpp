@@ -98,6 +98,20 @@ bool canonicallyEquivalent(std::string_view a, std::string_view b) {
     return decomposed(a, *nfd) == decomposed(b, *nfd);
 }
 
+std::string canonicalKey(std::string_view text) {
+    if (isASCII(text) || text.size() > INT32_MAX || !isValidUTF8(text)) {
+        return std::string(text);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) {
+        fatalError("ICU's NFD normalizer is unavailable");
+    }
+    std::string key;
+    decomposed(text, *nfd).toUTF8String(key);
+    return key;
+}
+
 bool isWhiteSpace(char32_t codePoint) {
     return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_WHITE_SPACE);
 }

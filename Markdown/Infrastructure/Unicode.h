@@ -25,6 +25,10 @@ bool isValidUTF8(std::string_view text);
 /// different ASCII texts are not, without normalizing.
 bool canonicallyEquivalent(std::string_view a, std::string_view b);
 
+/// A text that two texts have in common exactly when they are canonically equivalent, for use as a
+/// key: the canonical decomposition, or the text itself when it is ASCII or not well-formed UTF-8.
+std::string canonicalKey(std::string_view text);
+
 /// The White_Space property of a code point.
 bool isWhiteSpace(char32_t codePoint);
 /// The Alphabetic property of a code point.

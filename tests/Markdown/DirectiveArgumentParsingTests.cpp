@@ -71,6 +71,10 @@ TEST(DirectiveArgumentParsing, ArgumentTextsGiveTheirPairsAndErrors) {
         // Skipping stops before a comma, which the next pass finds unexpected.
         {": x, b: 1", "", "unexpected ',' at 1:5"},
         {"a: 1, a: 2", "a[1:1-1:2]=1[1:4-1:5], ; a[1:7-1:8]=2[1:10-1:11]", "duplicate 'a' at 1:1 and 1:7"},
+        // Names are compared by canonical equivalence; a duplicate points at the first of its name.
+        {"\u00E9: 1, e\u0301: 2, \u00E9: 3",
+         "\u00E9[1:1-1:3]=1[1:5-1:6], ; e\u0301[1:8-1:11]=2[1:13-1:14], ; \u00E9[1:16-1:18]=3[1:20-1:21]",
+         "duplicate 'e\u0301' at 1:1 and 1:8 ; duplicate '\u00E9' at 1:1 and 1:16"},
         {"a: \"x, y: z\"", "a[1:1-1:2]=x, y: z[1:5-1:12]", ""},
         {"a: \"\"", "a[1:1-1:2]=[1:5]", ""},
         {"\"long name\": 1", "long name[1:2-1:11]=1[1:14-1:15]", ""},
@@ -138,6 +142,28 @@ TEST(DirectiveArgumentParsing, ParsedDirectivesReportInputColumns) {
     EXPECT_EQ(describe(row->argumentText().parseNameValueArguments(errors)),
               "a[3:8-3:9]=1[3:11-3:12], ; b[4:6-4:7]=two[4:10-4:13]");
     EXPECT_TRUE(errors.empty());
+}
+
+// Shapes that once took time quadratic in their size, at a size that used to take seconds.
+TEST(DirectiveArgumentParsing, LongArgumentListsTakeLinearTime) {
+    constexpr int kArguments = 40000;
+    std::string lines = "@Many(";
+    std::string oneLine = "@Many(";
+    for (int i = 0; i < kArguments; ++i) {
+        lines += "a" + std::to_string(i) + ": 1,\n";
+        oneLine += "a" + std::to_string(i) + ": 1, ";
+    }
+    lines += ") {\n}\n";
+    oneLine += "a0: 2)\n";
+    const auto parsed = [](const std::string& text, std::vector<ParseError>& errors) {
+        const Document document = Document::parsing(text, std::nullopt, ParseOptions::parseBlockDirectives);
+        return document.child(0)->as<BlockDirective>()->argumentText().parseNameValueArguments(errors);
+    };
+    std::vector<ParseError> errors;
+    EXPECT_EQ(parsed(lines, errors).size(), std::size_t{kArguments});
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(parsed(oneLine, errors).size(), kArguments + 1u);
+    EXPECT_EQ(describe(errors), "duplicate 'a0' at 1:7 and 1:" + std::to_string(oneLine.size() - 6));
 }
 
 TEST(DirectiveArgumentParsingDeathTest, AParseIndexPastTheTextStops) {

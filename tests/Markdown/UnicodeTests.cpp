@@ -30,7 +30,9 @@ TEST(Unicode, CanonicalEquivalence) {
     for (const Case& c : cases) {
         EXPECT_EQ(canonicallyEquivalent(c.a, c.b), c.equivalent) << c.a << " | " << c.b;
         EXPECT_EQ(canonicallyEquivalent(c.b, c.a), c.equivalent) << c.b << " | " << c.a;
+        EXPECT_EQ(canonicalKey(c.a) == canonicalKey(c.b), c.equivalent) << c.a << " | " << c.b;
     }
+    EXPECT_EQ(canonicalKey("\u212A"), "K");  // KELVIN SIGN is canonically K
 }
 
 TEST(Unicode, ValidUTF8) {

@@ -164,7 +164,13 @@ void ParseContainerStack::accept(TrimmedLine line) {
 }
 
 void ParseContainerStack::acceptIntoDirective(TrimmedLine line) {
-    PendingBlockDirective attempt = *top().directive();
+    // The attempt works on a copy; the argument pieces, which an attempt only ever appends to, move
+    // over instead of being copied for every line of a long argument list.
+    PendingBlockDirective& current = *top().directive();
+    std::vector<TrimmedLine::Lex> pieces = std::move(current.argumentsText);
+    const std::size_t piecesBefore = pieces.size();
+    PendingBlockDirective attempt = current;
+    attempt.argumentsText = std::move(pieces);
     bool accepted = false;
     switch (attempt.parseState) {
         case State::argumentsText: accepted = attempt.parseArgumentsText(line); break;
@@ -201,6 +207,9 @@ void ParseContainerStack::acceptIntoDirective(TrimmedLine line) {
         }
         return;
     }
+    // Refused: the directive stays as it stood before the attempt.
+    attempt.argumentsText.resize(piecesBefore);
+    current.argumentsText = std::move(attempt.argumentsText);
     if (attempt.parseState != State::contents && attempt.parseState != State::contentsEnd) {
         closeTop();
     }
