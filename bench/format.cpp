@@ -1,6 +1,7 @@
 // Formatting a parsed document back to Markdown against the packaged cmark-gfm's own CommonMark
 // renderer on its own tree of the same input, in the same run. Both trees are parsed outside the
 // timed parts; the counter "ratio" is our time over cmark-gfm's.
+#include "CMarkDocument.h"
 #include "Corpora.h"
 #include "Markdown/Formatter/MarkupFormatter.h"
 #include "Markdown/Markdown.h"
@@ -20,29 +21,8 @@ namespace {
 using namespace markdown;
 using bench::corpus;
 
-/// cmark-gfm's tree of the text, with the library's option word and extensions.
-struct CMarkDocument {
-    cmark_parser* parser;
-    cmark_node* document;
-
-    explicit CMarkDocument(const std::string& text) {
-        cmark_gfm_core_extensions_ensure_registered();
-        parser = cmark_parser_new(MarkupParser::cmarkOptions({}));
-        for (const char* name : {"table", "strikethrough", "tasklist"}) {
-            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-        }
-        cmark_parser_feed(parser, text.data(), text.size());
-        document = cmark_parser_finish(parser);
-    }
-    ~CMarkDocument() {
-        cmark_node_free(document);
-        cmark_parser_free(parser);
-    }
-};
-
-double seconds(std::chrono::steady_clock::duration duration) {
-    return std::chrono::duration<double>(duration).count();
-}
+using bench::CMarkDocument;
+using bench::seconds;
 
 void BM_FormatAgainstCMarkCommonMark(benchmark::State& state) {
     const std::string& text = corpus(static_cast<int>(state.range(0)));

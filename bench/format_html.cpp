@@ -1,6 +1,7 @@
 // HTML output of the HTMLFormatter against the packaged cmark-gfm's HTML renderer, on the same
 // 10 MB corpora in the same run: rendering an already parsed tree, and text to HTML end to end.
 // Reports the time ratio (formatter / cmark-gfm) and both output sizes.
+#include "CMarkDocument.h"
 #include "Corpora.h"
 #include "Markdown/HTML/HTMLFormatter.h"
 #include "Markdown/Parser/MarkupParser.h"
@@ -18,39 +19,17 @@ namespace {
 
 using namespace markdown;
 
-/// cmark-gfm's parse of the text with the library's option word and extensions.
-struct CMarkDocument {
-    cmark_parser* parser;
-    cmark_node* document;
+using bench::CMarkDocument;
+using bench::seconds;
 
-    explicit CMarkDocument(const std::string& text) {
-        cmark_gfm_core_extensions_ensure_registered();
-        parser = cmark_parser_new(MarkupParser::cmarkOptions({}));
-        for (const char* name : {"table", "strikethrough", "tasklist"}) {
-            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-        }
-        cmark_parser_feed(parser, text.data(), text.size());
-        document = cmark_parser_finish(parser);
-    }
-    ~CMarkDocument() {
-        cmark_node_free(document);
-        cmark_parser_free(parser);
-    }
-    CMarkDocument(const CMarkDocument&) = delete;
-    CMarkDocument& operator=(const CMarkDocument&) = delete;
-
-    /// The HTML without source positions (the formatter writes none) and with raw HTML kept.
-    std::size_t renderedSize() const {
-        const int options = (MarkupParser::cmarkOptions({}) & ~CMARK_OPT_SOURCEPOS) | CMARK_OPT_UNSAFE;
-        char* html = cmark_render_html(document, options, cmark_parser_get_syntax_extensions(parser));
-        const std::size_t size = std::char_traits<char>::length(html);
-        free(html);
-        return size;
-    }
-};
-
-double seconds(std::chrono::steady_clock::duration duration) {
-    return std::chrono::duration<double>(duration).count();
+/// The size of cmark-gfm's HTML of its tree, without source positions (the formatter writes none)
+/// and with raw HTML kept.
+std::size_t renderedSize(const CMarkDocument& reference) {
+    const int options = (MarkupParser::cmarkOptions({}) & ~CMARK_OPT_SOURCEPOS) | CMARK_OPT_UNSAFE;
+    char* html = cmark_render_html(reference.document, options, cmark_parser_get_syntax_extensions(reference.parser));
+    const std::size_t size = std::char_traits<char>::length(html);
+    free(html);
+    return size;
 }
 
 void report(benchmark::State& state, double formatter, double cmark, std::size_t ours, std::size_t theirs,
@@ -73,7 +52,7 @@ void BM_FormatHTMLAgainstCMarkRenderer(benchmark::State& state) {
     std::size_t theirs = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        theirs = reference.renderedSize();
+        theirs = renderedSize(reference);
         const auto t1 = std::chrono::steady_clock::now();
         const std::string html = HTMLFormatter::format(document);
         const auto t2 = std::chrono::steady_clock::now();
@@ -96,7 +75,7 @@ void BM_MarkdownToHTMLAgainstCMark(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         {
             const CMarkDocument reference(text);
-            theirs = reference.renderedSize();
+            theirs = renderedSize(reference);
         }
         const auto t1 = std::chrono::steady_clock::now();
         const std::string html = HTMLFormatter::format(std::string_view(text));

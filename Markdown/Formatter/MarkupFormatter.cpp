@@ -602,7 +602,7 @@ void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
     descend(node);
 }
 
-void MarkupFormatter::visitUnorderedList(const UnorderedList& node) {
+void MarkupFormatter::visitList(const Markup& node) {
     if (node.indexInParent() > 0) {
         const std::optional<Markup> parent = node.parent();
         const std::optional<Markup> grandparent = parent ? parent->parent() : std::nullopt;
@@ -613,16 +613,9 @@ void MarkupFormatter::visitUnorderedList(const UnorderedList& node) {
     descend(node);
 }
 
-void MarkupFormatter::visitOrderedList(const OrderedList& node) {
-    if (node.indexInParent() > 0) {
-        const std::optional<Markup> parent = node.parent();
-        const std::optional<Markup> grandparent = parent ? parent->parent() : std::nullopt;
-        if (!grandparent || !isList(grandparent->kind())) {
-            ensurePendingNewlines(2);
-        }
-    }
-    descend(node);
-}
+void MarkupFormatter::visitUnorderedList(const UnorderedList& node) { visitList(node); }
+
+void MarkupFormatter::visitOrderedList(const OrderedList& node) { visitList(node); }
 
 void MarkupFormatter::visitListItem(const ListItem& node) {
     const std::optional<Markup> list = node.parent();

@@ -127,6 +127,8 @@ private:
 
     /// Schedules the node's children, then its finish step.
     void descend(const Markup& node, bool finish = false, bool secondAttempt = false);
+    /// A list of either kind: apart from a preceding sibling by a blank line unless it is nested.
+    void visitList(const Markup& node);
     void finish(const Task& task);
     void visitNextChild(Task cursor);
     void printTextRun(const Markup& parent, int64_t index);
