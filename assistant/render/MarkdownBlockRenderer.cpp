@@ -145,20 +145,8 @@ std::string linedText(const Markup& container) {
     return text;
 }
 
-bool isContainer(const Markup& node) {
-    switch (node.kind()) {
-        case MarkupKind::heading:
-        case MarkupKind::paragraph:
-        case MarkupKind::codeBlock:
-        case MarkupKind::htmlBlock:
-        case MarkupKind::table:
-        case MarkupKind::thematicBreak: return false;
-        default: return !node.isEmpty();
-    }
-}
-
 MarkdownElement viewAt(const Markup& node, int depth) {
-    if (depth >= kMaximumNestingDepth && isContainer(node)) {
+    if (depth >= kMaximumNestingDepth && !isLeafBlock(node)) {
         return readableFallback(linedText(node));
     }
     switch (node.kind()) {
