@@ -303,12 +303,15 @@ void TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, ParagraphL
 }
 
 TextBlockLayout::WidthLayout& TextBlockLayout::layOut(qreal width) const {
-    std::size_t use = layouts_[0].width == width ? 0 : layouts_[1].width == width ? 1 : 2;
-    if (use == 2) {
-        use = 1 - lastUsed_;
+    const auto found = std::find_if(layouts_.begin(), layouts_.end(),
+                                    [&](const WidthLayout& laid) { return laid.width == width; });
+    std::size_t use = static_cast<std::size_t>(found - layouts_.begin());
+    if (found == layouts_.end()) {
+        use = static_cast<std::size_t>(std::min_element(usedAt_.begin(), usedAt_.end()) - usedAt_.begin());
         layouts_[use] = WidthLayout{};
         layouts_[use].width = width;
     }
+    usedAt_[use] = ++useClock_;
     lastUsed_ = use;
     WidthLayout& laid = layouts_[use];
     laid.paragraphs.resize(paragraphs_.size());

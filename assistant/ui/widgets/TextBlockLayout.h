@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -115,8 +116,10 @@ private:
         /// A long paragraph's lines.
         std::vector<Line> lines;
     };
-    /// The text laid out for one width. Two are kept, as a scroll area asks for the width with and
-    /// without its scroll bar, again and again.
+    /// The text laid out for one width. Three are kept, as a scroll area asks for the width with and
+    /// without its scroll bar, again and again, and a layout that shows and hides the text between
+    /// two streamed snapshots asks for a third: evicting one of those would lay the whole text out
+    /// again each time.
     struct WidthLayout {
         qreal width = -1;
         std::vector<ParagraphLayout> paragraphs;
@@ -163,8 +166,12 @@ private:
     QTextOption option_;
 
     mutable std::vector<Paragraph> paragraphs_;
-    mutable std::array<WidthLayout, 2> layouts_;
-    /// The layout used last (the other is the one to reuse for a new width).
+    mutable std::array<WidthLayout, 3> layouts_;
+    /// When each layout was used last, on the clock below (a new width takes the one used least
+    /// recently).
+    mutable std::array<std::uint64_t, 3> usedAt_{};
+    mutable std::uint64_t useClock_ = 0;
+    /// The layout used last.
     mutable std::size_t lastUsed_ = 0;
     /// Heights already measured, by width (layouts ask for a few widths over and over).
     mutable std::vector<std::pair<qreal, qreal>> heights_;

@@ -105,6 +105,31 @@ TEST(TextBlockLayout, AppendingLaysOutLikeSettingTheWholeText) {
     EXPECT_EQ(grown.wordAt(3005), whole.wordAt(3005));
 }
 
+TEST(TextBlockLayout, AppendingWhileAskedAtThreeWidthsKeepsEachLikeAFreshLayout) {
+    // A streamed plain text is asked for the width with and without the scroll bar and, between
+    // snapshots, for a third: each width's layout follows every append.
+    const QFont font = calloutFont();
+    const QString text = mixedProse(5000) + QStringLiteral("\nshort\n") + QString(3000, QLatin1Char('z'));
+    const std::vector<qreal> widths{286, 300, 700};
+    TextBlockLayout grown;
+    grown.setFont(font);
+    int round = 0;
+    for (qsizetype at = 0; at < text.size(); at += 97) {
+        grown.appendText(QStringView(text).mid(at, 97));
+        grown.height(widths[static_cast<std::size_t>(round++) % widths.size()]);
+    }
+    TextBlockLayout whole;
+    whole.setFont(font);
+    whole.setText(text);
+    for (const qreal width : widths) {
+        ASSERT_EQ(grown.height(width), whole.height(width)) << width;
+        for (int y = 0; y < whole.height(width); y += 11) {
+            ASSERT_EQ(grown.positionAt(QPointF(width / 2, y), width), whole.positionAt(QPointF(width / 2, y), width))
+                << width << " " << y;
+        }
+    }
+}
+
 TEST(TextBlockLayout, ControlCharactersAndInvalidUtf8AreLaidOut) {
     TextBlockLayout nul;
     nul.setFont(calloutFont());
