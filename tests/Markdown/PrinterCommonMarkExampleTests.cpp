@@ -53,7 +53,7 @@ std::size_t occurrences(const std::string& text, std::string_view part) {
     return count;
 }
 
-TEST(PrinterSpecExamples, EveryExampleFormatsAndDumpsUnderEveryOption) {
+TEST(PrinterCommonMarkExamples, EveryExampleFormatsAndDumpsUnderEveryOption) {
     const std::vector<CommonMarkExample> examples = commonMarkExamples();
     ASSERT_GT(examples.size(), 600u) << "the CommonMark examples of the cmark-gfm package are missing";
     const ParseOptions parseOptions[] = {
@@ -208,7 +208,7 @@ std::string normalizedHTML(std::string html) {
     return decoded;
 }
 
-TEST(PrinterSpecExamples, HTMLMatchesCMarkGFMsRendererOnceTheDifferencesByDesignAreTakenOut) {
+TEST(PrinterCommonMarkExamples, HTMLMatchesCMarkGFMsRendererOnceTheDifferencesByDesignAreTakenOut) {
     const std::vector<CommonMarkExample> examples = commonMarkExamples();
     ASSERT_GT(examples.size(), 600u);
     int compared = 0;
