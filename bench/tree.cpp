@@ -73,20 +73,25 @@ void BM_TreeBytesPerNode(benchmark::State& state) {
     state.SetLabel(parsed ? "parsed (arena)" : "built (heap)");
 }
 
+/// Visits every node of the tree in document order through public handles; returns how many.
+int64_t visitAll(const Markup& document) {
+    int64_t visited = 0;
+    std::vector<Markup> pending{document};
+    while (!pending.empty()) {
+        Markup current = std::move(pending.back());
+        pending.pop_back();
+        ++visited;
+        for (const Markup& child : current.children().reversed()) {
+            pending.push_back(child);
+        }
+    }
+    return visited;
+}
+
 void BM_ParsedWalk(benchmark::State& state) {
     const Markup document(MarkupData::makeRoot(parseTree()));
     for (auto _ : state) {
-        int64_t visited = 0;
-        std::vector<Markup> pending{document};
-        while (!pending.empty()) {
-            Markup current = std::move(pending.back());
-            pending.pop_back();
-            ++visited;
-            for (const Markup& child : current.children().reversed()) {
-                pending.push_back(child);
-            }
-        }
-        benchmark::DoNotOptimize(visited);
+        benchmark::DoNotOptimize(visitAll(document));
     }
     perNode(state);
 }
@@ -116,17 +121,7 @@ void BM_Create(benchmark::State& state) {
 void BM_Walk(benchmark::State& state) {
     const Markup document(MarkupData::makeRoot(buildTree()));
     for (auto _ : state) {
-        int64_t visited = 0;
-        std::vector<Markup> pending{document};
-        while (!pending.empty()) {
-            Markup current = std::move(pending.back());
-            pending.pop_back();
-            ++visited;
-            for (const Markup& child : current.children().reversed()) {
-                pending.push_back(child);
-            }
-        }
-        benchmark::DoNotOptimize(visited);
+        benchmark::DoNotOptimize(visitAll(document));
     }
     state.counters["per_node"] =
         benchmark::Counter(static_cast<double>(nodeCount()),
