@@ -129,7 +129,7 @@ std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText) {
 
 void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context) {
     const std::size_t begin = out.size();
-    if (text.find_first_of("*_~`\\[]<&\"'-.\n\r!|#") == std::string_view::npos) {
+    if (text.find_first_of("*_~`\\[]<&\"'-.\n\r!|#^") == std::string_view::npos) {
         out += text;
         return;
     }
@@ -199,6 +199,8 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
                 out += "&#13;";
                 break;
             case '!':
+            case '^':
+                // Before a link, "![" would open an image and "^[" an attribute span.
                 if (context.beforeLink && i + 1 == text.size()) out += '\\';
                 out += c;
                 break;
@@ -226,7 +228,7 @@ bool mayOpenBlock(std::string_view piece) {
     }
     const char c = piece[0];
     return c == ' ' || c == '\t' || c == '#' || c == '>' || c == '=' || c == '-' || c == '+' || c == '*' || c == '[' ||
-           isDigit(c);
+           c == '|' || c == ':' || c == '@' || isDigit(c);
 }
 
 std::string escapeLineStart(std::string_view piece, bool afterListMarker) {
@@ -242,8 +244,13 @@ std::string escapeLineStart(std::string_view piece, bool afterListMarker) {
         while (run < piece.size() && piece[run] == '#') ++run;
         if (run <= 6 && endsToken(run)) return "\\" + std::string(piece);
     }
-    if (c == '>' || c == '=') return "\\" + std::string(piece);
-    if ((c == '-' && (endsToken(1) || piece[1] == '-')) || ((c == '+' || c == '*') && endsToken(1))) {
+    // A bar or a colon before a hyphen could begin a table's delimiter row under a line that would
+    // then be its head; an at sign, a directive.
+    if (c == '>' || c == '=' || c == '|' || c == '@' || (c == ':' && piece.size() > 1 && piece[1] == '-')) {
+        return "\\" + std::string(piece);
+    }
+    if ((c == '-' && (endsToken(1) || piece[1] == '-' || piece[1] == '|' || piece[1] == ':')) ||
+        ((c == '+' || c == '*') && endsToken(1))) {
         return "\\" + std::string(piece);
     }
     if (isDigit(c)) {
@@ -323,6 +330,29 @@ bool isAutolinkDestination(std::string_view destination) {
         if (u <= ' ' || u == 0x7F || c == '<' || c == '>' || c == '&' || c == '\\') return false;
     }
     return true;
+}
+
+bool isEmailAutolinkAddress(std::string_view address) {
+    const std::size_t at = address.find('@');
+    if (at == 0 || at == std::string_view::npos) {
+        return false;
+    }
+    constexpr std::string_view localPunctuation = ".!#$%&'*+/=?^_`{|}~-";
+    for (char c : address.substr(0, at)) {
+        if (!isAlphanumeric(c) && localPunctuation.find(c) == std::string_view::npos) return false;
+    }
+    // Labels of letters, digits and inner hyphens, at most 63 characters, between full stops.
+    std::string_view domain = address.substr(at + 1);
+    while (true) {
+        const std::size_t dot = domain.find('.');
+        const std::string_view label = domain.substr(0, dot);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+        for (char c : label) {
+            if (!isAlphanumeric(c) && c != '-') return false;
+        }
+        if (dot == std::string_view::npos) return true;
+        domain = domain.substr(dot + 1);
+    }
 }
 
 std::string codeSpan(std::string_view code, bool inTableCell) {

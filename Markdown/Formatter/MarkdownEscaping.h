@@ -15,7 +15,8 @@ struct TextContext {
     bool inTableCell = false;
     /// The run ends an ATX heading: a trailing run of number signs would be read as its closing.
     bool endsATXHeading = false;
-    /// A link follows the run: a final exclamation mark would make it an image.
+    /// A link follows the run: a final exclamation mark would make it an image, a final caret an
+    /// attribute span.
     bool beforeLink = false;
 };
 
@@ -44,6 +45,10 @@ std::string infoString(std::string_view info);
 /// Whether a destination can be written between angle brackets as an autolink and read back as
 /// the same destination.
 bool isAutolinkDestination(std::string_view destination);
+
+/// Whether an address can be written between angle brackets as an e-mail autolink, which reads
+/// back as a link to "mailto:" and the address.
+bool isEmailAutolinkAddress(std::string_view address);
 
 /// A code span for the code: a backtick run that does not occur in it, with a space of padding
 /// where the parser would otherwise eat or join one. In a table cell bars are escaped.

@@ -288,11 +288,44 @@ bool MarkupFormatter::takesAlternateMarker(const Markup& list) const {
 
 std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
     using Marker = Options::UnorderedListMarker;
-    Marker marker = formattingOptions.unorderedListMarker;
-    if (takesAlternateMarker(list)) {
-        marker = marker == Marker::dash ? Marker::plus : Marker::dash;
+    const auto other = [](Marker marker) { return marker == Marker::dash ? Marker::plus : Marker::dash; };
+    const auto position = [](const Markup& node) {
+        return SiblingPosition{node.parent()->raw().markup.get(), node.indexInParent()};
+    };
+    // A list that begins an item's content shares the line of that item's marker, and three markers
+    // of one character in a row there read as a thematic break: such a list takes the other marker
+    // than the list around it. Known markers are kept, so deep nesting is walked once.
+    std::vector<Markup> chain{list};
+    std::optional<Marker> outerMarker;
+    while (true) {
+        const Markup& inner = chain.back();
+        const std::optional<Markup> item = inner.parent();
+        if (!item) {
+            break;
+        }
+        if (auto known = unorderedMarkers_.find(position(inner)); known != unorderedMarkers_.end()) {
+            chain.pop_back();
+            outerMarker = known->second;
+            break;
+        }
+        const std::optional<Markup> outer = item->parent();
+        if (inner.indexInParent() != 0 || item->kind() != MarkupKind::listItem || !outer ||
+            outer->kind() != MarkupKind::unorderedList || !outer->parent()) {
+            break;
+        }
+        chain.push_back(*outer);
     }
-    return std::string(rawValue(marker));
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        Marker marker = outerMarker ? other(*outerMarker) : formattingOptions.unorderedListMarker;
+        if (takesAlternateMarker(*at)) {
+            marker = other(marker);
+        }
+        if (at->parent()) {
+            unorderedMarkers_[position(*at)] = marker;
+        }
+        outerMarker = marker;
+    }
+    return std::string(rawValue(*outerMarker));
 }
 
 // MARK: - The walk
@@ -305,11 +338,14 @@ void MarkupFormatter::visit(const Markup& node) {
         inTableCell_ = false;
         heading_.reset();
         emphasisMarkers_.clear();
+        strikethroughDepth_ = 0;
         alternateMarkers_.clear();
+        unorderedMarkers_.clear();
         for (std::optional<Markup> ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
             const MarkupKind kind = ancestor->kind();
             linkTextDepth_ += kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
             inTableCell_ = inTableCell_ || kind == MarkupKind::tableCell;
+            strikethroughDepth_ += kind == MarkupKind::strikethrough;
             if (kind == MarkupKind::heading && !heading_) {
                 enterHeading(*ancestor->as<Heading>());
             }
@@ -383,10 +419,13 @@ void MarkupFormatter::finish(const Task& task) {
         case MarkupKind::emphasis:
         case MarkupKind::strong:
             print(emphasisDelimiter(node), node);
+            closedEmphasisMarker_ = emphasisMarkers_.back();
+            closedEmphasisEnd_ = result_.size();
             emphasisMarkers_.pop_back();
             break;
         case MarkupKind::strikethrough:
-            print("~", node);
+            --strikethroughDepth_;
+            print(strikethroughDelimiter(), node);
             break;
         case MarkupKind::heading: {
             heading_.reset();
@@ -529,7 +568,8 @@ void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
     }
     const std::string info = language ? *language : formattingOptions.defaultCodeBlockLanguage.value_or("");
     const std::string fence = escaping::codeFence(node.code(), info);
-    print(fence + escaping::infoString(info), node);
+    // An info string that begins with the fence's character would lengthen the fence.
+    print(fence + (!info.empty() && info.front() == fence.front() ? " " : "") + escaping::infoString(info), node);
     queueNewline();
     const std::vector<std::string_view> lines = linesOf(node.code());
     for (std::string_view line : lines) {
@@ -574,12 +614,12 @@ void MarkupFormatter::visitThematicBreak(const ThematicBreak& node) {
 
 void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
     const std::optional<Markup> parent = node.parent();
-    if (parent && parent->kind() == MarkupKind::blockQuote) {
-        if (node.indexInParent() > 0) {
-            queueNewline();
-        }
+    const bool inQuote = parent && parent->kind() == MarkupKind::blockQuote;
+    if (inQuote && node.indexInParent() > 0 && siblingKind(*parent, node.indexInParent() - 1) != MarkupKind::blockQuote) {
+        queueNewline();
     } else if (node.indexInParent() > 0) {
-        // The blank line before a quote carries its parent's prefix, not the quote marker.
+        // The blank line before a quote carries its parent's prefix, not the quote marker: quotes
+        // next to each other would read back as one.
         queueNewline();
         addressPendingNewlines(*parent);
         queueNewline();
@@ -606,7 +646,10 @@ void MarkupFormatter::visitList(const Markup& node) {
     if (node.indexInParent() > 0) {
         const std::optional<Markup> parent = node.parent();
         const std::optional<Markup> grandparent = parent ? parent->parent() : std::nullopt;
-        if (!grandparent || !isList(grandparent->kind())) {
+        // An empty item cannot interrupt a paragraph (and a lone "-" would underline it): a
+        // nested list that begins with one stands after a blank line.
+        const bool startsEmpty = node.childCount() > 0 && node.raw().markup->child(0)->childCount() == 0;
+        if (!grandparent || !isList(grandparent->kind()) || startsEmpty) {
             ensurePendingNewlines(2);
         }
     }
@@ -637,6 +680,16 @@ void MarkupFormatter::visitListItem(const ListItem& node) {
     if (printedMarker && checkbox.empty()) {
         state_.atLineStart = true;
         state_.afterListMarker = true;
+    }
+    // A task box is read only before a paragraph, and only on the line of its own item's marker:
+    // another first block, or a nested task item, begins on the next line.
+    if (printedMarker && node.childCount() > 0) {
+        const RawMarkup& first = *node.raw().markup->child(0);
+        const bool nestedTask = isList(first.kind()) && first.childCount() > 0 &&
+                                first.child(0)->data().as<RawMarkupData::ListItem>()->checkbox;
+        if ((!checkbox.empty() && first.kind() != MarkupKind::paragraph) || nestedTask) {
+            queueNewline();
+        }
     }
     descend(node);
 }
@@ -788,6 +841,10 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
             }
         }
     }
+    // Right after another emphasis's closing delimiter, the same character would join both runs.
+    if (closedEmphasisEnd_ == result_.size() && state_.queuedNewlines == 0 && closedEmphasisMarker_ == marker) {
+        marker = other(marker);
+    }
     if (marker == Marker::underline && (touchesWord(node, -1) || touchesWord(node, 1))) {
         marker = Marker::star;
     }
@@ -806,8 +863,14 @@ void MarkupFormatter::visitStrong(const Strong& node) {
     descend(node, true);
 }
 
+std::string_view MarkupFormatter::strikethroughDelimiter() const {
+    // A strikethrough inside another takes the other run length: runs of one length pair up.
+    return strikethroughDepth_ % 2 == 0 ? "~" : "~~";
+}
+
 void MarkupFormatter::visitStrikethrough(const Strikethrough& node) {
-    print("~", node);
+    print(strikethroughDelimiter(), node);
+    ++strikethroughDepth_;
     descend(node, true);
 }
 
@@ -828,6 +891,18 @@ void MarkupFormatter::visitLink(const Link& node) {
         escaping::isAutolinkDestination(*destination) && !node.title()) {
         print("<" + *destination + ">", node);
         return;
+    }
+    // Links do not nest: in the text of another link, an e-mail link is written as an autolink,
+    // the one form that a link's text can hold.
+    if (linkTextDepth_ > 0 && destination && destination->starts_with("mailto:") && node.childCount() == 1 &&
+        !node.title()) {
+        const RawMarkupRef& child = node.raw().markup->child(0);
+        const std::string_view address = std::string_view(*destination).substr(7);
+        if (child->kind() == MarkupKind::text && child->data().as<RawMarkupData::Text>()->string == address &&
+            escaping::isEmailAutolinkAddress(address)) {
+            print("<" + std::string(address) + ">", node);
+            return;
+        }
     }
     beginAtomic(node, false);
 }
@@ -850,7 +925,12 @@ void MarkupFormatter::visitLineBreak(const LineBreak& node) {
         print(" ", node);
         return;
     }
-    print("  ", node);
+    // Two spaces with nothing before them on the line would end the paragraph, after an opening
+    // delimiter they would keep it from opening, and after a space or a tab they would read back
+    // as part of the break: there a backslash marks the break.
+    const bool backslash = node.indexInParent() == 0 || state_.queuedNewlines > 0 || state_.atLineStart ||
+                           endsWithSpace(state_.resultBytes);
+    print(backslash ? "\\" : "  ", node);
     queueNewline();
 }
 

@@ -141,6 +141,7 @@ private:
     void printDoxygenCommand(const Markup& node, std::string_view name, const std::string* parameter);
     bool printsATX(const Heading& heading) const;
     std::string emphasisDelimiter(const Markup& node) const;
+    std::string_view strikethroughDelimiter() const;
     void enterHeading(const Heading& node);
     void enterEmphasis(const Markup& node);
     std::string unorderedMarker(const Markup& list) const;
@@ -157,6 +158,10 @@ private:
     bool headingPrintsATX_ = true;
     /// The marker of each emphasis being printed, innermost last.
     std::vector<Options::EmphasisMarker> emphasisMarkers_;
+    int64_t strikethroughDepth_ = 0;
+    /// The marker of the emphasis closed last, and where the output ended after its delimiter.
+    Options::EmphasisMarker closedEmphasisMarker_ = Options::EmphasisMarker::star;
+    std::size_t closedEmphasisEnd_ = std::string::npos;
     /// Whether the list at (siblings, index) takes the other marker.
     struct SiblingPosition {
         const RawMarkup* siblings;
@@ -169,6 +174,8 @@ private:
         }
     };
     mutable std::unordered_map<SiblingPosition, bool, SiblingPositionHash> alternateMarkers_;
+    /// The marker of the unordered list at (siblings, index).
+    mutable std::unordered_map<SiblingPosition, Options::UnorderedListMarker, SiblingPositionHash> unorderedMarkers_;
     /// Atomic inlines being printed a second time.
     int64_t reprintDepth_ = 0;
     // Reused by the text visits.

@@ -56,10 +56,27 @@ struct CellLayout {
     uint64_t colspan = 1;
 };
 
-/// A cell holding only a caret would read back as a cell continued from above.
+/// A cell's text as the row holds it. A cell holding only a caret would read back as a cell
+/// continued from above (which a head cell may be); a backslash before the bar that ends the cell
+/// would escape the bar; white space at either edge is trimmed off a cell.
 std::string cellText(const Table::Cell& cell, const MarkupFormatter::Options& options) {
     std::string text = MarkupFormatter::formatIndependently(cell, options);
-    return text == "^" ? "\\^" : text;
+    if (text == "^") {
+        return cell.rowspan() == 0 ? text : "\\^";
+    }
+    const auto reference = [](char c) { return c == '\v' ? std::string("&#11;") : std::string("&#12;"); };
+    if (!text.empty() && (text.front() == '\v' || text.front() == '\f')) {
+        text = reference(text.front()) + text.substr(1);
+    }
+    if (!text.empty() && (text.back() == '\v' || text.back() == '\f')) {
+        const char last = text.back();
+        text.pop_back();
+        text += reference(last);
+    }
+    if (!text.empty() && text.back() == '\\') {
+        text += ' ';
+    }
+    return text;
 }
 
 std::vector<CellLayout> rowLayout(const Markup& row, const MarkupFormatter::Options& options, bool isHead) {

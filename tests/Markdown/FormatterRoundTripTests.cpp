@@ -3,14 +3,12 @@
 // packaged cmark-gfm's own CommonMark renderer runs on the same inputs in the same run, its output
 // read back by the same parser, and its share is the bar to meet.
 //
-// Trees are compared by kinds, payloads and structure; not by ranges, and not by the start numbers
-// of ordered lists, which the numbering option decides. Adjacent texts are compared joined: the
-// parser splits text at escapes and brackets, so the same text may come in several pieces (empty
-// ones included).
+// Trees are compared by kinds, payloads and structure (TreeComparison.h).
 #include "Markdown/Formatter/MarkupFormatter.h"
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/MarkupParser.h"
 #include "CommonMarkExamples.h"
+#include "TreeComparison.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -25,48 +23,7 @@
 namespace markdown {
 namespace {
 
-/// A node's children with runs of adjacent texts joined into one.
-std::vector<RawMarkupRef> joinedChildren(const RawMarkup& node) {
-    std::vector<RawMarkupRef> children;
-    for (const RawMarkupRef& child : node.children()) {
-        if (child->kind() == MarkupKind::text && child->data().as<RawMarkupData::Text>()->string.empty()) {
-            continue;
-        }
-        if (!children.empty() && child->kind() == MarkupKind::text && children.back()->kind() == MarkupKind::text) {
-            std::string joined = children.back()->data().as<RawMarkupData::Text>()->string +
-                                 child->data().as<RawMarkupData::Text>()->string;
-            children.back() = RawMarkup::create(RawMarkupData::Text{std::move(joined)}, std::nullopt);
-        } else {
-            children.push_back(child);
-        }
-    }
-    return children;
-}
-
-bool sameTree(const RawMarkup& first, const RawMarkup& second) {
-    std::vector<std::pair<RawMarkupRef, RawMarkupRef>> pending;
-    const auto equalNodes = [](const RawMarkup& a, const RawMarkup& b) {
-        if (a.kind() != b.kind()) return false;
-        return a.kind() == MarkupKind::orderedList || a.data() == b.data();
-    };
-    if (!equalNodes(first, second)) return false;
-    const auto pushChildren = [&](const RawMarkup& a, const RawMarkup& b) {
-        std::vector<RawMarkupRef> left = joinedChildren(a), right = joinedChildren(b);
-        if (left.size() != right.size()) return false;
-        for (std::size_t i = 0; i < left.size(); ++i) {
-            if (!equalNodes(*left[i], *right[i])) return false;
-            pending.emplace_back(left[i], right[i]);
-        }
-        return true;
-    };
-    if (!pushChildren(first, second)) return false;
-    while (!pending.empty()) {
-        auto [a, b] = std::move(pending.back());
-        pending.pop_back();
-        if (!pushChildren(*a, *b)) return false;
-    }
-    return true;
-}
+using fixtures::sameTree;
 
 bool textHoldsTab(const RawMarkup& root) {
     std::vector<const RawMarkup*> pending{&root};
@@ -297,6 +254,42 @@ TEST(FormatterRoundTrip, NestedItemsAndQuotesKeepTheirNesting) {
         const std::string formatted = first.format();
         EXPECT_TRUE(sameTree(*first.raw().markup, *Document::parsing(formatted).raw().markup))
             << markdown << "\n---- formatted\n" << formatted;
+    }
+}
+
+/// Dense texts that read back as other trees once: each with what it used to be printed as.
+TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
+    const std::vector<std::pair<std::string, const char*>> cases = {
+        {"\\\n!", "a hard break first on its line, once two spaces alone"},
+        {"*\\\n)*", "a hard break first in emphasis, before what reads as a list marker"},
+        {"__\\\n+__", "a hard break first in strong emphasis"},
+        {"a \\\na", "a space before a hard break, once merged into its marker"},
+        {"a\t\\\nb", "a tab before a hard break"},
+        {"[<a@a>]()", "an e-mail autolink in link text"},
+        {"*a*_a_", "neighbouring emphasis, once one marker"},
+        {"**a**__b__", "neighbouring strong emphasis"},
+        {"^\n-|", "a caret alone in a head cell"},
+        {"\\\n|-", "a head cell ending in a backslash"},
+        {"~~~ ~`", "a fence info string holding a tilde and a backtick"},
+        {"``` a~\nx\n```", "a fence info string holding a tilde"},
+        {"+ a\n\n  +", "an empty nested item, once a heading underline"},
+        {"- [\n:-", "a lazy line indented into its item, once a table"},
+        {">* + -\n", "nested items whose last is empty, once a thematic break"},
+        {">>\n>\n>>", "empty nested quotes, once merged"},
+        {"\\^[]()", "a caret before a link, once an attribute span"},
+        {"~~@~@~@~~", "strikethrough around a single tilde"},
+        {"* [x] a\n  =", "a task item whose first block is a heading"},
+        {"- [ ] > a", "a task item whose first block is a quote"},
+        {"- [3]:a\n  * [ ] ", "a task item on its parent's marker line"},
+        {"\x0b!\n-|", "a vertical tab at a cell's edge"},
+    };
+    for (const auto& [markdown, what] : cases) {
+        const Document first = Document::parsing(markdown);
+        const std::string formatted = first.format();
+        const Document back = Document::parsing(formatted);
+        EXPECT_TRUE(sameTree(*first.raw().markup, *back.raw().markup))
+            << what << "\n---- input\n" << markdown << "\n---- formatted\n" << formatted;
+        EXPECT_EQ(back.format(), formatted) << what << "\n---- input\n" << markdown;
     }
 }
 

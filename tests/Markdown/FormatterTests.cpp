@@ -419,9 +419,13 @@ TEST(FormatterDepth, HundredThousandNestedQuotesItemsAndEmphasesFormatWithoutRec
     for (int i = 0; i < depth; ++i) quotes += "> ";
     EXPECT_EQ(Document::parsing(quotes + "x").format(), quotes + "x");
     EXPECT_EQ(Document::parsing(quotes + "x").format(lineLimit(80)), quotes + "x");
-    std::string items;
-    for (int i = 0; i < depth; ++i) items += "- ";
-    EXPECT_EQ(Document::parsing(items + "x").format(), items + "x");
+    // Lists that share a line alternate their markers: three dashes there would be a break.
+    std::string items, alternating;
+    for (int i = 0; i < depth; ++i) {
+        items += "- ";
+        alternating += i % 2 == 0 ? "- " : "+ ";
+    }
+    EXPECT_TRUE(Document::parsing(items + "x").format() == alternating + "x");
     std::string emphasis;
     for (int i = 0; i < depth; ++i) emphasis += "*a ";
     emphasis += "x";

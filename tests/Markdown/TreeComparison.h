@@ -1,0 +1,62 @@
+// Comparing a tree with the tree its printed form reads back as: kinds, payloads and structure;
+// not ranges, and not the start numbers of ordered lists, which the numbering option decides.
+// Adjacent texts are compared joined: the parser splits text at escapes and brackets, so the same
+// text may come in several pieces (empty ones included).
+#pragma once
+
+#include "Markdown/Markdown.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace markdown::fixtures {
+
+/// A node's children with runs of adjacent texts joined into one.
+inline std::vector<RawMarkupRef> joinedChildren(const RawMarkup& node) {
+    std::vector<RawMarkupRef> children;
+    for (const RawMarkupRef& child : node.children()) {
+        if (child->kind() == MarkupKind::text && child->data().as<RawMarkupData::Text>()->string.empty()) {
+            continue;
+        }
+        if (!children.empty() && child->kind() == MarkupKind::text && children.back()->kind() == MarkupKind::text) {
+            std::string joined = children.back()->data().as<RawMarkupData::Text>()->string +
+                                 child->data().as<RawMarkupData::Text>()->string;
+            children.back() = RawMarkup::create(RawMarkupData::Text{std::move(joined)}, std::nullopt);
+        } else {
+            children.push_back(child);
+        }
+    }
+    return children;
+}
+
+inline bool sameTree(const RawMarkup& first, const RawMarkup& second) {
+    std::vector<std::pair<RawMarkupRef, RawMarkupRef>> pending;
+    const auto equalNodes = [](const RawMarkup& a, const RawMarkup& b) {
+        if (a.kind() != b.kind()) return false;
+        return a.kind() == MarkupKind::orderedList || a.data() == b.data();
+    };
+    if (!equalNodes(first, second)) return false;
+    const auto pushChildren = [&](const RawMarkup& a, const RawMarkup& b) {
+        std::vector<RawMarkupRef> left = joinedChildren(a), right = joinedChildren(b);
+        if (left.size() != right.size()) return false;
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            if (!equalNodes(*left[i], *right[i])) return false;
+            pending.emplace_back(left[i], right[i]);
+        }
+        return true;
+    };
+    if (!pushChildren(first, second)) return false;
+    while (!pending.empty()) {
+        auto [a, b] = std::move(pending.back());
+        pending.pop_back();
+        if (!pushChildren(*a, *b)) return false;
+    }
+    return true;
+}
+
+inline bool sameTree(const Markup& first, const Markup& second) {
+    return sameTree(*first.raw().markup, *second.raw().markup);
+}
+
+}  // namespace markdown::fixtures
