@@ -129,7 +129,11 @@ std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText) {
 
 void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context) {
     const std::size_t begin = out.size();
-    if (text.find_first_of("*_~`\\[]<&\"'-.\n\r!|#^") == std::string_view::npos) {
+    const std::size_t lastBrace = context.endsLineInDirective && text.find_last_not_of(" \t") != std::string_view::npos &&
+                                          text[text.find_last_not_of(" \t")] == '}'
+                                      ? text.find_last_not_of(" \t")
+                                      : std::string_view::npos;
+    if (text.find_first_of("*_~`\\[]<&\"'-.\n\r!|#^") == std::string_view::npos && lastBrace == std::string_view::npos) {
         out += text;
         return;
     }
@@ -208,6 +212,9 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
                 if (context.inTableCell) out += '\\';
                 out += c;
                 break;
+            case '}':
+                out += i == lastBrace ? "&#125;" : "}";
+                break;
             default:
                 out += c;
         }
@@ -228,7 +235,7 @@ bool mayOpenBlock(std::string_view piece) {
     }
     const char c = piece[0];
     return c == ' ' || c == '\t' || c == '#' || c == '>' || c == '=' || c == '-' || c == '+' || c == '*' || c == '[' ||
-           c == '|' || c == ':' || c == '@' || isDigit(c);
+           c == '|' || c == ':' || c == '@' || c == '}' || isDigit(c);
 }
 
 std::string escapeLineStart(std::string_view piece, bool afterListMarker) {
@@ -245,8 +252,8 @@ std::string escapeLineStart(std::string_view piece, bool afterListMarker) {
         if (run <= 6 && endsToken(run)) return "\\" + std::string(piece);
     }
     // A bar or a colon before a hyphen could begin a table's delimiter row under a line that would
-    // then be its head; an at sign, a directive.
-    if (c == '>' || c == '=' || c == '|' || c == '@' || (c == ':' && piece.size() > 1 && piece[1] == '-')) {
+    // then be its head; an at sign, a directive; a closing brace, the directive around it.
+    if (c == '>' || c == '=' || c == '|' || c == '@' || c == '}' || (c == ':' && piece.size() > 1 && piece[1] == '-')) {
         return "\\" + std::string(piece);
     }
     if ((c == '-' && (endsToken(1) || piece[1] == '-' || piece[1] == '|' || piece[1] == ':')) ||

@@ -15,6 +15,8 @@ struct TextContext {
     bool inTableCell = false;
     /// The run ends an ATX heading: a trailing run of number signs would be read as its closing.
     bool endsATXHeading = false;
+    /// The run ends a line inside a directive's block, where a final closing brace would close it.
+    bool endsLineInDirective = false;
     /// A link follows the run: a final exclamation mark would make it an image, a final caret an
     /// attribute span.
     bool beforeLink = false;

@@ -254,15 +254,15 @@ std::optional<std::string> MarkupFormatter::numeralPrefix(const Markup& listItem
         number = numerals.number > std::numeric_limits<uint64_t>::max() - index ? std::numeric_limits<uint64_t>::max()
                                                                                 : numerals.number + index;
     }
-    return std::to_string(number) + (takesAlternateMarker(*list) ? ") " : ". ");
+    return std::to_string(number) + (listRow(*list).alternate ? ") " : ". ");
 }
 
-bool MarkupFormatter::takesAlternateMarker(const Markup& list) const {
+MarkupFormatter::ListRow MarkupFormatter::listRow(const Markup& list) const {
     // Consecutive lists of one kind would read back as one list: every second one of a row of such
     // siblings takes the other marker. Known answers are kept, so a long row is walked once.
     const std::optional<Markup> parent = list.parent();
     if (!parent) {
-        return false;
+        return {};
     }
     const RawMarkup* siblings = parent->raw().markup.get();
     const int64_t index = list.indexInParent();
@@ -271,19 +271,25 @@ bool MarkupFormatter::takesAlternateMarker(const Markup& list) const {
         return known->second;
     }
     int64_t first = index;
-    bool alternate = false;
+    ListRow row;
+    bool found = false;
     while (first > 0 && siblings->child(first - 1)->kind() == list.kind()) {
         known = alternateMarkers_.find({siblings, first - 1});
         if (known != alternateMarkers_.end()) {
-            alternate = !known->second;
+            row = {!known->second.alternate, known->second.startsAtFirstChild};
+            found = true;
             break;
         }
         --first;
     }
-    for (int64_t at = first; at <= index; ++at, alternate = !alternate) {
-        alternateMarkers_[{siblings, at}] = alternate;
+    if (!found) {
+        row.startsAtFirstChild = first == 0;
     }
-    return !alternate;
+    for (int64_t at = first; at <= index; ++at, row.alternate = !row.alternate) {
+        alternateMarkers_[{siblings, at}] = row;
+    }
+    row.alternate = !row.alternate;
+    return row;
 }
 
 std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
@@ -293,8 +299,8 @@ std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
         return SiblingPosition{node.parent()->raw().markup.get(), node.indexInParent()};
     };
     // A list that begins an item's content shares the line of that item's marker, and three markers
-    // of one character in a row there read as a thematic break: such a list takes the other marker
-    // than the list around it. Known markers are kept, so deep nesting is walked once.
+    // of one character in a row there read as a thematic break: such a list (and the row of lists
+    // it begins) takes the other marker than the list around it. Known markers are kept, so deep nesting is walked once.
     std::vector<Markup> chain{list};
     std::optional<Marker> outerMarker;
     while (true) {
@@ -309,7 +315,7 @@ std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
             break;
         }
         const std::optional<Markup> outer = item->parent();
-        if (inner.indexInParent() != 0 || item->kind() != MarkupKind::listItem || !outer ||
+        if (!listRow(inner).startsAtFirstChild || item->kind() != MarkupKind::listItem || !outer ||
             outer->kind() != MarkupKind::unorderedList || !outer->parent()) {
             break;
         }
@@ -317,7 +323,7 @@ std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
     }
     for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
         Marker marker = outerMarker ? other(*outerMarker) : formattingOptions.unorderedListMarker;
-        if (takesAlternateMarker(*at)) {
+        if (listRow(*at).alternate) {
             marker = other(marker);
         }
         if (at->parent()) {
@@ -339,6 +345,7 @@ void MarkupFormatter::visit(const Markup& node) {
         heading_.reset();
         emphasisMarkers_.clear();
         strikethroughDepth_ = 0;
+        directiveDepth_ = 0;
         alternateMarkers_.clear();
         unorderedMarkers_.clear();
         for (std::optional<Markup> ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
@@ -346,6 +353,7 @@ void MarkupFormatter::visit(const Markup& node) {
             linkTextDepth_ += kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
             inTableCell_ = inTableCell_ || kind == MarkupKind::tableCell;
             strikethroughDepth_ += kind == MarkupKind::strikethrough;
+            directiveDepth_ += kind == MarkupKind::blockDirective;
             if (kind == MarkupKind::heading && !heading_) {
                 enterHeading(*ancestor->as<Heading>());
             }
@@ -438,6 +446,7 @@ void MarkupFormatter::finish(const Task& task) {
             break;
         }
         case MarkupKind::blockDirective:
+            --directiveDepth_;
             queueNewline();
             print("}", node);
             break;
@@ -714,6 +723,7 @@ void MarkupFormatter::visitBlockDirective(const BlockDirective& node) {
     if (node.childCount() > 0) {
         print(" {", node);
         queueNewline();
+        ++directiveDepth_;
         descend(node, true);
     }
 }
@@ -783,6 +793,10 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index) {
     }
     escaping::TextContext context;
     context.beforeLink = end < count && siblings.child(end)->kind() == MarkupKind::link;
+    context.endsLineInDirective =
+        directiveDepth_ > 0 && (end < count ? siblings.child(end)->kind() == MarkupKind::softBreak ||
+                                                  siblings.child(end)->kind() == MarkupKind::lineBreak
+                                            : parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading);
     context.inLinkText = linkTextDepth_ > 0;
     context.inTableCell = inTableCell_;
     context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
@@ -824,6 +838,19 @@ bool touchesWord(const Markup& node, int64_t direction) {
     return codePoint && (unicode::isAlphabetic(*codePoint) || unicode::isNumeric(*codePoint));
 }
 
+/// Whether the parent's child at `index` is a text that begins with a space or a tab.
+bool startsWithSpace(const Markup& parent, int64_t index) {
+    if (index >= parent.childCount()) {
+        return false;
+    }
+    const RawMarkupRef& sibling = parent.raw().markup->child(index);
+    if (sibling->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string& text = sibling->data().as<RawMarkupData::Text>()->string;
+    return !text.empty() && (text.front() == ' ' || text.front() == '\t');
+}
+
 }  // namespace
 
 void MarkupFormatter::enterEmphasis(const Markup& node) {
@@ -831,12 +858,16 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
     const auto other = [](Marker marker) { return marker == Marker::star ? Marker::underline : Marker::star; };
     Marker marker = formattingOptions.emphasisMarker;
     // Emphasis that starts or ends right inside emphasis, or is all of a strong emphasis, takes the
-    // other marker: "**a**" and "***a***" would read back as other nestings.
-    if (node.kind() == MarkupKind::emphasis && !emphasisMarkers_.empty()) {
+    // other marker: "**a**" and "***a***" would read back as other nestings. Inside emphasis of its
+    // kind and away from spaces, a delimiter of the outer marker could close the outer one instead.
+    if (!emphasisMarkers_.empty()) {
         if (const std::optional<Markup> outer = node.parent()) {
             const bool atEdge = node.indexInParent() == 0 || node.indexInParent() == outer->childCount() - 1;
-            if ((outer->kind() == MarkupKind::emphasis && atEdge) ||
-                (outer->kind() == MarkupKind::strong && outer->childCount() == 1)) {
+            const bool amidWords = !atEdge && outer->kind() == node.kind() &&
+                                   (!endsWithSpace(result_.size()) || !startsWithSpace(*outer, node.indexInParent() + 1));
+            if ((node.kind() == MarkupKind::emphasis && outer->kind() == MarkupKind::emphasis && atEdge) ||
+                (node.kind() == MarkupKind::emphasis && outer->kind() == MarkupKind::strong && outer->childCount() == 1) ||
+                amidWords) {
                 marker = other(emphasisMarkers_.back());
             }
         }

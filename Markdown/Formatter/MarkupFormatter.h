@@ -145,7 +145,14 @@ private:
     void enterHeading(const Heading& node);
     void enterEmphasis(const Markup& node);
     std::string unorderedMarker(const Markup& list) const;
-    bool takesAlternateMarker(const Markup& list) const;
+    /// Where a list stands in a row of sibling lists of its kind.
+    struct ListRow {
+        /// It takes the other marker than the row's first list.
+        bool alternate = false;
+        /// The row begins its parent's children.
+        bool startsAtFirstChild = false;
+    };
+    ListRow listRow(const Markup& list) const;
     int64_t contentIndent(const Markup& listItem) const;
 
     std::string result_;
@@ -159,10 +166,11 @@ private:
     /// The marker of each emphasis being printed, innermost last.
     std::vector<Options::EmphasisMarker> emphasisMarkers_;
     int64_t strikethroughDepth_ = 0;
+    int64_t directiveDepth_ = 0;
     /// The marker of the emphasis closed last, and where the output ended after its delimiter.
     Options::EmphasisMarker closedEmphasisMarker_ = Options::EmphasisMarker::star;
     std::size_t closedEmphasisEnd_ = std::string::npos;
-    /// Whether the list at (siblings, index) takes the other marker.
+    /// The row position of the list at (siblings, index).
     struct SiblingPosition {
         const RawMarkup* siblings;
         int64_t index;
@@ -173,7 +181,7 @@ private:
             return std::hash<const void*>()(p.siblings) ^ (std::hash<int64_t>()(p.index) * 31);
         }
     };
-    mutable std::unordered_map<SiblingPosition, bool, SiblingPositionHash> alternateMarkers_;
+    mutable std::unordered_map<SiblingPosition, ListRow, SiblingPositionHash> alternateMarkers_;
     /// The marker of the unordered list at (siblings, index).
     mutable std::unordered_map<SiblingPosition, Options::UnorderedListMarker, SiblingPositionHash> unorderedMarkers_;
     /// Atomic inlines being printed a second time.

@@ -1,5 +1,6 @@
 // Comparing a tree with the tree its printed form reads back as: kinds, payloads and structure;
-// not ranges, and not the start numbers of ordered lists, which the numbering option decides.
+// not ranges (nor where a directive's name and arguments stood), and not the start numbers of
+// ordered lists, which the numbering option decides.
 // Adjacent texts are compared joined: the parser splits text at escapes and brackets, so the same
 // text may come in several pieces (empty ones included).
 #pragma once
@@ -30,10 +31,23 @@ inline std::vector<RawMarkupRef> joinedChildren(const RawMarkup& node) {
     return children;
 }
 
+/// A directive by its name and the text of its argument lines, without where they stood.
+inline bool sameDirective(const RawMarkupData::BlockDirective& a, const RawMarkupData::BlockDirective& b) {
+    if (a.name != b.name || a.arguments.segments.size() != b.arguments.segments.size()) return false;
+    for (std::size_t i = 0; i < a.arguments.segments.size(); ++i) {
+        if (a.arguments.segments[i].trimmedText() != b.arguments.segments[i].trimmedText()) return false;
+    }
+    return true;
+}
+
 inline bool sameTree(const RawMarkup& first, const RawMarkup& second) {
     std::vector<std::pair<RawMarkupRef, RawMarkupRef>> pending;
     const auto equalNodes = [](const RawMarkup& a, const RawMarkup& b) {
         if (a.kind() != b.kind()) return false;
+        if (a.kind() == MarkupKind::blockDirective) {
+            return sameDirective(*a.data().as<RawMarkupData::BlockDirective>(),
+                                 *b.data().as<RawMarkupData::BlockDirective>());
+        }
         return a.kind() == MarkupKind::orderedList || a.data() == b.data();
     };
     if (!equalNodes(first, second)) return false;
