@@ -95,6 +95,7 @@ std::vector<CellLayout> rowLayout(const Markup& row, const MarkupFormatter::Opti
 std::string joinedRow(const std::vector<CellLayout>& cells, const std::vector<int64_t>& widths) {
     std::string line = "|";
     const std::size_t columns = widths.size();
+    std::size_t overflow = 0;
     for (std::size_t column = 0; column < columns; ++column) {
         if (column > 0) line += "|";
         const CellLayout empty;
@@ -108,8 +109,12 @@ std::string joinedRow(const std::vector<CellLayout>& cells, const std::vector<in
         }
         line += cell.text;
         line.append(static_cast<std::size_t>(std::max<int64_t>(0, width - MarkupFormatter::characterCount(cell.text))), ' ');
+        if (column + cell.colspan > columns) {
+            // A cell that spans past the last column: each bar more adds an empty cell to it.
+            overflow = static_cast<std::size_t>(column + cell.colspan - columns);
+        }
     }
-    return line + "|";
+    return line + "|" + std::string(overflow, '|');
 }
 
 }  // namespace

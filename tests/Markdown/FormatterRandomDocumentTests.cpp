@@ -1,0 +1,221 @@
+// Round trip over dense random documents: short texts thick with the characters that make markup
+// (breaks, links, emphasis, tables, task lists, quotes, directives), drawn by a seeded generator so
+// every run sees the same documents. Each is parsed, formatted and parsed again: the second tree
+// must be the first (TreeComparison.h), and formatting the second tree must give the same text.
+// Set aside: documents with raw HTML, a link (image, attribute span) whose text breaks a line after
+// other inlines, which moves to a new line and loses the space before it, and code holding fence
+// lines, which the directive pre-parser pairs otherwise than the parser.
+//
+// ZARVO_RANDOM_DOCUMENTS=n runs n documents instead of the default count;
+// ZARVO_SHOW_ROUND_TRIP_FAILURES prints each document that fails.
+#include "Markdown/Markdown.h"
+#include "TreeComparison.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string_view>
+#include <string>
+#include <vector>
+
+namespace markdown {
+namespace {
+
+/// What a document is made of: inline markup always, and the blocks of one flavour.
+enum class Flavour { inlines, tables, lists, quotes, directives };
+constexpr std::array flavours = {Flavour::inlines, Flavour::tables, Flavour::lists, Flavour::quotes,
+                                 Flavour::directives};
+
+const char* name(Flavour flavour) {
+    switch (flavour) {
+        case Flavour::inlines: return "breaks, links, emphasis";
+        case Flavour::tables: return "tables";
+        case Flavour::lists: return "lists and task lists";
+        case Flavour::quotes: return "quotes";
+        case Flavour::directives: return "directives";
+    }
+    return "";
+}
+
+const std::vector<std::string>& inlinePieces() {
+    static const std::vector<std::string> pieces = {
+        "a", "b", "x y", " ", "  ", "\t", "\\\n", "  \n", "\n", "\\", "*", "**", "_", "__", "~", "~~", "`", "[",
+        "]", "(", ")", "](", "](u)", "![", "^[", "](k: 1)", "<a@a>", "<u:v>", "!", "^", "@", ":", "=", "-", "+",
+        "#", "|", "&amp;", "\"", "1.", "\x0b",
+    };
+    return pieces;
+}
+
+const std::vector<std::string>& blockPieces(Flavour flavour) {
+    static const std::vector<std::string> none;
+    static const std::vector<std::string> tables = {"\n|", "|", "\n-|", "-|", "\n:-", ":-:|", "\n|-|-|\n", "^",
+                                                    "\n^", "\\|"};
+    static const std::vector<std::string> lists = {"\n- ", "\n+ ", "\n* ", "\n1. ", "\n2) ", "\n  ", "\n\n",
+                                                   "[x] ", "[ ] ", "\n  - ", "\n  + [ ] ", "- ", "* [x] ", "\n="};
+    static const std::vector<std::string> quotes = {"\n> ", "\n>", ">", "> ", "\n>> ", "\n\n", "\n> - ",
+                                                    "\n> Tip: ", "\n    "};
+    static const std::vector<std::string> directives = {"\n@D {\n", "\n}\n", "\n@E(a: 1)\n", "\n@F(x) {", "}",
+                                                        "\n    ", "\n\n", "\n~~~ ", "\n```\n"};
+    switch (flavour) {
+        case Flavour::inlines: return none;
+        case Flavour::tables: return tables;
+        case Flavour::lists: return lists;
+        case Flavour::quotes: return quotes;
+        case Flavour::directives: return directives;
+    }
+    return none;
+}
+
+/// The document numbered `index`: the same text on every platform (the engine is fixed, and no
+/// distribution, whose results the standard leaves open, is used).
+std::string randomDocument(uint32_t index, Flavour flavour) {
+    std::mt19937 engine(index * 2654435761u + 1);
+    const std::vector<std::string>& inlines = inlinePieces();
+    const std::vector<std::string>& blocks = blockPieces(flavour);
+    std::string text;
+    const uint32_t count = 3 + engine() % 14;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!blocks.empty() && engine() % 3 == 0) {
+            text += blocks[engine() % blocks.size()];
+        } else {
+            text += inlines[engine() % inlines.size()];
+        }
+    }
+    return text;
+}
+
+bool holdsKind(const RawMarkup& root, bool (*matches)(const RawMarkup&)) {
+    std::vector<const RawMarkup*> pending{&root};
+    while (!pending.empty()) {
+        const RawMarkup* node = pending.back();
+        pending.pop_back();
+        if (matches(*node)) return true;
+        for (const RawMarkupRef& child : node->children()) pending.push_back(child.get());
+    }
+    return false;
+}
+
+bool isRawHTML(const RawMarkup& node) {
+    return node.kind() == MarkupKind::htmlBlock || node.kind() == MarkupKind::inlineHTML;
+}
+
+/// A link, image or attribute span after other inlines whose text breaks a line: it is moved to a
+/// new line as a whole, and the space before it is lost on reading back.
+bool isMovedAtomicInline(const RawMarkup& node) {
+    const auto breaks = [](const RawMarkup& inner) {
+        return inner.kind() == MarkupKind::softBreak || inner.kind() == MarkupKind::lineBreak;
+    };
+    for (std::size_t i = 1; i < static_cast<std::size_t>(node.childCount()); ++i) {
+        const RawMarkup& child = *node.child(static_cast<int64_t>(i));
+        if ((child.kind() == MarkupKind::link || child.kind() == MarkupKind::image ||
+             child.kind() == MarkupKind::inlineAttributes) &&
+            holdsKind(child, +breaks)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// A code block holding a line that begins with a fence: the directive pre-parser takes every
+/// such line for a fence, opening or closing, so whether text after the block is read for
+/// directives depends on how the fences of the source were paired, which the tree does not keep.
+bool isCodeWithFenceLines(const RawMarkup& node) {
+    if (node.kind() != MarkupKind::codeBlock) return false;
+    const std::string& code = node.data().as<RawMarkupData::CodeBlock>()->code;
+    for (std::size_t start = 0; start < code.size();) {
+        std::size_t end = code.find('\n', start);
+        if (end == std::string::npos) end = code.size();
+        const std::string_view line = std::string_view(code).substr(start, end - start);
+        const std::size_t text = line.find_first_not_of(" \t");
+        if (text != std::string_view::npos && (line.substr(text).starts_with("```") || line.substr(text).starts_with("~~~"))) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+struct Shares {
+    int documents = 0;
+    int rawHTML = 0;
+    int movedInline = 0;
+    int fenceLines = 0;
+    int compared = 0;  // the documents of none of the three classes above
+    int kept = 0;
+    int idempotentCompared = 0;  // of the documents compared
+    int idempotent = 0;          // of all documents
+
+    void add(const Shares& other) {
+        documents += other.documents;
+        rawHTML += other.rawHTML;
+        movedInline += other.movedInline;
+        fenceLines += other.fenceLines;
+        compared += other.compared;
+        kept += other.kept;
+        idempotentCompared += other.idempotentCompared;
+        idempotent += other.idempotent;
+    }
+    static double share(int part, int whole) { return whole ? 100.0 * part / whole : 100.0; }
+    void print(const char* name) const {
+        std::printf("%-24s structure kept %6.2f%%, idempotent %6.2f%% of %d; idempotent %6.2f%% of all %d "
+                    "(raw HTML %d, moved inline %d, fence lines in code %d)\n",
+                    name, share(kept, compared), share(idempotentCompared, compared), compared,
+                    share(idempotent, documents), documents, rawHTML, movedInline, fenceLines);
+    }
+};
+
+Shares roundTrip(uint32_t first, uint32_t count, Flavour flavour) {
+    const bool show = std::getenv("ZARVO_SHOW_ROUND_TRIP_FAILURES") != nullptr;
+    Shares shares;
+    for (uint32_t index = first; index < first + count; ++index) {
+        const std::string text = randomDocument(index, flavour);
+        const Document document = Document::parsing(text, std::nullopt, ParseOptions::parseBlockDirectives);
+        const std::string formatted = document.format();
+        const Document back = Document::parsing(formatted, std::nullopt, ParseOptions::parseBlockDirectives);
+        const std::string again = back.format();
+        ++shares.documents;
+        const bool idempotent = again == formatted;
+        shares.idempotent += idempotent;
+        const RawMarkup& root = *document.raw().markup;
+        bool kept = true;
+        if (holdsKind(root, isRawHTML)) {
+            ++shares.rawHTML;
+        } else if (holdsKind(root, isMovedAtomicInline)) {
+            ++shares.movedInline;
+        } else if (holdsKind(root, isCodeWithFenceLines)) {
+            ++shares.fenceLines;
+        } else {
+            ++shares.compared;
+            kept = fixtures::sameTree(document, back);
+            shares.kept += kept;
+            shares.idempotentCompared += idempotent;
+        }
+        if (show && (!kept || !idempotent)) {
+            std::printf("---- %s%s\n%s\n---- formatted\n%s\n---- again\n%s\n", kept ? "" : "[structure] ",
+                        idempotent ? "" : "[not idempotent]", text.c_str(), formatted.c_str(), again.c_str());
+        }
+    }
+    return shares;
+}
+
+TEST(FormatterRandomDocuments, ReadBackAsTheirTreeAndFormatToAFixedPoint) {
+    uint32_t perFlavour = 1000;
+    if (const char* count = std::getenv("ZARVO_RANDOM_DOCUMENTS")) {
+        perFlavour = static_cast<uint32_t>(std::strtoul(count, nullptr, 10) / flavours.size());
+    }
+    Shares total;
+    for (Flavour flavour : flavours) {
+        const Shares shares = roundTrip(0, perFlavour, flavour);
+        shares.print(name(flavour));
+        total.add(shares);
+    }
+    total.print("all");
+    EXPECT_GE(Shares::share(total.kept, total.compared), 99.5);
+    EXPECT_GE(Shares::share(total.idempotentCompared, total.compared), 99.5);
+}
+
+}  // namespace
+}  // namespace markdown
