@@ -2,6 +2,7 @@
 #include "Markdown/BlockNodes/BlockQuote.h"
 #include "Markdown/BlockNodes/Paragraph.h"
 #include "Markdown/InlineNodes/Text.h"
+#include "Markdown/Infrastructure/Unicode.h"
 
 namespace markdown {
 
@@ -32,7 +33,16 @@ std::optional<BlockQuote::AsideTag> BlockQuote::parseAsideTag(AsideTagRequiremen
     }
     const Text text(first->dataRef());
     const std::string& string = text.string();
-    const std::size_t colon = string.find(':');
+    // The first colon that is a character of its own: one that a combining mark follows is not.
+    std::size_t colon = std::string::npos;
+    for (std::size_t offset = 0; offset < string.size();) {
+        const std::size_t end = unicode::graphemeClusterEnd(string, offset);
+        if (end == offset + 1 && string[offset] == ':') {
+            colon = offset;
+            break;
+        }
+        offset = end;
+    }
     if (colon == std::string::npos) {
         return std::nullopt;
     }

@@ -85,6 +85,9 @@ TEST(ParseAsideTag, TagsUnderEachRequirement) {
         {"> *Note*: x", R::requireAnyLengthTag, std::nullopt, ""},
         {"> - Note: x", R::tagNotRequired, std::nullopt, ""},
         {">     Note: code", R::tagNotRequired, std::nullopt, ""},
+        // A colon that a combining mark follows is no colon of its own.
+        {"> Tip:\u0301 x", R::tagNotRequired, std::nullopt, ""},
+        {"> Tip:\u0301 x: y", R::requireAnyLengthTag, "Tip:\u0301 x", "y"},
     };
     for (const TagCase& c : cases) {
         SCOPED_TRACE(c.markdown);
@@ -160,6 +163,8 @@ TEST(Aside, ReadsKindAndContentOrFallsBackToNote) {
     EXPECT_FALSE(Aside::reading(firstQuote("> Two words: x"), AsideTagRequirement::requireSingleWordTag));
     EXPECT_EQ(Aside::reading(firstQuote("> Two words: x"), AsideTagRequirement::requireAnyLengthTag)->kind.rawValue,
               "Two words");
+    const BlockQuote accented = firstQuote("> Tip:\u0301 x");
+    EXPECT_EQ(Aside(accented).kind, Aside::Kind::note);
     EXPECT_FALSE(Aside::reading(firstQuote("> none"), AsideTagRequirement::requireAnyLengthTag));
     EXPECT_EQ(Aside::reading(firstQuote("> none"), AsideTagRequirement::tagNotRequired)->kind, Aside::Kind::note);
 }
