@@ -75,13 +75,37 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     return lines;
 }
 
-/// The lines without the empty ones at the start and at the end.
-std::vector<std::string_view> trimmedLines(std::string_view text) {
-    std::vector<std::string_view> lines = linesOf(text);
-    const auto empty = [](std::string_view line) { return line.empty() || line == "\r"; };
-    while (!lines.empty() && empty(lines.back())) lines.pop_back();
+/// The lines of a block's text split at every newline character (a line feed, a carriage return,
+/// both together, a vertical tab, a form feed, U+0085, U+2028 or U+2029), without the empty ones
+/// at the start and at the end.
+std::vector<std::string_view> trimmedLineSegments(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        if (byte == '\n' || byte == '\v' || byte == '\f') {
+            length = 1;
+        } else if (byte == '\r') {
+            length = i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
+            length = 2;
+        } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+            length = 3;
+        }
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        lines.push_back(text.substr(start, i - start));
+        i += length;
+        start = i;
+    }
+    lines.push_back(text.substr(start));
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
     std::size_t first = 0;
-    while (first < lines.size() && empty(lines[first])) ++first;
+    while (first < lines.size() && lines[first].empty()) ++first;
     lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
     return lines;
 }
@@ -403,7 +427,7 @@ void MarkupFormatter::visitNextChild(Task cursor) {
         const Markup parent = cursor.node;
         ++cursor.nextChild;
         tasks_.push_back(std::move(cursor));
-        printTextRun(parent, index);
+        printTextRun(parent, index, true);
         return;
     }
     const Markup child = *cursor.nextChild;
@@ -568,7 +592,7 @@ void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
                         (formattingOptions.useCodeFence == UseCodeFence::onlyWhenLanguageIsPresent && language);
     if (!fenced) {
         bool first = true;
-        for (std::string_view line : trimmedLines(node.code())) {
+        for (std::string_view line : trimmedLineSegments(node.code())) {
             if (!first) queueNewline();
             first = false;
             print("    " + std::string(line), node);
@@ -594,7 +618,7 @@ void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
 
 void MarkupFormatter::visitHTMLBlock(const HTMLBlock& node) {
     separateBlock(node);
-    for (std::string_view line : trimmedLines(node.rawHTML())) {
+    for (std::string_view line : trimmedLineSegments(node.rawHTML())) {
         print(line, node);
         queueNewline();
     }
@@ -760,7 +784,8 @@ void MarkupFormatter::visitDoxygenReturns(const DoxygenReturns& node) {
 
 void MarkupFormatter::visitText(const Text& node) {
     if (const std::optional<Markup> parent = node.parent()) {
-        printTextRun(*parent, node.indexInParent());
+        // Formatted on its own, a text prints itself alone, not the run of texts it stands in.
+        printTextRun(*parent, node.indexInParent(), false);
     } else {
         escaping::TextContext context;
         context.inLinkText = linkTextDepth_ > 0;
@@ -771,11 +796,11 @@ void MarkupFormatter::visitText(const Text& node) {
     }
 }
 
-void MarkupFormatter::printTextRun(const Markup& parent, int64_t index) {
+void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool wholeRun) {
     // A run of adjacent texts is escaped as one: brackets and delimiters pair across them. A text
     // adds nothing to its parent's line prefix, so the parent stands for it in the prints.
     const RawMarkup& siblings = *parent.raw().markup;
-    if (index > 0 && siblings.child(index - 1)->kind() == MarkupKind::text) {
+    if (wholeRun && index > 0 && siblings.child(index - 1)->kind() == MarkupKind::text) {
         return;
     }
     const auto textAt = [&](int64_t at) -> const std::string& {
@@ -784,7 +809,7 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index) {
     std::string_view run = textAt(index);
     const int64_t count = siblings.childCount();
     int64_t end = index + 1;
-    if (end < count && siblings.child(end)->kind() == MarkupKind::text) {
+    if (wholeRun && end < count && siblings.child(end)->kind() == MarkupKind::text) {
         runBuffer_ = run;
         for (; end < count && siblings.child(end)->kind() == MarkupKind::text; ++end) {
             runBuffer_ += textAt(end);

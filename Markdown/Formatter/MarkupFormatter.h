@@ -131,7 +131,9 @@ private:
     void visitList(const Markup& node);
     void finish(const Task& task);
     void visitNextChild(Task cursor);
-    void printTextRun(const Markup& parent, int64_t index);
+    /// Prints the parent's text at `index`: with `wholeRun`, the run of adjacent texts it begins
+    /// (and nothing for a text inside a run), else that text alone.
+    void printTextRun(const Markup& parent, int64_t index, bool wholeRun);
     void beginAtomic(const Markup& node, bool secondAttempt);
     bool needsReprint(const Markup& node, const State& saved) const;
     /// Whether the output's first `bytes` bytes end with a space or a tab.

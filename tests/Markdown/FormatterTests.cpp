@@ -146,6 +146,11 @@ TEST(FormatterMachinery, FormatsANodeInItsPlace) {
     EXPECT_EQ(document.child({2, 0})->format(), "> c\n> d");
     EXPECT_EQ(parsed("a\nb").child({0, 1})->format(lineLimit(10)), "");
     EXPECT_EQ(Text("a").format(), "a");
+    // Each text prints itself, not the run of texts it begins.
+    const Paragraph texts(Text("a"), Text("b"));
+    EXPECT_EQ(texts.child(0)->format(), "a");
+    EXPECT_EQ(texts.child(1)->format(), "b");
+    EXPECT_EQ(texts.format(), "ab");
 }
 
 TEST(FormatterBlocks, CodeBlocks) {
@@ -172,6 +177,10 @@ TEST(FormatterBlocks, CodeBlocks) {
         {"fence longer than the code's", CodeBlock("a\n```\n````b\n"), {}, "`````\na\n```\n````b\n`````"},
         {"tildes for a backtick info", CodeBlock("a`b", "~~~\n"), {}, "~~~~a`b\n~~~\n~~~~"},
         {"in a list item", parsed("- ```\n  x\n  ```"), {}, "- ```\n  x\n  ```"},
+        {"indented lines end at a carriage return and line feed", CodeBlock("a\r\nb\r\n"), fence(Use::never),
+         "    a\n    b"},
+        {"indented lines end at every newline character", CodeBlock("a\rb\vc\fd\u0085e\u2028f\u2029g\n"),
+         fence(Use::never), "    a\n    b\n    c\n    d\n    e\n    f\n    g"},
     });
 }
 
@@ -196,6 +205,9 @@ TEST(FormatterBlocks, HeadingsBreaksAndHTML) {
         {"html then paragraph", Document(HTMLBlock("<div>\n</div>\n"), paragraph("p")), {}, "<div>\n</div>\n\np"},
         {"html at the end", Document(paragraph("p"), HTMLBlock("<hr>\n")), {}, "p\n\n<hr>"},
         {"empty html", Document(HTMLBlock("\n\n")), {}, ""},
+        {"html lines end at a carriage return and line feed", Document(HTMLBlock("<a>\r\n<b>\r\n")), {}, "<a>\n<b>"},
+        {"html lines end at a line separator", Document(HTMLBlock("<a>\u2028<b>\n")), {}, "<a>\n<b>"},
+        {"html keeps empty lines inside", Document(HTMLBlock("\r\n<a>\r\n\r\n<b>\r")), {}, "<a>\n\n<b>"},
     });
 }
 
