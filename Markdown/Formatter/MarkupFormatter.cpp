@@ -58,6 +58,27 @@ MarkupKind siblingKind(const Markup& parent, int64_t index) { return parent.raw(
 
 bool isList(MarkupKind kind) { return kind == MarkupKind::unorderedList || kind == MarkupKind::orderedList; }
 
+bool isInline(MarkupKind kind) {
+    switch (kind) {
+        case MarkupKind::inlineCode:
+        case MarkupKind::customInline:
+        case MarkupKind::image:
+        case MarkupKind::inlineHTML:
+        case MarkupKind::link:
+        case MarkupKind::text:
+        case MarkupKind::symbolLink:
+        case MarkupKind::inlineAttributes:
+        case MarkupKind::emphasis:
+        case MarkupKind::lineBreak:
+        case MarkupKind::softBreak:
+        case MarkupKind::strong:
+        case MarkupKind::strikethrough:
+            return true;
+        default:
+            return false;
+    }
+}
+
 /// The lines of a block's text, split at line feeds; a final line feed ends the last line rather
 /// than starting an empty one.
 std::vector<std::string_view> linesOf(std::string_view text) {
@@ -221,6 +242,18 @@ void MarkupFormatter::restoreState(const State& saved) {
 }
 
 std::string MarkupFormatter::linePrefix(const Markup& element) const {
+    // An inline adds nothing to the prefix of the block it stands in: the prefix of the block
+    // entered last serves every inline below it, computed once.
+    if (prefixBlock_ && isInline(element.kind())) {
+        if (!prefixBlockPrefix_) {
+            prefixBlockPrefix_ = blockLinePrefix(*prefixBlock_);
+        }
+        return *prefixBlockPrefix_;
+    }
+    return blockLinePrefix(element);
+}
+
+std::string MarkupFormatter::blockLinePrefix(const Markup& element) const {
     // Pieces from the element up to the root: indentation first, then a quote marker.
     struct Piece {
         int64_t indent;
@@ -360,6 +393,11 @@ std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
 
 // MARK: - The walk
 
+void MarkupFormatter::enterBlock(const Markup& block) {
+    prefixBlock_ = block;
+    prefixBlockPrefix_.reset();
+}
+
 void MarkupFormatter::visit(const Markup& node) {
     const std::size_t base = tasks_.size();
     if (base == 0) {
@@ -370,6 +408,9 @@ void MarkupFormatter::visit(const Markup& node) {
         emphasisMarkers_.clear();
         strikethroughDepth_ = 0;
         directiveDepth_ = 0;
+        movable_.reset();
+        prefixBlock_.reset();
+        prefixBlockPrefix_.reset();
         alternateMarkers_.clear();
         unorderedMarkers_.clear();
         for (std::optional<Markup> ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
@@ -381,6 +422,9 @@ void MarkupFormatter::visit(const Markup& node) {
             if (kind == MarkupKind::heading && !heading_) {
                 enterHeading(*ancestor->as<Heading>());
             }
+            if (!prefixBlock_ && !isInline(kind)) {
+                enterBlock(*ancestor);
+            }
         }
     }
     tasks_.push_back(Task(node, Step::enter));
@@ -389,6 +433,9 @@ void MarkupFormatter::visit(const Markup& node) {
         tasks_.pop_back();
         switch (task.step) {
             case Step::enter:
+                if (!isInline(task.node.kind())) {
+                    enterBlock(task.node);
+                }
                 task.node.accept(*this);
                 break;
             case Step::finish:
@@ -400,6 +447,9 @@ void MarkupFormatter::visit(const Markup& node) {
             case Step::children:
                 visitNextChild(std::move(task));
                 break;
+        }
+        if (movable_ && mustMove(movable_->saved)) {
+            moveToNewLine();
         }
     }
 }
@@ -433,6 +483,9 @@ void MarkupFormatter::visitNextChild(Task cursor) {
     const Markup child = *cursor.nextChild;
     ++cursor.nextChild;
     tasks_.push_back(std::move(cursor));
+    if (!isInline(kind)) {
+        enterBlock(child);
+    }
     child.accept(*this);
 }
 
@@ -491,6 +544,9 @@ void MarkupFormatter::finish(const Task& task) {
             }
             print(")", node);
             --linkTextDepth_;
+            if (movable_ && !task.secondAttempt && tasks_.size() == movable_->finishTask) {
+                movable_.reset();
+            }
             if (task.secondAttempt) {
                 --reprintDepth_;
             } else if (needsReprint(node, task.saved)) {
@@ -509,20 +565,50 @@ bool MarkupFormatter::endsWithSpace(std::size_t bytes) const {
     return bytes > 0 && (result_[bytes - 1] == ' ' || result_[bytes - 1] == '\t');
 }
 
-bool MarkupFormatter::needsReprint(const Markup& node, const State& saved) const {
+bool MarkupFormatter::mayMove(const Markup& node, const State& saved) const {
     // Inside an inline that is being printed again on a new line, nothing moves a second time; and
     // an inline moves to a new line only after a space, since the newline reads back as one.
-    if (node.indexInParent() == 0 || reprintDepth_ > 0 || saved.queuedNewlines > 0 || saved.atLineStart ||
-        !endsWithSpace(saved.resultBytes)) {
-        return false;
-    }
+    return node.indexInParent() > 0 && reprintDepth_ == 0 && saved.queuedNewlines == 0 && !saved.atLineStart &&
+           endsWithSpace(saved.resultBytes);
+}
+
+bool MarkupFormatter::mustMove(const State& saved) const {
+    // Both hold from the moment they first hold to the end of the inline: the line only grows
+    // until a newline, and a newline is what the second asks for.
     const auto& limit = formattingOptions.preferredLineLimit;
     return (limit && state_.lastLineLength >= limit->maxLength) ||
            state_.queuedNewlines + state_.lineNumber > saved.queuedNewlines + saved.lineNumber;
 }
 
+bool MarkupFormatter::needsReprint(const Markup& node, const State& saved) const {
+    return mayMove(node, saved) && mustMove(saved);
+}
+
+void MarkupFormatter::moveToNewLine() {
+    // The outermost inline that may move, caught as soon as it must: what it printed so far is
+    // taken back and it starts again on a new line, where nothing inside it moves. Finishing its
+    // first attempt instead would move each nested one of its kind first, its content printed
+    // again at every level.
+    MovableInline moving = std::move(*movable_);
+    movable_.reset();
+    tasks_.erase(tasks_.begin() + static_cast<std::ptrdiff_t>(moving.finishTask), tasks_.end());
+    restoreState(moving.saved);
+    linkTextDepth_ = moving.linkTextDepth;
+    emphasisMarkers_.resize(moving.emphasisDepth);
+    strikethroughDepth_ = moving.strikethroughDepth;
+    closedEmphasisMarker_ = moving.closedEmphasisMarker;
+    closedEmphasisEnd_ = moving.closedEmphasisEnd;
+    queueNewline();
+    tasks_.push_back(Task(moving.node, Step::reprint, State(), true));
+}
+
 void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
     const State saved = state_;
+    if (!secondAttempt && !movable_ && mayMove(node, saved)) {
+        movable_ = MovableInline{node,           tasks_.size(),          saved,
+                                 linkTextDepth_, emphasisMarkers_.size(), strikethroughDepth_,
+                                 closedEmphasisMarker_, closedEmphasisEnd_};
+    }
     ++linkTextDepth_;
     reprintDepth_ += secondAttempt;
     print(node.kind() == MarkupKind::image ? "![" : node.kind() == MarkupKind::inlineAttributes ? "^[" : "[", node);

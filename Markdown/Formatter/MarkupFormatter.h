@@ -115,6 +115,8 @@ private:
         MarkupChildren::Iterator nextChild;
     };
 
+    /// The line prefix walked from the element up to the root.
+    std::string blockLinePrefix(const Markup& element) const;
     void ensurePendingNewlines(int64_t atLeast);
     void queueNewline() { ++state_.queuedNewlines; }
     void addressPendingNewlines(const Markup& element);
@@ -135,7 +137,12 @@ private:
     /// (and nothing for a text inside a run), else that text alone.
     void printTextRun(const Markup& parent, int64_t index, bool wholeRun);
     void beginAtomic(const Markup& node, bool secondAttempt);
+    /// Whether an atomic inline that began at `saved` moves to a new line once it must.
+    bool mayMove(const Markup& node, const State& saved) const;
+    /// Whether what was printed since `saved` ran to the line limit or broke a line.
+    bool mustMove(const State& saved) const;
     bool needsReprint(const Markup& node, const State& saved) const;
+    void moveToNewLine();
     /// Whether the output's first `bytes` bytes end with a space or a tab.
     bool endsWithSpace(std::size_t bytes) const;
 
@@ -188,6 +195,24 @@ private:
     mutable std::unordered_map<SiblingPosition, Options::UnorderedListMarker, SiblingPositionHash> unorderedMarkers_;
     /// Atomic inlines being printed a second time.
     int64_t reprintDepth_ = 0;
+    /// The outermost atomic inline in its first attempt that may move to a new line, with what
+    /// the walk knew when it began.
+    struct MovableInline {
+        Markup node;
+        std::size_t finishTask;
+        State saved;
+        int64_t linkTextDepth;
+        std::size_t emphasisDepth;
+        int64_t strikethroughDepth;
+        Options::EmphasisMarker closedEmphasisMarker;
+        std::size_t closedEmphasisEnd;
+    };
+    std::optional<MovableInline> movable_;
+    /// The block entered last (or, for an inline formatted on its own, the block it stands in),
+    /// whose line prefix every inline below it shares, and that prefix once computed.
+    void enterBlock(const Markup& block);
+    std::optional<Markup> prefixBlock_;
+    mutable std::optional<std::string> prefixBlockPrefix_;
     // Reused by the text visits.
     std::string runBuffer_;
     std::string escapedBuffer_;
