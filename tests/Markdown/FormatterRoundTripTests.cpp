@@ -279,7 +279,7 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"\\^[]()", "a caret before a link, once an attribute span"},
         {"~~@~@~@~~", "strikethrough around a single tilde"},
         {"* [x] a\n  =", "a task item whose first block is a heading"},
-        {"- [ ] > a", "a task item whose first block is a quote"},
+        {"- [ ] \n  > a", "a task item whose first block is a quote"},
         {"- [3]:a\n  * [ ] ", "a task item on its parent's marker line"},
         {"\x0b!\n-|", "a vertical tab at a cell's edge"},
     };
