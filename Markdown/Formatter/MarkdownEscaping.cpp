@@ -129,11 +129,10 @@ std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText) {
 
 void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context) {
     const std::size_t begin = out.size();
-    const std::size_t lastBrace = context.endsLineInDirective && text.find_last_not_of(" \t") != std::string_view::npos &&
-                                          text[text.find_last_not_of(" \t")] == '}'
-                                      ? text.find_last_not_of(" \t")
-                                      : std::string_view::npos;
-    if (text.find_first_of("*_~`\\[]<&\"'-.\n\r!|#^") == std::string_view::npos && lastBrace == std::string_view::npos) {
+    const std::size_t last = text.find_last_not_of(" \t");
+    const bool braceEndsLine = context.endsLineInDirective && last != std::string_view::npos && text[last] == '}';
+    const std::size_t lastBrace = braceEndsLine ? last : std::string_view::npos;
+    if (!braceEndsLine && text.find_first_of("*_~`\\[]<&\"'-.\n\r!|#^") == std::string_view::npos) {
         out += text;
         return;
     }

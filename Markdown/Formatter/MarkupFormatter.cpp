@@ -112,7 +112,8 @@ std::vector<std::string_view> trimmedLineSegments(std::string_view text) {
         } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
             length = 2;
         } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+                   (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xA8) {
+            // U+2028 and U+2029.
             length = 3;
         }
         if (length == 0) {
@@ -357,7 +358,8 @@ std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
     };
     // A list that begins an item's content shares the line of that item's marker, and three markers
     // of one character in a row there read as a thematic break: such a list (and the row of lists
-    // it begins) takes the other marker than the list around it. Known markers are kept, so deep nesting is walked once.
+    // it begins) takes the other marker than the list around it. Known markers are kept, so deep
+    // nesting is walked once.
     std::vector<Markup> chain{list};
     std::optional<Marker> outerMarker;
     while (true) {
@@ -734,7 +736,9 @@ void MarkupFormatter::visitThematicBreak(const ThematicBreak& node) {
 void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
     const std::optional<Markup> parent = node.parent();
     const bool inQuote = parent && parent->kind() == MarkupKind::blockQuote;
-    if (inQuote && node.indexInParent() > 0 && siblingKind(*parent, node.indexInParent() - 1) != MarkupKind::blockQuote) {
+    const bool afterQuote =
+        node.indexInParent() > 0 && siblingKind(*parent, node.indexInParent() - 1) == MarkupKind::blockQuote;
+    if (inQuote && node.indexInParent() > 0 && !afterQuote) {
         queueNewline();
     } else if (node.indexInParent() > 0) {
         // The blank line before a quote carries its parent's prefix, not the quote marker: quotes
@@ -904,10 +908,11 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     }
     escaping::TextContext context;
     context.beforeLink = end < count && siblings.child(end)->kind() == MarkupKind::link;
-    context.endsLineInDirective =
-        directiveDepth_ > 0 && (end < count ? siblings.child(end)->kind() == MarkupKind::softBreak ||
-                                                  siblings.child(end)->kind() == MarkupKind::lineBreak
-                                            : parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading);
+    const MarkupKind next = end < count ? siblings.child(end)->kind() : parent.kind();
+    context.endsLineInDirective = directiveDepth_ > 0 && (end < count ? next == MarkupKind::softBreak ||
+                                                                            next == MarkupKind::lineBreak
+                                                                      : next == MarkupKind::paragraph ||
+                                                                            next == MarkupKind::heading);
     context.inLinkText = linkTextDepth_ > 0;
     context.inTableCell = inTableCell_;
     context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
@@ -975,10 +980,11 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         if (const std::optional<Markup> outer = node.parent()) {
             const bool atEdge = node.indexInParent() == 0 || node.indexInParent() == outer->childCount() - 1;
             const bool amidWords = !atEdge && outer->kind() == node.kind() &&
-                                   (!endsWithSpace(result_.size()) || !startsWithSpace(*outer, node.indexInParent() + 1));
-            if ((node.kind() == MarkupKind::emphasis && outer->kind() == MarkupKind::emphasis && atEdge) ||
-                (node.kind() == MarkupKind::emphasis && outer->kind() == MarkupKind::strong && outer->childCount() == 1) ||
-                amidWords) {
+                                   (!endsWithSpace(result_.size()) ||
+                                    !startsWithSpace(*outer, node.indexInParent() + 1));
+            const bool isEmphasis = node.kind() == MarkupKind::emphasis;
+            if ((isEmphasis && outer->kind() == MarkupKind::emphasis && atEdge) ||
+                (isEmphasis && outer->kind() == MarkupKind::strong && outer->childCount() == 1) || amidWords) {
                 marker = other(emphasisMarkers_.back());
             }
         }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -129,8 +130,8 @@ bool isCodeWithFenceLines(const RawMarkup& node) {
         std::size_t end = code.find('\n', start);
         if (end == std::string::npos) end = code.size();
         const std::string_view line = std::string_view(code).substr(start, end - start);
-        const std::size_t text = line.find_first_not_of(" \t");
-        if (text != std::string_view::npos && (line.substr(text).starts_with("```") || line.substr(text).starts_with("~~~"))) {
+        const std::string_view text = line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
+        if (text.starts_with("```") || text.starts_with("~~~")) {
             return true;
         }
         start = end + 1;
