@@ -748,8 +748,11 @@ void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
         queueNewline();
     }
     if (node.childCount() == 0) {
-        // An empty quote is its marker alone.
-        if (parent) {
+        // An empty quote is its marker alone: after its parent's prefix where that is all that
+        // stands before it, else after its own, which ends with the marker.
+        if (state_.queuedNewlines == 0 && state_.newlineStreak == 0 && !result_.empty()) {
+            print(">", node);
+        } else if (parent && (parent->kind() == MarkupKind::blockQuote || parent->kind() == MarkupKind::document)) {
             print(">", *parent);
         } else {
             print("", node);
@@ -979,7 +982,7 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
     if (!emphasisMarkers_.empty()) {
         if (const std::optional<Markup> outer = node.parent()) {
             const bool atEdge = node.indexInParent() == 0 || node.indexInParent() == outer->childCount() - 1;
-            const bool amidWords = !atEdge && outer->kind() == node.kind() &&
+            const bool amidWords = outer->kind() == node.kind() && outer->childCount() > 1 &&
                                    (!endsWithSpace(result_.size()) ||
                                     !startsWithSpace(*outer, node.indexInParent() + 1));
             const bool isEmphasis = node.kind() == MarkupKind::emphasis;
