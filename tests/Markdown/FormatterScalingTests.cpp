@@ -2,6 +2,7 @@
 // formatted at a size that used to take seconds, and its output read back.
 #include "Markdown/Formatter/MarkupFormatter.h"
 #include "Markdown/Markdown.h"
+#include "RepeatedText.h"
 #include "TreeComparison.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,7 @@
 namespace markdown {
 namespace {
 
-std::string repeated(const std::string& piece, int times) {
-    std::string result;
-    result.reserve(piece.size() * static_cast<std::size_t>(times));
-    for (int i = 0; i < times; ++i) {
-        result += piece;
-    }
-    return result;
-}
+using fixtures::repeated;
 
 /// Under a line limit, an attribute span or image that does not begin its parent and no longer
 /// fits its line moves to a new line: each of these nested ones once printed its whole content

@@ -1,6 +1,7 @@
 // Input shapes on which the parser once took time quadratic in their size: each is parsed at a
 // size that used to take seconds, and its tree checked.
 #include "Markdown/Markdown.h"
+#include "RepeatedText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,7 @@
 namespace markdown {
 namespace {
 
-std::string repeated(const std::string& piece, int times) {
-    std::string result;
-    result.reserve(piece.size() * static_cast<std::size_t>(times));
-    for (int i = 0; i < times; ++i) {
-        result += piece;
-    }
-    return result;
-}
+using fixtures::repeated;
 
 int64_t countOfKind(const Markup& root, MarkupKind kind) {
     int64_t count = 0;
