@@ -139,7 +139,7 @@ private:
     template <class P, std::size_t... I>
     static constexpr MarkupKind kindOf(std::index_sequence<I...>) {
         std::size_t index = 0;
-        ((std::is_same_v<P, std::variant_alternative_t<I, Payload>> ? (index = I, true) : false) || ...);
+        (void)((std::is_same_v<P, std::variant_alternative_t<I, Payload>> ? (index = I, true) : false) || ...);
         return static_cast<MarkupKind>(index);
     }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -21,8 +22,9 @@ public:
     using Object = std::vector<Member>;
     using Storage = std::variant<std::nullptr_t, bool, double, std::string, Array, Object>;
 
-    Value() : storage_(nullptr) {}
-    Value(Storage storage) : storage_(std::move(storage)) {}
+    // Defined below Member: building a Storage needs the complete member type.
+    Value();
+    Value(Storage storage);
 
     bool isNull() const { return std::holds_alternative<std::nullptr_t>(storage_); }
     const bool* boolean() const { return std::get_if<bool>(&storage_); }
@@ -44,6 +46,9 @@ struct Member {
     std::string key;
     Value value;
 };
+
+inline Value::Value() : storage_(nullptr) {}
+inline Value::Value(Storage storage) : storage_(std::move(storage)) {}
 
 /// Why a text is not a JSON5 document, and where: `what()` reads
 /// "JSON5 line 1, column 7: expected ':' after the key".

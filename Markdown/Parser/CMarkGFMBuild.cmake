@@ -19,11 +19,19 @@ set(ZARVO_CMARK_GFM_INCLUDE_DIR ${root}/include)
 set(core ${root}/lib/libzarvo-cmark-gfm.a)
 set(extensions ${root}/lib/libzarvo-cmark-gfm-extensions.a)
 
-# Flags of its own, like Debian's build (assertions stay on); the sanitizer build instruments it too.
+# Flags of its own, like Debian's build (assertions stay on); the sanitizer, thread sanitizer and fuzz
+# builds instrument it too.
 set(flags "-fvisibility=hidden")
 if(ZARVO_SANITIZE)
   set(type Debug)
   string(APPEND flags " -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer")
+elseif(ZARVO_SANITIZE_THREAD)
+  set(type Debug)
+  string(APPEND flags " -O1 -g -fsanitize=thread -fno-omit-frame-pointer")
+elseif(ZARVO_BUILD_FUZZ)
+  set(type Debug)
+  string(APPEND flags " -O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+                      " -fno-omit-frame-pointer")
 else()
   set(type None)
   string(APPEND flags " -O2 -g")

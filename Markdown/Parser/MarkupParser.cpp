@@ -49,7 +49,8 @@ Document MarkupParser::parseString(std::string_view text, const std::optional<So
             precondition(extension != nullptr, "cmark-gfm lacks a core extension");
             cmark_parser_attach_syntax_extension(run.parser, extension);
         }
-        cmark_parser_feed(run.parser, text.data(), text.size());
+        // An empty view may hold no pointer at all, which cmark would offset: it is not fed.
+        if (!text.empty()) cmark_parser_feed(run.parser, text.data(), text.size());
         run.document = cmark_parser_finish(run.parser);
         run.iterator = cmark_iter_new(run.document);
         document = CommonMarkConverter::convert(run.iterator, source, options);

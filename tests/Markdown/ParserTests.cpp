@@ -62,6 +62,12 @@ TEST(MarkupParser, EmptyTextGivesAnEmptyDocument) {
     EXPECT_EQ(document.data().id().childId, 0);
 }
 
+TEST(MarkupParser, AViewWithoutAPointerGivesAnEmptyDocumentUnderEveryOption) {
+    for (ParseOptions::RawValue bits = 0; bits < 32; ++bits) {
+        EXPECT_EQ(Document::parsing(std::string_view(), std::nullopt, ParseOptions(bits)).childCount(), 0) << bits;
+    }
+}
+
 TEST(MarkupParser, SmartPunctuationOnlyWhenAsked) {
     const std::string text = "\"word\" -- wait...";
     EXPECT_EQ(plainTextOf(at(Document::parsing(text), {0})), "\u201Cword\u201D \u2013 wait\u2026");

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -255,8 +256,15 @@ qsizetype threadCount() {
     return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
+/// The thread count once the process has started a thread: ThreadSanitizer's runtime adds a helper
+/// thread of its own with the first one, which must not count as the store's.
+qsizetype threadCountAfterAFirstThread() {
+    std::thread([] {}).join();
+    return threadCount();
+}
+
 TEST(MarkdownRenderStore, ManyUpdatesShareOneWorkerAndTheFinalRenderFollowsTheLastText) {
-    const qsizetype before = threadCount();
+    const qsizetype before = threadCountAfterAFirstThread();
     MarkdownRenderStore store(0ms);
     QSignalSpy published(&store, &MarkdownRenderStore::snapshotChanged);
     QString text;
