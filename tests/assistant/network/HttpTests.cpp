@@ -85,6 +85,32 @@ TEST(Http, TransportErrorsAreTheNetworksOwn) {
     EXPECT_FALSE(isTimeout(E::ConnectionRefusedError));
 }
 
+// A reply that failed with the given error string.
+class FailedReply : public QNetworkReply {
+public:
+    explicit FailedReply(const QString& errorString) { setError(QNetworkReply::UnknownContentError, errorString); }
+    void abort() override {}
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+};
+
+TEST(Http, AnErrorWithoutDetailEndsWithoutItsSeparator) {
+    struct Case {
+        QString qtText;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Decompression failed: ", "Decompression failed"},
+        {"Brotli error: ", "Brotli error"},
+        {QString::fromUtf8("无法解密数据："), QString::fromUtf8("无法解密数据")},
+        {"Decompression failed: incorrect header check", "Decompression failed: incorrect header check"},
+        {"Error transferring http://127.0.0.1/v1 - server replied: ", "Error transferring http://127.0.0.1/v1 - server replied"},
+        {"Host example.org not found", "Host example.org not found"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(errorDescription(FailedReply(c.qtText)), c.shown) << c.qtText.toStdString();
+}
+
 TEST(Http, ServiceErrorMessageIsTheErrorObjectsMessage) {
     struct Case {
         QByteArray body;

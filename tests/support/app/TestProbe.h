@@ -3,9 +3,11 @@
 // closes the connection. Linked only into the test build of the program.
 //
 //   {"windows": [{"class": "ui::KeyablePanel", "windowId": 12345, "geometry": [x, y, w, h],
-//                 "texts": ["解释", "..."]}, ...]}
+//                 "texts": ["解释", "..."]}, ...],
+//    "focus": {"class": "QLineEdit", "password": true}}
 //
-// Geometry is in Qt's global coordinates. Texts of password fields are never included.
+// Geometry is in Qt's global coordinates; "focus" is the widget with the keyboard focus, or null.
+// Texts of password fields are never included.
 #pragma once
 
 #include <QObject>
