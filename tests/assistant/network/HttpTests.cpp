@@ -1,6 +1,7 @@
 #include "assistant/network/Http.h"
 #include "platform/QtTranslations.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
