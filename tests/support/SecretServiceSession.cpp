@@ -95,7 +95,8 @@ QProcessEnvironment SecretServiceSession::environment() const {
 void SecretServiceSession::useInThisProcess() {
     usedInThisProcess_ = true;
     const QProcessEnvironment wanted = environment();
-    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+    for (const char* name :
+         {"DBUS_SESSION_BUS_ADDRESS", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
         qputenv(name, wanted.value(name).toUtf8());
     }
 }

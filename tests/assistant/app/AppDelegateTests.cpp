@@ -62,7 +62,9 @@ protected:
                     return std::make_unique<ui::SettingsWindow>(new ui::SettingsView(
                         environment.settings, assistant::ModelSelectionController::networkFetcher(environment.network)));
                 },
-                [this](std::function<void()> saved) { environment.settings.flushApiKey(delegate.get(), std::move(saved)); }};
+                [this](std::function<void()> saved) {
+                    environment.settings.flushApiKey(delegate.get(), std::move(saved));
+                }};
     }
 
     /// Starts the delegate, noting what the tray tells the user, and gives the lines it printed.

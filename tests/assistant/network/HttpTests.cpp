@@ -106,7 +106,8 @@ TEST(Http, AnErrorWithoutDetailEndsWithoutItsSeparator) {
         {"Brotli error: ", "Brotli error"},
         {QString::fromUtf8("无法解密数据："), QString::fromUtf8("无法解密数据")},
         {"Decompression failed: incorrect header check", "Decompression failed: incorrect header check"},
-        {"Error transferring http://127.0.0.1/v1 - server replied: ", "Error transferring http://127.0.0.1/v1 - server replied"},
+        {"Error transferring http://127.0.0.1/v1 - server replied: ",
+         "Error transferring http://127.0.0.1/v1 - server replied"},
         {"Host example.org not found", "Host example.org not found"},
     };
     for (const Case& c : cases) EXPECT_EQ(errorDescription(FailedReply(c.qtText)), c.shown) << c.qtText.toStdString();

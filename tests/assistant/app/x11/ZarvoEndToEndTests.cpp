@@ -378,16 +378,21 @@ protected:
 
     void TearDown() override {
         ZarvoEndToEndTest::TearDown();
+        selectionOwner.reset();
         desktop.reset();
     }
 
-    /// Starts the program (see startProgram) and waits until its hot key and its tray icon are there.
+    /// Starts the program (see startProgram), waits until its hot key and its tray icon are there, and
+    /// gives another program the selection.
     void startOnTheDesktop(const testsupport::SecretServiceSession* keyring = nullptr) {
         writeSettings();
         startProgram(keyring);
         ASSERT_TRUE(waitUntil([&] { return output().contains(QString::fromUtf8("Hotkey ⌘E registered")); }))
             << stdout_.toStdString() << stderr_.toStdString();
         ASSERT_TRUE(waitUntil([&] { return desktop->trayIcons().size() == 1; }));
+        // Another program holds the selection.
+        selectionOwner = std::make_unique<ForeignX11Client>();
+        selectionOwner->ownSelection("PRIMARY", {{"UTF8_STRING", kSelection.toUtf8()}});
     }
 
     struct Panel {
@@ -423,7 +428,8 @@ protected:
         Panel opened;
         const bool appeared = waitUntil([&] {
             for (const Panel& shown : panels()) {
-                const bool known = std::any_of(before.begin(), before.end(), [&](const Panel& old) { return old.id == shown.id; });
+                const bool known =
+                    std::any_of(before.begin(), before.end(), [&](const Panel& old) { return old.id == shown.id; });
                 if (!known) opened = shown;
             }
             return opened.id != 0;
@@ -487,7 +493,7 @@ protected:
             return !menus.isEmpty();
         })) << "no menu on a click on the tray icon";
         settle();
-        const QPoint item = last ? QPoint(menu.center().x(), menu.bottom() - 8) : QPoint(menu.center().x(), menu.top() + 10);
+        const QPoint item(menu.center().x(), last ? menu.bottom() - 8 : menu.top() + 10);
         driver.click(item.x(), item.y(), Button1);
     }
 
@@ -511,6 +517,16 @@ protected:
         }
     }
 
+    /// The program, asked to quit just now, ends within a second with status 0.
+    void expectEndedWithinASecond() {
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(zarvo.waitForFinished(10000)) << "still running with " << panels().size() << " panels shown";
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(zarvo.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(zarvo.exitCode(), 0);
+    }
+
     QJsonObject settingsFile() {
         QFile file(config.filePath("zarvo/settings.json"));
         if (!file.open(QIODevice::ReadOnly)) return {};
@@ -519,6 +535,7 @@ protected:
 
     QTemporaryDir openboxHome;
     std::unique_ptr<DesktopSession> desktop;
+    std::unique_ptr<ForeignX11Client> selectionOwner;
 };
 
 TEST_F(ZarvoOnADesktopTest, QuitFromTheTrayWithTwoPanelsOpenEndsAtOnceWithTheKeyJustTypedInTheKeyring) {
@@ -527,8 +544,6 @@ TEST_F(ZarvoOnADesktopTest, QuitFromTheTrayWithTwoPanelsOpenEndsAtOnceWithTheKey
     server.route("/v1/chat/completions",
                  ScriptedResponse::eventStream().data(delta("content", "partial")).hold().done());
     startOnTheDesktop(&keyring);
-    ForeignX11Client selectionOwner;
-    selectionOwner.ownSelection("PRIMARY", {{"UTF8_STRING", kSelection.toUtf8()}});
 
     typeKeyInTheSettings("sk-first");
     // An answer streaming in one panel, a prompt list in another.
@@ -543,12 +558,7 @@ TEST_F(ZarvoOnADesktopTest, QuitFromTheTrayWithTwoPanelsOpenEndsAtOnceWithTheKey
     // Another key typed a moment before quitting from the tray.
     typeKeyInTheSettings("sk-second");
     chooseFromTrayMenu(true);
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(zarvo.waitForFinished(10000)) << "still running with " << panels().size() << " panels shown";
-    EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_EQ(zarvo.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(zarvo.exitCode(), 0);
+    expectEndedWithinASecond();
     server.release();
 
     // The next run finds the key typed last in the keyring.
@@ -566,24 +576,15 @@ TEST_F(ZarvoOnADesktopTest, QuitFromTheTrayWithTwoPanelsOpenEndsAtOnceWithTheKey
 
 TEST_F(ZarvoOnADesktopTest, CtrlQInAPanelEndsTheProgram) {
     startOnTheDesktop();
-    ForeignX11Client selectionOwner;
-    selectionOwner.ownSelection("PRIMARY", {{"UTF8_STRING", kSelection.toUtf8()}});
     openPanel({640, 420});
 
     driver.chord({XK_Control_L, XK_q});
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(zarvo.waitForFinished(10000)) << "still running with " << panels().size() << " panels shown";
-    EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_EQ(zarvo.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(zarvo.exitCode(), 0);
+    expectEndedWithinASecond();
 }
 
 TEST_F(ZarvoOnADesktopTest, TheWindowManagerMovesAndResizesAPanelThatStaysShownWhereItIsDropped) {
     server.route("/v1/chat/completions", ScriptedResponse::eventStream().data(delta("content", "An answer.")).done());
     startOnTheDesktop();
-    ForeignX11Client selectionOwner;
-    selectionOwner.ownSelection("PRIMARY", {{"UTF8_STRING", kSelection.toUtf8()}});
     const QPoint pointer(640, 420);
     const Panel first = openPanel(pointer);
     ASSERT_EQ(first.geometry, QRect(pointer.x() - 105, pointer.y() + 10, 210, 244));
@@ -619,7 +620,8 @@ TEST_F(ZarvoOnADesktopTest, TheWindowManagerMovesAndResizesAPanelThatStaysShownW
         << panel(second.id).geometry.width() << " x " << panel(second.id).geometry.height();
     EXPECT_TRUE(waitUntil([&] {
         const QJsonObject stored = settingsFile();
-        return stored.value("responsePanelWidth").toDouble() == 440 && stored.value("responsePanelHeight").toDouble() == 400;
+        return stored.value("responsePanelWidth").toDouble() == 440 &&
+               stored.value("responsePanelHeight").toDouble() == 400;
     })) << QJsonDocument(settingsFile()).toJson().toStdString();
     EXPECT_TRUE(isMapped(second.id));
     EXPECT_TRUE(isMapped(first.id));
@@ -628,8 +630,6 @@ TEST_F(ZarvoOnADesktopTest, TheWindowManagerMovesAndResizesAPanelThatStaysShownW
 TEST_F(ZarvoOnADesktopTest, ANewPanelAskedForOverAnAnswerOpensAtThePointerAboveIt) {
     server.route("/v1/chat/completions", ScriptedResponse::eventStream().data(delta("content", "An answer.")).done());
     startOnTheDesktop();
-    ForeignX11Client selectionOwner;
-    selectionOwner.ownSelection("PRIMARY", {{"UTF8_STRING", kSelection.toUtf8()}});
     const Panel first = openPanel({640, 300});
     driver.tap(XK_1);
     ASSERT_TRUE(waitUntil([&] { return panel(first.id).geometry.size() == QSize(380, 360); }));

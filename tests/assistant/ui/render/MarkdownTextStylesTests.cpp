@@ -23,7 +23,8 @@ QList<std::pair<QString, int>> facesOf(const QFont& font, const QString& text) {
     QList<std::pair<QString, int>> faces;
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const QRawFont raw = run.rawFont();
-        faces.append({raw.familyName() + '/' + raw.styleName(), QFontDatabase::weight(raw.familyName(), raw.styleName())});
+        faces.append(
+            {raw.familyName() + '/' + raw.styleName(), QFontDatabase::weight(raw.familyName(), raw.styleName())});
     }
     return faces;
 }

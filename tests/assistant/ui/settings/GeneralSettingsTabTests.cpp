@@ -127,7 +127,8 @@ TEST(GeneralSettingsTabFileTest, TheNoticeOfAFileKeptAsideGoesOnceTheFixedBaseUR
     SettingsView view(settings, held.fetcher());
     GeneralSettingsTab& tab = *view.generalTab();
     ASSERT_FALSE(tab.problemsLabel()->isHidden());
-    EXPECT_TRUE(tab.problemsLabel()->text().contains("settings.json.unreadable-")) << tab.problemsLabel()->text().toStdString();
+    EXPECT_TRUE(tab.problemsLabel()->text().contains("settings.json.unreadable-"))
+        << tab.problemsLabel()->text().toStdString();
 
     QTest::keyClicks(tab.baseURLField(), "https://llm.example.org/v1");
     EXPECT_TRUE(tab.problemsLabel()->isHidden()) << tab.problemsLabel()->text().toStdString();
