@@ -70,6 +70,7 @@ std::string TestProbe::describeVisibleWindows() {
     if (QWidget* focused = QApplication::focusWidget()) {
         const auto* field = qobject_cast<QLineEdit*>(focused);
         focus = {{"class", focused->metaObject()->className()},
+                 {"id", reinterpret_cast<quintptr>(focused)},
                  {"password", field && field->echoMode() != QLineEdit::Normal}};
     }
     return nlohmann::json{{"windows", std::move(windows)}, {"focus", std::move(focus)}}.dump();

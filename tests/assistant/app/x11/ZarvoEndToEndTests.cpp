@@ -507,9 +507,15 @@ protected:
             settingsWindow = windows.isEmpty() ? 0 : windows.front().id;
             return settingsWindow != 0 && inputFocus() == settingsWindow;
         })) << "the settings window does not have the keyboard";
-        const auto inKeyField = [&] { return probe().value("focus", Json::object()).value("password", false); };
-        for (int tab = 0; tab < 15 && !inKeyField(); ++tab) driver.tap(XK_Tab);
-        ASSERT_TRUE(inKeyField()) << probe().dump();
+        const auto focus = [&] { return probe().value("focus", Json::object()); };
+        Json focused = focus();
+        for (int tab = 0; tab < 15 && !focused.value("password", false); ++tab) {
+            const Json before = focused;
+            driver.tap(XK_Tab);
+            // Read once the program has moved the focus.
+            QTest::qWaitFor([&] { return (focused = focus()) != before; }, 3000);
+        }
+        ASSERT_TRUE(focused.value("password", false)) << probe().dump();
         driver.chord({XK_Control_L, XK_a});  // over whatever the field holds
         for (const char* c = key; *c; ++c) {
             const char name[2] = {*c, 0};
@@ -549,7 +555,7 @@ TEST_F(ZarvoOnADesktopTest, QuitFromTheTrayWithTwoPanelsOpenEndsAtOnceWithTheKey
     // An answer streaming in one panel, a prompt list in another.
     openPanel({400, 400});
     driver.tap(XK_1);
-    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; })) << panelTexts().join(" | ").toStdString();
     EXPECT_EQ(server.requests().front().header("authorization"), "Bearer sk-first");
     ASSERT_TRUE(waitUntil([&] { return panelTexts().contains("partial"); }));
     openPanel({1300, 400});
