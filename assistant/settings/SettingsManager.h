@@ -13,10 +13,10 @@
 //
 // What went wrong while keeping the settings (a settings file that could not be read, a write or a
 // keyring call that failed) is kept as a problem, with a message for the user, until it is resolved
-// (a later write or save that succeeds: any write of the settings file resolves both the file's
-// problems); a settings window shows each problem once. When the
-// settings file could not be read, the base URL starts empty instead of at the default, so that a
-// key kept in the keyring never goes to an endpoint the user did not choose.
+// by a later write or save that succeeds (a good write of the settings file resolves the unreadable
+// file too); a settings window shows each problem once. When the settings file could not be read,
+// the base URL starts empty instead of at the default, so that a key kept in the keyring never goes
+// to an endpoint the user did not choose.
 #pragma once
 
 #include "assistant/settings/CustomPrompt.h"
