@@ -57,14 +57,14 @@ TransferOutcome finishedOutcome(QNetworkReply& reply, const QByteArray& body, co
     // The caller's cancellation never gets here (the reply is disconnected first).
     if (http::isTimeout(error)) return Error::timedOut();
     if (http::isTransportError(error)) {
-        return Error::transport(OpenRouterAccountClient::redacted(reply.errorString(), apiKey));
+        return Error::transport(OpenRouterAccountClient::redacted(http::errorDescription(reply), apiKey));
     }
     const std::optional<int> status = http::statusCode(reply);
     if (!status) return Error::invalidResponse();
     // A good status whose body then failed (a decompression guard, a broken encoding) gives no
     // account record; the errors Qt derives from other statuses leave the status to speak.
     if (error != QNetworkReply::NoError && *status >= 200 && *status <= 299) {
-        return Error::transport(OpenRouterAccountClient::redacted(reply.errorString(), apiKey));
+        return Error::transport(OpenRouterAccountClient::redacted(http::errorDescription(reply), apiKey));
     }
     return HttpResponse{*status, body};
 }

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace app {
 
@@ -22,6 +23,7 @@ AppDelegate::AppDelegate(AppPlatform platform, AppServices services, QObject* pa
     : QObject(parent),
       platform_(platform),
       makeSettingsWindow_(std::move(services.makeSettingsWindow)),
+      saveNow_(std::move(services.saveNow)),
       floatingPanels_(std::move(services.panels), platform.screens, platform.clicks) {}
 
 AppDelegate::~AppDelegate() {
@@ -51,7 +53,9 @@ void AppDelegate::setupStatusBar() {
     statusMenu_->addSeparator();
     QAction* quit = statusMenu_->addAction(QString::fromUtf8(kQuitTitle));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, this, &AppDelegate::quitApp);
+    // Once the key or the click that chose it is handled: quitting closes the panel it may have
+    // gone to.
+    connect(quit, &QAction::triggered, this, &AppDelegate::quitApp, Qt::QueuedConnection);
     statusItem_->setContextMenu(statusMenu_.get());
     // The key equivalents work wherever the application has the keyboard, the open menu included.
     shortcuts_ = std::make_unique<ApplicationShortcuts>();
@@ -108,16 +112,18 @@ void AppDelegate::showPendingNotice() {
 void AppDelegate::checkAccessibilityPermission() { assistant::checkAccessibilityPermission(platform_.accessibility); }
 
 void AppDelegate::handleHotkeyTriggered() {
+    if (quitting_) return;
     QPointer<AppDelegate> self(this);
     assistant::SelectionReader::getSelectedText(
         platform_.pasteboard, platform_.copyCommand, [self](std::optional<QString> text) {
-            if (!self || !text || text->isEmpty()) return;
+            if (!self || self->quitting_ || !text || text->isEmpty()) return;
             // Once the capture has returned: the panel opens where the pointer is then (a delegate
             // gone by then takes the call with it).
             AppDelegate* delegate = self;
             QMetaObject::invokeMethod(
                 delegate,
                 [delegate, text = *text] {
+                    if (delegate->quitting_) return;
                     delegate->floatingPanels_.show(delegate->platform_.screens.pointerLocation(), text);
                 },
                 Qt::QueuedConnection);
@@ -135,6 +141,22 @@ void AppDelegate::openSettings() {
     settingsWindow_->activateWindow();
 }
 
-void AppDelegate::quitApp() { QCoreApplication::quit(); }
+void AppDelegate::quitApp() {
+    if (quitting_) return;
+    quitting_ = true;
+    // Not QCoreApplication::quit(), which first asks every window to close and gives up when one
+    // refuses, as panels do: each closes its own way here.
+    floatingPanels_.closeAll();
+    if (settingsWindow_) settingsWindow_->close();  // a key typed there is saved
+    if (statusItem_) statusItem_->hide();
+    QTimer::singleShot(kQuitSaveWait, this, &AppDelegate::endEventLoop);
+    if (!saveNow_) return endEventLoop();
+    QPointer<AppDelegate> self(this);
+    saveNow_([self] {
+        if (self) self->endEventLoop();
+    });
+}
+
+void AppDelegate::endEventLoop() { QCoreApplication::exit(0); }
 
 }  // namespace app

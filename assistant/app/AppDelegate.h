@@ -14,6 +14,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,9 @@ struct AppServices {
     ui::PanelServices panels;
     /// A new settings window with a fresh settings view.
     std::function<std::unique_ptr<ui::SettingsWindow>()> makeSettingsWindow;
+    /// Saves at once what waits to be saved (a key typed a moment ago) and calls `saved` when
+    /// nothing waits any more, at once if nothing did.
+    std::function<void(std::function<void()> saved)> saveNow;
 };
 
 /// The window system as the application uses it. Everything must outlive the delegate.
@@ -65,6 +69,8 @@ public:
     static constexpr char kStatusItemName[] = "zarvo";
     /// How long a tray message stays, in milliseconds.
     static constexpr int kNoticeDuration = 15000;
+    /// How long quitting waits at most for what is being saved.
+    static constexpr std::chrono::milliseconds kQuitSaveWait{2000};
 
     /// What the tray tells the user when the hot key cannot be had: the key and the cause.
     static QString hotkeyFailureNotice(const assistant::GlobalHotkeyManager::Failure& failure);
@@ -80,8 +86,12 @@ public:
     /// Brings the settings window forward, making a new one (with a fresh settings view) unless
     /// one is on screen.
     void openSettings();
-    /// Ends the application's event loop.
+    /// Ends the program, whatever windows are open: every panel closes its own way (its request
+    /// stops), the settings window closes, the tray icon goes, and once what was waiting to be
+    /// saved is saved (kQuitSaveWait at most) the event loop ends with status 0. Once only; hot-key
+    /// presses from then on open nothing.
     void quitApp();
+    bool isQuitting() const { return quitting_; }
 
     QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
     QMenu* statusMenu() const { return statusMenu_.get(); }
@@ -99,9 +109,12 @@ private:
     void checkAccessibilityPermission();
     void handleHotkeyTriggered();
     void showPendingNotice();
+    void endEventLoop();
 
     AppPlatform platform_;
     std::function<std::unique_ptr<ui::SettingsWindow>()> makeSettingsWindow_;
+    std::function<void(std::function<void()>)> saveNow_;
+    bool quitting_ = false;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     std::unique_ptr<QMenu> statusMenu_;
     std::unique_ptr<ApplicationShortcuts> shortcuts_;

@@ -36,17 +36,18 @@ Application::Application(platform::KeychainStore& keychain)
                              [this]() -> QNetworkAccessManager& { return *network_; }};
     delegate_ = std::make_unique<AppDelegate>(
         AppPlatform{hotkeys_, selectionCapture_, selectionCapture_, clicks_, screens_, accessibility_},
-        AppServices{std::move(panels), [this] { return makeSettingsWindow(); }});
+        AppServices{std::move(panels), [this] { return makeSettingsWindow(); },
+                    [this](std::function<void()> saved) { saveNow(std::move(saved)); }});
 }
 
 Application::~Application() = default;
 
-void Application::start() {
-    QTimer::singleShot(0, delegate_.get(), &AppDelegate::applicationDidFinishLaunching);
-    // A key typed just before quitting still goes to the keyring.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, delegate_.get(), [this] {
-        if (settings_) settings_->flushApiKey();
-    });
+void Application::start() { QTimer::singleShot(0, delegate_.get(), &AppDelegate::applicationDidFinishLaunching); }
+
+void Application::saveNow(std::function<void()> saved) {
+    // The settings file is written at every change; only the keyring may still be busy.
+    if (!settings_) return saved();
+    settings_->flushApiKey(delegate_.get(), std::move(saved));
 }
 
 platform::DefaultsStore& Application::defaults() {

@@ -49,6 +49,7 @@ private:
     platform::DefaultsStore& defaults();
     assistant::SettingsManager& settings();
     std::unique_ptr<ui::SettingsWindow> makeSettingsWindow();
+    void saveNow(std::function<void()> saved);
 
     platform::KeychainStore& keychain_;
     std::unique_ptr<QNetworkAccessManager> network_;

@@ -26,7 +26,7 @@ constexpr int kModelListTimeoutMSecs = 10'000;
 
 RequestFailure transportFailure(const QNetworkReply& reply) {
     if (http::isTimeout(reply.error())) return RequestFailure::transport(http::timeoutDescription());
-    return RequestFailure::transport(reply.errorString());
+    return RequestFailure::transport(http::errorDescription(reply));
 }
 
 QByteArray chatBody(const QString& model, const QString& systemPrompt, const QString& userContent,

@@ -46,6 +46,14 @@ bool isTimeout(QNetworkReply::NetworkError error) {
     return error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
 }
 
+QString errorDescription(const QNetworkReply& reply) {
+    // Qt ends some sentences with the detail of the layer below, after a colon; an empty detail
+    // leaves the colon at the end.
+    QString text = reply.errorString().trimmed();
+    while (text.endsWith(u':') || text.endsWith(QChar(0xFF1A))) text = text.chopped(1).trimmed();  // ':' and '：'
+    return text;
+}
+
 QString timeoutDescription() {
     static const char kQtTimeout[] = "Network operation timed out";
     const QString translated = QCoreApplication::translate("QNativeSocketEngine", kQtTimeout);

@@ -42,6 +42,10 @@ bool isTransportError(QNetworkReply::NetworkError error);
 /// that, so an abort seen here is the transfer time-out's.
 bool isTimeout(QNetworkReply::NetworkError error);
 
+/// What went wrong with the reply, in Qt's words: its error string, without the separator that is
+/// left dangling when Qt had no detail for it ("Decompression failed: ").
+QString errorDescription(const QNetworkReply& reply);
+
 /// What a request that ran out of time shows: "The request timed out.", or Qt's own words for a
 /// network time-out in the user's language where Qt's translations have them.
 QString timeoutDescription();

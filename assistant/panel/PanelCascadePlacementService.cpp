@@ -69,43 +69,37 @@ bool PanelCascadePlacementService::overlaps(const GlobalRect& a, const GlobalRec
     return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
 }
 
-GlobalRect PanelCascadePlacementService::clearOf(const GlobalRect& frame, const QList<GlobalRect>& coveringFrames,
-                                                 const QList<GlobalRect>& existingFrames,
+GlobalRect PanelCascadePlacementService::clearOf(const GlobalRect& frame, const QList<GlobalRect>& pinnedFrames,
                                                  const GlobalRect& visibleFrame) const {
     const auto isClear = [&](const GlobalRect& candidate) {
-        return std::none_of(coveringFrames.begin(), coveringFrames.end(),
-                            [&](const GlobalRect& covering) { return overlaps(covering, candidate); }) &&
-               std::none_of(existingFrames.begin(), existingFrames.end(),
-                            [&](const GlobalRect& existing) { return isSameSpot(existing, candidate); });
+        return std::none_of(pinnedFrames.begin(), pinnedFrames.end(),
+                            [&](const GlobalRect& pinned) { return overlaps(pinned, candidate); });
     };
     if (isClear(frame)) return frame;
 
-    // On down the cascade while the steps still move: at the visible frame's bottom-right corner
-    // they stop (and, on an absurdly large visible frame, after as many steps as any screen holds).
-    constexpr int kMaximumSteps = 1000;
-    GlobalRect previous = frame;
-    for (int i = 1; i <= kMaximumSteps; ++i) {
-        const double step = kCascadeStep * static_cast<double>(i);
-        const GlobalRect candidate = geometryService.constrainedOrigin(
-            {frame.x + step, frame.y - step, frame.width, frame.height}, visibleFrame);
-        if (isSameSpot(candidate, previous)) break;
-        if (isClear(candidate)) return candidate;
-        previous = candidate;
+    // Beside a pinned panel on one axis, the other kept, or on both: the corners between panels.
+    QList<double> lefts{frame.x};
+    QList<double> bottoms{frame.y};
+    for (const GlobalRect& pinned : pinnedFrames) {
+        lefts << pinned.maxX() + kPinnedGap << pinned.minX() - kPinnedGap - frame.width;
+        bottoms << pinned.minY() - kPinnedGap - frame.height << pinned.maxY() + kPinnedGap;
     }
-
-    for (const GlobalRect& covering : coveringFrames) {
-        const GlobalRect beside[] = {
-            {covering.maxX() + kCascadeStep, frame.y, frame.width, frame.height},
-            {frame.x, covering.minY() - kCascadeStep - frame.height, frame.width, frame.height},
-            {covering.minX() - kCascadeStep - frame.width, frame.y, frame.width, frame.height},
-            {frame.x, covering.maxY() + kCascadeStep, frame.width, frame.height},
-        };
-        for (const GlobalRect& place : beside) {
-            const GlobalRect candidate = geometryService.constrainedOrigin(place, visibleFrame);
-            if (isClear(candidate)) return candidate;
+    std::optional<GlobalRect> nearest;
+    double nearestDistance = 0;
+    for (double left : lefts) {
+        for (double bottom : bottoms) {
+            const GlobalRect candidate =
+                geometryService.constrainedOrigin({left, bottom, frame.width, frame.height}, visibleFrame);
+            const double dx = candidate.x - frame.x;
+            const double dy = candidate.y - frame.y;
+            const double distance = dx * dx + dy * dy;
+            if (nearest && distance >= nearestDistance) continue;
+            if (!isClear(candidate)) continue;
+            nearest = candidate;
+            nearestDistance = distance;
         }
     }
-    return frame;
+    return nearest.value_or(frame);
 }
 
 }  // namespace assistant

@@ -1,7 +1,7 @@
 // Where a new floating panel goes: just below the pointer, and, when another panel already stands
-// there, a cascade of steps to the right and down, then a grid over the screen. A new panel takes
-// the keyboard, so it never opens under a panel that covers it: one that stays above it (pinned)
-// or has grown over the spot (an answer): the cascade goes on past such panels.
+// there, a cascade of steps to the right and down, then a grid over the screen. A new panel opens
+// above the other panels, except the pinned ones, which stay above it: it never opens under one of
+// those, but steps aside to the nearest place beside it.
 #pragma once
 
 #include "assistant/panel/PanelGeometryService.h"
@@ -23,6 +23,8 @@ public:
     static constexpr double kCollisionTolerance = 0.5;
     /// A new panel's top edge is this far below the pointer.
     static constexpr double kPointerGap = 10;
+    /// A new panel that steps aside for a pinned panel keeps this far from it.
+    static constexpr double kPinnedGap = 10;
 
     PanelGeometryService geometryService;
 
@@ -35,24 +37,22 @@ public:
     GlobalRect nextFrame(const GlobalRect& requestedFrame, const QList<GlobalRect>& existingFrames,
                          const GlobalRect& visibleFrame) const;
 
-    /// `frame` (a panel's own size) if it overlaps none of `coveringFrames` and stands at no spot
-    /// of `existingFrames`; else the first such frame further down the cascade from it, as long as
-    /// the steps still move on the visible frame; else the first such frame beside a covering frame
-    /// (right of it, below, left, above, one cascade step away), fitted to the visible frame; else
-    /// `frame` itself.
-    GlobalRect clearOf(const GlobalRect& frame, const QList<GlobalRect>& coveringFrames,
-                       const QList<GlobalRect>& existingFrames, const GlobalRect& visibleFrame) const;
+    /// `frame` (a panel's own size) if it overlaps none of `pinnedFrames`; else, of the places beside
+    /// them (kPinnedGap off an edge of one, on either axis or both) fitted to the visible frame,
+    /// the nearest to `frame` that overlaps none of them; else `frame` itself.
+    GlobalRect clearOf(const GlobalRect& frame, const QList<GlobalRect>& pinnedFrames,
+                       const GlobalRect& visibleFrame) const;
 
     /// The frame of a new panel of `size` opened at `pointer`: its top edge kPointerGap below the
     /// pointer and centred on it, in the visible frame of the first screen whose frame holds the
     /// pointer (else of `mainScreen`, else in the requested frame itself), placed by nextFrame
-    /// among the frames of the panels already open, and then kept clear of `coveringFrames` (the
-    /// open panels that would cover it) by clearOf. The size is kept. `Screen` is any type with
-    /// `frame` and `visibleFrame` members.
+    /// among the frames of the panels already open, and then kept clear of `pinnedFrames` (the open
+    /// panels that stay above it) by clearOf. The size is kept. `Screen` is any type with `frame`
+    /// and `visibleFrame` members.
     template <typename Screen>
     GlobalRect newPanelFrame(GlobalPoint pointer, ResponsePanelSize size, const QList<Screen>& screens,
                              const std::optional<Screen>& mainScreen, const QList<GlobalRect>& existingFrames,
-                             const QList<GlobalRect>& coveringFrames = {}) const {
+                             const QList<GlobalRect>& pinnedFrames = {}) const {
         const GlobalRect requested = requestedFrame(pointer, size);
         GlobalRect visibleFrame = requested;
         const auto holding = std::find_if(screens.begin(), screens.end(),
@@ -63,7 +63,7 @@ public:
             visibleFrame = mainScreen->visibleFrame;
         }
         const GlobalRect placed = nextFrame(requested, existingFrames, visibleFrame);
-        return clearOf({placed.x, placed.y, size.width, size.height}, coveringFrames, existingFrames, visibleFrame);
+        return clearOf({placed.x, placed.y, size.width, size.height}, pinnedFrames, visibleFrame);
     }
 
     /// The frame a panel of `size` asks for at `pointer`: centred on it, its top edge kPointerGap

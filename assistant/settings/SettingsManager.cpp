@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 
 namespace assistant {
 
@@ -85,6 +86,16 @@ void SettingsManager::flushApiKey() {
     saveApiKey();
 }
 
+void SettingsManager::flushApiKey(QObject* context, std::function<void()> saved) {
+    flushApiKey();
+    if (!hasUnsavedApiKey()) return saved();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &SettingsManager::apiKeySaveFinished, context, [connection, saved = std::move(saved)] {
+        disconnect(*connection);
+        saved();
+    });
+}
+
 void SettingsManager::saveApiKey() {
     if (apiKeySaveInFlight_) {
         apiKeySaveAgain_ = true;  // the text typed since goes once this save is answered
@@ -102,6 +113,7 @@ void SettingsManager::saveApiKey() {
             apiKeySaveAgain_ = false;
             saveApiKey();
         }
+        if (!hasUnsavedApiKey()) emit apiKeySaveFinished();
     });
 }
 
@@ -124,7 +136,9 @@ void SettingsManager::storeEvent(const platform::DefaultsStoreEvent& event) {
             raise(Problem::settingsNotSaved, QString::fromUtf8("设置未能保存：%1").arg(event.reason));
             break;
         case Kind::saved:
+            // The file is readable again: what was kept aside no longer stands in the way.
             resolve(Problem::settingsNotSaved);
+            resolve(Problem::settingsFileUnreadable);
             break;
     }
 }

@@ -13,9 +13,10 @@
 //
 // What went wrong while keeping the settings (a settings file that could not be read, a write or a
 // keyring call that failed) is kept as a problem, with a message for the user, until it is resolved
-// (a later write or save that succeeds); a settings window shows each problem once. When the
-// settings file could not be read, the base URL starts empty instead of at the default, so that a
-// key kept in the keyring never goes to an endpoint the user did not choose.
+// by a later write or save that succeeds (a good write of the settings file resolves the unreadable
+// file too); a settings window shows each problem once. When the settings file could not be read,
+// the base URL starts empty instead of at the default, so that a key kept in the keyring never goes
+// to an endpoint the user did not choose.
 #pragma once
 
 #include "assistant/settings/CustomPrompt.h"
@@ -29,6 +30,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -88,6 +90,9 @@ public:
     bool hasUnsavedApiKey() const { return apiKeySaveTimer_.isActive() || apiKeySaveInFlight_; }
     /// Saves a key typed since the last save now instead of after the pause.
     void flushApiKey();
+    /// The same, then calls `saved` once the keyring has answered every save of a typed key (at
+    /// once when none waits), unless `context` is gone by then.
+    void flushApiKey(QObject* context, std::function<void()> saved);
 
     /// The messages of the problems not yet resolved, in the order of Problem.
     QStringList problemMessages() const;
@@ -122,6 +127,8 @@ signals:
     void favoriteModelsChanged();
     /// The keyring answered the read of the key (once).
     void apiKeyLoaded();
+    /// The keyring answered the save of the last key typed (saved or failed): no key waits any more.
+    void apiKeySaveFinished();
     /// A problem came up or was resolved.
     void problemsChanged();
 

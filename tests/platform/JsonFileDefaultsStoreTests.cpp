@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace platform {
 namespace {
 
@@ -22,6 +29,57 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+/// Makes a folder read-only for as long as the object lives, for every user, root included: for root
+/// (whom the folder's mode does not bind) a read-only bind mount over it, in a mount namespace of
+/// the calling thread's own; for anyone else the folder's mode.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder) : folder_(QFile::encodeName(folder)) {
+        if (::geteuid() != 0) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+            return;
+        }
+        // The namespace's mounts must not reach the system's.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            failure_ = std::strerror(errno);
+            return;
+        }
+        if (::mount(folder_.constData(), folder_.constData(), nullptr, MS_BIND, nullptr) != 0) {
+            failure_ = std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+        if (::mount(nullptr, folder_.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            failure_ = std::strerror(errno);
+        }
+    }
+    ~ReadOnlyFolder() { undo(); }
+
+    /// Whether nothing can be created in the folder (tried); else why not.
+    ::testing::AssertionResult holds() const {
+        if (!failure_.isEmpty()) return ::testing::AssertionFailure() << failure_.toStdString();
+        QFile probe(QFile::decodeName(folder_) + "/probe");
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            return ::testing::AssertionFailure() << "the folder can still be written";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    void undo() {
+        if (mounted_) ::umount2(folder_.constData(), MNT_DETACH);
+        mounted_ = false;
+        if (::geteuid() != 0) {
+            QFile::setPermissions(QFile::decodeName(folder_), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+
+private:
+    QByteArray folder_;
+    QString failure_;
+    bool mounted_ = false;
+};
 
 class JsonFileDefaultsStoreTest : public ::testing::Test {
 protected:
@@ -159,15 +217,14 @@ TEST_F(JsonFileDefaultsStoreTest, ADirectoryInThePlaceOfTheFileIsMovedAsideWithI
 
 TEST_F(JsonFileDefaultsStoreTest, AnUnreadableFileThatCannotBeMovedIsNeverWrittenOver) {
     writeFile(path(), "garbage");
-    const QString folder = dir.filePath("zarvo");
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    if (QFileInfo(folder).isWritable()) GTEST_SKIP() << "running with permissions that ignore the folder's mode";
+    ReadOnlyFolder readOnly(dir.filePath("zarvo"));
+    ASSERT_TRUE(readOnly.holds());
 
     JsonFileDefaultsStore store(path());
     QList<DefaultsStoreEvent> events;
     store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
     store.setString("modelName", "m");
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    readOnly.undo();
 
     ASSERT_EQ(events.size(), 2);
     EXPECT_EQ(events[0].kind, DefaultsStoreEvent::Kind::unreadableLeftInPlace);
@@ -175,24 +232,26 @@ TEST_F(JsonFileDefaultsStoreTest, AnUnreadableFileThatCannotBeMovedIsNeverWritte
     EXPECT_EQ(events[1].kind, DefaultsStoreEvent::Kind::notSaved);
     EXPECT_EQ(store.string("modelName"), QString("m")) << "kept in memory";
     EXPECT_EQ(readFile(path()), "garbage");
+    store.setString("modelName", "again");
+    EXPECT_EQ(readFile(path()), "garbage") << "not even once the folder could be written";
 }
 
 TEST_F(JsonFileDefaultsStoreTest, AFailedWriteIsReportedWithItsReasonAndTheNextGoodOneToo) {
     writeFile(path(), R"({"modelName": "old"})");
-    QFile::setPermissions(path(), QFile::ReadOwner);
-    if (QFileInfo(path()).isWritable()) GTEST_SKIP() << "running with permissions that ignore the file's mode";
+    ReadOnlyFolder readOnly(dir.filePath("zarvo"));
+    ASSERT_TRUE(readOnly.holds());
 
     JsonFileDefaultsStore store(path());
     QList<DefaultsStoreEvent> events;
     store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
-    EXPECT_TRUE(events.isEmpty()) << "a read-only file reads well";
+    EXPECT_TRUE(events.isEmpty()) << "a file in a read-only folder reads well";
     store.setString("modelName", "new");
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].kind, DefaultsStoreEvent::Kind::notSaved);
     EXPECT_FALSE(events[0].reason.isEmpty());
     EXPECT_EQ(readFile(path()), R"({"modelName": "old"})");
 
-    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    readOnly.undo();
     store.setBoolean("enableReasoning", true);
     ASSERT_EQ(events.size(), 2);
     EXPECT_EQ(events[1].kind, DefaultsStoreEvent::Kind::saved);

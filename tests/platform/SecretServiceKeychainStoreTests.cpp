@@ -1,5 +1,7 @@
 #include "platform/SecretServiceKeychainStore.h"
 
+#include "tests/support/SecretServiceSession.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,7 +45,7 @@ private:
 /// Runs the calls of a test to their completions, with the event loop going meanwhile.
 struct Calls {
     KeychainStore& store;
-    QObject context;
+    QObject context{nullptr};
 
     KeychainStore::ReadResult read(const QString& service, const QString& account) {
         std::optional<KeychainStore::ReadResult> result;
@@ -77,7 +79,7 @@ struct Calls {
 
 TEST_F(NoSecretServiceTest, ReadsGiveNothingAndSavesStayInMemoryWithAnErrorAndOneNotice) {
     SecretServiceKeychainStore store;
-    Calls calls{store, {}};
+    Calls calls{store};
     const QString service = "dev.zarvo.tests";
     const KeychainStore::ReadResult first = calls.read(service, "apiKey");
     EXPECT_FALSE(first.secret);
@@ -120,6 +122,53 @@ TEST_F(NoSecretServiceTest, ACallWhoseContextIsGoneNeverAnswers) {
     }
     QTest::qWait(300);
     EXPECT_EQ(answers, 0);
+}
+
+// The store against a real Secret Service as a desktop user has one: gnome-keyring with the login
+// keyring unlocked, on a bus of the test's own.
+class SecretServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(keyring.isRunning()) << keyring.failure().toStdString();
+        keyring.useInThisProcess();
+    }
+
+    testsupport::SecretServiceSession keyring;
+};
+
+TEST_F(SecretServiceTest, TheKeySavedIsReadBackByTheNextRunAndDeleted) {
+    const QString service = "dev.zarvo.tests";
+    testing::internal::CaptureStdout();
+    {
+        SecretServiceKeychainStore store;
+        Calls calls{store};
+        const KeychainStore::ReadResult none = calls.read(service, "apiKey");
+        EXPECT_FALSE(none.secret);
+        EXPECT_FALSE(none.error) << "an empty keyring answers: no item";
+        EXPECT_EQ(calls.save(service, "apiKey", "sk-in-the-keyring"), std::nullopt);
+    }
+    {
+        // The program's side anew, with nothing of the last run in memory: the keyring has the key.
+        SecretServiceKeychainStore store;
+        Calls calls{store};
+        const KeychainStore::ReadResult read = calls.read(service, "apiKey");
+        EXPECT_EQ(read.secret, QByteArray("sk-in-the-keyring"));
+        EXPECT_FALSE(read.error);
+        EXPECT_FALSE(calls.read(service, "other").secret) << "items are told apart by their account";
+
+        EXPECT_EQ(calls.save(service, "apiKey", "sk-replaced"), std::nullopt);
+        EXPECT_EQ(calls.read(service, "apiKey").secret, QByteArray("sk-replaced"));
+        EXPECT_EQ(calls.remove(service, "apiKey"), std::nullopt);
+    }
+    {
+        SecretServiceKeychainStore store;
+        Calls calls{store};
+        const KeychainStore::ReadResult deleted = calls.read(service, "apiKey");
+        EXPECT_FALSE(deleted.secret);
+        EXPECT_FALSE(deleted.error);
+        EXPECT_EQ(calls.remove(service, "apiKey"), std::nullopt) << "deleting what is not there is no failure";
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the keyring was there: nothing to tell";
 }
 
 }  // namespace

@@ -63,7 +63,11 @@ FloatingPanelController::FloatingPanelController(std::unique_ptr<assistant::Pane
     moveCorrection_.setSingleShot(true);
     moveCorrection_.setInterval(kMoveCorrectionDelay);
     moveCorrection_.setTimerType(Qt::PreciseTimer);
-    connect(&moveCorrection_, &QTimer::timeout, this, &FloatingPanelController::constrainPanelToVisibleScreen);
+    connect(&moveCorrection_, &QTimer::timeout, this, [this] {
+        // Not while the window manager still moves the panel: it says so again when it lets go.
+        if (panel_ && panel_->isHeldByWindowManager()) return;
+        constrainPanelToVisibleScreen();
+    });
 
     connect(session_.get(), &assistant::PanelSession::pinStateChanged, this, &FloatingPanelController::applyPinState);
     connect(session_.get(), &assistant::PanelSession::phaseChanged, this, &FloatingPanelController::applyPhase);

@@ -35,32 +35,39 @@ QUuid FloatingPanelManager::show(assistant::GlobalPoint pointer, const QString& 
     controllers_[id] = controller;
 
     QList<assistant::GlobalRect> existingFrames;
-    // Pinned panels stay above the new one and answers have grown over the spot: the new panel,
-    // which takes the keyboard, must not open under them.
-    QList<assistant::GlobalRect> coveringFrames;
+    // The new panel opens above the others, but pinned panels stay above it: it must not open
+    // under one of them.
+    QList<assistant::GlobalRect> pinnedFrames;
     for (const auto& [otherId, other] : controllers_) {
         const std::optional<assistant::GlobalRect> frame = other->panelFrame();
         if (!frame) continue;
         existingFrames.append(*frame);
-        if (other->session().pinState() == assistant::PinState::pinned ||
-            other->currentPhase() == assistant::PanelPhase::response) {
-            coveringFrames.append(*frame);
-        }
+        if (other->session().pinState() == assistant::PinState::pinned) pinnedFrames.append(*frame);
     }
     const assistant::GlobalRect frame =
         cascadePlacement_.newPanelFrame(pointer, controller->promptListSize(), screens_.screens(),
-                                        screens_.mainScreen(), existingFrames, coveringFrames);
+                                        screens_.mainScreen(), existingFrames, pinnedFrames);
     controller->show(pointer, frame.origin());
     return id;
 }
 
 void FloatingPanelManager::processOutsideClick() {
+    closeWhere([](const FloatingPanelController& controller) {
+        return controller.session().pinState() == assistant::PinState::unpinned;
+    });
+}
+
+void FloatingPanelManager::closeAll() {
+    closeWhere([](const FloatingPanelController&) { return true; });
+}
+
+void FloatingPanelManager::closeWhere(const std::function<bool(const FloatingPanelController&)>& chosen) {
     // Closing a panel removes it from the map: close from a list taken before.
-    std::vector<std::shared_ptr<FloatingPanelController>> unpinned;
+    std::vector<std::shared_ptr<FloatingPanelController>> closing;
     for (const auto& [id, controller] : controllers_) {
-        if (controller->session().pinState() == assistant::PinState::unpinned) unpinned.push_back(controller);
+        if (chosen(*controller)) closing.push_back(controller);
     }
-    for (const std::shared_ptr<FloatingPanelController>& controller : unpinned) controller->close();
+    for (const std::shared_ptr<FloatingPanelController>& controller : closing) controller->close();
 }
 
 FloatingPanelController* FloatingPanelManager::controller(const QUuid& sessionId) const {

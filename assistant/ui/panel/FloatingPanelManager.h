@@ -54,6 +54,8 @@ public:
     QUuid show(assistant::GlobalPoint pointer, const QString& text);
     /// Closes every unpinned panel.
     void processOutsideClick();
+    /// Closes every panel, pinned or not, each its own way (its request stops).
+    void closeAll();
 
     /// The controller of an open panel, or null.
     FloatingPanelController* controller(const QUuid& sessionId) const;
@@ -63,6 +65,7 @@ public:
 
 private:
     void startOutsideClickMonitoring();
+    void closeWhere(const std::function<bool(const FloatingPanelController&)>& chosen);
     void panelClosed(const QUuid& sessionId);
 
     PanelServices services_;

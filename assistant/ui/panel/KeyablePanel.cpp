@@ -1,5 +1,6 @@
 #include "assistant/ui/panel/KeyablePanel.h"
 
+#include "platform/x11/X11KeyboardGrabWatch.h"
 #include "platform/x11/X11WindowHints.h"
 
 #include <QBitmap>
@@ -111,6 +112,13 @@ KeyablePanel::KeyablePanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { applicationActivationChanged(state == Qt::ApplicationActive); });
+
+    grabWatch_ = new platform::x11::KeyboardGrabWatch(this);
+    connect(grabWatch_, &platform::x11::KeyboardGrabWatch::grabStarted, this, [this] {
+        frameAtGrab_ = frame();
+        deactivatedWhileHeld_ = false;
+    });
+    connect(grabWatch_, &platform::x11::KeyboardGrabWatch::grabEnded, this, &KeyablePanel::windowManagerGrabEnded);
 }
 
 KeyablePanel::~KeyablePanel() = default;
@@ -144,15 +152,36 @@ void KeyablePanel::setHidesOnDeactivate(bool hides) {
     if (!hides && hiddenByDeactivation_) applicationActivationChanged(true);
 }
 
+bool KeyablePanel::isHeldByWindowManager() const { return grabWatch_->isGrabbed(); }
+
+void KeyablePanel::windowManagerGrabEnded(bool keyboardBack) {
+    // What the window manager did, told once it is done: the moves it made went by while it held
+    // the panel.
+    if (frame().topLeft() != frameAtGrab_.topLeft()) emit moved();
+    if (resizable_ && frame().size() != frameAtGrab_.size()) emit liveResizeEnded();
+    // Given back, the keyboard makes the application active again; gone elsewhere, the inactivity
+    // that came meanwhile stands.
+    if (!keyboardBack && deactivatedWhileHeld_ && QGuiApplication::applicationState() != Qt::ApplicationActive) {
+        applicationActivationChanged(false);
+    }
+    deactivatedWhileHeld_ = false;
+}
+
 void KeyablePanel::applicationActivationChanged(bool active) {
     if (!active) {
         if (!hidesOnDeactivate_ || !isVisible()) return;
+        if (isHeldByWindowManager()) {
+            // The user is moving or resizing the panel through the window manager.
+            deactivatedWhileHeld_ = true;
+            return;
+        }
         changingVisibilityForActivation_ = true;
         hide();
         changingVisibilityForActivation_ = false;
         hiddenByDeactivation_ = true;
         return;
     }
+    deactivatedWhileHeld_ = false;
     if (!hiddenByDeactivation_) return;
     // Back in its place, without taking the focus from whatever window has it now.
     const bool showsWithoutActivating = testAttribute(Qt::WA_ShowWithoutActivating);

@@ -9,6 +9,11 @@
 // reports once per drag. A close asked by the window manager (Alt+F4, a taskbar) is not carried
 // out but reported, so that the owner closes the panel its own way.
 //
+// The window manager may move or resize the panel too (openbox: Alt and a drag with the left or the
+// right button). It holds the keyboard meanwhile, which does not count as the application going
+// inactive: the panel stays shown, and a resize by the window manager ends as one by the panel's own
+// edges does, reported once the window manager lets go.
+//
 // The panel's frame is its visible rectangle; with a shadow the window is larger by the shadow's
 // room on every side and takes clicks only over the frame. Main thread only.
 #pragma once
@@ -22,6 +27,10 @@
 #include <chrono>
 
 class QVariantAnimation;
+
+namespace platform::x11 {
+class KeyboardGrabWatch;
+}
 
 namespace ui {
 
@@ -72,6 +81,9 @@ public:
 
     void setVisible(bool visible) override;
 
+    /// Whether the window manager holds the keyboard the application had (a move or resize by it).
+    bool isHeldByWindowManager() const;
+
     /// The panel's frame: the window without the room for its shadow.
     QRect frame() const;
     /// The frame the panel has, or, while a frame change animates, the frame it is on its way to.
@@ -96,9 +108,11 @@ public:
     bool hasShadow() const { return shadowMargin_ > 0; }
 
 signals:
-    /// The panel moved, by the user or by the program.
+    /// The panel moved, by the user or by the program; once more when the window manager lets go
+    /// of a panel it moved.
     void moved();
-    /// The user let go of an edge or corner after resizing the panel.
+    /// The user let go of an edge or corner after resizing the panel, or of the window manager's
+    /// resize of it.
     void liveResizeEnded();
     /// The window manager asked to close the panel; it is still open.
     void closeRequested();
@@ -119,6 +133,7 @@ private:
 
     void placeResizeHandles();
     void applySizeLimits();
+    void windowManagerGrabEnded(bool keyboardBack);
     void updateCornerMask();
     void updateShadowMargin();
     QMargins shadowMargins() const;
@@ -129,6 +144,11 @@ private:
     bool hidesOnDeactivate_ = false;
     bool hiddenByDeactivation_ = false;
     bool changingVisibilityForActivation_ = false;
+    // The window manager's hold on the keyboard, the frame the panel had when it began, and whether
+    // the application went inactive meanwhile.
+    platform::x11::KeyboardGrabWatch* grabWatch_ = nullptr;
+    QRect frameAtGrab_;
+    bool deactivatedWhileHeld_ = false;
     std::array<ResizeHandle*, 8> resizeHandles_{};
 
     QVariantAnimation* frameAnimation_ = nullptr;

@@ -1,5 +1,7 @@
 #include "assistant/ui/panel/PanelStyle.h"
 
+#include "assistant/ui/widgets/TextStyles.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScrollArea>
@@ -11,7 +13,7 @@ namespace {
 
 QFont sized(QFont font, int pixelSize) {
     font.setPixelSize(pixelSize);
-    return font;
+    return withCjkWeights(font);
 }
 
 }  // namespace

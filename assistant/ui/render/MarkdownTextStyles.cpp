@@ -1,6 +1,7 @@
 #include "assistant/ui/render/MarkdownTextStyles.h"
 
 #include "assistant/ui/widgets/Palette.h"
+#include "assistant/ui/widgets/TextStyles.h"
 
 #include <QFontDatabase>
 
@@ -25,7 +26,8 @@ int pixelSize(assistant::TextStyle style) {
 }  // namespace
 
 QFont fontOf(const assistant::TextFont& textFont) {
-    QFont result = textFont.monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+    // CJK characters take the style's weight too.
+    QFont result = withCjkWeights(textFont.monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont());
     result.setPixelSize(pixelSize(textFont.style));
     if (textFont.bold) {
         result.setWeight(QFont::Bold);

@@ -7,15 +7,23 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
 
 // Sizes relative to the body text: 10, 13 and 22 points over a body of 13.
 QFont scaled(double factor) {
-    QFont font = QApplication::font();
+    QFont font = bodyFont();
     font.setPointSizeF(font.pointSizeF() * factor);
     return font;
+}
+
+bool hasBoldFace(const QString& family) {
+    const QStringList styles = QFontDatabase::styles(family);
+    return std::any_of(styles.begin(), styles.end(),
+                       [&](const QString& style) { return QFontDatabase::weight(family, style) >= QFont::Bold; });
 }
 
 QColor labelColour(double opacity) {
@@ -26,7 +34,7 @@ QColor labelColour(double opacity) {
 
 }  // namespace
 
-QFont bodyFont() { return QApplication::font(); }
+QFont bodyFont() { return withCjkWeights(QApplication::font()); }
 
 QFont captionFont() { return scaled(10.0 / 13.0); }
 
@@ -55,8 +63,36 @@ QFont withColourEmoji(QFont font) {
     return font;
 }
 
+QString cjkFamilyWithWeights() {
+    static const QString family = [] {
+        // A sans-serif family for simplified Chinese, the interface's language, before any other.
+        QString chosen;
+        for (const QString& candidate : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
+            if (QFontDatabase::isPrivateFamily(candidate) || !hasBoldFace(candidate)) continue;
+            const bool sans = candidate.contains(QLatin1String("Sans"), Qt::CaseInsensitive) &&
+                              !candidate.contains(QLatin1String("Mono"), Qt::CaseInsensitive);
+            if (sans && candidate.contains(QLatin1String("SC"))) return candidate;
+            if (chosen.isEmpty() || sans) chosen = candidate;
+        }
+        return chosen;
+    }();
+    return family;
+}
+
+QFont withCjkWeights(QFont font) {
+    const QString cjk = cjkFamilyWithWeights();
+    if (cjk.isEmpty()) return font;
+    // After the font's own families: Latin text keeps its face, and Qt takes each CJK character
+    // from the first family that has it, which is this one unless the font's own has it.
+    QStringList families = font.families();
+    if (families.isEmpty()) families = {font.family()};
+    if (!families.contains(cjk)) families.append(cjk);
+    font.setFamilies(families);
+    return font;
+}
+
 QFont headlineFont() {
-    QFont font = QApplication::font();
+    QFont font = bodyFont();
     font.setBold(true);
     return font;
 }

@@ -23,6 +23,13 @@ QFont withColourEmoji(QFont font);
 /// The installed colour emoji font family ("Noto Color Emoji" and the like), or empty.
 QString colourEmojiFamily();
 
+/// `font` drawing Chinese, Japanese and Korean characters from the installed CJK family that has
+/// real bold weights, so that they take the font's weight (the usual CJK fallback has only a
+/// regular face), and all other characters as before. Unchanged when no such family is installed.
+QFont withCjkWeights(QFont font);
+/// That family ("Noto Sans CJK SC" and the like), or empty.
+QString cjkFamilyWithWeights();
+
 /// Text colour for less important labels, and for the least important ones.
 QColor secondaryColour();
 QColor tertiaryColour();

@@ -1,9 +1,12 @@
 #include "assistant/app/AppDelegate.h"
 
+#include "assistant/chat/AIService.h"
 #include "assistant/panel/PanelSession.h"
+#include "assistant/settings/KeychainHelper.h"
 #include "assistant/system/GlobalHotkeyManager.h"
 #include "assistant/ui/panel/FloatingPanelController.h"
 #include "assistant/ui/panel/KeyablePanel.h"
+#include "assistant/ui/panel/PresetPromptView.h"
 #include "assistant/ui/settings/SettingsView.h"
 #include "assistant/ui/settings/SettingsWindow.h"
 #include "tests/support/platform/InMemoryAccessibilityCheck.h"
@@ -15,6 +18,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -52,10 +56,14 @@ protected:
             ++settingsReads;
             return environment.settings;
         };
-        return {panels, [this] {
+        return {panels,
+                [this] {
                     ++settingsReads;
                     return std::make_unique<ui::SettingsWindow>(new ui::SettingsView(
                         environment.settings, assistant::ModelSelectionController::networkFetcher(environment.network)));
+                },
+                [this](std::function<void()> saved) {
+                    environment.settings.flushApiKey(delegate.get(), std::move(saved));
                 }};
     }
 
@@ -300,6 +308,76 @@ TEST_F(AppDelegateTest, QuitEndsTheEventLoopAndTheDelegateGivesTheHotkeyBack) {
     EXPECT_EQ(GlobalHotkeyManager::activeInstance(), nullptr);
     EXPECT_TRUE(hotkeys.registrations().isEmpty());
     EXPECT_EQ(hotkeys.handlerCount(), 0);
+}
+
+/// Runs the event loop until the program quits; its exit status, or -1 when it never did.
+int runUntilQuit(std::chrono::milliseconds limit, qint64* elapsed = nullptr) {
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(limit, [] { QCoreApplication::exit(-1); });
+    const int status = QCoreApplication::exec();
+    if (elapsed) *elapsed = clock.elapsed();
+    return status;
+}
+
+TEST_F(AppDelegateTest, QuitClosesEveryPanelItsOwnWayAndEndsOnceTheKeyJustTypedIsSaved) {
+    launch();
+    // An answer streaming in one panel, a pinned prompt list in another.
+    environment.server.enqueue(testsupport::ScriptedResponse::eventStream()
+                                   .data(R"({"choices":[{"delta":{"content":"partial"}}]})")
+                                   .hold()
+                                   .done());
+    ui::FloatingPanelManager& panels = delegate->floatingPanels();
+    ui::FloatingPanelController& answering = *panels.controller(panels.show({400, 500}, "one"));
+    answering.view()->model().choosePrompt(environment.settings.customPrompts().front());
+    QPointer<assistant::AIService> request(&answering.session().aiService());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return request->responseText() == "partial"; }, 5000));
+    panels.controller(panels.show({900, 500}, "two"))->session().setPinState(assistant::PinState::pinned);
+
+    // A key typed in the settings window a moment ago, into a keyring that takes its time.
+    environment.keychain.setDelay(std::chrono::milliseconds(300));
+    delegate->openSettings();
+    environment.settings.setApiKey("sk-typed-just-now");
+    ASSERT_TRUE(environment.settings.hasUnsavedApiKey());
+
+    std::optional<QByteArray> storedAtTheEnd;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, delegate.get(), [&] {
+        storedAtTheEnd = environment.keychain.item(QString::fromLatin1(assistant::KeychainHelper::kServiceIdentifier),
+                                                   "apiKey");
+    });
+    QTimer::singleShot(0, [&] { delegate->statusMenu()->actions()[2]->trigger(); });
+    qint64 elapsed = 0;
+    EXPECT_EQ(runUntilQuit(std::chrono::seconds(10), &elapsed), 0);
+    EXPECT_GE(elapsed, 250) << "the keyring's answer was waited for";
+    EXPECT_EQ(storedAtTheEnd, QByteArray("sk-typed-just-now"));
+    EXPECT_TRUE(panels.controllers().isEmpty()) << "pinned or not";
+    EXPECT_TRUE(request.isNull()) << "the request went with its panel";
+    EXPECT_FALSE(delegate->settingsWindow()->isVisible());
+    EXPECT_FALSE(delegate->statusItem()->isVisible());
+    EXPECT_FALSE(panels.isWatchingOutsideClicks());
+    environment.server.release();
+}
+
+TEST_F(AppDelegateTest, QuitWaitsForAKeyringThatDoesNotAnswerOnlySoLong) {
+    launch();
+    environment.keychain.setDelay(std::chrono::seconds(25));
+    environment.settings.setApiKey("sk-typed");
+    QTimer::singleShot(0, [&] { delegate->quitApp(); });
+    qint64 elapsed = 0;
+    EXPECT_EQ(runUntilQuit(std::chrono::seconds(10), &elapsed), 0);
+    EXPECT_GE(elapsed, AppDelegate::kQuitSaveWait.count() - 100);
+    EXPECT_LT(elapsed, AppDelegate::kQuitSaveWait.count() + 1500);
+}
+
+TEST_F(AppDelegateTest, NoPanelOpensOnceQuitting) {
+    launch();
+    selectText("late");
+    pressHotkey();
+    delegate->quitApp();
+    EXPECT_TRUE(delegate->isQuitting());
+    pressHotkey();
+    settle();
+    EXPECT_TRUE(delegate->floatingPanels().controllers().isEmpty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -419,6 +420,8 @@ TEST_F(AIServiceTest, ABodyThatFailsAfterAGoodStatusIsAnError) {
     server.enqueue(std::move(response));
     run();
     EXPECT_TRUE(service.errorMessage().has_value());
+    // Qt's sentence for it has no detail to end with: it ends without the separator.
+    EXPECT_EQ(service.errorMessage(), QString("Decompression failed"));
     EXPECT_FALSE(service.isLoading());
 }
 
@@ -611,6 +614,7 @@ TEST_F(FetchModelsTest, BodiesPastTheirCapOrFailingOnTheWayAreNoList) {
     auto inflated = fetch(server.baseUrl());
     ASSERT_TRUE(inflated && std::holds_alternative<RequestFailure>(*inflated));
     EXPECT_EQ(std::get<RequestFailure>(*inflated).kind(), RequestFailure::Kind::transport);
+    EXPECT_EQ(std::get<RequestFailure>(*inflated).localizedDescription(), "Decompression failed");
 }
 
 TEST_F(FetchModelsTest, DestroyingTheContextAbortsWithoutCompletion) {

@@ -1,6 +1,7 @@
 #include "assistant/network/Http.h"
 #include "platform/QtTranslations.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -83,6 +84,33 @@ TEST(Http, TransportErrorsAreTheNetworksOwn) {
     EXPECT_TRUE(isTimeout(E::TimeoutError));
     EXPECT_TRUE(isTimeout(E::OperationCanceledError));
     EXPECT_FALSE(isTimeout(E::ConnectionRefusedError));
+}
+
+// A reply that failed with the given error string.
+class FailedReply : public QNetworkReply {
+public:
+    explicit FailedReply(const QString& errorString) { setError(QNetworkReply::UnknownContentError, errorString); }
+    void abort() override {}
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+};
+
+TEST(Http, AnErrorWithoutDetailEndsWithoutItsSeparator) {
+    struct Case {
+        QString qtText;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Decompression failed: ", "Decompression failed"},
+        {"Brotli error: ", "Brotli error"},
+        {QString::fromUtf8("无法解密数据："), QString::fromUtf8("无法解密数据")},
+        {"Decompression failed: incorrect header check", "Decompression failed: incorrect header check"},
+        {"Error transferring http://127.0.0.1/v1 - server replied: ",
+         "Error transferring http://127.0.0.1/v1 - server replied"},
+        {"Host example.org not found", "Host example.org not found"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(errorDescription(FailedReply(c.qtText)), c.shown) << c.qtText.toStdString();
 }
 
 TEST(Http, ServiceErrorMessageIsTheErrorObjectsMessage) {

@@ -227,44 +227,64 @@ TEST_F(CascadePlacement, PointerOnNoScreenUsesTheMainScreenElseNothing) {
               (GlobalRect{4895, 646, 210, 244}));
 }
 
-TEST_F(CascadePlacement, NewPanelGoesOnPastPanelsThatWouldCoverIt) {
-    const GlobalRect frame{595, 346, 210, 244};
-    EXPECT_EQ(placement.clearOf(frame, {}, {}, visible), frame);
-    // A covering panel elsewhere, or one that only touches the new panel's edge, changes nothing.
-    EXPECT_EQ(placement.clearOf(frame, {{100, 100, 300, 300}, {805, 346, 380, 360}}, {}, visible), frame);
-
-    // An answer grown from the same spot, its top edge kept: the cascade steps on until the new
-    // panel clears it, the last steps along the bottom of the visible frame.
+TEST_F(CascadePlacement, NewPanelOpensAtThePointerOverAnAnswerThere) {
+    const QList<FakeScreen> screens = {{1, {0, 0, 1440, 900}, {0, 0, 1440, 875}}};
+    // An answer grown from the spot below the pointer, its top edge kept: the new panel opens
+    // where the cascade puts it, at the pointer, above the answer.
     const GlobalRect answer{595, 230, 380, 360};
-    EXPECT_EQ(placement.clearOf(frame, {answer}, {answer}, visible), (GlobalRect{979, 0, 210, 244}));
+    EXPECT_EQ(placement.newPanelFrame({700, 600}, {210, 244}, screens, std::optional<FakeScreen>{}, {answer}),
+              (GlobalRect{595, 346, 210, 244}));
 }
 
-TEST_F(CascadePlacement, PanelCoveredInACornerGoesBesideTheCoveringPanel) {
-    // A pinned answer in the bottom-right corner: the cascade runs into the corner, and right of
-    // and below the covering panel there is no room; left of it there is.
-    const GlobalRect pinned{1060, 0, 380, 360};
-    EXPECT_EQ(placement.clearOf({1100, 50, 210, 244}, {pinned}, {pinned}, visible), (GlobalRect{826, 50, 210, 244}));
-    // Left of it a panel already stands at that spot: above it is next.
-    EXPECT_EQ(placement.clearOf({1100, 50, 210, 244}, {pinned}, {pinned, {826, 50, 210, 244}}, visible),
-              (GlobalRect{1100, 384, 210, 244}));
+TEST_F(CascadePlacement, NewPanelStepsAsideOnlyForAPinnedPanelToTheNearestFreePlace) {
+    const GlobalRect frame{595, 346, 210, 244};
+    EXPECT_EQ(placement.clearOf(frame, {}, visible), frame);
+    // A pinned panel elsewhere, or one that only touches the new panel's edge, changes nothing.
+    EXPECT_EQ(placement.clearOf(frame, {{100, 100, 300, 300}, {805, 346, 380, 360}}, visible), frame);
+
+    struct Case {
+        const char* what;
+        GlobalRect frame;
+        QList<GlobalRect> pinned;
+        GlobalRect placed;
+    };
+    const Case cases[] = {
+        // Left of it is nearer than above it or right of it.
+        {"a pinned answer grown from the spot", frame, {{595, 230, 380, 360}}, {375, 346, 210, 244}},
+        // Right of it is nearest; below and left follow.
+        {"a pinned list one cascade step up and left", frame, {{571, 370, 210, 244}}, {791, 346, 210, 244}},
+        // Left and right of the first are taken by the others: below them.
+        {"three pinned side by side",
+         frame,
+         {{595, 346, 210, 244}, {375, 346, 210, 244}, {815, 346, 210, 244}},
+         {595, 92, 210, 244}},
+        // In the bottom-right corner: right of and below it there is no room, left of it there is.
+        {"a pinned answer in the corner", {1100, 50, 210, 244}, {{1060, 0, 380, 360}}, {840, 50, 210, 244}},
+    };
+    for (const Case& c : cases) {
+        const GlobalRect placed = placement.clearOf(c.frame, c.pinned, visible);
+        EXPECT_EQ(placed, c.placed) << c.what;
+        for (const GlobalRect& pinned : c.pinned) {
+            EXPECT_FALSE(PanelCascadePlacementService::overlaps(placed, pinned)) << c.what;
+        }
+    }
 }
 
 TEST_F(CascadePlacement, NoRoomAnywhereKeepsTheFrame) {
     const GlobalRect everything{0, 0, 1440, 875};
-    EXPECT_EQ(placement.clearOf({595, 346, 210, 244}, {everything}, {}, visible), (GlobalRect{595, 346, 210, 244}));
+    EXPECT_EQ(placement.clearOf({595, 346, 210, 244}, {everything}, visible), (GlobalRect{595, 346, 210, 244}));
 }
 
-TEST_F(CascadePlacement, NewPanelAtAPinnedPanelsSpotOpensClearOfIt) {
+TEST_F(CascadePlacement, NewPanelAtAPinnedPanelsSpotOpensRightBesideIt) {
     const QList<FakeScreen> screens = {{1, {0, 0, 1440, 900}, {0, 0, 1440, 875}}};
     const ResponsePanelSize list{210, 244};
     const GlobalRect pinnedList{595, 346, 210, 244};
-    // Unpinned at that spot, the usual cascade step; pinned (it stays above), clear of it.
+    // Unpinned at that spot, the usual cascade step; pinned (it stays above), beside it.
     EXPECT_EQ(placement.newPanelFrame({700, 600}, list, screens, std::optional<FakeScreen>{}, {pinnedList}),
               (GlobalRect{619, 322, 210, 244}));
-    const GlobalRect cleared =
-        placement.newPanelFrame({700, 600}, list, screens, std::optional<FakeScreen>{}, {pinnedList}, {pinnedList});
-    EXPECT_FALSE(PanelCascadePlacementService::overlaps(cleared, pinnedList));
-    EXPECT_EQ(cleared, (GlobalRect{811, 130, 210, 244}));
+    EXPECT_EQ(
+        placement.newPanelFrame({700, 600}, list, screens, std::optional<FakeScreen>{}, {pinnedList}, {pinnedList}),
+        (GlobalRect{815, 322, 210, 244}));
 }
 
 TEST(PanelPreferences, StoredSizeWhenUsableElseTheDefault) {

@@ -233,6 +233,38 @@ TEST_F(SettingsManagerTest, TheKeyIsSavedOnceTheTypingPausesOrAtOnceWhenFlushed)
     EXPECT_EQ(keychain.item(kService, "apiKey"), QByteArray("sk-2"));
 }
 
+TEST_F(SettingsManagerTest, FlushingTellsOnceTheKeyringHasTheLastKeyTyped) {
+    SettingsManager settings(defaults, keychain);
+    QObject context;
+    int told = 0;
+    settings.flushApiKey(&context, [&] { ++told; });
+    EXPECT_EQ(told, 1) << "nothing waits: at once";
+
+    keychain.setDelay(std::chrono::milliseconds(100));
+    settings.setApiKey("sk-1");
+    settings.flushApiKey();
+    settings.setApiKey("sk-12");  // typed while the first save is under way
+    std::optional<QByteArray> storedWhenTold;
+    settings.flushApiKey(&context, [&] {
+        ++told;
+        storedWhenTold = keychain.item(kService, "apiKey");
+    });
+    EXPECT_EQ(told, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told == 2; }));
+    EXPECT_EQ(storedWhenTold, QByteArray("sk-12"));
+    EXPECT_EQ(keychain.saveCount(), 2);
+    QTest::qWait(300);
+    EXPECT_EQ(told, 2) << "told once";
+
+    // Whoever asked is gone by the answer: no one is told.
+    settings.setApiKey("sk-123");
+    auto gone = std::make_unique<QObject>();
+    settings.flushApiKey(gone.get(), [&] { ++told; });
+    gone.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings.hasUnsavedApiKey(); }));
+    EXPECT_EQ(told, 2);
+}
+
 TEST_F(SettingsManagerTest, AKeyringThatTakesTwentyFiveSecondsHoldsNothingUp) {
     keychain.insert(kService, "apiKey", "sk-stored");
     keychain.setDelay(std::chrono::seconds(25));
@@ -399,6 +431,7 @@ TEST_F(SettingsManagerFileTest, AnUnreadableFileIsKeptAsideSaidOnceAndTheKeyGoes
     EXPECT_TRUE(settings.takeUnshownProblemMessages().isEmpty());
 
     settings.setModelName("gpt-4o-mini");
+    EXPECT_TRUE(settings.problemMessages().isEmpty()) << "the file is readable again once a write succeeds";
     platform::JsonFileDefaultsStore reloaded(path);
     SettingsManager again(reloaded, keychain);
     EXPECT_EQ(again.modelName(), "gpt-4o-mini");
@@ -424,7 +457,7 @@ TEST_F(SettingsManagerFileTest, AFailedWriteIsAProblemWithItsReasonUntilAWriteSu
 
     QDir().rmdir(path);
     settings.setEnableReasoning(true);
-    EXPECT_EQ(settings.problemMessages(), problems.mid(0, 1));
+    EXPECT_TRUE(settings.problemMessages().isEmpty()) << "the write resolves the unreadable file's problem too";
     platform::JsonFileDefaultsStore reloaded(path);
     EXPECT_EQ(reloaded.string("modelName"), QString("new"));
 }

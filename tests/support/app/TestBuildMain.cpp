@@ -1,12 +1,14 @@
 // The test build of the program: the same application, with its API key in memory only, taken from
-// the environment variable ZARVO_TEST_API_KEY, and, given "--test-run <probe-socket-name>", a probe
-// that answers the test's questions about the windows on that local socket (TestProbe.h).
+// the environment variable ZARVO_TEST_API_KEY (or, given "--secret-service", in the desktop's
+// Secret Service as the shipped program keeps it), and, given "--test-run <probe-socket-name>", a
+// probe that answers the test's questions about the windows on that local socket (TestProbe.h).
 #include "assistant/app/Application.h"
 #include "assistant/app/SingleInstance.h"
 #include "assistant/settings/KeychainHelper.h"
 #include "assistant/settings/SettingsManager.h"
 #include "tests/support/app/TestProbe.h"
 #include "platform/JsonFileDefaultsStore.h"
+#include "platform/SecretServiceKeychainStore.h"
 #include "tests/support/platform/InMemoryKeychainStore.h"
 
 #include <QApplication>
@@ -16,13 +18,17 @@ int main(int argc, char** argv) {
     app::SingleInstance instance(platform::JsonFileDefaultsStore::standardFilePath());
     if (const std::optional<int> exitCode = app::exitCodeIfAlreadyRunning(instance)) return *exitCode;
 
-    platform::InMemoryKeychainStore keychain;
+    const QStringList arguments = QApplication::arguments();
+    platform::InMemoryKeychainStore inMemory;
     if (const QString key = qEnvironmentVariable("ZARVO_TEST_API_KEY"); !key.isEmpty()) {
-        keychain.insert(QString::fromLatin1(assistant::KeychainHelper::kServiceIdentifier),
+        inMemory.insert(QString::fromLatin1(assistant::KeychainHelper::kServiceIdentifier),
                         QString::fromLatin1(assistant::SettingsManager::kApiKeyAccount), key.toUtf8());
     }
+    platform::SecretServiceKeychainStore secretService;
+    platform::KeychainStore& keychain = arguments.contains(QStringLiteral("--secret-service"))
+                                            ? static_cast<platform::KeychainStore&>(secretService)
+                                            : inMemory;
     std::unique_ptr<app::TestProbe> probe;
-    const QStringList arguments = QApplication::arguments();
     if (const qsizetype flag = arguments.indexOf(QStringLiteral("--test-run")); flag >= 0 && flag + 1 < arguments.size()) {
         probe = std::make_unique<app::TestProbe>(arguments.at(flag + 1));
     }

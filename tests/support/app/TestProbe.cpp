@@ -66,7 +66,14 @@ std::string TestProbe::describeVisibleWindows() {
                            {"geometry", {geometry.x(), geometry.y(), geometry.width(), geometry.height()}},
                            {"texts", std::move(texts)}});
     }
-    return nlohmann::json{{"windows", std::move(windows)}}.dump();
+    nlohmann::json focus = nullptr;
+    if (QWidget* focused = QApplication::focusWidget()) {
+        const auto* field = qobject_cast<QLineEdit*>(focused);
+        focus = {{"class", focused->metaObject()->className()},
+                 {"id", reinterpret_cast<quintptr>(focused)},
+                 {"password", field && field->echoMode() != QLineEdit::Normal}};
+    }
+    return nlohmann::json{{"windows", std::move(windows)}, {"focus", std::move(focus)}}.dump();
 }
 
 void TestProbe::answer() {

@@ -3,9 +3,12 @@
 // closes the connection. Linked only into the test build of the program.
 //
 //   {"windows": [{"class": "ui::KeyablePanel", "windowId": 12345, "geometry": [x, y, w, h],
-//                 "texts": ["解释", "..."]}, ...]}
+//                 "texts": ["解释", "..."]}, ...],
+//    "focus": {"class": "QLineEdit", "id": 94830, "password": true}}
 //
-// Geometry is in Qt's global coordinates. Texts of password fields are never included.
+// Geometry is in Qt's global coordinates; "focus" is the widget with the keyboard focus (its id tells
+// widgets apart while they live), or null.
+// Texts of password fields are never included.
 #pragma once
 
 #include <QObject>

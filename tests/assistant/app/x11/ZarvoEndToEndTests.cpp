@@ -1,21 +1,32 @@
 // The program as a new user meets it, on the X display: a fresh configuration pointing at a
 // loopback chat server, a key kept for this run only, another program's selection, Super+E, a digit
 // key, the streamed answer, and a click elsewhere.
+#include "assistant/settings/KeychainHelper.h"
+#include "assistant/settings/SettingsManager.h"
+#include "platform/SecretServiceKeychainStore.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/SecretServiceSession.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -77,14 +88,22 @@ protected:
             Json{{"apiBaseURL", server.baseUrl().toStdString()}, {"modelName", "vendor/e2e-model"}}.dump()));
     }
 
-    void startProgram() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    /// Starts the program with kApiKey in an in-memory keyring, or, given `keyring`, with the key
+    /// in that Secret Service, as the shipped program keeps it.
+    void startProgram(const testsupport::SecretServiceSession* keyring = nullptr) {
+        QProcessEnvironment environment =
+            keyring ? keyring->environment() : QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_CONFIG_HOME", config.path());
         environment.insert("XDG_RUNTIME_DIR", runtime.path());  // as a desktop session has
-        environment.insert("ZARVO_TEST_API_KEY", QString::fromLatin1(kApiKey));
         environment.insert("QT_QPA_PLATFORM", "xcb");
+        QStringList arguments{"--test-run", probeName};
+        if (keyring) {
+            arguments << "--secret-service";
+        } else {
+            environment.insert("ZARVO_TEST_API_KEY", QString::fromLatin1(kApiKey));
+        }
         zarvo.setProcessEnvironment(environment);
-        zarvo.start(ZARVO_EXECUTABLE, {"--test-run", probeName});
+        zarvo.start(ZARVO_EXECUTABLE, arguments);
         ASSERT_TRUE(zarvo.waitForStarted(10000));
     }
 
@@ -332,5 +351,304 @@ TEST_F(ZarvoEndToEndTest, TrayThatComesLaterHoldsTheNamedIconAndTellsTheHotkeyNo
     };
     EXPECT_TRUE(waitUntil([&] { return balloonTexts().contains("Super+E"); })) << probe().dump();
 }
+
+/// A new user's desktop as the program meets it: openbox, without its own binding of Super+E (which
+/// a user who wants the assistant's key gives up), and a system tray.
+class ZarvoOnADesktopTest : public ZarvoEndToEndTest {
+protected:
+    void SetUp() override {
+        ZarvoEndToEndTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        QFile stock("/etc/xdg/openbox/rc.xml");
+        ASSERT_TRUE(stock.open(QIODevice::ReadOnly));
+        QString rc = QString::fromUtf8(stock.readAll());
+        const QRegularExpression superE(R"(<keybind key="W-e">.*?</keybind>)",
+                                        QRegularExpression::DotMatchesEverythingOption);
+        ASSERT_TRUE(rc.contains(superE));
+        rc.remove(superE);
+        ASSERT_TRUE(openboxHome.isValid());
+        QFile own(openboxHome.filePath("rc.xml"));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write(rc.toUtf8());
+        own.close();
+        desktop = std::make_unique<DesktopSession>(own.fileName());
+        ASSERT_TRUE(desktop->isRunning());
+        ASSERT_TRUE(desktop->startSystemTray());
+    }
+
+    void TearDown() override {
+        ZarvoEndToEndTest::TearDown();
+        selectionOwner.reset();
+        desktop.reset();
+    }
+
+    /// Starts the program (see startProgram), waits until its hot key and its tray icon are there, and
+    /// gives another program the selection.
+    void startOnTheDesktop(const testsupport::SecretServiceSession* keyring = nullptr) {
+        writeSettings();
+        startProgram(keyring);
+        ASSERT_TRUE(waitUntil([&] { return output().contains(QString::fromUtf8("Hotkey ⌘E registered")); }))
+            << stdout_.toStdString() << stderr_.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return desktop->trayIcons().size() == 1; }));
+        // Another program holds the selection.
+        selectionOwner = std::make_unique<ForeignX11Client>();
+        selectionOwner->ownSelection("PRIMARY", {{"UTF8_STRING", kSelection.toUtf8()}});
+    }
+
+    struct Panel {
+        Window id = 0;
+        QRect geometry;
+    };
+
+    /// The program's visible windows of a class, by its probe.
+    QList<Panel> windowsOf(const std::string& className) {
+        QList<Panel> found;
+        for (const Json& window : probe().value("windows", Json::array())) {
+            if (window.value("class", "") != className) continue;
+            const Json& g = window["geometry"];
+            found.append({static_cast<Window>(window.value("windowId", 0ULL)),
+                          QRect(g[0].get<int>(), g[1].get<int>(), g[2].get<int>(), g[3].get<int>())});
+        }
+        return found;
+    }
+    QList<Panel> panels() { return windowsOf("ui::KeyablePanel"); }
+    /// The visible panel of that window; a null geometry when it is not visible.
+    Panel panel(Window id) {
+        for (const Panel& shown : panels()) {
+            if (shown.id == id) return shown;
+        }
+        return {id, QRect()};
+    }
+
+    /// Presses Super+E with the pointer at `pointer` and waits until the new panel has the keyboard.
+    Panel openPanel(QPoint pointer) {
+        const QList<Panel> before = panels();
+        driver.movePointer(pointer.x(), pointer.y());
+        driver.chord({XK_Super_L, XK_e});
+        Panel opened;
+        const bool appeared = waitUntil([&] {
+            for (const Panel& shown : panels()) {
+                const bool known =
+                    std::any_of(before.begin(), before.end(), [&](const Panel& old) { return old.id == shown.id; });
+                if (!known) opened = shown;
+            }
+            return opened.id != 0;
+        });
+        EXPECT_TRUE(appeared) << "no panel opened";
+        EXPECT_TRUE(waitUntil([&] { return inputFocus() == opened.id; })) << "the new panel has the keyboard";
+        return opened;
+    }
+
+    bool isMapped(Window window) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    /// Where `window` stands in the stacking order of the screen's top-level windows (higher: above).
+    int stackingIndex(Window window) {
+        const Window frame = DesktopSession::frameOf(window);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        int index = -1;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                if (children[i] == frame) index = static_cast<int>(i);
+            }
+            if (children) XFree(children);
+        }
+        return index;
+    }
+
+    /// A drag with `button` held together with Alt, from `from` by `by` in ten steps: the window
+    /// manager's move (left button) or resize (right button) of the window under the pointer.
+    /// `halfway` runs with the button held, halfway through.
+    void altDrag(QPoint from, QPoint by, unsigned button, const std::function<void()>& halfway = {}) {
+        driver.movePointer(from.x(), from.y());
+        driver.key(XK_Alt_L, true);
+        driver.sync();
+        driver.button(button, true);
+        for (int step = 1; step <= 10; ++step) {
+            driver.movePointer(from.x() + by.x() * step / 10, from.y() + by.y() * step / 10);
+            QTest::qWait(30);
+            if (step == 5 && halfway) halfway();
+        }
+        driver.button(button, false);
+        driver.key(XK_Alt_L, false);
+        driver.sync();
+    }
+
+    /// Opens the tray icon's menu with a click and clicks its first item ("设置...") or its last
+    /// ("退出 zarvo").
+    void chooseFromTrayMenu(bool last) {
+        const Window icon = desktop->trayIcons().value(0);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, icon, DefaultRootWindow(display_), 12, 12, &x, &y, &child);
+        driver.click(x, y, Button1);
+        QRect menu;
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<Panel> menus = windowsOf("QMenu");
+            if (!menus.isEmpty()) menu = menus.front().geometry;
+            return !menus.isEmpty();
+        })) << "no menu on a click on the tray icon";
+        settle();
+        const QPoint item(menu.center().x(), last ? menu.bottom() - 8 : menu.top() + 10);
+        driver.click(item.x(), item.y(), Button1);
+    }
+
+    /// Opens the settings from the tray menu, moves the keyboard to the key field and types `key`,
+    /// which replaces the key there.
+    void typeKeyInTheSettings(const char* key) {
+        chooseFromTrayMenu(false);
+        Window settingsWindow = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<Panel> windows = windowsOf("ui::SettingsWindow");
+            settingsWindow = windows.isEmpty() ? 0 : windows.front().id;
+            return settingsWindow != 0 && inputFocus() == settingsWindow;
+        })) << "the settings window does not have the keyboard";
+        const auto focus = [&] { return probe().value("focus", Json::object()); };
+        Json focused = focus();
+        for (int tab = 0; tab < 15 && !focused.value("password", false); ++tab) {
+            const Json before = focused;
+            driver.tap(XK_Tab);
+            // Read once the program has moved the focus.
+            QTest::qWaitFor([&] { return (focused = focus()) != before; }, 3000);
+        }
+        ASSERT_TRUE(focused.value("password", false)) << probe().dump();
+        driver.chord({XK_Control_L, XK_a});  // over whatever the field holds
+        for (const char* c = key; *c; ++c) {
+            const char name[2] = {*c, 0};
+            driver.tap(*c == '-' ? XK_minus : XStringToKeysym(name));
+        }
+    }
+
+    /// The program, asked to quit just now, ends within a second with status 0.
+    void expectEndedWithinASecond() {
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(zarvo.waitForFinished(10000)) << "still running with " << panels().size() << " panels shown";
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(zarvo.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(zarvo.exitCode(), 0);
+    }
+
+    QJsonObject settingsFile() {
+        QFile file(config.filePath("zarvo/settings.json"));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    QTemporaryDir openboxHome;
+    std::unique_ptr<DesktopSession> desktop;
+    std::unique_ptr<ForeignX11Client> selectionOwner;
+};
+
+TEST_F(ZarvoOnADesktopTest, QuitFromTheTrayWithTwoPanelsOpenEndsAtOnceWithTheKeyJustTypedInTheKeyring) {
+    testsupport::SecretServiceSession keyring;
+    ASSERT_TRUE(keyring.isRunning()) << keyring.failure().toStdString();
+    server.route("/v1/chat/completions",
+                 ScriptedResponse::eventStream().data(delta("content", "partial")).hold().done());
+    startOnTheDesktop(&keyring);
+
+    typeKeyInTheSettings("sk-first");
+    // An answer streaming in one panel, a prompt list in another.
+    openPanel({400, 400});
+    driver.tap(XK_1);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; })) << panelTexts().join(" | ").toStdString();
+    EXPECT_EQ(server.requests().front().header("authorization"), "Bearer sk-first");
+    ASSERT_TRUE(waitUntil([&] { return panelTexts().contains("partial"); }));
+    openPanel({1300, 400});
+    ASSERT_EQ(panels().size(), 2);
+
+    // Another key typed a moment before quitting from the tray.
+    typeKeyInTheSettings("sk-second");
+    chooseFromTrayMenu(true);
+    expectEndedWithinASecond();
+    server.release();
+
+    // The next run finds the key typed last in the keyring.
+    keyring.useInThisProcess();
+    platform::SecretServiceKeychainStore store;
+    QObject context;
+    std::optional<platform::KeychainStore::ReadResult> read;
+    store.readPassword(QString::fromLatin1(assistant::KeychainHelper::kServiceIdentifier),
+                       QString::fromLatin1(assistant::SettingsManager::kApiKeyAccount), &context,
+                       [&](const platform::KeychainStore::ReadResult& result) { read = result; });
+    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }));
+    EXPECT_EQ(read->secret, QByteArray("sk-second"));
+    EXPECT_FALSE(read->error);
+}
+
+TEST_F(ZarvoOnADesktopTest, CtrlQInAPanelEndsTheProgram) {
+    startOnTheDesktop();
+    openPanel({640, 420});
+
+    driver.chord({XK_Control_L, XK_q});
+    expectEndedWithinASecond();
+}
+
+TEST_F(ZarvoOnADesktopTest, TheWindowManagerMovesAndResizesAPanelThatStaysShownWhereItIsDropped) {
+    server.route("/v1/chat/completions", ScriptedResponse::eventStream().data(delta("content", "An answer.")).done());
+    startOnTheDesktop();
+    const QPoint pointer(640, 420);
+    const Panel first = openPanel(pointer);
+    ASSERT_EQ(first.geometry, QRect(pointer.x() - 105, pointer.y() + 10, 210, 244));
+
+    // Alt and a drag of the left button: openbox moves the unpinned panel, holding the keyboard
+    // meanwhile; the panel stays shown all along and where it is dropped.
+    bool shownHalfway = false;
+    altDrag(first.geometry.center(), {120, 80}, Button1, [&] {
+        QTest::qWait(700);
+        shownHalfway = isMapped(first.id) && panel(first.id).geometry.isValid();
+    });
+    EXPECT_TRUE(shownHalfway) << "hidden while the window manager moved it";
+    const QRect dropped = first.geometry.translated(120, 80);
+    EXPECT_TRUE(waitUntil([&] { return panel(first.id).geometry == dropped; }));
+    EXPECT_TRUE(waitUntil([&] { return inputFocus() == first.id; })) << "the keyboard comes back to it";
+    settle();
+    EXPECT_TRUE(isMapped(first.id));
+    EXPECT_EQ(panel(first.id).geometry, dropped);
+
+    // The spot it left is free again: the next panel opens there, at the pointer.
+    const Panel second = openPanel(pointer);
+    EXPECT_EQ(second.geometry, first.geometry);
+    EXPECT_TRUE(isMapped(first.id));
+
+    // Turned into an answer, the second is resized by openbox (Alt and a drag of the right button
+    // near its lower right corner): the size is remembered as a resize by the panel's edges is.
+    driver.tap(XK_1);
+    ASSERT_TRUE(waitUntil([&] { return panel(second.id).geometry.size() == QSize(380, 360); }));
+    settle();
+    const QRect answer = panel(second.id).geometry;
+    altDrag(answer.bottomRight() - QPoint(30, 30), {60, 40}, Button3);
+    EXPECT_TRUE(waitUntil([&] { return panel(second.id).geometry == QRect(answer.topLeft(), QSize(440, 400)); }))
+        << panel(second.id).geometry.width() << " x " << panel(second.id).geometry.height();
+    EXPECT_TRUE(waitUntil([&] {
+        const QJsonObject stored = settingsFile();
+        return stored.value("responsePanelWidth").toDouble() == 440 &&
+               stored.value("responsePanelHeight").toDouble() == 400;
+    })) << QJsonDocument(settingsFile()).toJson().toStdString();
+    EXPECT_TRUE(isMapped(second.id));
+    EXPECT_TRUE(isMapped(first.id));
+}
+
+TEST_F(ZarvoOnADesktopTest, ANewPanelAskedForOverAnAnswerOpensAtThePointerAboveIt) {
+    server.route("/v1/chat/completions", ScriptedResponse::eventStream().data(delta("content", "An answer.")).done());
+    startOnTheDesktop();
+    const Panel first = openPanel({640, 300});
+    driver.tap(XK_1);
+    ASSERT_TRUE(waitUntil([&] { return panel(first.id).geometry.size() == QSize(380, 360); }));
+    const QRect answer = panel(first.id).geometry;
+
+    const QPoint over = answer.center();
+    const Panel second = openPanel(over);
+    EXPECT_EQ(second.geometry, QRect(over.x() - 105, over.y() + 10, 210, 244));
+    EXPECT_TRUE(second.geometry.intersects(answer));
+    EXPECT_GT(stackingIndex(second.id), stackingIndex(first.id)) << "above the answer";
+    EXPECT_EQ(inputFocus(), second.id);
+    EXPECT_TRUE(isMapped(first.id));
+}
+
 
 }  // namespace

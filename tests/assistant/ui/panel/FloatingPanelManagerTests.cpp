@@ -78,26 +78,26 @@ TEST_F(FloatingPanelManagerTest, PanelsOpenedAtOneSpotCascadeRightAndDown) {
     EXPECT_EQ(frameOf(fourth).origin(), (GlobalPoint{619, 222}));
 }
 
-TEST_F(FloatingPanelManagerTest, NewPanelNeverOpensUnderAPinnedPanelOrAnAnswer) {
+TEST_F(FloatingPanelManagerTest, NewPanelOpensAtThePointerOverAnAnswerAndBesideAPinnedPanel) {
     const GlobalPoint pointer{700, 500};
     const auto overlaps = [](const GlobalRect& a, const GlobalRect& b) {
         return assistant::PanelCascadePlacementService::overlaps(a, b);
     };
 
-    // An answer grown from the first spot covers the spot and the usual cascade step.
+    // An answer grown from the spot below the pointer: the new panel opens at the pointer, over
+    // the answer.
     FloatingPanelController& answer = controller(manager().show(pointer, "a"));
     answer.session().setPhase(assistant::PanelPhase::response);
     const GlobalRect answerFrame = *answer.panelFrame();
     const QUuid second = manager().show(pointer, "b");
-    EXPECT_FALSE(overlaps(frameOf(second), answerFrame));
+    EXPECT_EQ(frameOf(second).origin(), (GlobalPoint{595, 246}));
+    EXPECT_TRUE(overlaps(frameOf(second), answerFrame));
 
-    // Pinned, a prompt list stays above the new panel: one opened right at its spot opens clear
-    // of it too.
-    const GlobalRect secondFrame = frameOf(second);
-    controller(second).session().setPinState(PinState::pinned);
-    const QUuid third = manager().show({secondFrame.x + 105, secondFrame.maxY() + 10}, "c");
-    EXPECT_FALSE(overlaps(frameOf(third), secondFrame));
+    // Pinned, the answer stays above the new panel: the next one opens right beside it.
+    answer.session().setPinState(PinState::pinned);
+    const QUuid third = manager().show(pointer, "c");
     EXPECT_FALSE(overlaps(frameOf(third), answerFrame));
+    EXPECT_EQ(frameOf(third).origin(), (GlobalPoint{375, 222})) << "left of it, on the cascade's row";
 }
 
 TEST_F(FloatingPanelManagerTest, PanelOpenedAtTheScreenEdgeStaysOnTheScreen) {

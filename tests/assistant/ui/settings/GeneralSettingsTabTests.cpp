@@ -5,9 +5,12 @@
 #include "assistant/ui/settings/SettingsView.h"
 #include "assistant/ui/widgets/ElidedLabel.h"
 #include "assistant/ui/widgets/ReorderableListWidget.h"
+#include "platform/JsonFileDefaultsStore.h"
 #include "tests/assistant/ui/settings/SettingsTestSupport.h"
 
 #include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +19,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -106,6 +110,29 @@ TEST_F(GeneralSettingsTabTest, AKeyringFailureIsShownInTheWindowOnceUntilResolve
     ASSERT_TRUE(QTest::qWaitFor([&] { return !settings().hasUnsavedApiKey(); }));
     EXPECT_TRUE(tab().problemsLabel()->isHidden());
     EXPECT_EQ(storedKey(), "sk-12");
+}
+
+TEST(GeneralSettingsTabFileTest, TheNoticeOfAFileKeptAsideGoesOnceTheFixedBaseURLIsSaved) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("zarvo/settings.json");
+    QDir().mkpath(dir.filePath("zarvo"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"apiBaseURL":"https://llm.example.org/v1",)");
+    file.close();
+    platform::JsonFileDefaultsStore defaults(path);
+    platform::InMemoryKeychainStore keychain;
+    assistant::SettingsManager settings(defaults, keychain);
+    HeldFetcher held;
+    SettingsView view(settings, held.fetcher());
+    GeneralSettingsTab& tab = *view.generalTab();
+    ASSERT_FALSE(tab.problemsLabel()->isHidden());
+    EXPECT_TRUE(tab.problemsLabel()->text().contains("settings.json.unreadable-"))
+        << tab.problemsLabel()->text().toStdString();
+
+    QTest::keyClicks(tab.baseURLField(), "https://llm.example.org/v1");
+    EXPECT_TRUE(tab.problemsLabel()->isHidden()) << tab.problemsLabel()->text().toStdString();
+    EXPECT_EQ(platform::JsonFileDefaultsStore(path).string("apiBaseURL"), "https://llm.example.org/v1");
 }
 
 TEST_F(GeneralSettingsTabTest, EveryKeystrokeInTheBaseURLFieldIsStored) {
