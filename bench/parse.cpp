@@ -5,6 +5,7 @@
 // processes of each side, also alternated, give the wall time and peak memory of a one-shot parse.
 // Beside them, what the block-directive pre-parser adds: the same text parsed with
 // parseBlockDirectives against the plain parse, alternated the same way.
+#include "Alternation.h"
 #include "Corpora.h"
 #include "Markdown/Parser/MarkupParser.h"
 
@@ -31,22 +32,11 @@ namespace {
 using namespace markdown;
 
 using bench::corpus;
+using bench::ThreadClock;
 
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
-
-/// The CPU time of this thread, page faults included: the machine may be shared, and another
-/// process's load should not count.
-struct ThreadClock {
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<ThreadClock>;
-    static time_point now() {
-        timespec spec{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
-        return time_point(duration(int64_t{spec.tv_sec} * 1000000000 + spec.tv_nsec));
-    }
-};
 
 /// Times of one parse: building the tree (walk included) and releasing it.
 struct Times {

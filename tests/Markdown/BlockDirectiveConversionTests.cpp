@@ -179,6 +179,48 @@ TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
          "    text(\"some words\") 1:7-1:17\n"
          "    softBreak -\n"
          "    text(\"next\") 2:1-2:5\n"},
+        // Text after the header is the first line of a block that opens on a later line.
+        {"@Name some words\n"
+         "{\n"
+         "x\n"
+         "}", directives,
+         "document 1:1-4:2\n"
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-4:2\n"
+         "    paragraph 1:7-3:2\n"
+         "      text(\"some words\") 1:7-1:17\n"
+         "      softBreak -\n"
+         "      text(\"x\") 3:1-3:2\n"},
+        {"@Name:x\n"
+         "{\n"
+         "y\n"
+         "}", directives,
+         "document 1:1-4:2\n"
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-4:2\n"
+         "    paragraph 1:6-3:2\n"
+         "      text(\":x\") 1:6-1:8\n"
+         "      softBreak -\n"
+         "      text(\"y\") 3:1-3:2\n"},
+        {"@Name(a: 1) words\n"
+         "  {\n"
+         "  - x\n"
+         "  }", directives,
+         "document 1:1-4:4\n"
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: [\"@Name(a: 1\"]) 1:1-4:4\n"
+         "    | \"@Name(a: 1\" from 6 1:7-1:11\n"
+         "    paragraph 1:13-1:18\n"
+         "      text(\"words\") 1:13-1:18\n"
+         "    unorderedList 3:3-3:6\n"
+         "      listItem(checkbox: nil) 3:3-3:6\n"
+         "        paragraph 3:5-3:6\n"
+         "          text(\"x\") 3:5-3:6\n"},
+        {"@Name words\n"
+         "{ more }", directives,
+         "document 1:1-2:9\n"
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-2:9\n"
+         "    paragraph 1:7-2:7\n"
+         "      text(\"words\") 1:7-1:12\n"
+         "      softBreak -\n"
+         "      text(\"more\") 2:3-2:7\n"},
         {"@Name:x", directives,
          "document 1:1-1:8\n"
          "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-1:6\n"

@@ -14,6 +14,14 @@ ParseContainer ParseContainer::lineRun(TrimmedLine line, bool isInCodeFence) {
     return container;
 }
 
+ParseContainer ParseContainer::lineRun(TrimmedLine first, TrimmedLine second) {
+    ParseContainer container;
+    container.kind = Kind::lineRun;
+    container.isInCodeFence = first.isProbablyCodeFence() != second.isProbablyCodeFence();
+    container.lines = LineSequence(std::move(first), std::move(second));
+    return container;
+}
+
 ParseContainer ParseContainer::blockDirective(PendingBlockDirective directive) {
     ParseContainer container;
     container.kind = Kind::blockDirective;

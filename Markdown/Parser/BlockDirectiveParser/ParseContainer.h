@@ -29,6 +29,8 @@ struct ParseContainer {
     std::vector<std::size_t> children;
 
     static ParseContainer lineRun(TrimmedLine line, bool isInCodeFence);
+    /// A run of two lines handed over as they are, which need not be consecutive input lines.
+    static ParseContainer lineRun(TrimmedLine first, TrimmedLine second);
     static ParseContainer blockDirective(PendingBlockDirective directive);
     static ParseContainer doxygenCommand(PendingDoxygenCommand command, TrimmedLine remainder);
 

@@ -38,6 +38,9 @@ Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracke
     bool inPlace = true;
     std::string_view previous;
     int64_t lineCount = 0;
+    // Filled only once a line is not the input line after the one before it.
+    std::vector<int64_t> inputLinePerLine;
+    std::optional<int64_t> previousNumber;
     for (const TrimmedLine& line : lines) {
         const std::string_view text = line.untrimmedText();
         const std::size_t start = textStart(line);
@@ -45,6 +48,16 @@ Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracke
             trimmedIndentationPerLine.resize(static_cast<std::size_t>(lineCount), 0);
             trimmedIndentationPerLine.push_back(static_cast<int64_t>(start));
         }
+        const std::optional<int64_t>& number = line.lineNumber();
+        if (number && previousNumber && (*number != *previousNumber + 1 || !inputLinePerLine.empty())) {
+            if (inputLinePerLine.empty()) {
+                for (int64_t earlier = 0; earlier < lineCount; ++earlier) {
+                    inputLinePerLine.push_back(*previousNumber - (lineCount - 1) + earlier);
+                }
+            }
+            inputLinePerLine.push_back(*number);
+        }
+        previousNumber = number;
         inPlace = inPlace && start == 0 &&
                   (lineCount == 0 || (text.data() == previous.data() + previous.size() + 1 &&
                                       previous.data()[previous.size()] == '\n'));
@@ -70,7 +83,8 @@ Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracke
         runText = joined;
     }
     Document parsed = MarkupParser::parseString(runText, first.source(), options);
-    RangeAdjuster adjuster(first.lineNumber().value_or(1), lineCount, ranges, std::move(trimmedIndentationPerLine));
+    RangeAdjuster adjuster(first.lineNumber().value_or(1), lineCount, ranges, std::move(trimmedIndentationPerLine),
+                           std::move(inputLinePerLine));
     for (const RawMarkupRef& block : parsed.raw().markup->children()) {
         adjuster.visit(*block);
     }

@@ -9,12 +9,13 @@ SourceRange widened(const SourceRange& range, const SourceRange& other) {
 }
 
 RangeAdjuster::RangeAdjuster(int64_t startLine, int64_t lineCount, RangeTracker& ranges,
-                             std::vector<int64_t> trimmedIndentationPerLine)
+                             std::vector<int64_t> trimmedIndentationPerLine, std::vector<int64_t> inputLinePerLine)
     : startLine_(startLine),
       lineCount_(lineCount),
       ranges_(ranges),
-      trimmedIndentationPerLine_(std::move(trimmedIndentationPerLine)) {
-    keepsRanges_ = startLine_ == 1;
+      trimmedIndentationPerLine_(std::move(trimmedIndentationPerLine)),
+      inputLinePerLine_(std::move(inputLinePerLine)) {
+    keepsRanges_ = startLine_ == 1 && inputLinePerLine_.empty();
     for (int64_t trimmed : trimmedIndentationPerLine_) {
         keepsRanges_ = keepsRanges_ && trimmed == 0;
     }
@@ -27,7 +28,8 @@ bool RangeAdjuster::liesInRun(const SourceRange& range) const {
 SourceLocation RangeAdjuster::adjusted(const SourceLocation& location) const {
     const auto index = static_cast<std::size_t>(location.line - 1);
     const int64_t shift = index < trimmedIndentationPerLine_.size() ? trimmedIndentationPerLine_[index] : 0;
-    return SourceLocation(startLine_ + location.line - 1, location.column + shift, location.source);
+    const int64_t line = index < inputLinePerLine_.size() ? inputLinePerLine_[index] : startLine_ + location.line - 1;
+    return SourceLocation(line, location.column + shift, location.source);
 }
 
 void RangeAdjuster::visit(RawMarkup& node) {

@@ -34,11 +34,12 @@ struct RangeTracker {
 /// of that line when the run was joined (entry l - 1 of trimmedIndentationPerLine; lines past its
 /// end lost nothing). A range with a bound on a line outside the run's lineCount lines is left as
 /// it is. Every moved range widens the tracker. Only for nodes of a fresh parse that no other tree
-/// holds.
+/// holds. A run whose lines do not follow each other in the input gives the input line of each of
+/// its lines (`inputLinePerLine`) instead.
 class RangeAdjuster {
 public:
     RangeAdjuster(int64_t startLine, int64_t lineCount, RangeTracker& ranges,
-                  std::vector<int64_t> trimmedIndentationPerLine);
+                  std::vector<int64_t> trimmedIndentationPerLine, std::vector<int64_t> inputLinePerLine = {});
 
     /// Adjusts the node and every node below it, with an explicit stack.
     void visit(RawMarkup& node);
@@ -52,6 +53,7 @@ private:
     int64_t lineCount_;
     RangeTracker& ranges_;
     std::vector<int64_t> trimmedIndentationPerLine_;
+    std::vector<int64_t> inputLinePerLine_;
     /// Nothing moves: the run starts on line 1 and no line lost anything at its front.
     bool keepsRanges_ = false;
     std::vector<RawMarkup*> pending_;
