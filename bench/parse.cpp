@@ -4,7 +4,8 @@
 // side leaves behind does not tax the other alone; parse and release are timed apart. Whole
 // processes of each side, also alternated, give the wall time and peak memory of a one-shot parse.
 // Beside them, what the block-directive pre-parser adds: the same text parsed with
-// parseBlockDirectives against the plain parse, alternated the same way.
+// parseBlockDirectives against the plain parse, alternated the same way, and the speed of a text of
+// one-line directives against that of the plain parse.
 #include "Alternation.h"
 #include "Corpora.h"
 #include "Markdown/Parser/MarkupParser.h"
@@ -170,6 +171,41 @@ void BM_BlockDirectivesAlternated(benchmark::State& state) {
     state.SetLabel(corpusName(state.range(0)));
 }
 
+/// One-line directives, "@A { x }" over and over (1 MB), parsed with parseBlockDirectives, against
+/// the plain parse of a corpus, alternated (plain, directives, directives, plain): the speed of each
+/// in MB/s and the directives' speed over the plain one.
+void BM_OneLineDirectives(benchmark::State& state) {
+    static const std::string directives = [] {
+        std::string text;
+        while (text.size() < 1024 * 1024) {
+            text += "@A { x }\n";
+        }
+        return text;
+    }();
+    const std::string& text = corpus(static_cast<int>(state.range(0)));
+    const ParseOptions options = ParseOptions::parseBlockDirectives;
+    Times plain;
+    Times oneLine;
+    for (auto _ : state) {
+        const Times a = documentParseAndRelease(text);
+        const Times b = documentParseAndRelease(directives, options);
+        const Times c = documentParseAndRelease(directives, options);
+        const Times d = documentParseAndRelease(text);
+        plain += a;
+        plain += d;
+        oneLine += b;
+        oneLine += c;
+        state.SetIterationTime(a.total() + b.total() + c.total() + d.total());
+    }
+    const double megabytes = 2.0 * static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
+    const double plainSpeed = megabytes * static_cast<double>(text.size()) / plain.total();
+    const double oneLineSpeed = megabytes * static_cast<double>(directives.size()) / oneLine.total();
+    state.counters["plain_MBps"] = plainSpeed;
+    state.counters["one_line_MBps"] = oneLineSpeed;
+    state.counters["speed_ratio"] = oneLineSpeed / plainSpeed;
+    state.SetLabel(corpusName(state.range(0)));
+}
+
 /// A table of 1000 rows of 1000 cells against a document of as many one-word paragraphs as the
 /// table has cells (the same number of blocks and texts), alternated: a wide table costs no more
 /// per cell than a paragraph does.
@@ -299,6 +335,7 @@ BENCHMARK(BM_RawCMark)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_Document)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Alternated)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_BlockDirectivesAlternated)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_OneLineDirectives)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_TableAgainstParagraphs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_WholeProcess)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

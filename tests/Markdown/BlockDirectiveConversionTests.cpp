@@ -1,3 +1,7 @@
+#include "CommonMarkExamples.h"
+#include "Markdown/Parser/BlockDirectiveParser/LazySplitLines.h"
+#include "Markdown/Parser/BlockDirectiveParser/ParseContainerConversion.h"
+#include "Markdown/Parser/BlockDirectiveParser/ParseContainerStack.h"
 #include "Markdown/Parser/BlockDirectiveParser/RangeAdjuster.h"
 #include "Markdown/Visitor/MarkupWalker.h"
 #include "TreeFixtures.h"
@@ -306,6 +310,37 @@ TEST(BlockDirectiveConversion, OrdinaryPartsGiveThePlainParse) {
     const std::string plain = text.substr(0, text.find("@Note"));
     EXPECT_EQ(outlinesOutside(Document::parsing(plain, std::nullopt, directives), {}),
               outlinesOutside(Document::parsing(plain), {}));
+}
+
+// A text that opens no directive is parsed whole, without being cut into lines: the document is
+// the one its single line run gives, ranges included.
+TEST(BlockDirectiveConversion, TextThatOpensNothingIsItsOneLineRun) {
+    std::vector<std::string> texts{"", "\n\n", "   aaa\nbbb\n", "a @b\n`@c`\n", "Title\n===\n\n\n"};
+    for (const CommonMarkExample& example : commonMarkExamples()) {
+        texts.push_back(example.markdown);
+    }
+    int compared = 0;
+    for (const std::string& text : texts) {
+        if (text.find_first_of("\r@") != std::string::npos) {
+            continue;
+        }
+        SCOPED_TRACE(text);
+        ++compared;
+        const ParseContainerStack stack(LazySplitLines(text), directives);
+        EXPECT_EQ(outline(ParseContainerConversion::plainDocument(text, std::nullopt, directives)),
+                  outline(ParseContainerConversion::document(stack.tree(), std::nullopt, directives)));
+        EXPECT_EQ(outline(Document::parsing(text, std::nullopt, directives)),
+                  outline(ParseContainerConversion::document(stack.tree(), std::nullopt, directives)));
+    }
+    EXPECT_GT(compared, 500);
+    // A line that may open something, or a break other than a line feed, takes the pre-parser.
+    EXPECT_TRUE(Document::parsing("x\n  @Dir", std::nullopt, directives).child(1)->is<BlockDirective>());
+    EXPECT_EQ(outline(Document::parsing("a\u2028b", std::nullopt, directives)),
+              "document 1:1-2:2\n"
+              "  paragraph 1:1-2:2\n"
+              "    text(\"a\") 1:1-1:2\n"
+              "    softBreak -\n"
+              "    text(\"b\") 2:1-2:2\n");
 }
 
 class RangeCollector final : public MarkupWalker<RangeCollector> {

@@ -85,7 +85,7 @@ TEST(MarkupParser, SourcePositionsAcrossAMultiLineCodeSpan) {
 
 // Every range lies inside the input, on the bytes of its own node: on continuation lines that start
 // elsewhere than a paragraph's first line, after link definitions, before a table whose header row
-// ends a paragraph, and before a line break.
+// ends a paragraph, before a line break, and for backticks that open no code span.
 TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
     struct Case {
         std::string text;
@@ -157,6 +157,11 @@ TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
          "      softBreak -\n"
          "      text(\"c\") 2:1-2:2\n"
          "    text(\" d\") 2:6-2:8\n"},
+        {"`hi`lo`", {},
+         "document 1:1-1:8\n"
+         "  paragraph 1:1-1:8\n"
+         "    inlineCode(\"hi\") 1:1-1:5\n"
+         "    text(\"lo`\") 1:5-1:8\n"},
         {"foo  \nbar", {},
          "document 1:1-2:4\n"
          "  paragraph 1:1-2:4\n"

@@ -139,6 +139,20 @@ struct Frame {
 
 }  // namespace
 
+Document plainDocument(std::string_view text, const std::optional<SourceURL>& source, ParseOptions options) {
+    RangeTracker ranges(source);
+    Document parsed = MarkupParser::parseString(text, source, options);
+    // Nothing moves, and every node lies within its block: the blocks' ranges are the widest. (A
+    // range past the last line would not count; a parse never gives one.)
+    for (const RawMarkupRef& block : parsed.raw().markup->children()) {
+        if (const std::optional<SourceRange> range = block->parsedRange()) {
+            ranges.widen(*range);
+        }
+    }
+    parsed.raw().markup->setParsedRange(ranges.totalRange);
+    return parsed;
+}
+
 Document document(const ParseContainerTree& tree, const std::optional<SourceURL>& source, ParseOptions options) {
     if (tree.root().kind != Kind::root) {
         fatalError("Tried to convert a non-root container to a `Document`");

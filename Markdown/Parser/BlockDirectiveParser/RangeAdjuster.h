@@ -27,6 +27,13 @@ struct RangeTracker {
             totalRange = widened(totalRange, range);
         }
     }
+    /// Whether a range with these bounds would widen the tracker.
+    bool wouldWiden(int64_t startLine, int64_t startColumn, int64_t endLine, int64_t endColumn) const {
+        const SourceLocation& start = totalRange.start();
+        const SourceLocation& end = totalRange.end();
+        return startLine < start.line || (startLine == start.line && startColumn < start.column) ||
+               end.line < endLine || (end.line == endLine && end.column < endColumn);
+    }
 };
 
 /// Rewrites, in place, the ranges of nodes parsed from a line run's joined text: parsed line l is
@@ -46,8 +53,13 @@ public:
 
 private:
     /// Both bounds lie on lines of the run.
-    bool liesInRun(const SourceRange& range) const;
+    bool liesInRun(int64_t startLine, int64_t endLine) const { return startLine >= 1 && endLine <= lineCount_; }
+    int64_t adjustedLine(int64_t line) const;
+    int64_t adjustedColumn(int64_t line, int64_t column) const;
     SourceLocation adjusted(const SourceLocation& location) const;
+    /// Moves a range kept in place in the node (nothing is built for it unless it widens the
+    /// tracker); false when the moved range does not fit in place.
+    bool adjustInPlace(RawMarkup& node, RawMarkup::CompactRange& range);
 
     int64_t startLine_;
     int64_t lineCount_;
