@@ -25,14 +25,14 @@ ParseContainer ParseContainer::lineRun(TrimmedLine first, TrimmedLine second) {
 ParseContainer ParseContainer::blockDirective(PendingBlockDirective directive) {
     ParseContainer container;
     container.kind = Kind::blockDirective;
-    container.header = std::move(directive);
+    container.directive_ = std::make_unique<PendingBlockDirective>(std::move(directive));
     return container;
 }
 
 ParseContainer ParseContainer::doxygenCommand(PendingDoxygenCommand command, TrimmedLine remainder) {
     ParseContainer container;
     container.kind = Kind::doxygenCommand;
-    container.header = std::move(command);
+    container.command_ = std::make_unique<PendingDoxygenCommand>(std::move(command));
     container.lines = LineSequence(std::move(remainder));
     return container;
 }
