@@ -16,7 +16,8 @@ using Kind = ParseContainer::Kind;
 /// The text of a line run's lines, parsed, with ranges in input terms: each line loses the leading
 /// whitespace that fits within `adjustment` columns (a tab reaching the next multiple of 4), and
 /// its ranges move right by the bytes before its text.
-Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges, ParseOptions options) {
+Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
+                      MarkupParser::TextSequenceParser& parser) {
     // Where each line's text starts. Nothing is allocated for lines that lose nothing: large blocks
     // freed after the parse would make the allocator sweep what the parser freed.
     const auto textStart = [adjustment](const TrimmedLine& line) {
@@ -82,7 +83,7 @@ Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracke
         }
         runText = joined;
     }
-    Document parsed = MarkupParser::parseString(runText, first.source(), options);
+    Document parsed = parser.parse(runText);
     RangeAdjuster adjuster(first.lineNumber().value_or(1), lineCount, ranges, std::move(trimmedIndentationPerLine),
                            std::move(inputLinePerLine));
     for (const RawMarkupRef& block : parsed.raw().markup->children()) {
@@ -93,8 +94,8 @@ Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracke
 
 /// Appends the blocks of a line run to `blocks`.
 void appendLineRunBlocks(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
-                         ParseOptions options, std::vector<RawMarkupRef>& blocks) {
-    const Document parsed = parseLineRun(lines, adjustment, ranges, options);
+                         MarkupParser::TextSequenceParser& parser, std::vector<RawMarkupRef>& blocks) {
+    const Document parsed = parseLineRun(lines, adjustment, ranges, parser);
     for (const RawMarkupRef& block : parsed.raw().markup->children()) {
         blocks.push_back(block);
     }
@@ -158,10 +159,12 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
         fatalError("Tried to convert a non-root container to a `Document`");
     }
     RangeTracker ranges(source);
+    // Every run is parsed with the parse's source (which each of its lines carries) by one parser.
+    MarkupParser::TextSequenceParser parser(source, options);
     const ParseContainer& root = tree.root();
     if (root.children.size() == 1 && tree.containers[root.children.front()].kind == Kind::lineRun) {
         // Ordinary Markdown only: the run's own document is the result.
-        Document document = parseLineRun(tree.containers[root.children.front()].lines, 0, ranges, options);
+        Document document = parseLineRun(tree.containers[root.children.front()].lines, 0, ranges, parser);
         document.raw().markup->setParsedRange(ranges.totalRange);
         return document;
     }
@@ -176,7 +179,7 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
             const ParseContainer& child = tree.containers[childIndex];
             switch (child.kind) {
                 case Kind::lineRun:
-                    appendLineRunBlocks(child.lines, child.indentationAdjustment(&container), ranges, options,
+                    appendLineRunBlocks(child.lines, child.indentationAdjustment(&container), ranges, parser,
                                         frame.children);
                     break;
                 case Kind::doxygenCommand: {
@@ -184,7 +187,7 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
                     const SourceRange range(command.atLocation, command.endLocation);
                     ranges.widen(range);
                     std::vector<RawMarkupRef> blocks;
-                    appendLineRunBlocks(child.lines, child.indentationAdjustment(nullptr), ranges, options, blocks);
+                    appendLineRunBlocks(child.lines, child.indentationAdjustment(nullptr), ranges, parser, blocks);
                     frame.children.push_back(RawMarkup::create(commandData(command), range, std::move(blocks)));
                     break;
                 }
