@@ -55,27 +55,27 @@ cmark_parser* newParser(ParseOptions options) {
 /// Feeds and finishes `text` on `parser`, which cmark then readies for the next text, and converts
 /// cmark's tree with `convert(iterator)`.
 template <class Convert>
-Document parseWith(cmark_parser* parser, std::string_view text, Convert convert) {
-    RawMarkupRef document;
-    {
-        CMarkRun run;
-        cmark_parser_feed(parser, text.data(), text.size());
-        run.document = cmark_parser_finish(parser);
-        run.iterator = cmark_iter_new(run.document);
-        document = convert(run.iterator);
-    }
-    return Document(MarkupData::makeRoot(std::move(document)));
+RawMarkupRef parseWith(cmark_parser* parser, std::string_view text, Convert convert) {
+    CMarkRun run;
+    cmark_parser_feed(parser, text.data(), text.size());
+    run.document = cmark_parser_finish(parser);
+    run.iterator = cmark_iter_new(run.document);
+    return convert(run.iterator);
 }
 
 }  // namespace
 
 Document MarkupParser::parseString(std::string_view text, const std::optional<SourceURL>& source,
                                    ParseOptions options) {
-    CMarkRun parser;
-    parser.parser = newParser(options);
-    return parseWith(parser.parser, text, [&](cmark_iter* iterator) {
-        return CommonMarkConverter::convert(iterator, source, options);
-    });
+    RawMarkupRef document;
+    {
+        CMarkRun parser;
+        parser.parser = newParser(options);
+        document = parseWith(parser.parser, text, [&](cmark_iter* iterator) {
+            return CommonMarkConverter::convert(iterator, source, options);
+        });
+    }
+    return Document(MarkupData::makeRoot(std::move(document)));
 }
 
 MarkupParser::TextSequenceParser::TextSequenceParser(const std::optional<SourceURL>& source, ParseOptions options)
@@ -88,7 +88,7 @@ MarkupParser::TextSequenceParser::~TextSequenceParser() {
     arena_->release();
 }
 
-Document MarkupParser::TextSequenceParser::parse(std::string_view text) {
+RawMarkupRef MarkupParser::TextSequenceParser::parse(std::string_view text) {
     return parseWith(parser_, text, [&](cmark_iter* iterator) {
         return CommonMarkConverter::convert(iterator, *arena_, options_);
     });

@@ -34,7 +34,8 @@ public:
     TextSequenceParser(const TextSequenceParser&) = delete;
     TextSequenceParser& operator=(const TextSequenceParser&) = delete;
 
-    Document parse(std::string_view text);
+    /// The raw document of `text`.
+    RawMarkupRef parse(std::string_view text);
 
 private:
     cmark_parser* parser_;

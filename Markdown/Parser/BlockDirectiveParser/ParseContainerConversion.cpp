@@ -16,8 +16,8 @@ using Kind = ParseContainer::Kind;
 /// The text of a line run's lines, parsed, with ranges in input terms: each line loses the leading
 /// whitespace that fits within `adjustment` columns (a tab reaching the next multiple of 4), and
 /// its ranges move right by the bytes before its text.
-Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
-                      MarkupParser::TextSequenceParser& parser) {
+RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
+                          MarkupParser::TextSequenceParser& parser) {
     // Where each line's text starts. Nothing is allocated for lines that lose nothing: large blocks
     // freed after the parse would make the allocator sweep what the parser freed.
     const auto textStart = [adjustment](const TrimmedLine& line) {
@@ -83,10 +83,10 @@ Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracke
         }
         runText = joined;
     }
-    Document parsed = parser.parse(runText);
+    RawMarkupRef parsed = parser.parse(runText);
     RangeAdjuster adjuster(first.lineNumber().value_or(1), lineCount, ranges, std::move(trimmedIndentationPerLine),
                            std::move(inputLinePerLine));
-    for (const RawMarkupRef& block : parsed.raw().markup->children()) {
+    for (const RawMarkupRef& block : parsed->children()) {
         adjuster.visit(*block);
     }
     return parsed;
@@ -95,8 +95,8 @@ Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracke
 /// Appends the blocks of a line run to `blocks`.
 void appendLineRunBlocks(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
                          MarkupParser::TextSequenceParser& parser, std::vector<RawMarkupRef>& blocks) {
-    const Document parsed = parseLineRun(lines, adjustment, ranges, parser);
-    for (const RawMarkupRef& block : parsed.raw().markup->children()) {
+    const RawMarkupRef parsed = parseLineRun(lines, adjustment, ranges, parser);
+    for (const RawMarkupRef& block : parsed->children()) {
         blocks.push_back(block);
     }
 }
@@ -164,9 +164,9 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
     const ParseContainer& root = tree.root();
     if (root.children.size() == 1 && tree.containers[root.children.front()].kind == Kind::lineRun) {
         // Ordinary Markdown only: the run's own document is the result.
-        Document document = parseLineRun(tree.containers[root.children.front()].lines, 0, ranges, parser);
-        document.raw().markup->setParsedRange(ranges.totalRange);
-        return document;
+        RawMarkupRef document = parseLineRun(tree.containers[root.children.front()].lines, 0, ranges, parser);
+        document->setParsedRange(ranges.totalRange);
+        return Document(MarkupData::makeRoot(std::move(document)));
     }
     std::vector<Frame> frames;
     frames.push_back(Frame{0, 0, {}});
