@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -122,22 +123,31 @@ void BM_Document(benchmark::State& state) {
     report(state, times);
 }
 
+/// Runs both sides in the order first, second, second, first in every iteration; the sum of each
+/// side's times.
+template <class First, class Second>
+std::pair<Times, Times> alternated(benchmark::State& state, First first, Second second) {
+    Times firstTimes;
+    Times secondTimes;
+    for (auto _ : state) {
+        const Times a = first();
+        const Times b = second();
+        const Times c = second();
+        const Times d = first();
+        firstTimes += a;
+        firstTimes += d;
+        secondTimes += b;
+        secondTimes += c;
+        state.SetIterationTime(a.total() + b.total() + c.total() + d.total());
+    }
+    return {firstTimes, secondTimes};
+}
+
 /// Both sides in one loop, in the order raw, tree, tree, raw: the ratio of their sums.
 void BM_Alternated(benchmark::State& state) {
     const std::string& text = corpus(static_cast<int>(state.range(0)));
-    Times raw;
-    Times tree;
-    for (auto _ : state) {
-        const Times a = rawParseWalkAndFree(text);
-        const Times b = documentParseAndRelease(text);
-        const Times c = documentParseAndRelease(text);
-        const Times d = rawParseWalkAndFree(text);
-        raw += a;
-        raw += d;
-        tree += b;
-        tree += c;
-        state.SetIterationTime(a.total() + b.total() + c.total() + d.total());
-    }
+    const auto [raw, tree] = alternated(state, [&] { return rawParseWalkAndFree(text); },
+                                        [&] { return documentParseAndRelease(text); });
     state.counters["ratio"] = tree.total() / raw.total();
     state.counters["parse_ratio"] = tree.parse / raw.parse;
     state.counters["release_ratio"] = tree.release / raw.release;
@@ -151,19 +161,8 @@ void BM_Alternated(benchmark::State& state) {
 void BM_BlockDirectivesAlternated(benchmark::State& state) {
     const std::string& text = corpus(static_cast<int>(state.range(0)));
     const ParseOptions directives = ParseOptions::parseBlockDirectives;
-    Times plain;
-    Times withDirectives;
-    for (auto _ : state) {
-        const Times a = documentParseAndRelease(text);
-        const Times b = documentParseAndRelease(text, directives);
-        const Times c = documentParseAndRelease(text, directives);
-        const Times d = documentParseAndRelease(text);
-        plain += a;
-        plain += d;
-        withDirectives += b;
-        withDirectives += c;
-        state.SetIterationTime(a.total() + b.total() + c.total() + d.total());
-    }
+    const auto [plain, withDirectives] = alternated(state, [&] { return documentParseAndRelease(text); },
+                                                    [&] { return documentParseAndRelease(text, directives); });
     state.counters["ratio"] = withDirectives.total() / plain.total();
     state.counters["parse_ratio"] = withDirectives.parse / plain.parse;
     state.counters["plain_ms"] = plain.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
@@ -184,19 +183,8 @@ void BM_OneLineDirectives(benchmark::State& state) {
     }();
     const std::string& text = corpus(static_cast<int>(state.range(0)));
     const ParseOptions options = ParseOptions::parseBlockDirectives;
-    Times plain;
-    Times oneLine;
-    for (auto _ : state) {
-        const Times a = documentParseAndRelease(text);
-        const Times b = documentParseAndRelease(directives, options);
-        const Times c = documentParseAndRelease(directives, options);
-        const Times d = documentParseAndRelease(text);
-        plain += a;
-        plain += d;
-        oneLine += b;
-        oneLine += c;
-        state.SetIterationTime(a.total() + b.total() + c.total() + d.total());
-    }
+    const auto [plain, oneLine] = alternated(state, [&] { return documentParseAndRelease(text); },
+                                             [&] { return documentParseAndRelease(directives, options); });
     const double megabytes = 2.0 * static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
     const double plainSpeed = megabytes * static_cast<double>(text.size()) / plain.total();
     const double oneLineSpeed = megabytes * static_cast<double>(directives.size()) / oneLine.total();
@@ -228,19 +216,8 @@ void BM_TableAgainstParagraphs(benchmark::State& state) {
     for (int i = 0; i < kSide * (kSide + 1); ++i) {
         paragraphs += "a\n\n";
     }
-    Times tableTimes;
-    Times paragraphTimes;
-    for (auto _ : state) {
-        const Times a = documentParseAndRelease(table);
-        const Times b = documentParseAndRelease(paragraphs);
-        const Times c = documentParseAndRelease(paragraphs);
-        const Times d = documentParseAndRelease(table);
-        tableTimes += a;
-        tableTimes += d;
-        paragraphTimes += b;
-        paragraphTimes += c;
-        state.SetIterationTime(a.total() + b.total() + c.total() + d.total());
-    }
+    const auto [tableTimes, paragraphTimes] = alternated(state, [&] { return documentParseAndRelease(table); },
+                                                         [&] { return documentParseAndRelease(paragraphs); });
     state.counters["ratio"] = tableTimes.total() / paragraphTimes.total();
     state.counters["table_ms"] = tableTimes.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
     state.counters["paragraphs_ms"] = paragraphTimes.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
