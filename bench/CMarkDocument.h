@@ -8,7 +8,6 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
-#include <chrono>
 #include <string>
 
 namespace bench {
@@ -33,9 +32,5 @@ struct CMarkDocument {
     CMarkDocument(const CMarkDocument&) = delete;
     CMarkDocument& operator=(const CMarkDocument&) = delete;
 };
-
-inline double seconds(std::chrono::steady_clock::duration duration) {
-    return std::chrono::duration<double>(duration).count();
-}
 
 }  // namespace bench

@@ -1,6 +1,8 @@
 // Formatting a parsed document back to Markdown against the packaged cmark-gfm's own CommonMark
 // renderer on its own tree of the same input, in the same run. Both trees are parsed outside the
-// timed parts; the counter "ratio" is our time over cmark-gfm's.
+// timed parts; the counter "ratio" is our time over cmark-gfm's. The sides take turns at going first
+// and are timed in this thread's CPU time.
+#include "Alternation.h"
 #include "CMarkDocument.h"
 #include "Corpora.h"
 #include "Markdown/Formatter/MarkupFormatter.h"
@@ -12,7 +14,6 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -22,7 +23,6 @@ using namespace markdown;
 using bench::corpus;
 
 using bench::CMarkDocument;
-using bench::seconds;
 
 void BM_FormatAgainstCMarkCommonMark(benchmark::State& state) {
     const std::string& text = corpus(static_cast<int>(state.range(0)));
@@ -31,18 +31,18 @@ void BM_FormatAgainstCMarkCommonMark(benchmark::State& state) {
     double ours = 0;
     double theirs = 0;
     std::size_t outputBytes = 0;
+    int64_t round = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        char* rendered = cmark_render_commonmark(reference.document, CMARK_OPT_DEFAULT, 0);
-        const auto t1 = std::chrono::steady_clock::now();
-        const std::string formatted = document.format();
-        const auto t2 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(rendered);
-        free(rendered);
-        outputBytes = formatted.size();
-        theirs += seconds(t1 - t0);
-        ours += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t2 - t1));
+        const auto [oursSeconds, theirsSeconds] = bench::timedInTurn(
+            round++, [&] { outputBytes = document.format().size(); },
+            [&] {
+                char* rendered = cmark_render_commonmark(reference.document, CMARK_OPT_DEFAULT, 0);
+                benchmark::DoNotOptimize(rendered);
+                free(rendered);
+            });
+        theirs += theirsSeconds;
+        ours += oursSeconds;
+        state.SetIterationTime(oursSeconds);
     }
     state.counters["ratio"] = ours / theirs;
     state.counters["output_MB"] = static_cast<double>(outputBytes) / (1024.0 * 1024.0);

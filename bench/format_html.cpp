@@ -1,6 +1,8 @@
 // HTML output of the HTMLFormatter against the packaged cmark-gfm's HTML renderer, on the same
 // 10 MB corpora in the same run: rendering an already parsed tree, and text to HTML end to end.
-// Reports the time ratio (formatter / cmark-gfm) and both output sizes.
+// Reports the time ratio (formatter / cmark-gfm) and both output sizes. The sides take turns at going
+// first and are timed in this thread's CPU time.
+#include "Alternation.h"
 #include "CMarkDocument.h"
 #include "Corpora.h"
 #include "Markdown/HTML/HTMLFormatter.h"
@@ -11,7 +13,6 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -20,7 +21,6 @@ namespace {
 using namespace markdown;
 
 using bench::CMarkDocument;
-using bench::seconds;
 
 /// The size of cmark-gfm's HTML of its tree, without source positions (the formatter writes none)
 /// and with raw HTML kept.
@@ -50,16 +50,14 @@ void BM_FormatHTMLAgainstCMarkRenderer(benchmark::State& state) {
     double cmark = 0;
     std::size_t ours = 0;
     std::size_t theirs = 0;
+    int64_t round = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        theirs = renderedSize(reference);
-        const auto t1 = std::chrono::steady_clock::now();
-        const std::string html = HTMLFormatter::format(document);
-        const auto t2 = std::chrono::steady_clock::now();
-        ours = html.size();
-        cmark += seconds(t1 - t0);
-        formatter += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t2 - t1));
+        const auto [formatterSeconds, cmarkSeconds] = bench::timedInTurn(
+            round++, [&] { ours = HTMLFormatter::format(document).size(); },
+            [&] { theirs = renderedSize(reference); });
+        cmark += cmarkSeconds;
+        formatter += formatterSeconds;
+        state.SetIterationTime(formatterSeconds);
     }
     report(state, formatter, cmark, ours, theirs, text.size());
 }
@@ -71,19 +69,17 @@ void BM_MarkdownToHTMLAgainstCMark(benchmark::State& state) {
     double cmark = 0;
     std::size_t ours = 0;
     std::size_t theirs = 0;
+    int64_t round = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        {
-            const CMarkDocument reference(text);
-            theirs = renderedSize(reference);
-        }
-        const auto t1 = std::chrono::steady_clock::now();
-        const std::string html = HTMLFormatter::format(std::string_view(text));
-        const auto t2 = std::chrono::steady_clock::now();
-        ours = html.size();
-        cmark += seconds(t1 - t0);
-        formatter += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t2 - t1));
+        const auto [formatterSeconds, cmarkSeconds] = bench::timedInTurn(
+            round++, [&] { ours = HTMLFormatter::format(std::string_view(text)).size(); },
+            [&] {
+                const CMarkDocument reference(text);
+                theirs = renderedSize(reference);
+            });
+        cmark += cmarkSeconds;
+        formatter += formatterSeconds;
+        state.SetIterationTime(formatterSeconds);
     }
     report(state, formatter, cmark, ours, theirs, text.size());
 }

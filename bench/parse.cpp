@@ -4,7 +4,9 @@
 // side leaves behind does not tax the other alone; parse and release are timed apart. Whole
 // processes of each side, also alternated, give the wall time and peak memory of a one-shot parse.
 // Beside them, what the block-directive pre-parser adds: the same text parsed with
-// parseBlockDirectives against the plain parse, alternated the same way.
+// parseBlockDirectives against the plain parse, alternated the same way, and the speed of a text of
+// one-line directives against that of the plain parse.
+#include "Alternation.h"
 #include "Corpora.h"
 #include "Markdown/Parser/MarkupParser.h"
 
@@ -25,28 +27,18 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
 using namespace markdown;
 
 using bench::corpus;
+using bench::ThreadClock;
 
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
-
-/// The CPU time of this thread, page faults included: the machine may be shared, and another
-/// process's load should not count.
-struct ThreadClock {
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<ThreadClock>;
-    static time_point now() {
-        timespec spec{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
-        return time_point(duration(int64_t{spec.tv_sec} * 1000000000 + spec.tv_nsec));
-    }
-};
 
 /// Times of one parse: building the tree (walk included) and releasing it.
 struct Times {
@@ -131,22 +123,31 @@ void BM_Document(benchmark::State& state) {
     report(state, times);
 }
 
+/// Runs both sides in the order first, second, second, first in every iteration; the sum of each
+/// side's times.
+template <class First, class Second>
+std::pair<Times, Times> alternated(benchmark::State& state, First first, Second second) {
+    Times firstTimes;
+    Times secondTimes;
+    for (auto _ : state) {
+        const Times a = first();
+        const Times b = second();
+        const Times c = second();
+        const Times d = first();
+        firstTimes += a;
+        firstTimes += d;
+        secondTimes += b;
+        secondTimes += c;
+        state.SetIterationTime(a.total() + b.total() + c.total() + d.total());
+    }
+    return {firstTimes, secondTimes};
+}
+
 /// Both sides in one loop, in the order raw, tree, tree, raw: the ratio of their sums.
 void BM_Alternated(benchmark::State& state) {
     const std::string& text = corpus(static_cast<int>(state.range(0)));
-    Times raw;
-    Times tree;
-    for (auto _ : state) {
-        const Times a = rawParseWalkAndFree(text);
-        const Times b = documentParseAndRelease(text);
-        const Times c = documentParseAndRelease(text);
-        const Times d = rawParseWalkAndFree(text);
-        raw += a;
-        raw += d;
-        tree += b;
-        tree += c;
-        state.SetIterationTime(a.total() + b.total() + c.total() + d.total());
-    }
+    const auto [raw, tree] = alternated(state, [&] { return rawParseWalkAndFree(text); },
+                                        [&] { return documentParseAndRelease(text); });
     state.counters["ratio"] = tree.total() / raw.total();
     state.counters["parse_ratio"] = tree.parse / raw.parse;
     state.counters["release_ratio"] = tree.release / raw.release;
@@ -160,23 +161,36 @@ void BM_Alternated(benchmark::State& state) {
 void BM_BlockDirectivesAlternated(benchmark::State& state) {
     const std::string& text = corpus(static_cast<int>(state.range(0)));
     const ParseOptions directives = ParseOptions::parseBlockDirectives;
-    Times plain;
-    Times withDirectives;
-    for (auto _ : state) {
-        const Times a = documentParseAndRelease(text);
-        const Times b = documentParseAndRelease(text, directives);
-        const Times c = documentParseAndRelease(text, directives);
-        const Times d = documentParseAndRelease(text);
-        plain += a;
-        plain += d;
-        withDirectives += b;
-        withDirectives += c;
-        state.SetIterationTime(a.total() + b.total() + c.total() + d.total());
-    }
+    const auto [plain, withDirectives] = alternated(state, [&] { return documentParseAndRelease(text); },
+                                                    [&] { return documentParseAndRelease(text, directives); });
     state.counters["ratio"] = withDirectives.total() / plain.total();
     state.counters["parse_ratio"] = withDirectives.parse / plain.parse;
     state.counters["plain_ms"] = plain.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
     state.counters["directives_ms"] = withDirectives.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
+    state.SetLabel(corpusName(state.range(0)));
+}
+
+/// One-line directives, "@A { x }" over and over (1 MB), parsed with parseBlockDirectives, against
+/// the plain parse of a corpus, alternated (plain, directives, directives, plain): the speed of each
+/// in MB/s and the directives' speed over the plain one.
+void BM_OneLineDirectives(benchmark::State& state) {
+    static const std::string directives = [] {
+        std::string text;
+        while (text.size() < 1024 * 1024) {
+            text += "@A { x }\n";
+        }
+        return text;
+    }();
+    const std::string& text = corpus(static_cast<int>(state.range(0)));
+    const ParseOptions options = ParseOptions::parseBlockDirectives;
+    const auto [plain, oneLine] = alternated(state, [&] { return documentParseAndRelease(text); },
+                                             [&] { return documentParseAndRelease(directives, options); });
+    const double megabytes = 2.0 * static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
+    const double plainSpeed = megabytes * static_cast<double>(text.size()) / plain.total();
+    const double oneLineSpeed = megabytes * static_cast<double>(directives.size()) / oneLine.total();
+    state.counters["plain_MBps"] = plainSpeed;
+    state.counters["one_line_MBps"] = oneLineSpeed;
+    state.counters["speed_ratio"] = oneLineSpeed / plainSpeed;
     state.SetLabel(corpusName(state.range(0)));
 }
 
@@ -202,19 +216,8 @@ void BM_TableAgainstParagraphs(benchmark::State& state) {
     for (int i = 0; i < kSide * (kSide + 1); ++i) {
         paragraphs += "a\n\n";
     }
-    Times tableTimes;
-    Times paragraphTimes;
-    for (auto _ : state) {
-        const Times a = documentParseAndRelease(table);
-        const Times b = documentParseAndRelease(paragraphs);
-        const Times c = documentParseAndRelease(paragraphs);
-        const Times d = documentParseAndRelease(table);
-        tableTimes += a;
-        tableTimes += d;
-        paragraphTimes += b;
-        paragraphTimes += c;
-        state.SetIterationTime(a.total() + b.total() + c.total() + d.total());
-    }
+    const auto [tableTimes, paragraphTimes] = alternated(state, [&] { return documentParseAndRelease(table); },
+                                                         [&] { return documentParseAndRelease(paragraphs); });
     state.counters["ratio"] = tableTimes.total() / paragraphTimes.total();
     state.counters["table_ms"] = tableTimes.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
     state.counters["paragraphs_ms"] = paragraphTimes.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
@@ -309,6 +312,7 @@ BENCHMARK(BM_RawCMark)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_Document)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Alternated)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_BlockDirectivesAlternated)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_OneLineDirectives)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_TableAgainstParagraphs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_WholeProcess)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -196,8 +196,9 @@ void BM_StreamingSnapshots(benchmark::State& state) {
             view->setContent(store.snapshot(), live, shown);
             QCoreApplication::processEvents();
             if (++fragments % 64 == 0) {
-                const std::size_t published = perSnapshot.size();
-                while (perSnapshot.size() == published) {
+                // Until the text so far is shown, which may already be the case: a snapshot
+                // published during the fragments above is not waited for again.
+                while (store.snapshot().source.size() < live.size()) {
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 }
             }

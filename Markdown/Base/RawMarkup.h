@@ -161,6 +161,14 @@ public:
     /// The one write to a raw node after its creation: the directive pre-parser's range adjustment,
     /// done before the tree is handed to anyone.
     void setParsedRange(std::optional<SourceRange> range);
+    /// The range of a parsed node as its lines and columns, in place, with the arena's source; null
+    /// when the node has no range or keeps it another way. Read and moved by the same adjustment.
+    CompactRange* compactParsedRange() {
+        return (header_.flags & (detail::StorageHeader::hasRange | detail::StorageHeader::rangeStored |
+                                 detail::StorageHeader::rangeInArena)) == detail::StorageHeader::hasRange
+                   ? &range_
+                   : nullptr;
+    }
 
     /// The payload of type P, or null when the kind differs.
     template <class P>

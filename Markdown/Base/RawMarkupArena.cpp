@@ -14,13 +14,18 @@ namespace {
 /// the heap during the conversion, so that the converted tree reuses cmark's memory instead of
 /// adding to the peak.
 constexpr std::size_t kBlockBytes = 4 * 1024;
+/// The first block is smaller, and each next one twice the last up to kBlockBytes: the tree of a
+/// short text (a directive's one line of content) does not hold a whole block it leaves empty.
+constexpr std::size_t kFirstBlockBytes = 256;
 
 }  // namespace
 
 RawMarkupArena::RawMarkupArena(std::optional<SourceURL> source) : source_(std::move(source)) {}
 
 void RawMarkupArena::grow(std::size_t bytes) {
-    const std::size_t size = std::max(bytes, kBlockBytes);
+    const std::size_t usual = blocks_.empty() ? kFirstBlockBytes : std::min(kBlockBytes, lastBlockBytes_ * 2);
+    const std::size_t size = std::max(bytes, usual);
+    lastBlockBytes_ = size;
     void* block = std::malloc(size);
     if (!block) {
         throw std::bad_alloc();

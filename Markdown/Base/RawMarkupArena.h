@@ -60,6 +60,7 @@ private:
     char* next_ = nullptr;
     char* end_ = nullptr;
     std::vector<void*> blocks_;
+    std::size_t lastBlockBytes_ = 0;
     std::vector<RawMarkup*> payloadOwners_;
     std::unordered_map<const RawMarkup*, std::optional<SourceRange>> storedRanges_;
 };

@@ -460,9 +460,12 @@ private:
 }  // namespace
 
 RawMarkupRef convert(cmark_iter* iterator, const std::optional<SourceURL>& source, ParseOptions options) {
-    auto* arena = new RawMarkupArena(source);
-    RawMarkup* document = Converter(iterator, *arena, options).run();
-    arena->retain();
+    return convert(iterator, *new RawMarkupArena(source), options);
+}
+
+RawMarkupRef convert(cmark_iter* iterator, RawMarkupArena& arena, ParseOptions options) {
+    RawMarkup* document = Converter(iterator, arena, options).run();
+    arena.retain();
     return RawMarkupRef::adopting(document);
 }
 

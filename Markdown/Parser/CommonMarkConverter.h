@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Markdown/Base/RawMarkup.h"
+#include "Markdown/Base/RawMarkupArena.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
 #include "Markdown/Parser/ParseOptions.h"
 
@@ -16,5 +17,7 @@ namespace markdown::CommonMarkConverter {
 /// Each top-level block of cmark's document is freed as soon as it is converted, leaving the
 /// document node itself to the caller. States of cmark's output that cannot occur stop the program.
 RawMarkupRef convert(cmark_iter* iterator, const std::optional<SourceURL>& source, ParseOptions options);
+/// The same, built in `arena` beside what it already holds.
+RawMarkupRef convert(cmark_iter* iterator, RawMarkupArena& arena, ParseOptions options);
 
 }  // namespace markdown::CommonMarkConverter

@@ -8,15 +8,55 @@
 #include <unicode/unistr.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 namespace markdown {
 
+namespace {
+
+/// Calls `found` with the position of every `byte` in `text` until it answers true; whether it did.
+template <class Found>
+bool anyAt(std::string_view text, char byte, Found found) {
+    for (const char* at = text.data(), *end = text.data() + text.size();
+         (at = static_cast<const char*>(std::memchr(at, byte, static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
+        if (found(static_cast<std::size_t>(at - text.data()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Whether the text is ordinary Markdown for the pre-parser as it stands: every line ends in a line
+/// feed (no other character the pre-parser breaks lines at occurs) and no line starts, after spaces
+/// and tabs, with "@" (nor, for Doxygen commands, with a backslash). Each byte that matters is
+/// looked for on its own, which costs little beside the parse.
+bool opensNothing(std::string_view text, ParseOptions options) {
+    const auto startsLine = [text](std::size_t position) {
+        while (position > 0 && (text[position - 1] == ' ' || text[position - 1] == '\t')) {
+            --position;
+        }
+        return position == 0 || text[position - 1] == '\n';
+    };
+    const auto followedBy = [text](std::string_view bytes) {
+        return [text, bytes](std::size_t position) { return text.substr(position + 1).starts_with(bytes); };
+    };
+    return text.find_first_of("\r\v\f") == std::string_view::npos && !anyAt(text, '@', startsLine) &&
+           !(options.contains(ParseOptions::parseMinimalDoxygen) && anyAt(text, '\\', startsLine)) &&
+           !anyAt(text, '\xC2', followedBy("\x85")) && !anyAt(text, '\xE2', followedBy("\x80\xA8")) &&
+           !anyAt(text, '\xE2', followedBy("\x80\xA9"));
+}
+
+}  // namespace
+
 Document Document::parsing(std::string_view text, const std::optional<SourceURL>& source, ParseOptions options) {
     if (!options.contains(ParseOptions::parseBlockDirectives)) {
         return MarkupParser::parseString(text, source, options);
+    }
+    if (opensNothing(text, options)) {
+        return ParseContainerConversion::plainDocument(text, source, options);
     }
     // Directives and commands are found line by line first; the ordinary lines between them are
     // then parsed run by run.

@@ -1,3 +1,7 @@
+#include "CommonMarkExamples.h"
+#include "Markdown/Parser/BlockDirectiveParser/LazySplitLines.h"
+#include "Markdown/Parser/BlockDirectiveParser/ParseContainerConversion.h"
+#include "Markdown/Parser/BlockDirectiveParser/ParseContainerStack.h"
 #include "Markdown/Parser/BlockDirectiveParser/RangeAdjuster.h"
 #include "Markdown/Visitor/MarkupWalker.h"
 #include "TreeFixtures.h"
@@ -179,6 +183,48 @@ TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
          "    text(\"some words\") 1:7-1:17\n"
          "    softBreak -\n"
          "    text(\"next\") 2:1-2:5\n"},
+        // Text after the header is the first line of a block that opens on a later line.
+        {"@Name some words\n"
+         "{\n"
+         "x\n"
+         "}", directives,
+         "document 1:1-4:2\n"
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-4:2\n"
+         "    paragraph 1:7-3:2\n"
+         "      text(\"some words\") 1:7-1:17\n"
+         "      softBreak -\n"
+         "      text(\"x\") 3:1-3:2\n"},
+        {"@Name:x\n"
+         "{\n"
+         "y\n"
+         "}", directives,
+         "document 1:1-4:2\n"
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-4:2\n"
+         "    paragraph 1:6-3:2\n"
+         "      text(\":x\") 1:6-1:8\n"
+         "      softBreak -\n"
+         "      text(\"y\") 3:1-3:2\n"},
+        {"@Name(a: 1) words\n"
+         "  {\n"
+         "  - x\n"
+         "  }", directives,
+         "document 1:1-4:4\n"
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: [\"@Name(a: 1\"]) 1:1-4:4\n"
+         "    | \"@Name(a: 1\" from 6 1:7-1:11\n"
+         "    paragraph 1:13-1:18\n"
+         "      text(\"words\") 1:13-1:18\n"
+         "    unorderedList 3:3-3:6\n"
+         "      listItem(checkbox: nil) 3:3-3:6\n"
+         "        paragraph 3:5-3:6\n"
+         "          text(\"x\") 3:5-3:6\n"},
+        {"@Name words\n"
+         "{ more }", directives,
+         "document 1:1-2:9\n"
+         "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-2:9\n"
+         "    paragraph 1:7-2:7\n"
+         "      text(\"words\") 1:7-1:12\n"
+         "      softBreak -\n"
+         "      text(\"more\") 2:3-2:7\n"},
         {"@Name:x", directives,
          "document 1:1-1:8\n"
          "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-1:6\n"
@@ -264,6 +310,37 @@ TEST(BlockDirectiveConversion, OrdinaryPartsGiveThePlainParse) {
     const std::string plain = text.substr(0, text.find("@Note"));
     EXPECT_EQ(outlinesOutside(Document::parsing(plain, std::nullopt, directives), {}),
               outlinesOutside(Document::parsing(plain), {}));
+}
+
+// A text that opens no directive is parsed whole, without being cut into lines: the document is
+// the one its single line run gives, ranges included.
+TEST(BlockDirectiveConversion, TextThatOpensNothingIsItsOneLineRun) {
+    std::vector<std::string> texts{"", "\n\n", "   aaa\nbbb\n", "a @b\n`@c`\n", "Title\n===\n\n\n"};
+    for (const CommonMarkExample& example : commonMarkExamples()) {
+        texts.push_back(example.markdown);
+    }
+    int compared = 0;
+    for (const std::string& text : texts) {
+        if (text.find_first_of("\r@") != std::string::npos) {
+            continue;
+        }
+        SCOPED_TRACE(text);
+        ++compared;
+        const ParseContainerStack stack(LazySplitLines(text), directives);
+        EXPECT_EQ(outline(ParseContainerConversion::plainDocument(text, std::nullopt, directives)),
+                  outline(ParseContainerConversion::document(stack.tree(), std::nullopt, directives)));
+        EXPECT_EQ(outline(Document::parsing(text, std::nullopt, directives)),
+                  outline(ParseContainerConversion::document(stack.tree(), std::nullopt, directives)));
+    }
+    EXPECT_GT(compared, 500);
+    // A line that may open something, or a break other than a line feed, takes the pre-parser.
+    EXPECT_TRUE(Document::parsing("x\n  @Dir", std::nullopt, directives).child(1)->is<BlockDirective>());
+    EXPECT_EQ(outline(Document::parsing("a\u2028b", std::nullopt, directives)),
+              "document 1:1-2:2\n"
+              "  paragraph 1:1-2:2\n"
+              "    text(\"a\") 1:1-1:2\n"
+              "    softBreak -\n"
+              "    text(\"b\") 2:1-2:2\n");
 }
 
 class RangeCollector final : public MarkupWalker<RangeCollector> {

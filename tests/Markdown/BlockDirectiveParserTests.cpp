@@ -25,7 +25,7 @@ std::string stateName(State state) {
 }
 
 /// The directive after its opening line and any further lines, in the state machine's terms:
-/// "Name state end=l:c args=[...] pending=... trailing=...".
+/// "Name state end=l:c args=[...] pending=... trailing=... afterHeader=...".
 std::string afterLines(const std::vector<std::string>& lines) {
     std::optional<PendingBlockDirective> directive = PendingBlockDirective::opening(TrimmedLine(lines[0], 1));
     if (!directive) {
@@ -52,6 +52,10 @@ std::string afterLines(const std::vector<std::string>& lines) {
     if (directive->trailingLine) {
         text += " trailing=" + std::string(directive->trailingLine->rest()) + "@" +
                 directive->trailingLine->location()->description();
+    }
+    if (directive->textAfterHeader) {
+        text += " afterHeader=" + std::string(directive->textAfterHeader->rest()) + "@" +
+                directive->textAfterHeader->location()->description();
     }
     return text;
 }
@@ -80,11 +84,14 @@ TEST(PendingBlockDirective, OpeningLinesAndTheHeaderStates) {
         {{"@Name { text }  "}, "Name done end=1:17 args=[] pending=text@1:9"},
         {{"@\u00DCber { text }"}, "\u00DCber done end=1:16 args=[] pending=text@1:10"},
         // What the directive's syntax does not take is kept: text after "{" starts the block,
-        // text after the header or after "}" follows the directive.
+        // text after "}" follows the directive, and text after the header waits, with the
+        // directive, for a "{" on a later line.
         {{"@Name { text } more"}, "Name contents end=1:8 args=[] pending=text } more@1:9"},
-        {{"@Name:x"}, "Name done end=1:6 args=[] trailing=:x@1:6"},
-        {{"@Name some words"}, "Name done end=1:6 args=[] trailing=some words@1:7"},
-        {{"@Name(a: 1) words"}, "Name done end=1:12 args=[(a: 1)] trailing=words@1:13"},
+        {{"@Name:x"}, "Name contentsStart end=1:6 args=[] afterHeader=:x@1:6"},
+        {{"@Name some words"}, "Name contentsStart end=1:6 args=[] afterHeader=some words@1:7"},
+        {{"@Name some words", "{"}, "Name contents end=2:2 args=[] afterHeader=some words@1:7"},
+        {{"@Name(a: 1) words"}, "Name contentsStart end=1:12 args=[(a: 1)] afterHeader=words@1:13"},
+        {{"@Name(a: 1,", "b) words"}, "Name contentsStart end=2:3 args=[(a: 1,)(b)] afterHeader=words@2:4"},
         {{"@Name {} more"}, "Name done end=1:9 args=[] trailing=more@1:10"},
         {{"@Name {", "} more"}, "Name done end=2:2 args=[] trailing=more@2:3"},
     };
@@ -173,6 +180,25 @@ TEST(ParseContainerStack, LinesGoToTheirContainers) {
         {"    @Dir {", "* Root Document\n    * Line Run\n        \"    @Dir {\""},
         {"@Dir\n{\nx\n}", "* Root Document\n    * Block directive 'Dir'\n        * Line Run\n            \"x\""},
         {"@Dir\ntext", "* Root Document\n    * Block directive 'Dir'\n    * Line Run\n        \"text\""},
+        // Text after the header is the block's first line when a "{" line follows, else it follows
+        // the directive together with the line that did not open the block.
+        {"@Dir words\n{\nx\n}",
+         "* Root Document\n    * Block directive 'Dir'\n        * Line Run\n            \"words\"\n            \"x\""},
+        {"@Dir words\n{ more\nx\n}",
+         "* Root Document\n    * Block directive 'Dir'\n        * Line Run\n            \"words\"\n"
+         "            \"more\"\n            \"x\""},
+        {"@Dir words\n{ x }\ny",
+         "* Root Document\n    * Block directive 'Dir'\n        * Line Run\n            \"words\"\n"
+         "            \"x\"\n    * Line Run\n        \"y\""},
+        {"@Dir words\ntext", "* Root Document\n    * Block directive 'Dir'\n    * Line Run\n        \"words\"\n"
+                              "        \"text\""},
+        {"@Dir words\n\nx", "* Root Document\n    * Block directive 'Dir'\n    * Line Run\n        \"words\"\n"
+                             "    * Line Run\n        \"\"\n        \"x\""},
+        {"@A words\n@B", "* Root Document\n    * Block directive 'A'\n    * Line Run\n        \"words\"\n"
+                         "    * Block directive 'B'"},
+        {"@Outer {\n@Inner words\n}",
+         "* Root Document\n    * Block directive 'Outer'\n        * Block directive 'Inner'\n        * Line Run\n"
+         "            \"words\""},
         {"@Dir\n\nx", "* Root Document\n    * Block directive 'Dir'\n    * Line Run\n        \"\"\n        \"x\""},
         {"@A\n@B", "* Root Document\n    * Block directive 'A'\n    * Block directive 'B'"},
         {"@Outer {\n@Inner {\nx\n}\n}",

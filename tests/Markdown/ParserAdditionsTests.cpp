@@ -161,10 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "  text(\"^[word]\") 4:1-4:8\n"
                  "  link(destination: \"/url\", title: nil) 4:8-4:11\n"
                  "    text(\"r\") 4:9-4:10\n"},
-        // As after link definitions, what stays of the paragraph keeps the paragraph's first line.
+        // As after link definitions, what stays of the paragraph starts on the line after them.
         TreeCase{"mixedWithLinkDefinitions", "[l]: /u\n^[a]: x\n[m]: /v\nrest\n\n[l] ^[t][a] [m]",
-                 "paragraph 1:1-4:5\n"
-                 "  text(\"rest\") 1:1-1:5\n"
+                 "paragraph 4:1-4:5\n"
+                 "  text(\"rest\") 4:1-4:5\n"
                  "paragraph 6:1-6:16\n"
                  "  link(destination: \"/u\", title: nil) 6:1-6:4\n"
                  "    text(\"l\") 6:2-6:3\n"
@@ -175,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "  link(destination: \"/v\", title: nil) 6:13-6:16\n"
                  "    text(\"m\") 6:14-6:15\n"},
         TreeCase{"definitionBeforeASetextHeading", "^[r]: x\nTitle\n===\n\n^[a][r]",
-                 "heading(level: 1) 1:1-4:1\n"
-                 "  text(\"Title\") 1:1-1:6\n"
+                 "heading(level: 1) 2:1-4:1\n"
+                 "  text(\"Title\") 2:1-2:6\n"
                  "paragraph 5:1-5:8\n"
                  "  inlineAttributes(attributes: \"x\") 5:1-5:8\n"
                  "    text(\"a\") 5:3-5:4\n"}));

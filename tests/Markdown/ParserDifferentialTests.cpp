@@ -2,7 +2,9 @@
 // the project's own cmark-gfm) and by the packaged cmark-gfm; the two trees are walked side by side.
 // Examples that use the project's additions (attribute spans with "^", cell spans with "||" or "^")
 // are left out; code spans, whose ranges the library widens over their backticks, are compared with
-// that widening.
+// that widening. Ranges may differ only in examples where the packaged library puts a range outside
+// the input or a text where its bytes are not, and there every range of the library's tree must lie
+// on its own bytes.
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/MarkupParser.h"
 #include "CommonMarkExamples.h"
@@ -72,6 +74,7 @@ public:
         : lines_(linesOf(markdown)), trackedPositions_(!options.contains(ParseOptions::disableSourcePosOpts)) {}
 
     std::vector<std::string> differences;
+    std::vector<std::string> rangeDifferences;
     int comparedNodes = 0;
 
     void compare(cmark_node* node, const Markup& markup, const std::string& path) {
@@ -79,11 +82,14 @@ public:
         const std::string type = cmark_node_get_type_string(node);
         const RawMarkupData& data = markup.raw().markup->data();
         const auto differ = [&](const std::string& what) { differences.push_back(path + " " + type + ": " + what); };
+        const auto differInRange = [&](const std::string& what) {
+            rangeDifferences.push_back(path + " " + type + ": " + what);
+        };
 
         if (type == "code") {
-            compareCodeSpanRange(node, markup, differ);
+            compareCodeSpanRange(node, markup, differInRange);
         } else if (markup.range() != expectedRange(node)) {
-            differ("range " + (markup.range() ? markup.range()->diagnosticDescription(false) : "none"));
+            differInRange("range " + (markup.range() ? markup.range()->diagnosticDescription(false) : "none"));
         }
         std::vector<cmark_node*> children;
         for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
@@ -161,7 +167,7 @@ public:
                 differ("destination or title");
             }
         } else if (type == "table") {
-            compareTable(node, markup, children, path, differ);
+            compareTable(node, markup, children, path, differ, differInRange);
             return;
         } else if (type == "table_header") {
             expect(markup, MarkupKind::tableHead, differ);
@@ -235,9 +241,9 @@ private:
 
     /// The library puts the rows under a body whose range runs from the first row to the table's
     /// end, and pads the alignments to the widest row.
-    template <class Differ>
+    template <class Differ, class RangeDiffer>
     void compareTable(cmark_node* node, const Markup& markup, const std::vector<cmark_node*>& children,
-                      const std::string& path, const Differ& differ) {
+                      const std::string& path, const Differ& differ, const RangeDiffer& differInRange) {
         if (!expect(markup, MarkupKind::table, differ) || markup.childCount() != 2) {
             differ("shape");
             return;
@@ -268,13 +274,71 @@ private:
                 ? std::nullopt
                 : std::optional(SourceRange(expectedRange(rows.front())->start(), markup.range()->end()));
         if (body.range() != bodyRange) {
-            differ("body range");
+            differInRange("body range");
         }
     }
 
     std::vector<std::string> lines_;
     bool trackedPositions_;
 };
+
+/// A node's range, and its text when it is a text node.
+struct Placed {
+    std::optional<SourceRange> range;
+    std::optional<std::string> text;
+};
+
+void collect(const Markup& markup, std::vector<Placed>& placed) {
+    const auto* text = markup.raw().markup->data().as<RawMarkupData::Text>();
+    placed.push_back({markup.range(), text ? std::optional(text->string) : std::nullopt});
+    for (const Markup& child : markup.children()) {
+        collect(child, placed);
+    }
+}
+
+void collect(cmark_node* node, std::vector<Placed>& placed) {
+    const bool isText = cmark_node_get_type(node) == CMARK_NODE_TEXT;
+    placed.push_back({expectedRange(node), isText ? std::optional<std::string>(cmark_node_get_literal(node))
+                                                  : std::nullopt});
+    for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
+        collect(child, placed);
+    }
+}
+
+/// The ranges that do not lie on their own bytes: outside the input, or a text on one line whose
+/// bytes are not its text although nothing there (an escape, an entity, punctuation made smart)
+/// could have changed it.
+std::vector<std::string> misplaced(const std::vector<Placed>& placed, const std::vector<std::string>& lines) {
+    std::vector<std::string> faults;
+    const auto inside = [&](const SourceLocation& location) {
+        if (location.line < 1 || location.column < 1) {
+            return false;
+        }
+        const auto line = static_cast<std::size_t>(location.line - 1);
+        const std::size_t length = line < lines.size() ? lines[line].size() : 0;
+        return line <= lines.size() && static_cast<std::size_t>(location.column) <= length + 1;
+    };
+    for (const Placed& node : placed) {
+        if (!node.range) {
+            continue;
+        }
+        const SourceRange& range = *node.range;
+        if (!inside(range.start()) || !inside(range.end())) {
+            faults.push_back(range.diagnosticDescription(false) + " outside the input");
+            continue;
+        }
+        if (!node.text || range.start().line != range.end().line) {
+            continue;
+        }
+        const std::string& line = lines[static_cast<std::size_t>(range.start().line - 1)];
+        const std::string bytes = line.substr(static_cast<std::size_t>(range.start().column - 1),
+                                              static_cast<std::size_t>(range.end().column - range.start().column));
+        if (bytes != *node.text && bytes.find_first_of("\\&\"'-.") == std::string::npos) {
+            faults.push_back(range.diagnosticDescription(false) + " holds \"" + bytes + "\", not \"" + *node.text + "\"");
+        }
+    }
+    return faults;
+}
 
 /// Attribute spans and definitions start with "^"; a ditto cell is "^", and a cell spanning columns
 /// is followed by "||".
@@ -288,6 +352,8 @@ TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
     int comparedNodes = 0;
     int tables = 0;
     int skipped = 0;
+    int correctedExamples = 0;
+    int comparedExamples = 0;
     for (const ParseOptions options : {ParseOptions(), ParseOptions{ParseOptions::disableSourcePosOpts,
                                                                      ParseOptions::disableSmartOpts}}) {
         for (const CommonMarkExample& example : examples) {
@@ -295,6 +361,7 @@ TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
                 ++skipped;
                 continue;
             }
+            ++comparedExamples;
             const Document document = Document::parsing(example.markdown, std::nullopt, options);
             const CMarkTree reference(example.markdown, options);
             Comparison comparison(example.markdown, options);
@@ -307,12 +374,30 @@ TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
                 << options.rawValue() << ":\n"
                 << example.markdown << "---\n"
                 << comparison.differences.front();
+            if (comparison.rangeDifferences.empty()) {
+                continue;
+            }
+            ++correctedExamples;
+            std::vector<Placed> ours;
+            std::vector<Placed> theirs;
+            collect(document, ours);
+            collect(reference.document, theirs);
+            const std::vector<std::string> lines = linesOf(example.markdown);
+            const std::vector<std::string> ourFaults = misplaced(ours, lines);
+            EXPECT_TRUE(ourFaults.empty()) << "example " << example.number << ", options " << options.rawValue()
+                                           << ":\n" << example.markdown << "---\n" << ourFaults.front();
+            EXPECT_FALSE(misplaced(theirs, lines).empty())
+                << "example " << example.number << ", options " << options.rawValue()
+                << ": ranges differ where the packaged library's lie on their bytes:\n"
+                << example.markdown << "---\n" << comparison.rangeDifferences.front();
         }
     }
     // Both trees were really walked, tables included, and only a few examples were left out.
     EXPECT_GT(comparedNodes, 6000);
     EXPECT_GT(tables, 10);
     EXPECT_LT(skipped, static_cast<int>(examples.size()) / 10);
+    // Corrections stay the exception.
+    EXPECT_LT(correctedExamples, comparedExamples / 10);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "Markdown/Parser/CommonMarkConverter.h"
 #include "Markdown/Parser/CMarkGFM.h"
 #include "Markdown/Parser/MarkupParser.h"
+#include "TreeOutline.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,98 @@ TEST(MarkupParser, SourcePositionsAcrossAMultiLineCodeSpan) {
     EXPECT_EQ(last.range()->start().line, 3);
     const Document untracked = Document::parsing(text, std::nullopt, ParseOptions::disableSourcePosOpts);
     EXPECT_EQ(at(untracked, {0, 4}).range()->start().line, 2);
+}
+
+// Every range lies inside the input, on the bytes of its own node: on continuation lines that start
+// elsewhere than a paragraph's first line, after link definitions, before a table whose header row
+// ends a paragraph, before a line break, and for backticks that open no code span.
+TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
+    struct Case {
+        std::string text;
+        ParseOptions options;
+        std::string tree;
+    };
+    const ParseOptions directives = ParseOptions::parseBlockDirectives;
+    const std::vector<Case> cases{
+        {"=\n`a`\n{\n|-", {},
+         "document 1:1-4:3\n"
+         "  paragraph 1:1-2:4\n"
+         "    text(\"=\") 1:1-1:2\n"
+         "    softBreak -\n"
+         "    inlineCode(\"a\") 2:1-2:4\n"
+         "  table(columnAlignments: [nil]) 3:1-4:3\n"
+         "    tableHead 3:1-3:2\n"
+         "      tableCell(colspan: 1, rowspan: 1) 3:1-3:2\n"
+         "        text(\"{\") 3:1-3:2\n"
+         "    tableBody -\n"},
+        {"p | q\nx\n| h |\n|---|", {},
+         "document 1:1-4:6\n"
+         "  paragraph 1:1-2:2\n"
+         "    text(\"p | q\") 1:1-1:6\n"
+         "    softBreak -\n"
+         "    text(\"x\") 2:1-2:2\n"
+         "  table(columnAlignments: [nil]) 3:1-4:6\n"
+         "    tableHead 3:1-3:6\n"
+         "      tableCell(colspan: 1, rowspan: 1) 3:2-3:5\n"
+         "        text(\"h\") 3:3-3:4\n"
+         "    tableBody -\n"},
+        // The document's range, which the directives' parse widens over its blocks, ends on line 2.
+        {"   aaa\nbbb\n", directives,
+         "document 1:1-2:4\n"
+         "  paragraph 1:4-2:4\n"
+         "    text(\"aaa\") 1:4-1:7\n"
+         "    softBreak -\n"
+         "    text(\"bbb\") 2:1-2:4\n"},
+        {"   aaa\nbbb\n", {},
+         "document 1:1-2:4\n"
+         "  paragraph 1:4-2:4\n"
+         "    text(\"aaa\") 1:4-1:7\n"
+         "    softBreak -\n"
+         "    text(\"bbb\") 2:1-2:4\n"},
+        {"> aaa\nbbb", {},
+         "document 1:1-2:4\n"
+         "  blockQuote 1:1-2:4\n"
+         "    paragraph 1:3-2:4\n"
+         "      text(\"aaa\") 1:3-1:6\n"
+         "      softBreak -\n"
+         "      text(\"bbb\") 2:1-2:4\n"},
+        {"[a]: /u\n  Text\n", {},
+         "document 1:1-2:7\n"
+         "  paragraph 2:3-2:7\n"
+         "    text(\"Text\") 2:3-2:7\n"},
+        {"aaa\n   bbb `c\n  d` e", {},
+         "document 1:1-3:7\n"
+         "  paragraph 1:1-3:7\n"
+         "    text(\"aaa\") 1:1-1:4\n"
+         "    softBreak -\n"
+         "    text(\"bbb \") 2:4-2:8\n"
+         "    inlineCode(\"c d\") 2:8-3:5\n"
+         "    text(\" e\") 3:5-3:7\n"},
+        {"a [b\nc](u) d", {},
+         "document 1:1-2:8\n"
+         "  paragraph 1:1-2:8\n"
+         "    text(\"a \") 1:1-1:3\n"
+         "    link(destination: \"u\", title: nil) 1:3-2:6\n"
+         "      text(\"b\") 1:4-1:5\n"
+         "      softBreak -\n"
+         "      text(\"c\") 2:1-2:2\n"
+         "    text(\" d\") 2:6-2:8\n"},
+        {"`hi`lo`", {},
+         "document 1:1-1:8\n"
+         "  paragraph 1:1-1:8\n"
+         "    inlineCode(\"hi\") 1:1-1:5\n"
+         "    text(\"lo`\") 1:5-1:8\n"},
+        {"foo  \nbar", {},
+         "document 1:1-2:4\n"
+         "  paragraph 1:1-2:4\n"
+         "    text(\"foo\") 1:1-1:4\n"
+         "    lineBreak -\n"
+         "    text(\"bar\") 2:1-2:4\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text);
+        EXPECT_EQ(fixtures::outline(Document::parsing(test.text, std::nullopt, test.options)), test.tree);
+    }
 }
 
 TEST(MarkupParser, BlocksAndTheirPayloads) {

@@ -28,7 +28,7 @@ LineSequence::Iterator::Iterator(const LineSequence& sequence) : sequence_(&sequ
 }
 
 LineSequence::Iterator& LineSequence::Iterator::operator++() {
-    if (index_ > 0) {
+    if (index_ >= sequence_->handedOverCount()) {
         ++following_;
     }
     ++index_;

@@ -14,17 +14,25 @@ ParseContainer ParseContainer::lineRun(TrimmedLine line, bool isInCodeFence) {
     return container;
 }
 
+ParseContainer ParseContainer::lineRun(TrimmedLine first, TrimmedLine second) {
+    ParseContainer container;
+    container.kind = Kind::lineRun;
+    container.isInCodeFence = first.isProbablyCodeFence() != second.isProbablyCodeFence();
+    container.lines = LineSequence(std::move(first), std::move(second));
+    return container;
+}
+
 ParseContainer ParseContainer::blockDirective(PendingBlockDirective directive) {
     ParseContainer container;
     container.kind = Kind::blockDirective;
-    container.header = std::move(directive);
+    container.directive_ = std::make_unique<PendingBlockDirective>(std::move(directive));
     return container;
 }
 
 ParseContainer ParseContainer::doxygenCommand(PendingDoxygenCommand command, TrimmedLine remainder) {
     ParseContainer container;
     container.kind = Kind::doxygenCommand;
-    container.header = std::move(command);
+    container.command_ = std::make_unique<PendingDoxygenCommand>(std::move(command));
     container.lines = LineSequence(std::move(remainder));
     return container;
 }

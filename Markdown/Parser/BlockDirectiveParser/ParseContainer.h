@@ -7,9 +7,10 @@
 #include "Markdown/Parser/BlockDirectiveParser/PendingDoxygenCommand.h"
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
-#include <variant>
+#include <memory>
 #include <vector>
 
 namespace markdown {
@@ -23,19 +24,23 @@ struct ParseContainer {
     LineSequence lines{TrimmedLine({}, std::nullopt)};
     /// A line run's last line left a code fence open.
     bool isInCodeFence = false;
-    /// The directive of a blockDirective, the command of a doxygenCommand.
-    std::variant<std::monostate, PendingBlockDirective, PendingDoxygenCommand> header;
+    /// The directive of a blockDirective, the command of a doxygenCommand: kept apart, so that the
+    /// far more numerous line runs stay small.
+    std::unique_ptr<PendingBlockDirective> directive_;
+    std::unique_ptr<PendingDoxygenCommand> command_;
     /// The children of the root and of a blockDirective: positions in their ParseContainerTree.
     std::vector<std::size_t> children;
 
     static ParseContainer lineRun(TrimmedLine line, bool isInCodeFence);
+    /// A run of two lines handed over as they are, which need not be consecutive input lines.
+    static ParseContainer lineRun(TrimmedLine first, TrimmedLine second);
     static ParseContainer blockDirective(PendingBlockDirective directive);
     static ParseContainer doxygenCommand(PendingDoxygenCommand command, TrimmedLine remainder);
 
-    PendingBlockDirective* directive() { return std::get_if<PendingBlockDirective>(&header); }
-    const PendingBlockDirective* directive() const { return std::get_if<PendingBlockDirective>(&header); }
-    PendingDoxygenCommand* command() { return std::get_if<PendingDoxygenCommand>(&header); }
-    const PendingDoxygenCommand* command() const { return std::get_if<PendingDoxygenCommand>(&header); }
+    PendingBlockDirective* directive() { return directive_.get(); }
+    const PendingBlockDirective* directive() const { return directive_.get(); }
+    PendingDoxygenCommand* command() { return command_.get(); }
+    const PendingDoxygenCommand* command() const { return command_.get(); }
 
     /// The indentation (columns) the container's lines are measured against: 0 for the root, the
     /// content indentation of a directive or command (their opening line's until it is known),
@@ -48,9 +53,9 @@ struct ParseContainer {
 
 /// The containers of one parse, each one stored once; children refer to them by position. The root
 /// is at position 0. Nothing in it is recursive, so trees of any depth are built, read and freed
-/// without recursion.
+/// without recursion. Containers stay where they are put: a new one never moves the others.
 struct ParseContainerTree {
-    std::vector<ParseContainer> containers{ParseContainer{}};
+    std::deque<ParseContainer> containers = std::deque<ParseContainer>(1);
 
     const ParseContainer& root() const { return containers.front(); }
 

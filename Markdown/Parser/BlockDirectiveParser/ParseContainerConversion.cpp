@@ -16,7 +16,8 @@ using Kind = ParseContainer::Kind;
 /// The text of a line run's lines, parsed, with ranges in input terms: each line loses the leading
 /// whitespace that fits within `adjustment` columns (a tab reaching the next multiple of 4), and
 /// its ranges move right by the bytes before its text.
-Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges, ParseOptions options) {
+RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
+                          MarkupParser::TextSequenceParser& parser) {
     // Where each line's text starts. Nothing is allocated for lines that lose nothing: large blocks
     // freed after the parse would make the allocator sweep what the parser freed.
     const auto textStart = [adjustment](const TrimmedLine& line) {
@@ -38,6 +39,9 @@ Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracke
     bool inPlace = true;
     std::string_view previous;
     int64_t lineCount = 0;
+    // Filled only once a line is not the input line after the one before it.
+    std::vector<int64_t> inputLinePerLine;
+    std::optional<int64_t> previousNumber;
     for (const TrimmedLine& line : lines) {
         const std::string_view text = line.untrimmedText();
         const std::size_t start = textStart(line);
@@ -45,6 +49,16 @@ Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracke
             trimmedIndentationPerLine.resize(static_cast<std::size_t>(lineCount), 0);
             trimmedIndentationPerLine.push_back(static_cast<int64_t>(start));
         }
+        const std::optional<int64_t>& number = line.lineNumber();
+        if (number && previousNumber && (*number != *previousNumber + 1 || !inputLinePerLine.empty())) {
+            if (inputLinePerLine.empty()) {
+                for (int64_t earlier = 0; earlier < lineCount; ++earlier) {
+                    inputLinePerLine.push_back(*previousNumber - (lineCount - 1) + earlier);
+                }
+            }
+            inputLinePerLine.push_back(*number);
+        }
+        previousNumber = number;
         inPlace = inPlace && start == 0 &&
                   (lineCount == 0 || (text.data() == previous.data() + previous.size() + 1 &&
                                       previous.data()[previous.size()] == '\n'));
@@ -69,9 +83,10 @@ Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracke
         }
         runText = joined;
     }
-    Document parsed = MarkupParser::parseString(runText, first.source(), options);
-    RangeAdjuster adjuster(first.lineNumber().value_or(1), lineCount, ranges, std::move(trimmedIndentationPerLine));
-    for (const RawMarkupRef& block : parsed.raw().markup->children()) {
+    RawMarkupRef parsed = parser.parse(runText);
+    RangeAdjuster adjuster(first.lineNumber().value_or(1), lineCount, ranges, std::move(trimmedIndentationPerLine),
+                           std::move(inputLinePerLine));
+    for (const RawMarkupRef& block : parsed->children()) {
         adjuster.visit(*block);
     }
     return parsed;
@@ -79,9 +94,9 @@ Document parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracke
 
 /// Appends the blocks of a line run to `blocks`.
 void appendLineRunBlocks(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
-                         ParseOptions options, std::vector<RawMarkupRef>& blocks) {
-    const Document parsed = parseLineRun(lines, adjustment, ranges, options);
-    for (const RawMarkupRef& block : parsed.raw().markup->children()) {
+                         MarkupParser::TextSequenceParser& parser, std::vector<RawMarkupRef>& blocks) {
+    const RawMarkupRef parsed = parseLineRun(lines, adjustment, ranges, parser);
+    for (const RawMarkupRef& block : parsed->children()) {
         blocks.push_back(block);
     }
 }
@@ -125,17 +140,33 @@ struct Frame {
 
 }  // namespace
 
+Document plainDocument(std::string_view text, const std::optional<SourceURL>& source, ParseOptions options) {
+    RangeTracker ranges(source);
+    Document parsed = MarkupParser::parseString(text, source, options);
+    // Nothing moves, and every node lies within its block: the blocks' ranges are the widest. (A
+    // range past the last line would not count; a parse never gives one.)
+    for (const RawMarkupRef& block : parsed.raw().markup->children()) {
+        if (const std::optional<SourceRange> range = block->parsedRange()) {
+            ranges.widen(*range);
+        }
+    }
+    parsed.raw().markup->setParsedRange(ranges.totalRange);
+    return parsed;
+}
+
 Document document(const ParseContainerTree& tree, const std::optional<SourceURL>& source, ParseOptions options) {
     if (tree.root().kind != Kind::root) {
         fatalError("Tried to convert a non-root container to a `Document`");
     }
     RangeTracker ranges(source);
+    // Every run is parsed with the parse's source (which each of its lines carries) by one parser.
+    MarkupParser::TextSequenceParser parser(source, options);
     const ParseContainer& root = tree.root();
     if (root.children.size() == 1 && tree.containers[root.children.front()].kind == Kind::lineRun) {
         // Ordinary Markdown only: the run's own document is the result.
-        Document document = parseLineRun(tree.containers[root.children.front()].lines, 0, ranges, options);
-        document.raw().markup->setParsedRange(ranges.totalRange);
-        return document;
+        RawMarkupRef document = parseLineRun(tree.containers[root.children.front()].lines, 0, ranges, parser);
+        document->setParsedRange(ranges.totalRange);
+        return Document(MarkupData::makeRoot(std::move(document)));
     }
     std::vector<Frame> frames;
     frames.push_back(Frame{0, 0, {}});
@@ -148,7 +179,7 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
             const ParseContainer& child = tree.containers[childIndex];
             switch (child.kind) {
                 case Kind::lineRun:
-                    appendLineRunBlocks(child.lines, child.indentationAdjustment(&container), ranges, options,
+                    appendLineRunBlocks(child.lines, child.indentationAdjustment(&container), ranges, parser,
                                         frame.children);
                     break;
                 case Kind::doxygenCommand: {
@@ -156,7 +187,7 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
                     const SourceRange range(command.atLocation, command.endLocation);
                     ranges.widen(range);
                     std::vector<RawMarkupRef> blocks;
-                    appendLineRunBlocks(child.lines, child.indentationAdjustment(nullptr), ranges, options, blocks);
+                    appendLineRunBlocks(child.lines, child.indentationAdjustment(nullptr), ranges, parser, blocks);
                     frame.children.push_back(RawMarkup::create(commandData(command), range, std::move(blocks)));
                     break;
                 }

@@ -15,4 +15,8 @@ namespace markdown::ParseContainerConversion {
 /// Works with explicit stacks, so containers nested to any depth convert.
 Document document(const ParseContainerTree& tree, const std::optional<SourceURL>& source, ParseOptions options);
 
+/// The document of a text whose lines open nothing and are all ended by line feeds: the same as
+/// `document` gives for the one line run that holds them all, without cutting the text into lines.
+Document plainDocument(std::string_view text, const std::optional<SourceURL>& source, ParseOptions options);
+
 }  // namespace markdown::ParseContainerConversion

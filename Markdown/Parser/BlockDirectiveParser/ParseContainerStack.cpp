@@ -41,6 +41,13 @@ void ParseContainerStack::closeTop() {
         fatalError("Doxygen commands cannot have children");
     }
     parent.children.push_back(closed);
+    if (PendingBlockDirective* directive = tree_.containers[closed].directive(); directive && directive->textAfterHeader) {
+        // No block followed the header: its text comes after the directive.
+        ParseContainer run = ParseContainer::lineRun(std::move(*directive->textAfterHeader), false);
+        directive->textAfterHeader.reset();
+        tree_.containers.push_back(std::move(run));
+        top().children.push_back(tree_.containers.size() - 1);
+    }
 }
 
 void ParseContainerStack::replaceTopDirective(PendingBlockDirective directive) {
@@ -127,21 +134,8 @@ void ParseContainerStack::accept(TrimmedLine line) {
             current.kind == Kind::lineRun || current.kind == Kind::doxygenCommand) {
             closeTop();
         }
-        std::optional<TrimmedLine> pendingLine = std::exchange(directive->pendingLine, std::nullopt);
-        std::optional<TrimmedLine> trailingLine = std::exchange(directive->trailingLine, std::nullopt);
-        const bool done = directive->parseState == State::done;
-        push(ParseContainer::blockDirective(std::move(*directive)));
-        if (pendingLine) {
-            const bool fence = pendingLine->isProbablyCodeFence();
-            pushLineRun(std::move(*pendingLine), fence);
-        }
-        if (done) {
-            closeTop();  // the pending line's run into the directive, or else the directive itself
-        }
-        if (trailingLine) {
-            const bool fence = trailingLine->isProbablyCodeFence();
-            pushLineRun(std::move(*trailingLine), fence);
-        }
+        push(ParseContainer::blockDirective(PendingBlockDirective{}));  // in place just below
+        placeDirectiveWithItsText(std::move(*directive));
         return;
     }
 
@@ -195,47 +189,62 @@ void ParseContainerStack::acceptIntoDirective(TrimmedLine line) {
             break;
         default: fatalError("A closed block directive container cannot accept further lines of content.");
     }
-    if (attempt.pendingLine || attempt.trailingLine) {
-        closeWithLinesOfItsOwn(std::move(attempt));
-        return;
-    }
-    if (accepted) {
-        const bool done = attempt.parseState == State::done;
-        replaceTopDirective(std::move(attempt));
-        if (done) {
-            closeTop();
-        }
+    // A content line ending in "}" is refused, yet closes the block with its text inside it.
+    if (accepted || attempt.pendingLine || attempt.trailingLine) {
+        placeDirectiveWithItsText(std::move(attempt));
         return;
     }
     // Refused: the directive stays as it stood before the attempt.
     attempt.argumentsText.resize(piecesBefore);
     current.argumentsText = std::move(attempt.argumentsText);
     if (attempt.parseState != State::contents && attempt.parseState != State::contentsEnd) {
+        // The text after the header, with no block after it, and the line it is refused for
+        // follow the directive together.
+        std::optional<TrimmedLine> textAfterHeader = std::exchange(current.textAfterHeader, std::nullopt);
         closeTop();
+        if (textAfterHeader) {
+            const bool fence = textAfterHeader->isProbablyCodeFence();
+            pushLineRun(std::move(*textAfterHeader), fence);
+            top().isInCodeFence ^= line.isProbablyCodeFence();
+            top().lines.push_back(std::move(line));
+            return;
+        }
     }
     const bool fence = line.isProbablyCodeFence();
     pushLineRun(std::move(line), fence);
 }
 
-void ParseContainerStack::closeWithLinesOfItsOwn(PendingBlockDirective directive) {
+void ParseContainerStack::placeDirectiveWithItsText(PendingBlockDirective directive) {
+    const bool blockOpened = directive.parseState == State::contents || directive.parseState == State::done;
+    std::optional<TrimmedLine> textAfterHeader;
+    if (blockOpened) {
+        textAfterHeader = std::exchange(directive.textAfterHeader, std::nullopt);
+    }
     std::optional<TrimmedLine> pendingLine = std::exchange(directive.pendingLine, std::nullopt);
     std::optional<TrimmedLine> trailingLine = std::exchange(directive.trailingLine, std::nullopt);
     const bool done = directive.parseState == State::done;
     replaceTopDirective(std::move(directive));
-    if (pendingLine) {
-        // Content inside the directive: its block's first line, or all of a one-line block.
-        const bool fence = pendingLine->isProbablyCodeFence();
-        pushLineRun(std::move(*pendingLine), fence);
-        if (done) {
-            closeTop();
-            closeTop();
-        }
+    // The block's first lines: the text after the header, then the text after "{" (or the whole
+    // content of a one-line block).
+    if (textAfterHeader && pendingLine) {
+        push(ParseContainer::lineRun(std::move(*textAfterHeader), std::move(*pendingLine)));
+    } else if (textAfterHeader || pendingLine) {
+        TrimmedLine& first = textAfterHeader ? *textAfterHeader : *pendingLine;
+        const bool fence = first.isProbablyCodeFence();
+        pushLineRun(std::move(first), fence);
+    }
+    if (!done) {
         return;
     }
-    // Text after the directive: the directive ends, the text follows it.
+    if (top().kind == Kind::lineRun) {
+        closeTop();
+    }
     closeTop();
-    const bool fence = trailingLine->isProbablyCodeFence();
-    pushLineRun(std::move(*trailingLine), fence);
+    if (trailingLine) {
+        // Text after the directive: the directive ends, the text follows it.
+        const bool fence = trailingLine->isProbablyCodeFence();
+        pushLineRun(std::move(*trailingLine), fence);
+    }
 }
 
 }  // namespace markdown

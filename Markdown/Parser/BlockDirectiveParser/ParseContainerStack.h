@@ -41,9 +41,10 @@ private:
     void accept(TrimmedLine line);
     /// The top line of a directive's header or block goes to the directive.
     void acceptIntoDirective(TrimmedLine line);
-    /// Closes a directive on the top that has content on one of its lines: the content inside it
-    /// (`pendingLine`), what follows it after it (`trailingLine`).
-    void closeWithLinesOfItsOwn(PendingBlockDirective directive);
+    /// Puts a new state of the directive on the top in place together with the text its lines
+    /// hold: the text after its header and after its "{" as the first lines of its block once that
+    /// opens (`textAfterHeader`, `pendingLine`), and the text after its "}" after it (`trailingLine`).
+    void placeDirectiveWithItsText(PendingBlockDirective directive);
 
     ParseContainer& top() { return tree_.containers[stack_.back()]; }
     const ParseContainer& top() const { return tree_.containers[stack_.back()]; }
@@ -51,7 +52,8 @@ private:
         return stack_.size() > 1 ? &tree_.containers[stack_[stack_.size() - 2]] : nullptr;
     }
 
-    /// Appends the top to the children of the container below it.
+    /// Appends the top to the children of the container below it. A directive closed while it
+    /// still holds the text after its header is followed by that text as a line run of its own.
     void closeTop();
     void push(ParseContainer container);
     void pushLineRun(TrimmedLine line, bool isInCodeFence);

@@ -56,6 +56,13 @@ void PendingBlockDirective::keepTrailingText(TrimmedLine line) {
     }
 }
 
+void PendingBlockDirective::keepTextAfterHeader(TrimmedLine line) {
+    line.lexWhitespace();
+    if (!line.rest().empty()) {
+        textAfterHeader = std::move(line);
+    }
+}
+
 bool PendingBlockDirective::parseArgumentsStart(TrimmedLine line) {
     require(parseState == ParseState::argumentsStart);
     line.lexWhitespace();
@@ -67,7 +74,7 @@ bool PendingBlockDirective::parseArgumentsStart(TrimmedLine line) {
     parseState = ParseState::contentsStart;
     const bool accepted = parseContentsStart(line);
     if (!accepted) {
-        keepTrailingText(line);
+        keepTextAfterHeader(line);
     }
     return accepted;
 }
@@ -114,7 +121,7 @@ bool PendingBlockDirective::parseArgumentsEnd(TrimmedLine line) {
     parseState = ParseState::contentsStart;
     endLocation = end(*close);
     if (!parseContentsStart(line)) {
-        keepTrailingText(line);
+        keepTextAfterHeader(line);
     }
     return true;
 }

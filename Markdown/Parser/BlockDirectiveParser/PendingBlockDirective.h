@@ -44,10 +44,13 @@ struct PendingBlockDirective {
     /// end in "}" (the block's first content line). A view of that input line, cut after the
     /// content and positioned at its start, so its columns are those of the input.
     std::optional<TrimmedLine> pendingLine;
-    /// Text that follows the directive on one of its lines without being part of it: after the
-    /// closing "}", or after a header that no "{" follows. The directive ends there and the text
-    /// comes right after it.
+    /// Text after the closing "}" on its line: the directive ends there and the text comes right
+    /// after it.
     std::optional<TrimmedLine> trailingLine;
+    /// Text after a header ("@Name words", "@Name(a: 1) words") that no "{" follows on its line. The
+    /// directive still waits for its "{": when a later line brings it, the text is the block's first
+    /// content line; otherwise the text follows the directive.
+    std::optional<TrimmedLine> textAfterHeader;
 
     /// A directive when the rest of `line` starts, after whitespace, with "@" and a name; the
     /// header then reads on along the line. The line must carry a line number.
@@ -61,9 +64,10 @@ struct PendingBlockDirective {
 
 private:
     void require(bool inState) const;
-    /// Whatever is left on the line after the directive's syntax follows the directive, which ends
-    /// there.
+    /// Whatever is left on the line after a closing "}" follows the directive, which ends there.
     void keepTrailingText(TrimmedLine line);
+    /// Whatever is left on the line after a header without "{" waits for the block to open.
+    void keepTextAfterHeader(TrimmedLine line);
 };
 
 }  // namespace markdown

@@ -27,6 +27,13 @@ struct RangeTracker {
             totalRange = widened(totalRange, range);
         }
     }
+    /// Whether a range with these bounds would widen the tracker.
+    bool wouldWiden(int64_t startLine, int64_t startColumn, int64_t endLine, int64_t endColumn) const {
+        const SourceLocation& start = totalRange.start();
+        const SourceLocation& end = totalRange.end();
+        return startLine < start.line || (startLine == start.line && startColumn < start.column) ||
+               end.line < endLine || (end.line == endLine && end.column < endColumn);
+    }
 };
 
 /// Rewrites, in place, the ranges of nodes parsed from a line run's joined text: parsed line l is
@@ -34,24 +41,31 @@ struct RangeTracker {
 /// of that line when the run was joined (entry l - 1 of trimmedIndentationPerLine; lines past its
 /// end lost nothing). A range with a bound on a line outside the run's lineCount lines is left as
 /// it is. Every moved range widens the tracker. Only for nodes of a fresh parse that no other tree
-/// holds.
+/// holds. A run whose lines do not follow each other in the input gives the input line of each of
+/// its lines (`inputLinePerLine`) instead.
 class RangeAdjuster {
 public:
     RangeAdjuster(int64_t startLine, int64_t lineCount, RangeTracker& ranges,
-                  std::vector<int64_t> trimmedIndentationPerLine);
+                  std::vector<int64_t> trimmedIndentationPerLine, std::vector<int64_t> inputLinePerLine = {});
 
     /// Adjusts the node and every node below it, with an explicit stack.
     void visit(RawMarkup& node);
 
 private:
     /// Both bounds lie on lines of the run.
-    bool liesInRun(const SourceRange& range) const;
+    bool liesInRun(int64_t startLine, int64_t endLine) const { return startLine >= 1 && endLine <= lineCount_; }
+    int64_t adjustedLine(int64_t line) const;
+    int64_t adjustedColumn(int64_t line, int64_t column) const;
     SourceLocation adjusted(const SourceLocation& location) const;
+    /// Moves a range kept in place in the node (nothing is built for it unless it widens the
+    /// tracker); false when the moved range does not fit in place.
+    bool adjustInPlace(RawMarkup& node, RawMarkup::CompactRange& range);
 
     int64_t startLine_;
     int64_t lineCount_;
     RangeTracker& ranges_;
     std::vector<int64_t> trimmedIndentationPerLine_;
+    std::vector<int64_t> inputLinePerLine_;
     /// Nothing moves: the run starts on line 1 and no line lost anything at its front.
     bool keepsRanges_ = false;
     std::vector<RawMarkup*> pending_;
