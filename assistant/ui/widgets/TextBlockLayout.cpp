@@ -120,15 +120,18 @@ void TextBlockLayout::paragraphsChanged(std::size_t index, bool appended) {
         }
         laid.paragraphs.resize(paragraphs_.size());
         if (index < laid.paragraphs.size()) {
-            ParagraphLayout& changed = laid.paragraphs[index];
-            changed.laidOut = false;
-            changed.layout.reset();
-            if (appended && !changed.lines.empty()) {
+            laid.paragraphs[index].laidOut = false;
+            laid.paragraphLayouts.erase(laid.paragraphLayouts.lower_bound(index), laid.paragraphLayouts.end());
+            laid.longLines.erase(laid.longLines.upper_bound(index), laid.longLines.end());
+            const auto lines = laid.longLines.find(index);
+            if (appended && lines != laid.longLines.end() && !lines->second.empty()) {
                 // The old last line may take more of the text now: lay out again from its start.
-                laid.lineLayouts.erase(changed.lines.back().start);
-                changed.lines.pop_back();
+                laid.lineLayouts.erase(lines->second.back().start);
+                lines->second.pop_back();
             } else {
-                changed.lines.clear();
+                if (lines != laid.longLines.end()) {
+                    laid.longLines.erase(lines);
+                }
                 laid.lineLayouts.clear();
             }
         }
@@ -227,30 +230,51 @@ std::unique_ptr<QTextLayout> TextBlockLayout::makeLayout(int start, int length) 
     return layout;
 }
 
-void TextBlockLayout::layOutParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const {
+std::unique_ptr<QTextLayout> TextBlockLayout::shortParagraphLayout(const Paragraph& paragraph, qreal width,
+                                                                   qreal* height) const {
+    std::unique_ptr<QTextLayout> layout = makeLayout(paragraph.start, paragraph.length);
+    qreal y = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    *height = paragraph.length == 0 ? QFontMetricsF(font_).height() : y;
+    return layout;
+}
+
+void TextBlockLayout::layOutParagraph(WidthLayout& laid, std::size_t index) const {
+    const Paragraph& paragraph = paragraphs_[index];
+    ParagraphLayout& placed = laid.paragraphs[index];
     if (isLong(paragraph)) {
-        layOutLongParagraph(paragraph, laid, width);
+        layOutLongParagraph(paragraph, placed, laid.longLines[index], laid.width);
         return;
     }
-    laid.lines.clear();
-    laid.layout = makeLayout(paragraph.start, paragraph.length);
+    laid.longLines.erase(index);
     qreal height = 0;
-    laid.layout->beginLayout();
-    while (true) {
-        QTextLine line = laid.layout->createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
+    shortParagraphLayout(paragraph, laid.width, &height);
+    placed.height = height;
+    placed.laidOut = true;
+}
+
+const QTextLayout& TextBlockLayout::paragraphLayout(WidthLayout& laid, std::size_t index) const {
+    auto found = laid.paragraphLayouts.find(index);
+    if (found != laid.paragraphLayouts.end()) {
+        return *found->second;
     }
-    laid.layout->endLayout();
-    if (paragraph.length == 0) {
-        height = QFontMetricsF(font_).height();
+    if (laid.paragraphLayouts.size() >= kRememberedLines) {
+        laid.paragraphLayouts.clear();
     }
-    laid.height = height;
-    laid.laidOut = true;
+    qreal height = 0;
+    return *laid.paragraphLayouts.emplace(index, shortParagraphLayout(paragraphs_[index], laid.width, &height))
+                .first->second;
+}
+
+const std::vector<TextBlockLayout::Line>* TextBlockLayout::longLinesOf(const WidthLayout& laid, std::size_t index) {
+    const auto found = laid.longLines.find(index);
+    return found == laid.longLines.end() ? nullptr : &found->second;
 }
 
 // The lines are found in windows of the text of a few lines each. Every line that ends inside
@@ -260,11 +284,11 @@ void TextBlockLayout::layOutParagraph(const Paragraph& paragraph, ParagraphLayou
 // but the one that reaches its end, and the next window starts there; a window whose first line
 // reaches its end grows. This keeps breaking a line without spaces from costing the whole rest of
 // the token, as it would in one layout of the paragraph.
-void TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const {
-    laid.layout.reset();
+void TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, ParagraphLayout& laid, std::vector<Line>& lines,
+                                          qreal width) const {
     const int end = paragraph.start + paragraph.length;
-    int position = laid.lines.empty() ? paragraph.start : laid.lines.back().start + laid.lines.back().length;
-    qreal y = laid.lines.empty() ? 0 : laid.lines.back().y + laid.lines.back().height;
+    int position = lines.empty() ? paragraph.start : lines.back().start + lines.back().length;
+    qreal y = lines.empty() ? 0 : lines.back().y + lines.back().height;
     const qreal averageWidth = std::max<qreal>(1, QFontMetricsF(font_).averageCharWidth());
     const int firstWindow = static_cast<int>(std::clamp<qreal>(4 * width / averageWidth, 128, kLongParagraph));
     while (position < end) {
@@ -292,7 +316,7 @@ void TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, ParagraphL
             for (Line& line : found) {
                 line.y = y;
                 y += line.height;
-                laid.lines.push_back(line);
+                lines.push_back(line);
             }
             position = found.back().start + found.back().length;
             break;
@@ -324,7 +348,7 @@ TextBlockLayout::WidthLayout& TextBlockLayout::layOut(qreal width) const {
     for (std::size_t i = first; i < paragraphs_.size(); ++i) {
         ParagraphLayout& paragraph = laid.paragraphs[i];
         if (!paragraph.laidOut) {
-            layOutParagraph(paragraphs_[i], paragraph, width);
+            layOutParagraph(laid, i);
         }
         paragraph.top = top;
         top += paragraph.height;
@@ -442,15 +466,21 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
     const auto meets = [&](qreal top, qreal height) {
         return area.isNull() || (rect.top() + top < area.bottom() && rect.top() + top + height > area.top());
     };
-    for (std::size_t index = 0; index < paragraphs_.size(); ++index) {
+    // From the first paragraph the area meets to the last.
+    std::size_t first = area.isNull() ? 0 : paragraphAtY(laid, area.top() - rect.top());
+    for (std::size_t index = first; index < paragraphs_.size(); ++index) {
         const Paragraph& text = paragraphs_[index];
         const ParagraphLayout& paragraph = laid.paragraphs[index];
+        if (!area.isNull() && rect.top() + paragraph.top >= area.bottom()) {
+            break;
+        }
         if (!meets(paragraph.top, paragraph.height)) {
             continue;
         }
         const QPointF origin = rect.topLeft() + QPointF(0, paragraph.top);
-        if (paragraph.layout) {
-            const QTextLayout& layout = *paragraph.layout;
+        const std::vector<Line>* lines = longLinesOf(laid, index);
+        if (!lines) {
+            const QTextLayout& layout = paragraphLayout(laid, index);
             if (fillsWidth_) {
                 layout.draw(&painter, origin, selectionIn(text.start, text.length));
                 continue;
@@ -461,7 +491,7 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
             }
             continue;
         }
-        for (const Line& line : paragraph.lines) {
+        for (const Line& line : *lines) {
             if (!meets(paragraph.top + line.y, line.height)) {
                 continue;
             }
@@ -499,8 +529,9 @@ int TextBlockLayout::positionIn(WidthLayout& laid, std::size_t index, QPointF po
         }
         return start + line.xToCursor(x, mode);
     };
-    if (paragraph.layout) {
-        const QTextLayout& layout = *paragraph.layout;
+    const std::vector<Line>* lines = longLinesOf(laid, index);
+    if (!lines) {
+        const QTextLayout& layout = paragraphLayout(laid, index);
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
             if (y < line.y() + line.height() || i + 1 == layout.lineCount()) {
@@ -512,9 +543,9 @@ int TextBlockLayout::positionIn(WidthLayout& laid, std::size_t index, QPointF po
         }
         return text.start;
     }
-    const auto after = std::upper_bound(paragraph.lines.begin(), paragraph.lines.end(), y,
+    const auto after = std::upper_bound(lines->begin(), lines->end(), y,
                                         [](qreal at, const Line& line) { return at < line.y; });
-    if (after == paragraph.lines.begin()) {
+    if (after == lines->begin()) {
         if (beside) {
             *beside = true;
         }
