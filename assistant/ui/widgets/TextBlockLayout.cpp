@@ -176,6 +176,7 @@ void TextBlockLayout::setStyledText(const assistant::StyledText& text) {
 
 void TextBlockLayout::setFont(const QFont& font) {
     font_ = font;
+    asciiMetrics_.reset();
     updateTabStops();
     forgetLayouts();
 }
@@ -254,9 +255,48 @@ void TextBlockLayout::layOutParagraph(WidthLayout& laid, std::size_t index) cons
     }
     laid.longLines.erase(index);
     qreal height = 0;
-    shortParagraphLayout(paragraph, laid.width, &height);
+    if (const std::optional<qreal> line = oneLineHeight(paragraph, laid.width)) {
+        height = *line;
+    } else {
+        shortParagraphLayout(paragraph, laid.width, &height);
+    }
     placed.height = height;
     placed.laidOut = true;
+}
+
+std::optional<qreal> TextBlockLayout::oneLineHeight(const Paragraph& paragraph, qreal width) const {
+    if (!formats_.isEmpty() || paragraph.length == 0) {
+        return std::nullopt;
+    }
+    if (!asciiMetrics_) {
+        // One layout of every printable ASCII character gives the height a line of them takes.
+        QString printable;
+        for (char16_t c = 0x20; c < 0x7F; ++c) {
+            printable += QChar(c);
+        }
+        const QFontMetricsF metrics(font_);
+        qreal widest = 0;
+        for (QChar c : printable) {
+            widest = std::max(widest, metrics.horizontalAdvance(c));
+        }
+        QTextLayout layout(printable, font_);
+        layout.setTextOption(option_);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(kUnbounded);
+        layout.endLayout();
+        asciiMetrics_.emplace(widest, line.height());
+    }
+    const auto [widest, lineHeight] = *asciiMetrics_;
+    // A margin for kerning and rounding: a line that may be near full is laid out.
+    if ((paragraph.length + 1) * widest > width) {
+        return std::nullopt;
+    }
+    const QStringView text = QStringView(text_).sliced(paragraph.start, paragraph.length);
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; })) {
+        return std::nullopt;
+    }
+    return lineHeight;
 }
 
 const QTextLayout& TextBlockLayout::paragraphLayout(WidthLayout& laid, std::size_t index) const {

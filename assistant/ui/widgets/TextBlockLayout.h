@@ -144,6 +144,9 @@ private:
     const QTextLayout& paragraphLayout(WidthLayout& laid, std::size_t index) const;
     /// The lines of a long paragraph, or null for a short one.
     static const std::vector<Line>* longLinesOf(const WidthLayout& laid, std::size_t index);
+    /// The height of a short paragraph that surely takes one line of the font at `width` (printable
+    /// ASCII only, unformatted, narrow enough whatever its letters), measured without laying it out.
+    std::optional<qreal> oneLineHeight(const Paragraph& paragraph, qreal width) const;
     bool isLong(const Paragraph& paragraph) const;
     std::unique_ptr<QTextLayout> makeLayout(int start, int length) const;
     /// The layout of one line of a long paragraph, laid out as that line.
@@ -183,6 +186,8 @@ private:
     mutable std::uint64_t useClock_ = 0;
     /// The layout used last.
     mutable std::size_t lastUsed_ = 0;
+    /// Of the font: the widest printable ASCII character, and the height of a line of them.
+    mutable std::optional<std::pair<qreal, qreal>> asciiMetrics_;
     /// Heights already measured, by width (layouts ask for a few widths over and over).
     mutable std::vector<std::pair<qreal, qreal>> heights_;
 };
