@@ -99,8 +99,8 @@ void TextBlockLayout::appendText(QStringView text) {
     Paragraph& grown = paragraphs_[last];
     const qsizetype feed = text.indexOf(QLatin1Char('\n'));
     if (grown.naturalWidth && isLong(grown) && feed != 0) {
-        // A long paragraph is as wide as its advances: add those of what it gained.
-        *grown.naturalWidth += QFontMetricsF(font_).horizontalAdvance(text.first(feed < 0 ? text.size() : feed).toString());
+        // A long paragraph is as wide as its characters' average advances: add those it gained.
+        *grown.naturalWidth += (feed < 0 ? text.size() : feed) * QFontMetricsF(font_).averageCharWidth();
     } else {
         grown.naturalWidth.reset();
     }
@@ -425,9 +425,9 @@ qreal TextBlockLayout::currentHeight() const {
 qreal TextBlockLayout::paragraphNaturalWidth(Paragraph& paragraph) const {
     if (!paragraph.naturalWidth) {
         if (isLong(paragraph)) {
-            // Unwrapped, a long paragraph is as wide as its characters' advances.
-            paragraph.naturalWidth =
-                QFontMetricsF(font_).horizontalAdvance(text_.mid(paragraph.start, paragraph.length));
+            // Unwrapped, a long paragraph is wider than any window: its characters' average advance
+            // tells how much without shaping megabytes of text.
+            paragraph.naturalWidth = paragraph.length * QFontMetricsF(font_).averageCharWidth();
         } else {
             const std::unique_ptr<QTextLayout> layout = makeLayout(paragraph.start, paragraph.length);
             layout->beginLayout();
