@@ -166,12 +166,20 @@ TEST_F(ModelLibrarySheetTest, AddingMarksTheRowAndFollowsTheCurrentModelRule) {
     EXPECT_EQ(view.generalTab()->favoriteList()->count(), 2);
 }
 
-TEST(ModelLibrarySheetScrolling, AddingKeepsTheScrollPositionAndTheRowUnderThePointer) {
+// A sheet just opened, its fetch held for the test to answer.
+class OpenedModelLibraryTest : public ::testing::Test {
+protected:
+    OpenedModelLibraryTest() : view(stores.settings, held.fetcher()) {
+        stores.settings.setApiKey("sk");
+        view.openModelLibrary();
+    }
+
     settingstest::TestSettings stores;
     settingstest::HeldFetcher held;
-    SettingsView view(stores.settings, held.fetcher());
-    stores.settings.setApiKey("sk");
-    view.openModelLibrary();
+    SettingsView view;
+};
+
+TEST_F(OpenedModelLibraryTest, AddingKeepsTheScrollPositionAndTheRowUnderThePointer) {
     QStringList models;
     for (int i = 0; i < 120; ++i) models << QStringLiteral("vendor/model-%1").arg(i, 3, 10, QLatin1Char('0'));
     held.calls[0].completion(models);
@@ -207,12 +215,7 @@ TEST(ModelLibrarySheetScrolling, AddingKeepsTheScrollPositionAndTheRowUnderThePo
 
 // Showing, searching and adding cost the rows on screen, not the list: before, 10,000 models took
 // 89 s with the window frozen, and every keystroke or added favourite built every row again.
-TEST(ModelLibrarySheetSize, TenThousandModelsShowAndFilterWithinATenthOfASecondEach) {
-    settingstest::TestSettings stores;
-    settingstest::HeldFetcher held;
-    SettingsView view(stores.settings, held.fetcher());
-    stores.settings.setApiKey("sk");
-    view.openModelLibrary();
+TEST_F(OpenedModelLibraryTest, TenThousandModelsShowAndFilterWithinATenthOfASecondEach) {
     QStringList models;
     for (int i = 0; i < 10'000; ++i) models << QStringLiteral("vendor-%1/model-%2").arg(i % 97).arg(i);
     ModelLibrarySheet* sheet = view.modelLibrarySheet();
@@ -237,17 +240,14 @@ TEST(ModelLibrarySheetSize, TenThousandModelsShowAndFilterWithinATenthOfASecondE
     times.push_back(timed([&] { sheet->searchField()->clear(); }));
     EXPECT_EQ(sheet->modelList()->model()->rowCount(), 10'000);
     if (!testsupport::kSanitizedBuild) {
-        for (qint64 time : times) EXPECT_LT(time, 500) << "the goal is 100 ms";
+        for (qint64 time : times) {
+            EXPECT_LT(time, 500) << "the goal is 100 ms";
+        }
     }
     EXPECT_TRUE(sheet->modelList()->viewport()->findChildren<QWidget*>().isEmpty()) << "no widget per row";
 }
 
-TEST(ModelLibrarySheetSize, AMillionIdsAreShownAndSearchedWithoutHoldingTheWindow) {
-    settingstest::TestSettings stores;
-    settingstest::HeldFetcher held;
-    SettingsView view(stores.settings, held.fetcher());
-    stores.settings.setApiKey("sk");
-    view.openModelLibrary();
+TEST_F(OpenedModelLibraryTest, AMillionIdsAreShownAndSearchedWithoutHoldingTheWindow) {
     // A million ids of 12 characters: as many as a list within its cap of 16 MiB holds.
     QStringList models;
     models.reserve(1'000'000);
