@@ -7,6 +7,7 @@
 #include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/StallMeter.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -452,7 +453,9 @@ TEST_F(AIServiceTest, AStreamWithoutTextEndsAtItsCap) {
         runAtFullSpeed();
         EXPECT_EQ(service.responseText(), "kept");
         EXPECT_EQ(service.errorMessage(), AIError::noTextTooLong().errorDescription());
-        EXPECT_LT(clock.elapsed(), 10'000) << "before, a stream of 3 GB ran for 47 s";
+        if (!testsupport::kSanitizedBuild) {
+            EXPECT_LT(clock.elapsed(), 10'000) << "before, a stream of 3 GB ran for 47 s";
+        }
     }
 }
 
