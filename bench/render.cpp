@@ -39,12 +39,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -301,6 +306,110 @@ void BM_EndToEnd(benchmark::State& state) {
 BENCHMARK(BM_EndToEnd)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"answer", "panel"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+/// The most resident memory the process used while it ran, above what it used at its start; sampled
+/// on a thread of its own, so a busy main thread is measured too.
+class PeakMemory {
+public:
+    PeakMemory() : start_(resident()), peak_(start_) {
+        sampler_ = std::thread([this] {
+            while (!stop_) {
+                peak_ = std::max<long long>(peak_, resident());
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~PeakMemory() {
+        stop_ = true;
+        sampler_.join();
+    }
+    double growthMB() const { return static_cast<double>(peak_ - start_) / (1024.0 * 1024.0); }
+
+private:
+    static long long resident() {
+        long long size = 0;
+        long long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%lld %lld", &size, &pages) != 2) pages = 0;
+            std::fclose(statm);
+        }
+        return pages * sysconf(_SC_PAGESIZE);
+    }
+
+    long long start_;
+    std::atomic<long long> peak_;
+    std::atomic<bool> stop_{false};
+    std::thread sampler_;
+};
+
+/// An answer of `lines` short lines ("a" and a line feed each), or of one token of `units` UTF-16
+/// units without a break.
+QString floodAnswer(int kind, int size) {
+    if (kind == 0) return QStringLiteral("a\n").repeated(size);
+    QString token;
+    token.reserve(size);
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    for (int i = 0; i < size; ++i) token += alphabet[(i * 7 + i / 64) % 64];
+    return token;
+}
+
+/// kind 0: short lines, 1: one long token. The answer as the panel meets it at its end: the live text
+/// as plain text first, then the final render (made off the main thread, timed apart) as blocks;
+/// then two seconds of the event loop at the end of the answer. Counters: the peak memory growth of
+/// the whole (render included) and the longest the main thread could not serve a 1 ms timer.
+void BM_LargeAnswer(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    const int size = static_cast<int>(state.range(1));
+    double growth = 0;
+    double stall = 0;
+    double worker = 0;
+    for (auto _ : state) {
+        const QString text = floodAnswer(kind, size);
+        PeakMemory memory;
+        {
+            AnswerArea answer;
+            std::optional<StallMeter> meter(std::in_place);
+            QEventLoop loop;
+            auto* view = new ui::StreamingMarkdownContentView(assistant::MarkdownRenderSnapshot::empty(), QString());
+            answer.stack->addWidget(view);
+            answer.stack->addStretch(1);
+            QTimer::singleShot(0, &loop, [&] {
+                view->setContent(assistant::MarkdownRenderSnapshot::empty(), text, 0);
+                answer.toEnd();
+            });
+            QTimer::singleShot(500, &loop, [&] {
+                const auto t0 = Clock::now();
+                assistant::MarkdownRenderSnapshot snapshot;
+                snapshot.source = text;
+                snapshot.isFinal = true;
+                snapshot.render = assistant::MarkdownRender::of(text.toStdString());
+                snapshot.topLevelBlockCount = static_cast<int64_t>(snapshot.render->blocks.size());
+                worker = milliseconds(Clock::now() - t0);
+                // The worker's part runs off the main thread in the panel: not a stall there.
+                stall = std::max(stall, meter->longestMs());
+                meter.emplace();
+                view->setContent(snapshot, text, text.size());
+                answer.toEnd();
+            });
+            QTimer::singleShot(2500, &loop, &QEventLoop::quit);
+            loop.exec();
+            stall = std::max(stall, meter->longestMs());
+        }
+        growth = std::max(growth, memory.growthMB());
+    }
+    state.counters["peak_growth_MB"] = growth;
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["worker_ms"] = worker;
+}
+
+BENCHMARK(BM_LargeAnswer)
+    ->Args({0, 131'072})
+    ->Args({0, 1'048'576})
+    ->Args({1, 8'000'000})
+    ->ArgNames({"long_token", "size"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -214,9 +214,16 @@ void JsonFileDefaultsStore::save() {
 
     // QSaveFile writes a temporary file beside the target, flushes it to disk and renames it over
     // the target only when everything was written.
+    // A file the next start would refuse to read (and move aside, resetting every setting) is
+    // never written: the change stays in memory only.
+    const std::string text = fileText(values_->object);
+    if (static_cast<qint64>(text.size()) > kMaxFileBytes) {
+        return failed(QStringLiteral("the settings would take %1 bytes, more than the %2 MiB a settings file may hold")
+                          .arg(text.size())
+                          .arg(kMaxFileBytes / (1024 * 1024)));
+    }
     QSaveFile file(filePath_);
     if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-    const std::string text = fileText(values_->object);
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -9,7 +9,8 @@
 // comments, trailing commas, NaN, nesting deeper than kMaxNestingDepth, larger than kMaxFileBytes,
 // a directory, no read permission) is moved aside under a new name that overwrites nothing, and the
 // store starts empty; when it cannot be moved, nothing is ever written over it. Each of these, and
-// every write that fails, is an event for the listener.
+// every write that fails, is an event for the listener. A write that would make the file larger than
+// kMaxFileBytes fails the same way, so the store never writes what it would refuse to read.
 #pragma once
 
 #include "platform/DefaultsStore.h"

@@ -79,7 +79,14 @@ std::string readBytes(const std::filesystem::path& file) {
         throw std::filesystem::filesystem_error("cannot open file", file,
                                                 std::error_code(errno ? errno : ENOENT, std::generic_category()));
     }
-    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure& failure) {
+        // The standard library's file buffer throws its own exception when a read fails (EIO midway,
+        // say): it becomes the error every other unreadable file gives.
+        throw std::filesystem::filesystem_error("cannot read file", file, failure.code());
+    }
     if (stream.bad()) {
         throw std::filesystem::filesystem_error("cannot read file", file,
                                                 std::error_code(errno ? errno : EIO, std::generic_category()));

@@ -5,11 +5,19 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace app {
 
@@ -18,42 +26,159 @@ namespace {
 constexpr char kSettingsRequest[] = "settings\n";
 constexpr int kAnswerTimeoutMSecs = 3000;
 
-}  // namespace
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-SingleInstance::SingleInstance(const QString& settingsFilePath, QObject* parent) : QObject(parent) {
-    const QByteArray where = QFileInfo(settingsFilePath).absoluteFilePath().toUtf8();
-    const QByteArray digest = QCryptographicHash::hash(where, QCryptographicHash::Sha256).toHex().left(16);
-    name_ = QStringLiteral("zarvo-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
+/// A directory (not a link to one) of this user's that nobody else may enter or change.
+bool isPrivateDirectory(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return false;
+    return S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
 }
 
-SingleInstance::~SingleInstance() = default;
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& settingsFilePath, QObject* parent)
+    : SingleInstance(settingsFilePath, privateRuntimeDirectory(), parent) {}
+
+SingleInstance::SingleInstance(const QString& settingsFilePath, const QString& runtimeDirectory, QObject* parent)
+    : QObject(parent) {
+    if (runtimeDirectory.isEmpty()) return;
+    const QByteArray where = canonicalPath(settingsFilePath).toUtf8();
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(where, QCryptographicHash::Sha256).toHex().left(16));
+    const QDir directory(runtimeDirectory);
+    lockFilePath_ = directory.filePath(QStringLiteral("zarvo-%1.lock").arg(digest));
+    socketPath_ = directory.filePath(QStringLiteral("zarvo-%1.socket").arg(digest));
+}
+
+SingleInstance::~SingleInstance() {
+    server_.reset();
+    if (lockDescriptor_ >= 0) ::close(lockDescriptor_);
+}
+
+QString SingleInstance::privateRuntimeDirectory(const QString& xdgRuntimeDirectory, const QString& fallbackParent) {
+    if (!xdgRuntimeDirectory.isEmpty() && QDir::isAbsolutePath(xdgRuntimeDirectory) &&
+        isPrivateDirectory(QFileInfo(xdgRuntimeDirectory).canonicalFilePath())) {
+        return QDir::cleanPath(xdgRuntimeDirectory);
+    }
+    // Not the temporary directory of the environment: every start of this user, whatever its
+    // TMPDIR, must find the same one.
+    const QString own = QDir(fallbackParent).filePath(QStringLiteral("zarvo-%1").arg(::getuid()));
+    const QByteArray path = QFile::encodeName(own);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) {
+        return {};  // someone else's, or no directory: nothing in it can be trusted
+    }
+    if ((status.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) return {};
+    return own;
+}
+
+QString SingleInstance::privateRuntimeDirectory() {
+    return privateRuntimeDirectory(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+}
+
+QString SingleInstance::canonicalPath(const QString& path) {
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        if (info.isRoot() || info.fileName().isEmpty()) break;
+        missing.prepend(info.fileName());
+        existing = info.absolutePath();
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    QString result = canonical.isEmpty() ? existing : canonical;
+    for (const QString& part : missing) result = QDir(result).filePath(part);
+    return result;
+}
 
 SingleInstance::Claim SingleInstance::claim() {
-    lock_ = std::make_unique<QLockFile>(QDir::temp().filePath(name_ + QStringLiteral(".lock")));
-    lock_->setStaleLockTime(0);  // stale only when its process is gone
-    if (lock_->tryLock(0)) {
-        server_ = std::make_unique<QLocalServer>();
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
-        QLocalServer::removeServer(name_);  // left by a program that crashed
-        server_->listen(name_);
-        connect(server_.get(), &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket* socket = server_->nextPendingConnection()) {
-                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-                connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                    if (!socket->canReadLine()) return;
-                    if (socket->readLine() == kSettingsRequest) emit settingsRequested();
-                    socket->disconnectFromServer();
-                });
-            }
-        });
+    if (lockFilePath_.isEmpty()) {
+        platform::logLine(QStringLiteral("[zarvo] No private folder for the single-instance lock; "
+                                         "another start will not find this one."));
         return Claim::first;
     }
+    bool taken = false;
+    if (const std::optional<QString> problem = lock(taken)) {
+        platform::logLine(QStringLiteral("[zarvo] Cannot use the single-instance lock %1: %2; "
+                                         "another start will not find this one.")
+                              .arg(lockFilePath_, *problem));
+        return Claim::first;
+    }
+    if (!taken) return askRunning();
+    listen();
+    return Claim::first;
+}
 
+std::optional<QString> SingleInstance::lock(bool& taken) {
+    // A lock the kernel holds for the process and drops with it: no file left behind, whatever it
+    // holds and whichever host wrote it, can refuse a start; only a running holder can.
+    const int descriptor =
+        ::open(QFile::encodeName(lockFilePath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0) return systemError(errno);
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        if (error == EWOULDBLOCK) return std::nullopt;
+        return systemError(error);
+    }
+    // The holder's process id, for whoever looks.
+    const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
+    if (::ftruncate(descriptor, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(descriptor, pid.constData(), pid.size(), 0);
+    }
+    lockDescriptor_ = descriptor;
+    taken = true;
+    return std::nullopt;
+}
+
+void SingleInstance::listen() {
+    server_ = std::make_unique<QLocalServer>();
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(socketPath_);  // left by a program that ended without cleaning up
+    if (!server_->listen(socketPath_)) {
+        platform::logLine(QStringLiteral("[zarvo] Cannot listen at %1: %2; another start will not reach this one.")
+                              .arg(socketPath_, server_->errorString()));
+        return;
+    }
+    connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
+}
+
+void SingleInstance::accept() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        const auto drop = [socket] {
+            socket->disconnect();
+            socket->abort();
+            socket->deleteLater();
+        };
+        // A request is one short line, sent at once: a connection that sends more, or nothing for
+        // long, is let go.
+        socket->setReadBufferSize(kMaxMessageBytes);
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, drop);
+        idle->start(kIdleTimeoutMSecs);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        const auto read = [this, socket, drop] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() >= kMaxMessageBytes) drop();
+                return;
+            }
+            if (socket->readLine(kMaxMessageBytes + 1) == kSettingsRequest) emit settingsRequested();
+            socket->disconnectFromServer();
+        };
+        connect(socket, &QLocalSocket::readyRead, this, read);
+        if (socket->bytesAvailable() > 0) read();
+    }
+}
+
+SingleInstance::Claim SingleInstance::askRunning() {
     // The running program may have taken the lock a moment ago and not listen yet.
     const QDeadlineTimer deadline(kAnswerTimeoutMSecs);
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
-        socket.connectToServer(name_);
+        socket.connectToServer(socketPath_);
         if (socket.waitForConnected(int(deadline.remainingTime()))) {
             socket.write(kSettingsRequest);
             socket.waitForBytesWritten(int(deadline.remainingTime()));

@@ -1,11 +1,11 @@
 // One running program per settings file: two would add two tray icons and write over each other's
-// settings. The first start takes a lock beside the system's temporary files and listens on a local
-// socket; a later start finds the lock taken, asks the running program to open its settings window
-// and then ends without touching anything of the user's.
+// settings. The first start takes a lock and listens on a local socket, both in a directory only
+// this user can reach and named after the settings file's canonical path; a later start finds the
+// lock taken, asks the running program to open its settings window and then ends without touching
+// anything of the user's.
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -18,9 +18,30 @@ class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    /// The lock and the socket are named after the settings file the program keeps.
+    /// A longer line on the socket is no request: the connection is dropped.
+    static constexpr qint64 kMaxMessageBytes = 64;
+    /// A connection that has not sent its request by then is dropped.
+    static constexpr int kIdleTimeoutMSecs = 2000;
+
+    /// The lock and the socket go in privateRuntimeDirectory().
     explicit SingleInstance(const QString& settingsFilePath, QObject* parent = nullptr);
+    /// The lock and the socket go in `runtimeDirectory`, which must be private to this user (empty:
+    /// there is none, and the program runs unguarded).
+    SingleInstance(const QString& settingsFilePath, const QString& runtimeDirectory, QObject* parent = nullptr);
     ~SingleInstance() override;
+
+    /// `xdgRuntimeDirectory` when it is a directory of this user's that nobody else may enter;
+    /// otherwise "zarvo-<uid>" in `fallbackParent`, made so (created with mode 0700, or an existing
+    /// one of this user's closed to others). Empty when neither can be had (the fallback is taken by
+    /// someone else, say).
+    static QString privateRuntimeDirectory(const QString& xdgRuntimeDirectory,
+                                           const QString& fallbackParent = QStringLiteral("/tmp"));
+    /// The same for this process's $XDG_RUNTIME_DIR.
+    static QString privateRuntimeDirectory();
+
+    /// The path with every symbolic link and "." or ".." resolved, also when the file (or the
+    /// folders at its end) do not exist yet: two spellings of one settings file give one path.
+    static QString canonicalPath(const QString& path);
 
     enum class Claim {
         first,           ///< this process is the running program; it now listens for later starts
@@ -30,13 +51,25 @@ public:
 
     Claim claim();
 
+    /// Where the lock and the socket are (empty without a private directory).
+    const QString& lockFilePath() const { return lockFilePath_; }
+    const QString& socketPath() const { return socketPath_; }
+
 signals:
     /// A later start asked for the settings window.
     void settingsRequested();
 
 private:
-    QString name_;
-    std::unique_ptr<QLockFile> lock_;
+    /// Takes the lock, setting `taken`, when no running process holds it. An error text when the
+    /// lock file cannot be used at all.
+    std::optional<QString> lock(bool& taken);
+    void listen();
+    void accept();
+    Claim askRunning();
+
+    QString lockFilePath_;
+    QString socketPath_;
+    int lockDescriptor_ = -1;
     std::unique_ptr<QLocalServer> server_;
 };
 

@@ -19,6 +19,7 @@ public:
         invalidAPIKey,         // the key holds control characters and cannot go into a header
         lineTooLong,           // one line of the event stream ran past its cap
         answerTooLong,         // the answer and reasoning texts ran past their cap
+        noTextTooLong,         // the event stream ran past its cap of bytes without any text
         modelListTooLarge,     // the model-list body ran past its cap
     };
 
@@ -30,6 +31,7 @@ public:
     static AIError invalidAPIKey() { return {Kind::invalidAPIKey, 0, {}}; }
     static AIError lineTooLong() { return {Kind::lineTooLong, 0, {}}; }
     static AIError answerTooLong() { return {Kind::answerTooLong, 0, {}}; }
+    static AIError noTextTooLong() { return {Kind::noTextTooLong, 0, {}}; }
     static AIError modelListTooLarge() { return {Kind::modelListTooLarge, 0, {}}; }
 
     Kind kind() const { return kind_; }

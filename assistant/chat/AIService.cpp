@@ -60,6 +60,8 @@ struct AIService::Stream {
     std::optional<int> status;
     bool reasoningSeen = false;
     bool answerSeen = false;
+    /// Bytes read since the last answer or reasoning text.
+    qsizetype bytesWithoutText = 0;
     bool ended = false;
     /// A read of what is left is queued for the next turn of the event loop.
     bool readQueued = false;
@@ -211,6 +213,7 @@ void AIService::start(quint64 generation, const Request& request) {
     stream_ = std::make_unique<Stream>();
     reply_ = session_.post(networkRequest,
                            chatBody(request.model, request.systemPrompt, request.userContent, request.enableReasoning));
+    reply_->setReadBufferSize(kReadBufferBytes);
     connect(reply_, &QNetworkReply::readyRead, this, [this, generation] { readAvailable(generation); });
     connect(reply_, &QNetworkReply::finished, this, [this, generation] { finished(generation); });
 }
@@ -231,7 +234,9 @@ void AIService::readAvailable(quint64 generation) {
         return;
     }
     if (!reply_->isOpen()) return;  // aborted (a time-out): nothing more to read
-    const QList<QByteArray> lines = stream.lines.feed(reply_->read(kReadChunkBytes));
+    const QByteArray chunk = reply_->read(kReadChunkBytes);
+    stream.bytesWithoutText += chunk.size();
+    const QList<QByteArray> lines = stream.lines.feed(chunk);
     for (const QByteArray& line : lines) {
         handleLine(generation, line);
         if (!isCurrent(generation) || stream.ended) return;
@@ -239,6 +244,11 @@ void AIService::readAvailable(quint64 generation) {
     if (stream.lines.isOverflowing()) {
         releaseReply();
         fail(generation, AIError::lineTooLong());
+        return;
+    }
+    if (stream.bytesWithoutText > kMaxBytesWithoutText) {
+        releaseReply();
+        fail(generation, AIError::noTextTooLong());
         return;
     }
     if (!reply_) return;
@@ -311,6 +321,7 @@ void AIService::handleLine(quint64 generation, QByteArrayView line) {
         return fail(generation, AIError::answerTooLong());
     }
 
+    if (!event.reasoning.isEmpty() || !event.content.isEmpty()) stream.bytesWithoutText = 0;
     if (!event.reasoning.isEmpty()) {
         if (!stream.reasoningSeen) {
             setIsReasoning(true);

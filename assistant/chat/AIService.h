@@ -47,6 +47,12 @@ public:
     /// Answer and reasoning texts together (in UTF-16 units) end the request past this length; the
     /// text received up to there stays.
     static constexpr qsizetype kMaxAnswerLength = 8'000'000;
+    /// A stream that sends this many bytes in a row without any answer or reasoning text (comments,
+    /// empty lines, events without text) ends with an error.
+    static constexpr qsizetype kMaxBytesWithoutText = 16 * 1024 * 1024;
+    /// Bytes of a stream the network layer holds for the client at most; it reads on as the client
+    /// takes them.
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
     /// A longer model-list body is not read.
     static constexpr qsizetype kMaxModelListBytes = 16 * 1024 * 1024;
     /// A turn of the event loop reads at most this much of a stream, so an answer that arrives

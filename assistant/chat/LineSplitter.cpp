@@ -1,8 +1,29 @@
 #include "assistant/chat/LineSplitter.h"
 
+#include <utility>
+
 namespace assistant {
 
+namespace {
+
+constexpr QByteArrayView kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
 QList<QByteArray> LineSplitter::feed(QByteArrayView bytes) {
+    if (!streamStart_) return split(bytes);
+    QByteArray start = *streamStart_;
+    start.append(bytes);
+    if (start.size() < kByteOrderMark.size() && kByteOrderMark.startsWith(start)) {
+        streamStart_ = std::move(start);  // perhaps the mark, in pieces
+        return {};
+    }
+    streamStart_.reset();
+    if (start.startsWith(kByteOrderMark)) start.remove(0, kByteOrderMark.size());
+    return split(start);
+}
+
+QList<QByteArray> LineSplitter::split(QByteArrayView bytes) {
     QList<QByteArray> lines;
     if (overflowing_) return lines;
     qsizetype start = 0;
@@ -41,6 +62,8 @@ QList<QByteArray> LineSplitter::overflow(QList<QByteArray> completed) {
 }
 
 std::optional<QByteArray> LineSplitter::finish() {
+    // A stream that ended within what could be a byte order mark: those bytes are its only line.
+    if (streamStart_) pending_ = *std::exchange(streamStart_, std::nullopt);
     afterCarriageReturn_ = false;
     if (overflowing_ || pending_.isEmpty()) return std::nullopt;
     QByteArray last = std::move(pending_);

@@ -1,6 +1,8 @@
 // Splits a byte stream into lines as it arrives. LF, CR LF and a lone CR each end a line; the
-// terminators are dropped. Blank lines are kept (as empty lines). A line may be given a longest
-// length: the splitter then stops at the first line that runs past it, and keeps no more of it.
+// terminators are dropped. Blank lines are kept (as empty lines). A UTF-8 byte order mark at the very
+// start of the stream is dropped, so it never hides the start of the first line. A line may be given
+// a longest length: the splitter then stops at the first line that runs past it, and keeps no more
+// of it.
 #pragma once
 
 #include <QByteArray>
@@ -27,6 +29,7 @@ public:
     bool isOverflowing() const { return overflowing_; }
 
 private:
+    QList<QByteArray> split(QByteArrayView bytes);
     QList<QByteArray> overflow(QList<QByteArray> completed);
     bool fits(qsizetype lineBytes) const { return maxLineBytes_ == kUnlimited || lineBytes <= maxLineBytes_; }
 
@@ -34,6 +37,8 @@ private:
     bool overflowing_ = false;
     QByteArray pending_;
     bool afterCarriageReturn_ = false;  // an LF right after a CR belongs to it
+    /// Until the stream's first three bytes have come: those that came, which may be a byte order mark.
+    std::optional<QByteArray> streamStart_ = QByteArray();
 };
 
 /// The lines of `bytes` joined without separator.

@@ -206,14 +206,19 @@ void SettingsManager::moveFavoriteModels(const QList<int>& offsets, int destinat
 }
 
 QStringList SettingsManager::orderedModels(const QStringList& models) const {
-    const QSet<QString> listed(models.begin(), models.end());
-    QStringList result;
-    for (const QString& favorite : favoriteModels_) {
-        if (listed.contains(favorite)) result.append(favorite);
-    }
-    const QSet<QString> first(result.begin(), result.end());
+    // Sets of the favourites only: a list of a million ids costs one pass, not a set of its own.
+    const QSet<QString> favorites(favoriteModels_.begin(), favoriteModels_.end());
+    QSet<QString> listedFavorites;
     for (const QString& model : models) {
-        if (!first.contains(model)) result.append(model);
+        if (favorites.contains(model)) listedFavorites.insert(model);
+    }
+    QStringList result;
+    result.reserve(models.size() + favoriteModels_.size());
+    for (const QString& favorite : favoriteModels_) {
+        if (listedFavorites.contains(favorite)) result.append(favorite);
+    }
+    for (const QString& model : models) {
+        if (!listedFavorites.contains(model)) result.append(model);
     }
     return result;
 }

@@ -367,5 +367,19 @@ TEST_F(ParsingFile, AMissingFileOrADirectoryThrows) {
     }
 }
 
+// A file that opens but whose read fails: the process's own memory file fails with EIO at the
+// unmapped address 0, where the read starts.
+TEST_F(ParsingFile, AReadThatFailsThrowsLikeAFileThatCannotBeOpened) {
+    const std::filesystem::path failing = "/proc/self/mem";
+    ASSERT_TRUE(std::ifstream(failing, std::ios::binary).is_open());
+    try {
+        Document::parsingFile(failing);
+        ADD_FAILURE() << "a failed read parsed";
+    } catch (const std::filesystem::filesystem_error& error) {
+        EXPECT_EQ(error.code(), std::errc::io_error);
+        EXPECT_EQ(error.path1(), failing);
+    }
+}
+
 }  // namespace
 }  // namespace markdown

@@ -279,6 +279,33 @@ TEST_F(JsonFileDefaultsStoreTest, AFolderThatCannotBeMadeFailsEveryWriteUntilItC
     EXPECT_EQ(JsonFileDefaultsStore(blocker + "/zarvo/settings.json").string("modelName"), QString("m"));
 }
 
+TEST_F(JsonFileDefaultsStoreTest, AWriteItsOwnReadingWouldRefuseIsNotMade) {
+    JsonFileDefaultsStore store(path());
+    QList<DefaultsStoreEvent> events;
+    store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+    store.setString("modelName", "kept");
+    const QByteArray good = readFile(path());
+
+    // 17 MB of prompts: over the size the store reads back.
+    store.setData("customPrompts", QByteArray(13 * 1024 * 1024, 'p'));
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[1].kind, DefaultsStoreEvent::Kind::notSaved);
+    EXPECT_TRUE(events[1].reason.contains("16 MiB")) << events[1].reason.toStdString();
+    EXPECT_EQ(readFile(path()), good);
+    EXPECT_EQ(store.data("customPrompts")->size(), 13 * 1024 * 1024) << "kept in memory";
+
+    JsonFileDefaultsStore reloaded(path());
+    QList<DefaultsStoreEvent> reloadEvents;
+    reloaded.setEventListener([&](const DefaultsStoreEvent& event) { reloadEvents.append(event); });
+    EXPECT_TRUE(reloadEvents.isEmpty()) << "the next start reads the file";
+    EXPECT_EQ(reloaded.string("modelName"), QString("kept"));
+
+    // Back under the cap, the next change is written again.
+    store.setData("customPrompts", "[]");
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(events[2].kind, DefaultsStoreEvent::Kind::saved);
+}
+
 TEST_F(JsonFileDefaultsStoreTest, AGoodFileHasNoEvents) {
     writeFile(path(), R"({"modelName": "a"})");
     JsonFileDefaultsStore store(path());

@@ -95,6 +95,11 @@ ScriptedResponse& ScriptedResponse::data(QByteArray payload) { return send("data
 ScriptedResponse& ScriptedResponse::comment(QByteArray text) { return send(": " + text + "\n\n"); }
 ScriptedResponse& ScriptedResponse::done() { return send("data: [DONE]\n\n"); }
 
+ScriptedResponse& ScriptedResponse::repeat(QByteArray bytes, qint64 times) {
+    steps_.emplace_back(Repeat{std::move(bytes), times});
+    return *this;
+}
+
 ScriptedResponse& ScriptedResponse::delay(std::chrono::milliseconds pause) {
     steps_.emplace_back(pause);
     return *this;
@@ -118,7 +123,18 @@ struct LoopbackHttpServer::Connection {
     bool held = false;
     ScriptedResponse response;
     std::size_t nextStep = 0;
+    /// Copies of the current repeat step sent so far.
+    qint64 repeated = 0;
+    /// A repeat step waits for the socket to pass bytes on.
+    bool awaitingDrain = false;
 };
+
+namespace {
+
+/// Bytes a repeat step lets wait in the socket before it sends more.
+constexpr qint64 kRepeatBacklog = 256 * 1024;
+
+}  // namespace
 
 LoopbackHttpServer::LoopbackHttpServer(QObject* parent) : QObject(parent), listener_(new QTcpServer(this)) {
     if (!listener_->listen(QHostAddress::LocalHost, 0)) {
@@ -167,6 +183,12 @@ void LoopbackHttpServer::accept() {
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
         connections_.emplace(socket, std::make_unique<Connection>());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            auto found = connections_.find(socket);
+            if (found == connections_.end() || !found->second->awaitingDrain) return;
+            found->second->awaitingDrain = false;
+            advance(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             connections_.erase(socket);
             socket->deleteLater();
@@ -239,6 +261,7 @@ void LoopbackHttpServer::startResponse(Connection& connection, ScriptedResponse 
             qsizetype length = 0;
             for (const auto& step : response.steps_) {
                 if (const QByteArray* bytes = std::get_if<QByteArray>(&step)) length += bytes->size();
+                if (const auto* repeat = std::get_if<ScriptedResponse::Repeat>(&step)) length += repeat->bytes.size() * repeat->times;
             }
             if (response.closeMidStream_) ++length;  // promise a byte that never comes
             head += "Content-Length: " + QByteArray::number(length) + "\r\n";
@@ -264,16 +287,33 @@ void LoopbackHttpServer::advance(QTcpSocket* socket) {
     ScriptedResponse& response = connection.response;
     const bool chunked = response.framing_ == ScriptedResponse::Framing::chunked;
 
+    const auto writeBody = [&](const QByteArray& bytes) {
+        if (!chunked) {
+            socket->write(bytes);
+        } else if (!bytes.isEmpty()) {  // an empty chunk would end the body
+            socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+        }
+    };
     while (connection.nextStep < response.steps_.size()) {
         const ScriptedResponse::Step& step = response.steps_[connection.nextStep++];
         if (const QByteArray* bytes = std::get_if<QByteArray>(&step)) {
             const bool isHead = connection.nextStep == 1;
-            if (chunked && !isHead) {
-                if (bytes->isEmpty()) continue;  // an empty chunk would end the body
-                socket->write(QByteArray::number(bytes->size(), 16) + "\r\n" + *bytes + "\r\n");
-            } else {
+            if (isHead) {
                 socket->write(*bytes);
+            } else {
+                writeBody(*bytes);
             }
+        } else if (const auto* repeat = std::get_if<ScriptedResponse::Repeat>(&step)) {
+            while (connection.repeated < repeat->times) {
+                if (socket->bytesToWrite() > kRepeatBacklog) {
+                    --connection.nextStep;  // on with this step once the socket passed bytes on
+                    connection.awaitingDrain = true;
+                    return;
+                }
+                writeBody(repeat->bytes);
+                ++connection.repeated;
+            }
+            connection.repeated = 0;
         } else if (const auto* pause = std::get_if<std::chrono::milliseconds>(&step)) {
             QTimer::singleShot(*pause, socket, [this, socket] { advance(socket); });
             return;

@@ -75,6 +75,10 @@ public:
     ScriptedResponse& comment(QByteArray text);
     /// "data: [DONE]\n\n".
     ScriptedResponse& done();
+    /// Sends `bytes` `times` times (one chunk each when chunked), each only once the socket has
+    /// passed on nearly all of the ones before: a body of gigabytes as fast as the client takes it,
+    /// never held whole by the server.
+    ScriptedResponse& repeat(QByteArray bytes, qint64 times);
     /// Waits before the next step.
     ScriptedResponse& delay(std::chrono::milliseconds pause);
     /// Waits until LoopbackHttpServer::release().
@@ -87,7 +91,11 @@ private:
     friend class LoopbackHttpServer;
 
     struct Hold {};
-    using Step = std::variant<QByteArray, std::chrono::milliseconds, Hold>;
+    struct Repeat {
+        QByteArray bytes;
+        qint64 times = 0;
+    };
+    using Step = std::variant<QByteArray, std::chrono::milliseconds, Hold, Repeat>;
 
     int status_ = 200;
     QList<QPair<QByteArray, QByteArray>> headers_;

@@ -73,7 +73,7 @@ ReasoningSection::ReasoningSection(QWidget* parent) : QWidget(parent) {
     layout->addWidget(text_);
 }
 
-void ReasoningSection::display(const QString& text, bool isReasoning, bool expanded) {
+void ReasoningSection::display(const QString& text, qsizetype unchangedPrefix, bool isReasoning, bool expanded) {
     thinkingRow_->setVisible(isReasoning);
     disclosure_->setVisible(!isReasoning);
     {
@@ -81,16 +81,19 @@ void ReasoningSection::display(const QString& text, bool isReasoning, bool expan
         disclosure_->setChecked(expanded);
     }
     const bool showsText = isReasoning || expanded;
+    const bool grew = unchangedPrefix == givenSize_ && text.size() >= givenSize_;
     if (showsText) {
-        // The reasoning grows at its end while it streams: lay out only what it gained, and never
-        // share the client's buffer, whose next fragment would then copy all of it.
-        const QString& shown = text_->text();
-        if (text.size() > shown.size() && text.startsWith(shown)) {
-            text_->appendText(QStringView(text).sliced(shown.size()));
-        } else if (shown != text) {
+        // The reasoning grows at its end while it streams: lay out only what it gained, without
+        // comparing what it had, and never share the client's buffer, whose next fragment would then
+        // copy all of it.
+        if (showsGivenText_ && grew) {
+            text_->appendText(QStringView(text).sliced(givenSize_));
+        } else if (text_->text() != text) {
             text_->setText(QString(text.constData(), text.size()));
         }
     }
+    showsGivenText_ = showsText || (showsGivenText_ && grew && text.size() == givenSize_);
+    givenSize_ = text.size();
     text_->setVisible(showsText);
 }
 

@@ -33,8 +33,10 @@ public:
 
     explicit ReasoningSection(QWidget* parent = nullptr);
 
-    /// Shows `text` as still arriving (`isReasoning`) or finished, unfolded or not.
-    void display(const QString& text, bool isReasoning, bool expanded);
+    /// Shows `text` as still arriving (`isReasoning`) or finished, unfolded or not. `unchangedPrefix`
+    /// says how much of `text` is the text given last (a text that only grew: all of that), so a
+    /// growing text costs only what it gained.
+    void display(const QString& text, qsizetype unchangedPrefix, bool isReasoning, bool expanded);
 
     QWidget& thinkingRow() { return *thinkingRow_; }
     DisclosureButton& disclosure() { return *disclosure_; }
@@ -52,6 +54,9 @@ private:
     ProgressSpinner* spinner_;
     DisclosureButton* disclosure_;
     SelectableTextView* text_;
+    /// The length of the text given last, and whether the text view holds that text.
+    qsizetype givenSize_ = 0;
+    bool showsGivenText_ = true;
 };
 
 }  // namespace ui

@@ -195,8 +195,12 @@ void ResponseView::refresh() {
 
     const bool showsAnswer = !failed || service.keepsPartialAnswer();
     reasoning_->setVisible(showsAnswer && hasReasoning);
+    // Like the answer, the reasoning only grows between requests, and a request's start clears it.
+    const QString& reasoning = service.reasoningText();
+    if (reasoning.size() < shownReasoningSize_) shownReasoningSize_ = 0;
     if (showsAnswer && hasReasoning) {
-        reasoning_->display(service.reasoningText(), service.isReasoning(), model_.reasoningExpanded());
+        reasoning_->display(reasoning, shownReasoningSize_, service.isReasoning(), model_.reasoningExpanded());
+        shownReasoningSize_ = reasoning.size();
     }
     placeholder_->setVisible(!failed && service.isLoading() && !hasAnswer && !hasReasoning);
     answer_->setVisible(showsAnswer && hasAnswer);

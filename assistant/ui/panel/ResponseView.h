@@ -82,6 +82,8 @@ private:
     bool answerScheduled_ = false;
     /// The length of the live answer text the answer view was given last.
     qsizetype shownAnswerSize_ = 0;
+    /// The length of the reasoning text the reasoning section was given last.
+    qsizetype shownReasoningSize_ = 0;
 };
 
 }  // namespace ui

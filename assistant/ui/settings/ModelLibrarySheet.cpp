@@ -1,19 +1,19 @@
 #include "assistant/ui/settings/ModelLibrarySheet.h"
 
-#include "assistant/settings/ModelDisplayName.h"
 #include "assistant/settings/ModelSearch.h"
-#include "assistant/ui/widgets/ElidedLabel.h"
-#include "assistant/ui/widgets/ListScrollAnchor.h"
+#include "assistant/ui/settings/ModelLibraryListModel.h"
+#include "assistant/ui/settings/ModelLibraryRowDelegate.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,7 +44,7 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     searchField_->setClearButtonEnabled(true);
     // A new search starts at the top of its results.
     connect(searchField_, &QLineEdit::textChanged, this, [this] {
-        rebuildList();
+        search();
         modelList_->scrollToTop();
     });
     layout->addWidget(searchField_);
@@ -73,10 +73,17 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     busyLayout->addWidget(spinner, 0, Qt::AlignHCenter);
     busyLayout->addWidget(busyText, 0, Qt::AlignHCenter);
     busyLayout->addStretch();
-    modelList_ = new QListWidget;
+    modelList_ = new QListView;
+    listModel_ = new ModelLibraryListModel(modelList_);
+    rowDelegate_ = new ModelLibraryRowDelegate(modelList_);
+    modelList_->setModel(listModel_);
+    modelList_->setItemDelegate(rowDelegate_);
+    modelList_->setUniformItemSizes(true);
     modelList_->setSelectionMode(QAbstractItemView::NoSelection);
+    modelList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     modelList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     modelList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(rowDelegate_, &ModelLibraryRowDelegate::addClicked, this, &ModelLibrarySheet::addRequested);
     body_->addWidget(busyView);
     body_->addWidget(modelList_);
     layout->addWidget(body_, 1);
@@ -94,20 +101,25 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     layout->addLayout(bottom);
 
     updateContents();
-    rebuildList();
 }
 
 void ModelLibrarySheet::setModels(const QStringList& models) {
     if (models_ == models) return;
     models_ = models;
     updateContents();
-    rebuildList();
+    search();
 }
 
 void ModelLibrarySheet::setFavoriteModels(const QStringList& favorites) {
     if (favorites_ == favorites) return;
     favorites_ = favorites;
-    rebuildList();
+    listModel_->setFavorites(favorites_);
+}
+
+const QStringList& ModelLibrarySheet::filteredModels() const { return listModel_->ids(); }
+
+QRect ModelLibrarySheet::addButtonRect(int row) const {
+    return rowDelegate_->addButtonRect(modelList_->visualRect(listModel_->index(row)));
 }
 
 void ModelLibrarySheet::setLoading(bool loading) {
@@ -131,56 +143,29 @@ void ModelLibrarySheet::updateContents() {
     countLabel_->setText(QString::fromUtf8("%1 个模型").arg(models_.size()));
 }
 
-void ModelLibrarySheet::rebuildList() {
-    ListScrollAnchor anchor(*modelList_);
-    filteredModels_ = assistant::filteredModels(models_, searchField_->text());
-    modelList_->clear();
-    for (const QString& model : filteredModels_) {
-        auto* item = new QListWidgetItem(modelList_);
-        item->setData(Qt::UserRole, model);
-        QWidget* row = makeRow(model);
-        // Every row as tall as one with its button, so that adding a model moves no row.
-        item->setSizeHint(QSize(row->sizeHint().width(), std::max(row->sizeHint().height(), rowHeight())));
-        modelList_->setItemWidget(item, row);
+void ModelLibrarySheet::search() {
+    query_ = searchField_->text().trimmed();
+    if (query_.isEmpty()) {
+        searchedUpTo_ = models_.size();
+        listModel_->setIds(models_);
+        return;
     }
-    anchor.restore();
+    searchedUpTo_ = 0;
+    listModel_->setIds({});
+    searchSlice();
 }
 
-int ModelLibrarySheet::rowHeight() {
-    QPushButton add(QString::fromUtf8("添加"));
-    add.setFont(captionFont());
-    return add.sizeHint().height() + 2 * (2 + 2);
-}
-
-QWidget* ModelLibrarySheet::makeRow(const QString& modelId) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setSpacing(10);
-    layout->setContentsMargins(6, 2 + 2, 6, 2 + 2);
-    layout->addWidget(new ElidedLabel(assistant::modelDisplayName(modelId)));
-    layout->addStretch();
-    if (favorites_.contains(modelId)) {
-        auto* mark = new QLabel(QString::fromUtf8("✓"));
-        auto* added = new QLabel(QString::fromUtf8("已添加"));
-        added->setObjectName(QStringLiteral("addedLabel"));
-        for (QLabel* label : {mark, added}) {
-            label->setFont(captionFont());
-            setTextColour(label, secondaryColour());
-        }
-        auto* label = new QHBoxLayout;
-        label->setSpacing(3);
-        label->addWidget(mark);
-        label->addWidget(added);
-        layout->addLayout(label);
-    } else {
-        auto* add = new QPushButton(QString::fromUtf8("添加"));
-        add->setObjectName(QStringLiteral("addButton"));
-        add->setAutoDefault(false);
-        add->setFont(captionFont());
-        connect(add, &QPushButton::clicked, this, [this, modelId] { emit addRequested(modelId); });
-        layout->addWidget(add);
-    }
-    return row;
+void ModelLibrarySheet::searchSlice() {
+    const qsizetype end = std::min(models_.size(), searchedUpTo_ + kSearchSlice);
+    listModel_->appendIds(assistant::filteredModels(models_.mid(searchedUpTo_, end - searchedUpTo_), query_));
+    searchedUpTo_ = end;
+    if (!isSearching() || sliceQueued_) return;
+    // The rest on later turns: keystrokes and paints come in between.
+    sliceQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        sliceQueued_ = false;
+        if (isSearching()) searchSlice();
+    });
 }
 
 }  // namespace ui

@@ -2,7 +2,9 @@
 //
 // It keeps no model data: the window sets the list, the favourites, the busy flag and the error
 // whenever they change, and handles refreshing and adding. Its own state is the search text, empty
-// in every new sheet.
+// in every new sheet. The list draws only the rows on screen, a change of the favourites only
+// repaints them, and a long list is searched a slice per turn of the event loop, so that neither a
+// keystroke nor a million ids holds the window.
 #pragma once
 
 #include <QDialog>
@@ -13,11 +15,14 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QStackedWidget;
 
 namespace ui {
+
+class ModelLibraryListModel;
+class ModelLibraryRowDelegate;
 
 class ModelLibrarySheet : public QDialog {
     Q_OBJECT
@@ -33,13 +38,21 @@ public:
     void setLoading(bool loading);
     void setErrorMessage(const std::optional<QString>& message);
 
-    /// The ids the list shows: the models the search text finds.
-    const QStringList& filteredModels() const { return filteredModels_; }
+    /// Ids searched in one turn of the event loop.
+    static constexpr qsizetype kSearchSlice = 20'000;
+
+    /// The ids the list shows: the models the search text finds (so far, while a long list is
+    /// still being searched).
+    const QStringList& filteredModels() const;
+    /// A long list is still being searched.
+    bool isSearching() const { return searchedUpTo_ < models_.size(); }
     /// The busy view is shown instead of the list (loading with nothing fetched yet).
     bool isShowingBusyView() const;
 
     QLineEdit* searchField() const { return searchField_; }
-    QListWidget* modelList() const { return modelList_; }
+    QListView* modelList() const { return modelList_; }
+    /// Where the "添加" button of a row stands in the list's viewport (a row that shows one).
+    QRect addButtonRect(int row) const;
     QLabel* errorLabel() const { return errorLabel_; }
     QPushButton* refreshButton() const { return refreshButton_; }
     QPushButton* closeButton() const { return closeButton_; }
@@ -51,21 +64,26 @@ signals:
 
 private:
     void updateContents();
-    void rebuildList();
-    /// The height of a row that shows its "添加" button.
-    static int rowHeight();
-    QWidget* makeRow(const QString& modelId);
+    /// Starts the search over.
+    void search();
+    /// Searches the next slice of the list.
+    void searchSlice();
 
     QStringList models_;
     QStringList favorites_;
     bool isLoading_ = false;
     std::optional<QString> errorMessage_;
-    QStringList filteredModels_;
+    /// The trimmed search text of the search under way, and how far it got.
+    QString query_;
+    qsizetype searchedUpTo_ = 0;
+    bool sliceQueued_ = false;
 
     QLineEdit* searchField_;
     QLabel* errorLabel_;
     QStackedWidget* body_;
-    QListWidget* modelList_;
+    QListView* modelList_;
+    ModelLibraryListModel* listModel_;
+    ModelLibraryRowDelegate* rowDelegate_;
     QPushButton* refreshButton_;
     QPushButton* closeButton_;
     QLabel* countLabel_;

@@ -99,8 +99,8 @@ void TextBlockLayout::appendText(QStringView text) {
     Paragraph& grown = paragraphs_[last];
     const qsizetype feed = text.indexOf(QLatin1Char('\n'));
     if (grown.naturalWidth && isLong(grown) && feed != 0) {
-        // A long paragraph is as wide as its advances: add those of what it gained.
-        *grown.naturalWidth += QFontMetricsF(font_).horizontalAdvance(text.first(feed < 0 ? text.size() : feed).toString());
+        // A long paragraph is as wide as its characters' average advances: add those it gained.
+        *grown.naturalWidth += (feed < 0 ? text.size() : feed) * QFontMetricsF(font_).averageCharWidth();
     } else {
         grown.naturalWidth.reset();
     }
@@ -120,15 +120,18 @@ void TextBlockLayout::paragraphsChanged(std::size_t index, bool appended) {
         }
         laid.paragraphs.resize(paragraphs_.size());
         if (index < laid.paragraphs.size()) {
-            ParagraphLayout& changed = laid.paragraphs[index];
-            changed.laidOut = false;
-            changed.layout.reset();
-            if (appended && !changed.lines.empty()) {
+            laid.paragraphs[index].laidOut = false;
+            laid.paragraphLayouts.erase(laid.paragraphLayouts.lower_bound(index), laid.paragraphLayouts.end());
+            laid.longLines.erase(laid.longLines.upper_bound(index), laid.longLines.end());
+            const auto lines = laid.longLines.find(index);
+            if (appended && lines != laid.longLines.end() && !lines->second.empty()) {
                 // The old last line may take more of the text now: lay out again from its start.
-                laid.lineLayouts.erase(changed.lines.back().start);
-                changed.lines.pop_back();
+                laid.lineLayouts.erase(lines->second.back().start);
+                lines->second.pop_back();
             } else {
-                changed.lines.clear();
+                if (lines != laid.longLines.end()) {
+                    laid.longLines.erase(lines);
+                }
                 laid.lineLayouts.clear();
             }
         }
@@ -173,6 +176,7 @@ void TextBlockLayout::setStyledText(const assistant::StyledText& text) {
 
 void TextBlockLayout::setFont(const QFont& font) {
     font_ = font;
+    asciiMetrics_.reset();
     updateTabStops();
     forgetLayouts();
 }
@@ -227,30 +231,90 @@ std::unique_ptr<QTextLayout> TextBlockLayout::makeLayout(int start, int length) 
     return layout;
 }
 
-void TextBlockLayout::layOutParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const {
+std::unique_ptr<QTextLayout> TextBlockLayout::shortParagraphLayout(const Paragraph& paragraph, qreal width,
+                                                                   qreal* height) const {
+    std::unique_ptr<QTextLayout> layout = makeLayout(paragraph.start, paragraph.length);
+    qreal y = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    *height = paragraph.length == 0 ? QFontMetricsF(font_).height() : y;
+    return layout;
+}
+
+void TextBlockLayout::layOutParagraph(WidthLayout& laid, std::size_t index) const {
+    const Paragraph& paragraph = paragraphs_[index];
+    ParagraphLayout& placed = laid.paragraphs[index];
     if (isLong(paragraph)) {
-        layOutLongParagraph(paragraph, laid, width);
+        layOutLongParagraph(paragraph, placed, laid.longLines[index], laid.width);
         return;
     }
-    laid.lines.clear();
-    laid.layout = makeLayout(paragraph.start, paragraph.length);
+    laid.longLines.erase(index);
     qreal height = 0;
-    laid.layout->beginLayout();
-    while (true) {
-        QTextLine line = laid.layout->createLine();
-        if (!line.isValid()) {
-            break;
+    if (const std::optional<qreal> line = oneLineHeight(paragraph, laid.width)) {
+        height = *line;
+    } else {
+        shortParagraphLayout(paragraph, laid.width, &height);
+    }
+    placed.height = height;
+    placed.laidOut = true;
+}
+
+std::optional<qreal> TextBlockLayout::oneLineHeight(const Paragraph& paragraph, qreal width) const {
+    if (!formats_.isEmpty() || paragraph.length == 0) {
+        return std::nullopt;
+    }
+    if (!asciiMetrics_) {
+        // One layout of every printable ASCII character gives the height a line of them takes.
+        QString printable;
+        for (char16_t c = 0x20; c < 0x7F; ++c) {
+            printable += QChar(c);
         }
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
+        const QFontMetricsF metrics(font_);
+        qreal widest = 0;
+        for (QChar c : printable) {
+            widest = std::max(widest, metrics.horizontalAdvance(c));
+        }
+        QTextLayout layout(printable, font_);
+        layout.setTextOption(option_);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(kUnbounded);
+        layout.endLayout();
+        asciiMetrics_.emplace(widest, line.height());
     }
-    laid.layout->endLayout();
-    if (paragraph.length == 0) {
-        height = QFontMetricsF(font_).height();
+    const auto [widest, lineHeight] = *asciiMetrics_;
+    // A margin for kerning and rounding: a line that may be near full is laid out.
+    if ((paragraph.length + 1) * widest > width) {
+        return std::nullopt;
     }
-    laid.height = height;
-    laid.laidOut = true;
+    const QStringView text = QStringView(text_).sliced(paragraph.start, paragraph.length);
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; })) {
+        return std::nullopt;
+    }
+    return lineHeight;
+}
+
+const QTextLayout& TextBlockLayout::paragraphLayout(WidthLayout& laid, std::size_t index) const {
+    auto found = laid.paragraphLayouts.find(index);
+    if (found != laid.paragraphLayouts.end()) {
+        return *found->second;
+    }
+    if (laid.paragraphLayouts.size() >= kRememberedLines) {
+        laid.paragraphLayouts.clear();
+    }
+    qreal height = 0;
+    return *laid.paragraphLayouts.emplace(index, shortParagraphLayout(paragraphs_[index], laid.width, &height))
+                .first->second;
+}
+
+const std::vector<TextBlockLayout::Line>* TextBlockLayout::longLinesOf(const WidthLayout& laid, std::size_t index) {
+    const auto found = laid.longLines.find(index);
+    return found == laid.longLines.end() ? nullptr : &found->second;
 }
 
 // The lines are found in windows of the text of a few lines each. Every line that ends inside
@@ -260,11 +324,11 @@ void TextBlockLayout::layOutParagraph(const Paragraph& paragraph, ParagraphLayou
 // but the one that reaches its end, and the next window starts there; a window whose first line
 // reaches its end grows. This keeps breaking a line without spaces from costing the whole rest of
 // the token, as it would in one layout of the paragraph.
-void TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const {
-    laid.layout.reset();
+void TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, ParagraphLayout& laid, std::vector<Line>& lines,
+                                          qreal width) const {
     const int end = paragraph.start + paragraph.length;
-    int position = laid.lines.empty() ? paragraph.start : laid.lines.back().start + laid.lines.back().length;
-    qreal y = laid.lines.empty() ? 0 : laid.lines.back().y + laid.lines.back().height;
+    int position = lines.empty() ? paragraph.start : lines.back().start + lines.back().length;
+    qreal y = lines.empty() ? 0 : lines.back().y + lines.back().height;
     const qreal averageWidth = std::max<qreal>(1, QFontMetricsF(font_).averageCharWidth());
     const int firstWindow = static_cast<int>(std::clamp<qreal>(4 * width / averageWidth, 128, kLongParagraph));
     while (position < end) {
@@ -292,7 +356,7 @@ void TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, ParagraphL
             for (Line& line : found) {
                 line.y = y;
                 y += line.height;
-                laid.lines.push_back(line);
+                lines.push_back(line);
             }
             position = found.back().start + found.back().length;
             break;
@@ -324,7 +388,7 @@ TextBlockLayout::WidthLayout& TextBlockLayout::layOut(qreal width) const {
     for (std::size_t i = first; i < paragraphs_.size(); ++i) {
         ParagraphLayout& paragraph = laid.paragraphs[i];
         if (!paragraph.laidOut) {
-            layOutParagraph(paragraphs_[i], paragraph, width);
+            layOutParagraph(laid, i);
         }
         paragraph.top = top;
         top += paragraph.height;
@@ -361,9 +425,9 @@ qreal TextBlockLayout::currentHeight() const {
 qreal TextBlockLayout::paragraphNaturalWidth(Paragraph& paragraph) const {
     if (!paragraph.naturalWidth) {
         if (isLong(paragraph)) {
-            // Unwrapped, a long paragraph is as wide as its characters' advances.
-            paragraph.naturalWidth =
-                QFontMetricsF(font_).horizontalAdvance(text_.mid(paragraph.start, paragraph.length));
+            // Unwrapped, a long paragraph is wider than any window: its characters' average advance
+            // tells how much without shaping megabytes of text.
+            paragraph.naturalWidth = paragraph.length * QFontMetricsF(font_).averageCharWidth();
         } else {
             const std::unique_ptr<QTextLayout> layout = makeLayout(paragraph.start, paragraph.length);
             layout->beginLayout();
@@ -442,15 +506,21 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
     const auto meets = [&](qreal top, qreal height) {
         return area.isNull() || (rect.top() + top < area.bottom() && rect.top() + top + height > area.top());
     };
-    for (std::size_t index = 0; index < paragraphs_.size(); ++index) {
+    // From the first paragraph the area meets to the last.
+    std::size_t first = area.isNull() ? 0 : paragraphAtY(laid, area.top() - rect.top());
+    for (std::size_t index = first; index < paragraphs_.size(); ++index) {
         const Paragraph& text = paragraphs_[index];
         const ParagraphLayout& paragraph = laid.paragraphs[index];
+        if (!area.isNull() && rect.top() + paragraph.top >= area.bottom()) {
+            break;
+        }
         if (!meets(paragraph.top, paragraph.height)) {
             continue;
         }
         const QPointF origin = rect.topLeft() + QPointF(0, paragraph.top);
-        if (paragraph.layout) {
-            const QTextLayout& layout = *paragraph.layout;
+        const std::vector<Line>* lines = longLinesOf(laid, index);
+        if (!lines) {
+            const QTextLayout& layout = paragraphLayout(laid, index);
             if (fillsWidth_) {
                 layout.draw(&painter, origin, selectionIn(text.start, text.length));
                 continue;
@@ -461,7 +531,7 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
             }
             continue;
         }
-        for (const Line& line : paragraph.lines) {
+        for (const Line& line : *lines) {
             if (!meets(paragraph.top + line.y, line.height)) {
                 continue;
             }
@@ -499,8 +569,9 @@ int TextBlockLayout::positionIn(WidthLayout& laid, std::size_t index, QPointF po
         }
         return start + line.xToCursor(x, mode);
     };
-    if (paragraph.layout) {
-        const QTextLayout& layout = *paragraph.layout;
+    const std::vector<Line>* lines = longLinesOf(laid, index);
+    if (!lines) {
+        const QTextLayout& layout = paragraphLayout(laid, index);
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
             if (y < line.y() + line.height() || i + 1 == layout.lineCount()) {
@@ -512,9 +583,9 @@ int TextBlockLayout::positionIn(WidthLayout& laid, std::size_t index, QPointF po
         }
         return text.start;
     }
-    const auto after = std::upper_bound(paragraph.lines.begin(), paragraph.lines.end(), y,
+    const auto after = std::upper_bound(lines->begin(), lines->end(), y,
                                         [](qreal at, const Line& line) { return at < line.y; });
-    if (after == paragraph.lines.begin()) {
+    if (after == lines->begin()) {
         if (beside) {
             *beside = true;
         }

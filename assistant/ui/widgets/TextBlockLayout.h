@@ -3,7 +3,8 @@
 // link under a point, and knows its words. The text is never interpreted as rich text or HTML.
 //
 // Laying out costs time linear in the text's length, whatever it holds: each line feed starts a
-// paragraph of its own, and a long paragraph is broken one line at a time, each line found in a
+// paragraph of its own (which keeps only its place and height; its layout is made again when it is
+// drawn), and a long paragraph is broken one line at a time, each line found in a
 // window of the text just wider than a line, so a token of a megabyte without a break costs no more
 // than a megabyte of prose. Appending lays out again only the last line of the old text onwards;
 // drawing and hit testing touch only the lines they meet.
@@ -105,16 +106,14 @@ private:
         int length = 0;
         std::optional<qreal> naturalWidth;
     };
-    /// A paragraph laid out for one width.
+    /// A paragraph laid out for one width: where it stands and how tall it is. Its layout is made
+    /// again when it is drawn or hit, so that a text of a million short lines keeps no million
+    /// layouts.
     struct ParagraphLayout {
-        /// Laid out (for long paragraphs: up to the end of `lines`).
-        bool laidOut = false;
         qreal top = 0;
         qreal height = 0;
-        /// A short paragraph's layout, all its lines in it.
-        std::unique_ptr<QTextLayout> layout;
-        /// A long paragraph's lines.
-        std::vector<Line> lines;
+        /// Laid out (for long paragraphs: up to the end of their lines).
+        bool laidOut = false;
     };
     /// The text laid out for one width. Three are kept, as a scroll area asks for the width with and
     /// without its scroll bar, again and again, and a layout that shows and hides the text between
@@ -126,14 +125,28 @@ private:
         /// The first paragraph not laid out, or their count.
         std::size_t firstDirty = 0;
         qreal height = 0;
+        /// The lines of the long paragraphs, by paragraph.
+        std::map<std::size_t, std::vector<Line>> longLines;
         /// Layouts of the lines of long paragraphs drawn or hit lately, by where they start.
         std::map<int, std::unique_ptr<QTextLayout>> lineLayouts;
+        /// Layouts of short paragraphs drawn or hit lately, by paragraph.
+        std::map<std::size_t, std::unique_ptr<QTextLayout>> paragraphLayouts;
     };
 
     /// The text laid out for `width`, where it is not already.
     WidthLayout& layOut(qreal width) const;
-    void layOutParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const;
-    void layOutLongParagraph(const Paragraph& paragraph, ParagraphLayout& laid, qreal width) const;
+    void layOutParagraph(WidthLayout& laid, std::size_t index) const;
+    void layOutLongParagraph(const Paragraph& paragraph, ParagraphLayout& laid, std::vector<Line>& lines,
+                             qreal width) const;
+    /// A short paragraph laid out in `width`, its lines stacked from 0; `height` is set to theirs.
+    std::unique_ptr<QTextLayout> shortParagraphLayout(const Paragraph& paragraph, qreal width, qreal* height) const;
+    /// The layout of a short paragraph for drawing and hit testing.
+    const QTextLayout& paragraphLayout(WidthLayout& laid, std::size_t index) const;
+    /// The lines of a long paragraph, or null for a short one.
+    static const std::vector<Line>* longLinesOf(const WidthLayout& laid, std::size_t index);
+    /// The height of a short paragraph that surely takes one line of the font at `width` (printable
+    /// ASCII only, unformatted, narrow enough whatever its letters), measured without laying it out.
+    std::optional<qreal> oneLineHeight(const Paragraph& paragraph, qreal width) const;
     bool isLong(const Paragraph& paragraph) const;
     std::unique_ptr<QTextLayout> makeLayout(int start, int length) const;
     /// The layout of one line of a long paragraph, laid out as that line.
@@ -173,6 +186,8 @@ private:
     mutable std::uint64_t useClock_ = 0;
     /// The layout used last.
     mutable std::size_t lastUsed_ = 0;
+    /// Of the font: the widest printable ASCII character, and the height of a line of them.
+    mutable std::optional<std::pair<qreal, qreal>> asciiMetrics_;
     /// Heights already measured, by width (layouts ask for a few widths over and over).
     mutable std::vector<std::pair<qreal, qreal>> heights_;
 };

@@ -8,7 +8,10 @@
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/StallMeter.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QTest>
@@ -90,6 +93,18 @@ protected:
         EXPECT_TRUE(ended);
         EXPECT_EQ(log.entries.mid(0, kStartWrites.size()), kStartWrites);
         return log.entries.mid(kStartWrites.size());
+    }
+
+    // The same, turning the event loop without pause: for streams of many megabytes.
+    void runAtFullSpeed() {
+        QEventLoop loop;
+        QObject::connect(&service, &AIService::isLoadingChanged, &loop, [&] {
+            if (!service.isLoading()) loop.quit();
+        });
+        QTimer::singleShot(kWaitMSecs, &loop, &QEventLoop::quit);
+        service.sendRequest("", "text");
+        loop.exec();
+        EXPECT_FALSE(service.isLoading());
     }
 
     Json lastBody() const { return Json::parse(server.requests().back().body.toStdString()); }
@@ -410,6 +425,66 @@ TEST_F(AIServiceTest, AnAnswerOverItsCapEndsTheRequestAndKeepsWhatFits) {
     EXPECT_EQ(service.responseText().size(), 3 * piece);
     EXPECT_EQ(service.reasoningText().size(), piece);
     EXPECT_EQ(service.errorMessage(), AIError::answerTooLong().errorDescription());
+}
+
+// Without any text, a stream cannot run on without bound, whatever it sends: it ends with its own
+// message after the bytes it may send without text, the text before that kept.
+TEST_F(AIServiceTest, AStreamWithoutTextEndsAtItsCap) {
+    const QByteArray megabyte(1024 * 1024 - 64, ' ');
+    struct Case {
+        const char* what;
+        QByteArray repeated;
+    };
+    const Case cases[] = {
+        {"events without content", "data: {\"choices\":[{\"delta\":{\"role\":\"assistant\"}}],\"pad\":\"" +
+                                       megabyte + "\"}\n"},
+        {"comments", ": " + megabyte + "\n"},
+        {"empty lines", QByteArray(1024 * 1024, '\n')},
+    };
+    // A server of its own thread, sending as fast as the connection takes it.
+    testsupport::LoopbackHttpServerThread fast;
+    settings.setApiBaseURL(fast.server().baseUrl());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // 256 MiB, far past the cap.
+        fast.server().enqueue(
+            ScriptedResponse::eventStream().data(delta("content", "kept")).repeat(c.repeated, 256).done());
+        QElapsedTimer clock;
+        clock.start();
+        runAtFullSpeed();
+        EXPECT_EQ(service.responseText(), "kept");
+        EXPECT_EQ(service.errorMessage(), AIError::noTextTooLong().errorDescription());
+        if (!testsupport::kSanitizedBuild) {
+            EXPECT_LT(clock.elapsed(), 10'000) << "before, a stream of 3 GB ran for 47 s";
+        }
+    }
+}
+
+TEST_F(AIServiceTest, TextResetsTheBytesAStreamMaySendWithoutIt) {
+    // 12 MiB of comments before each fragment: 36 MiB in all, never 16 MiB in a row without text.
+    const QByteArray comments = ": " + QByteArray(1024 * 1024 - 3, ' ') + "\n";
+    ScriptedResponse response = ScriptedResponse::eventStream();
+    for (const char* fragment : {"a", "b", "c"}) response.repeat(comments, 12).data(delta("content", fragment));
+    server.enqueue(response.done());
+    runAtFullSpeed();
+    EXPECT_EQ(service.responseText(), "abc");
+    EXPECT_FALSE(service.errorMessage());
+}
+
+TEST_F(AIServiceTest, AByteOrderMarkBeforeTheFirstEventIsNoPartOfIt) {
+    const QByteArray first = "data: " + delta("content", "first") + "\n\n";
+    const QList<QByteArrayList> pieces = {
+        {"\xEF\xBB\xBF" + first},
+        {"\xEF", "\xBB", "\xBF" + first},
+    };
+    for (const QByteArrayList& sent : pieces) {
+        ScriptedResponse response = ScriptedResponse::eventStream();
+        for (const QByteArray& piece : sent) response.send(piece).delay(std::chrono::milliseconds(5));
+        server.enqueue(response.data(delta("content", " second")).done());
+        run();
+        EXPECT_EQ(service.responseText(), "first second") << sent.size() << " pieces";
+        log.entries.clear();
+    }
 }
 
 // Qt stops inflating a body that grows a thousandfold; the good status before it does not make

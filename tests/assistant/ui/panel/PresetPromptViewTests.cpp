@@ -15,9 +15,13 @@
 #include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/StallMeter.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -348,6 +352,39 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
     EXPECT_TRUE(reasoning.disclosure().isChecked());
     EXPECT_TRUE(reasoning.textLabel().isVisible());
     EXPECT_EQ(reasoning.textLabel().text(), "Again.");
+}
+
+// Each reasoning fragment costs what it adds, not what came before it: the panel answers all along.
+TEST_F(PresetPromptViewTest, ALongReasoningCostsEachFragmentOnlyItsOwnLength) {
+    constexpr int kFragments = 200'000;
+    server.enqueue(ScriptedResponse::eventStream()
+                       .repeat("data: " + delta("reasoning", "thinking.") + "\n\n", kFragments)
+                       .data(delta("content", "Done."))
+                       .done());
+    makeView();
+    testsupport::StallMeter stalls;
+    QElapsedTimer clock;
+    clock.start();
+    // The event loop turns without pause, as the program's does.
+    QEventLoop loop;
+    QObject::connect(&service, &AIService::isLoadingChanged, &loop, [&] {
+        if (!service.isLoading()) loop.quit();
+    });
+    QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
+    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    loop.exec();
+    ASSERT_FALSE(service.isLoading());
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_EQ(service.reasoningText().size(), 9 * kFragments);
+    EXPECT_FALSE(service.errorMessage());
+    // Before: 33 s in all, the last fragments costing the most.
+    if (!testsupport::kSanitizedBuild) {
+        EXPECT_LT(elapsed, 15'000);
+        EXPECT_LT(stalls.longestMs(), 1000);
+    }
+    // Unfolded, the section shows all of it.
+    response().reasoningSection().disclosure().click();
+    EXPECT_EQ(response().reasoningSection().textLabel().text(), service.reasoningText());
 }
 
 TEST_F(PresetPromptViewTest, BackWhileStreamingStopsTheRequest) {

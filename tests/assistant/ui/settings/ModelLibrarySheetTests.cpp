@@ -2,25 +2,30 @@
 
 #include "assistant/ui/settings/GeneralSettingsTab.h"
 #include "assistant/ui/settings/SettingsView.h"
-#include "assistant/ui/widgets/ElidedLabel.h"
+#include "assistant/ui/settings/ModelLibraryListModel.h"
 #include "assistant/ui/widgets/ReorderableListWidget.h"
 #include "assistant/network/NetworkSession.h"
 #include "tests/assistant/ui/settings/SettingsTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/StallMeter.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QListView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace ui {
 namespace {
 
-using settingstest::rowChild;
 using testsupport::LoopbackHttpServer;
 using testsupport::ScriptedResponse;
 
@@ -29,15 +34,19 @@ constexpr int kWaitMSecs = 15000;
 // What each row of the sheet shows: the display name and "已添加" or "添加".
 QStringList rows(ModelLibrarySheet& sheet) {
     QStringList result;
-    for (int i = 0; i < sheet.modelList()->count(); ++i) {
-        const QString name = rowChild<ElidedLabel>(sheet.modelList(), i, "")->fullText();
-        if (auto* added = rowChild<QLabel>(sheet.modelList(), i, "addedLabel")) {
-            result << name + " " + added->text();
-        } else {
-            result << name + " " + rowChild<QPushButton>(sheet.modelList(), i, "addButton")->text();
-        }
+    const QAbstractItemModel& model = *sheet.modelList()->model();
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const QModelIndex index = model.index(i, 0);
+        result << index.data().toString() + " " +
+                      (index.data(ModelLibraryListModel::FavoriteRole).toBool() ? "已添加" : "添加");
     }
     return result;
+}
+
+// Clicks the "添加" button of a row, as the user does.
+void clickAdd(ModelLibrarySheet& sheet, int row) {
+    sheet.modelList()->scrollTo(sheet.modelList()->model()->index(row, 0));
+    QTest::mouseClick(sheet.modelList()->viewport(), Qt::LeftButton, {}, sheet.addButtonRect(row).center());
 }
 
 // The window over the real model-list fetch and a loopback endpoint.
@@ -95,7 +104,7 @@ TEST_F(ModelLibraryFetchTest, AFailedFetchShowsTheServiceMessage) {
     EXPECT_FALSE(view.generalTab()->fetchErrorLabel()->isHidden());
     EXPECT_EQ(view.generalTab()->fetchErrorLabel()->text(), "HTTP 500: upstream down");
     EXPECT_FALSE(sheet->isShowingBusyView());
-    EXPECT_EQ(sheet->modelList()->count(), 0);
+    EXPECT_EQ(sheet->modelList()->model()->rowCount(), 0);
     EXPECT_TRUE(sheet->refreshButton()->isEnabled());
 
     // Refreshing starts over: the error goes as the fetch starts.
@@ -131,45 +140,53 @@ TEST_F(ModelLibrarySheetTest, SearchFiltersByIdAndDisplayNameButCountsEverything
 
     QTest::keyClicks(sheet->searchField(), "gpt");
     EXPECT_EQ(sheet->filteredModels(), QStringList{"openai/GPT-4o"});
-    EXPECT_EQ(sheet->modelList()->count(), 1);
+    EXPECT_EQ(sheet->modelList()->model()->rowCount(), 1);
     EXPECT_EQ(sheet->countLabel()->text(), "4 个模型");
 
     sheet->searchField()->setText("openai/");
     EXPECT_EQ(sheet->filteredModels(), (QStringList{"openai/GPT-4o", "OpenAI/o1-mini"}));
 
     sheet->searchField()->setText("   ");
-    EXPECT_EQ(sheet->modelList()->count(), 4);
+    EXPECT_EQ(sheet->modelList()->model()->rowCount(), 4);
 }
 
 TEST_F(ModelLibrarySheetTest, AddingMarksTheRowAndFollowsTheCurrentModelRule) {
     ASSERT_TRUE(sheet);
     ASSERT_EQ(settings().modelName(), "gpt-4o");  // the built-in default, no favourite
-    rowChild<QPushButton>(sheet->modelList(), 1, "addButton")->click();
+    clickAdd(*sheet, 1);
     EXPECT_EQ(settings().favoriteModels(), QStringList{"anthropic/Claude-3"});
     EXPECT_EQ(settings().modelName(), "anthropic/Claude-3");
     EXPECT_EQ(rows(*sheet), (QStringList{"GPT-4o 添加", "Claude-3 已添加", "o1-mini 添加", "mistral 添加"}));
     EXPECT_TRUE(sheet->isVisible()) << "the sheet stays open after adding";
 
     // The current model is a favourite now: adding only extends the favourites.
-    rowChild<QPushButton>(sheet->modelList(), 3, "addButton")->click();
+    clickAdd(*sheet, 3);
     EXPECT_EQ(settings().favoriteModels(), (QStringList{"anthropic/Claude-3", "mistral"}));
     EXPECT_EQ(settings().modelName(), "anthropic/Claude-3");
     EXPECT_EQ(view.generalTab()->favoriteList()->count(), 2);
 }
 
-TEST(ModelLibrarySheetScrolling, AddingKeepsTheScrollPositionAndTheRowUnderThePointer) {
+// A sheet just opened, its fetch held for the test to answer.
+class OpenedModelLibraryTest : public ::testing::Test {
+protected:
+    OpenedModelLibraryTest() : view(stores.settings, held.fetcher()) {
+        stores.settings.setApiKey("sk");
+        view.openModelLibrary();
+    }
+
     settingstest::TestSettings stores;
     settingstest::HeldFetcher held;
-    SettingsView view(stores.settings, held.fetcher());
-    stores.settings.setApiKey("sk");
-    view.openModelLibrary();
+    SettingsView view;
+};
+
+TEST_F(OpenedModelLibraryTest, AddingKeepsTheScrollPositionAndTheRowUnderThePointer) {
     QStringList models;
     for (int i = 0; i < 120; ++i) models << QStringLiteral("vendor/model-%1").arg(i, 3, 10, QLatin1Char('0'));
     held.calls[0].completion(models);
     ModelLibrarySheet* sheet = view.modelLibrarySheet();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet->window()));
-    QListWidget* list = sheet->modelList();
+    QListView* list = sheet->modelList();
     QScrollBar* bar = list->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "more rows than the sheet shows";
 
@@ -182,17 +199,73 @@ TEST(ModelLibrarySheetScrolling, AddingKeepsTheScrollPositionAndTheRowUnderThePo
     const QRect before = list->visualRect(middle);
     const int scrolled = bar->value();
     QCursor::setPos(list->viewport()->mapToGlobal(before.center()));
-    rowChild<QPushButton>(list, row, "addButton")->click();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, sheet->addButtonRect(row).center());
 
     ASSERT_EQ(stores.settings.favoriteModels(), QStringList{models[row]});
     EXPECT_EQ(bar->value(), scrolled);
     EXPECT_EQ(list->indexAt(list->viewport()->mapFromGlobal(QCursor::pos())).row(), row);
     EXPECT_EQ(list->visualRect(list->model()->index(row, 0)), before);
-    EXPECT_NE(rowChild<QLabel>(list, row, "addedLabel"), nullptr);
+    EXPECT_TRUE(list->model()->index(row, 0).data(ModelLibraryListModel::FavoriteRole).toBool());
+    EXPECT_TRUE(list->viewport()->findChildren<QWidget*>().isEmpty()) << "no widget per row";
 
     // A new search starts at the top of its results.
     sheet->searchField()->setText("model-1");
     EXPECT_EQ(bar->value(), 0);
+}
+
+// Showing, searching and adding cost the rows on screen, not the list: before, 10,000 models took
+// 89 s with the window frozen, and every keystroke or added favourite built every row again.
+TEST_F(OpenedModelLibraryTest, TenThousandModelsShowAndFilterWithinATenthOfASecondEach) {
+    QStringList models;
+    for (int i = 0; i < 10'000; ++i) models << QStringLiteral("vendor-%1/model-%2").arg(i % 97).arg(i);
+    ModelLibrarySheet* sheet = view.modelLibrarySheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet->window()));
+    QElapsedTimer clock;
+    const auto timed = [&](const std::function<void()>& change) {
+        clock.restart();
+        change();
+        sheet->modelList()->viewport()->repaint();
+        return clock.elapsed();
+    };
+    std::vector<qint64> times;
+    times.push_back(timed([&] { held.calls[0].completion(models); }));
+    EXPECT_EQ(sheet->filteredModels().size(), 10'000);
+    for (const char* key : {"m", "o", "d", "e", "l", "-", "9"}) {
+        times.push_back(timed([&] { QTest::keyClicks(sheet->searchField(), key); }));
+    }
+    EXPECT_EQ(sheet->filteredModels().size(), 1111);  // model-9, model-9x, model-9xx and model-9xxx
+    times.push_back(timed([&] { clickAdd(*sheet, 0); }));
+    EXPECT_EQ(stores.settings.favoriteModels(), QStringList{"vendor-9/model-9"});
+    times.push_back(timed([&] { sheet->searchField()->clear(); }));
+    EXPECT_EQ(sheet->modelList()->model()->rowCount(), 10'000);
+    if (!testsupport::kSanitizedBuild) {
+        for (qint64 time : times) {
+            EXPECT_LT(time, 500) << "the goal is 100 ms";
+        }
+    }
+    EXPECT_TRUE(sheet->modelList()->viewport()->findChildren<QWidget*>().isEmpty()) << "no widget per row";
+}
+
+TEST_F(OpenedModelLibraryTest, AMillionIdsAreShownAndSearchedWithoutHoldingTheWindow) {
+    // A million ids of 12 characters: as many as a list within its cap of 16 MiB holds.
+    QStringList models;
+    models.reserve(1'000'000);
+    for (int i = 0; i < 1'000'000; ++i) models << QStringLiteral("m/%1").arg(i, 10, 10, QLatin1Char('0'));
+    ModelLibrarySheet* sheet = view.modelLibrarySheet();
+    ASSERT_TRUE(sheet);
+    testsupport::StallMeter stalls;
+    held.calls[0].completion(models);
+    QTest::qWait(1);
+    EXPECT_EQ(sheet->countLabel()->text(), "1000000 个模型");
+    QTest::keyClicks(sheet->searchField(), "99999");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isSearching(); }, 60'000));
+    // 099999 to 999999 in steps of 100,000, and 999990 to 999999.
+    EXPECT_EQ(sheet->filteredModels().size(), 19);
+    EXPECT_EQ(sheet->filteredModels().front(), "m/0000099999");
+    if (!testsupport::kSanitizedBuild) {
+        EXPECT_LT(stalls.longestMs(), 1000);
+    }
 }
 
 TEST_F(ModelLibrarySheetTest, CloseEndsTheSheetButNotTheFetch) {

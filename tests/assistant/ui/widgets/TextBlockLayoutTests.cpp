@@ -1,14 +1,22 @@
 #include "assistant/ui/widgets/TextBlockLayout.h"
 
 #include "assistant/ui/render/MarkdownTextStyles.h"
+#include "tests/support/StallMeter.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
+
+#include <unistd.h>
 
 namespace ui {
 namespace {
@@ -127,6 +135,41 @@ TEST(TextBlockLayout, AppendingWhileAskedAtThreeWidthsKeepsEachLikeAFreshLayout)
             ASSERT_EQ(grown.positionAt(QPointF(width / 2, y), width), whole.positionAt(QPointF(width / 2, y), width))
                 << width << " " << y;
         }
+    }
+}
+
+/// The process's resident memory now, in bytes.
+qint64 residentBytes() {
+    long long size = 0;
+    long long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lld %lld", &size, &pages) != 2) pages = 0;
+        std::fclose(statm);
+    }
+    return pages * ::sysconf(_SC_PAGESIZE);
+}
+
+// A line feed per character: each line keeps its place and height, not a layout of its own. Before,
+// 131,072 lines took 700 MB (a layout for each, at each of the widths asked for).
+TEST(TextBlockLayout, ManyShortLinesCostTheirPlaceAndHeightOnly) {
+    constexpr int kLines = 131'072;
+    TextBlockLayout block;
+    block.setFont(calloutFont());
+    block.setText(QStringLiteral("a\n").repeated(kLines));
+    const qint64 before = residentBytes();
+    qreal height = 0;
+    for (qreal width : {380.0, 396.0, 420.0}) height = block.height(width);
+    const qreal lineHeight = block.height(420) / (kLines + 1);
+    EXPECT_NEAR(lineHeight, std::ceil(QFontMetricsF(calloutFont()).height()), 1.0);
+
+    // Drawn and hit at its end, as a view that follows the end of the answer does.
+    QImage image(420, 600, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    block.draw(painter, QRectF(0, 600 - height, 420, height), 0, 0, QRectF(0, 0, 420, 600));
+    painter.end();
+    EXPECT_EQ(block.positionAt(QPointF(1, height - lineHeight * 1.5), 420), 2 * kLines - 2);
+    if (!testsupport::kSanitizedBuild) {
+        EXPECT_LT(residentBytes() - before, 64 * 1024 * 1024);
     }
 }
 

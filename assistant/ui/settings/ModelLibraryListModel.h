@@ -1,0 +1,40 @@
+// The rows of the model library: the ids the search finds, each known as a favourite or not. A list
+// of any length costs its view only the rows on screen; a change of the favourites only repaints.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QSet>
+#include <QStringList>
+
+namespace ui {
+
+class ModelLibraryListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole,  ///< the model id
+        FavoriteRole,           ///< true for a favourite
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    /// Replaces every row.
+    void setIds(QStringList ids);
+    /// Adds rows at the end.
+    void appendIds(const QStringList& ids);
+    const QStringList& ids() const { return ids_; }
+
+    void setFavorites(const QStringList& favorites);
+    bool isFavorite(const QString& id) const { return favorites_.contains(id); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    /// The display name (DisplayRole), the id and whether it is a favourite.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QStringList ids_;
+    QSet<QString> favorites_;
+};
+
+}  // namespace ui
