@@ -20,6 +20,8 @@
 namespace ui {
 namespace {
 
+using settingstest::generalTab;
+using settingstest::part;
 using settingstest::rowChild;
 using testsupport::LoopbackHttpServer;
 using testsupport::ScriptedResponse;
@@ -63,7 +65,7 @@ TEST_F(ModelLibraryFetchTest, AddModelOpensTheBusySheetAndFillsItFavouritesFirst
     settings().setFavoriteModels({"mistral/large"});
     server.route("/v1/models", ScriptedResponse::eventStream().hold().send(
                                    R"({"data":[{"id":"openai/gpt-4o"},{"id":"mistral/large"},{"id":"anthropic/claude"}]})"));
-    view.generalTab()->addModelButton()->click();
+    part<QPushButton>(generalTab(view), "addModelButton")->click();
 
     ModelLibrarySheet* sheet = view.modelLibrarySheet();
     ASSERT_TRUE(sheet);
@@ -92,8 +94,8 @@ TEST_F(ModelLibraryFetchTest, AFailedFetchShowsTheServiceMessage) {
 
     EXPECT_FALSE(sheet->errorLabel()->isHidden());
     EXPECT_EQ(sheet->errorLabel()->text(), "HTTP 500: upstream down");
-    EXPECT_FALSE(view.generalTab()->fetchErrorLabel()->isHidden());
-    EXPECT_EQ(view.generalTab()->fetchErrorLabel()->text(), "HTTP 500: upstream down");
+    EXPECT_FALSE(part<QLabel>(generalTab(view), "fetchErrorLabel")->isHidden());
+    EXPECT_EQ(part<QLabel>(generalTab(view), "fetchErrorLabel")->text(), "HTTP 500: upstream down");
     EXPECT_FALSE(sheet->isShowingBusyView());
     EXPECT_EQ(sheet->modelList()->count(), 0);
     EXPECT_TRUE(sheet->refreshButton()->isEnabled());
@@ -154,7 +156,7 @@ TEST_F(ModelLibrarySheetTest, AddingMarksTheRowAndFollowsTheCurrentModelRule) {
     rowChild<QPushButton>(sheet->modelList(), 3, "addButton")->click();
     EXPECT_EQ(settings().favoriteModels(), (QStringList{"anthropic/Claude-3", "mistral"}));
     EXPECT_EQ(settings().modelName(), "anthropic/Claude-3");
-    EXPECT_EQ(view.generalTab()->favoriteList()->count(), 2);
+    EXPECT_EQ(part<ReorderableListWidget>(generalTab(view), "favoriteList")->count(), 2);
 }
 
 TEST(ModelLibrarySheetScrolling, AddingKeepsTheScrollPositionAndTheRowUnderThePointer) {
