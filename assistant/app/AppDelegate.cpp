@@ -24,7 +24,9 @@ AppDelegate::AppDelegate(AppPlatform platform, AppServices services, QObject* pa
       platform_(platform),
       makeSettingsWindow_(std::move(services.makeSettingsWindow)),
       saveNow_(std::move(services.saveNow)),
-      floatingPanels_(std::move(services.panels), platform.screens, platform.clicks) {}
+      floatingPanels_(std::move(services.panels), platform.screens, platform.clicks, this) {
+    floatingPanels_.setObjectName(QStringLiteral("floatingPanels"));
+}
 
 AppDelegate::~AppDelegate() {
     if (hotkeyManager_ && assistant::GlobalHotkeyManager::activeInstance() == hotkeyManager_) {
@@ -42,7 +44,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::setupStatusBar() {
-    statusItem_ = std::make_unique<QSystemTrayIcon>();
+    statusItem_ = std::make_unique<QSystemTrayIcon>(this);
+    statusItem_->setObjectName(QStringLiteral("statusItem"));
     statusItem_->setIcon(boltIcon());
     statusItem_->setToolTip(QString::fromLatin1(kStatusItemName));
 

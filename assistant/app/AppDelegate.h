@@ -93,12 +93,6 @@ public:
     void quitApp();
     bool isQuitting() const { return quitting_; }
 
-    QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
-    QMenu* statusMenu() const { return statusMenu_.get(); }
-    assistant::GlobalHotkeyManager* hotkeyManager() const { return hotkeyManager_.get(); }
-    ui::FloatingPanelManager& floatingPanels() { return floatingPanels_; }
-    ui::SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
-
 signals:
     /// The user is told `message` through the tray: at once, or as soon as a tray is there.
     void userNotified(const QString& message);

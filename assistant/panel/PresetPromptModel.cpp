@@ -34,10 +34,14 @@ void PresetPromptModel::responseScrolled(double distanceFromBottom) {
     if (isUserScrollingResponse_) scrollCoordinator_.userDidScroll(distanceFromBottom);
 }
 
-void PresetPromptModel::choosePrompt(const CustomPrompt& prompt) {
+void PresetPromptModel::resetResponseView() {
     markdownRenderStore_.reset();
     scrollCoordinator_.setState(AutoScrollState::followingBottom);
     isUserScrollingResponse_ = false;
+}
+
+void PresetPromptModel::choosePrompt(const CustomPrompt& prompt) {
+    resetResponseView();
     activePrompt_ = prompt;
     emit faceChanged();
     if (onPhaseChange_) onPhaseChange_(PanelPhase::response);
@@ -48,9 +52,7 @@ void PresetPromptModel::choosePrompt(const CustomPrompt& prompt) {
 
 void PresetPromptModel::sendCustomPrompt() {
     if (customInput_.isEmpty()) return;
-    markdownRenderStore_.reset();
-    scrollCoordinator_.setState(AutoScrollState::followingBottom);
-    isUserScrollingResponse_ = false;
+    resetResponseView();
     isCustomMode_ = true;
     emit faceChanged();
     if (onPhaseChange_) onPhaseChange_(PanelPhase::response);
@@ -63,9 +65,7 @@ void PresetPromptModel::back() {
     // The face is leaving: what the cancellation changes in the client drives nothing.
     responseOnScreen_ = false;
     aiService_.cancel();
-    markdownRenderStore_.reset();
-    scrollCoordinator_.setState(AutoScrollState::followingBottom);
-    isUserScrollingResponse_ = false;
+    resetResponseView();
     activePrompt_.reset();
     isCustomMode_ = false;
     emit faceChanged();

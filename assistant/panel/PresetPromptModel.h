@@ -86,6 +86,8 @@ signals:
     void reasoningExpandedChanged();
 
 private:
+    /// No rendered answer, the view following the bottom, no scroll by the user under way.
+    void resetResponseView();
     void startResponse();
     void responseTextChanged();
     void isLoadingChanged();

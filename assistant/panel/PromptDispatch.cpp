@@ -1,7 +1,5 @@
 #include "assistant/panel/PromptDispatch.h"
 
-#include "Markdown/Infrastructure/Unicode.h"
-
 #include <algorithm>
 
 namespace assistant::PromptDispatch {
@@ -9,16 +7,6 @@ namespace assistant::PromptDispatch {
 namespace {
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
-// The text without Unicode white space (newlines included) at either end.
-QString trimmedOfWhiteSpace(const QString& text) {
-    const QList<uint> codePoints = text.toUcs4();
-    const auto isSpace = [](uint codePoint) { return markdown::unicode::isWhiteSpace(static_cast<char32_t>(codePoint)); };
-    const auto begin = std::find_if_not(codePoints.begin(), codePoints.end(), isSpace);
-    const auto end = std::find_if_not(codePoints.rbegin(), std::make_reverse_iterator(begin), isSpace).base();
-    const QList<uint> kept(begin, end);
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
-}
 
 }  // namespace
 
@@ -33,12 +21,6 @@ ChatRequest requestForPrompt(const CustomPrompt& prompt, const QString& selected
 
 ChatRequest requestForInstruction(const QString& instruction, const QString& selectedText) {
     return {QString(), instruction + QStringLiteral("\n\n") + selectedText};
-}
-
-QString modelDisplayName(const QString& modelId) {
-    const QString trimmed = trimmedOfWhiteSpace(modelId);
-    const qsizetype slash = trimmed.indexOf(u'/');
-    return slash < 0 ? trimmed : trimmed.sliced(slash + 1);
 }
 
 QStringList favoriteModelEntries(const QStringList& favoriteModels) {

@@ -31,10 +31,6 @@ ChatRequest requestForPrompt(const CustomPrompt& prompt, const QString& selected
 /// The instruction, two line feeds and the selection, as the user message alone.
 ChatRequest requestForInstruction(const QString& instruction, const QString& selectedText);
 
-/// The short form of a model id: trimmed of white space at both ends, then what follows the first
-/// "/" if there is one ("vendor/model-x" shows as "model-x", "a/b/c" as "b/c").
-QString modelDisplayName(const QString& modelId);
-
 /// The favourite models without their empty entries, in stored order (neither trimmed nor made
 /// unique).
 QStringList favoriteModelEntries(const QStringList& favoriteModels);

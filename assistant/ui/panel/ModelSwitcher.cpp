@@ -1,6 +1,7 @@
 #include "assistant/ui/panel/ModelSwitcher.h"
 
 #include "assistant/panel/PromptDispatch.h"
+#include "assistant/settings/ModelDisplayName.h"
 #include "assistant/settings/SettingsManager.h"
 #include "assistant/ui/panel/PanelStyle.h"
 #include "assistant/ui/widgets/Symbol.h"
@@ -44,7 +45,7 @@ ModelChip::ModelChip(QWidget* parent) : QAbstractButton(parent) {
 }
 
 void ModelChip::setModelId(const QString& modelId) {
-    setText(assistant::PromptDispatch::modelDisplayName(modelId));
+    setText(assistant::modelDisplayName(modelId));
     updateGeometry();
     update();
 }
@@ -92,7 +93,7 @@ QMenu* ModelSwitcher::menu() {
     if (menu_) menu_->deleteLater();
     menu_ = new QMenu(this);
     for (const QString& entry : assistant::PromptDispatch::favoriteModelEntries(settings_.favoriteModels())) {
-        QAction* item = menu_->addAction(assistant::PromptDispatch::modelDisplayName(entry));
+        QAction* item = menu_->addAction(assistant::modelDisplayName(entry));
         item->setData(entry);
         if (entry == settings_.modelName()) item->setIcon(checkmarkIcon(menu_->palette()));
         connect(item, &QAction::triggered, this, [this, entry] { settings_.setModelName(entry); });

@@ -2,7 +2,7 @@
 
 #include "assistant/chat/AIService.h"
 #include "assistant/panel/PresetPromptModel.h"
-#include "assistant/panel/PromptDispatch.h"
+#include "assistant/settings/ModelDisplayName.h"
 #include "assistant/settings/SettingsManager.h"
 #include "assistant/ui/panel/PanelPinButton.h"
 #include "assistant/ui/panel/PanelStyle.h"
@@ -266,7 +266,7 @@ void ResponseView::reportDistance() {
 }
 
 void ResponseView::showModelName() {
-    modelName_->setText(assistant::PromptDispatch::modelDisplayName(model_.settings().modelName()));
+    modelName_->setText(assistant::modelDisplayName(model_.settings().modelName()));
 }
 
 }  // namespace ui

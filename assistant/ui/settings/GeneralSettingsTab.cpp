@@ -30,6 +30,7 @@ GeneralSettingsTab::GeneralSettingsTab(assistant::SettingsManager& settings,
     auto* content = new QWidget;
     auto* sections = new QVBoxLayout(content);
     problemsLabel_ = new QLabel;
+    problemsLabel_->setObjectName(QStringLiteral("problemsLabel"));
     problemsLabel_->setFont(captionFont());
     problemsLabel_->setTextFormat(Qt::PlainText);
     problemsLabel_->setWordWrap(true);
@@ -99,8 +100,10 @@ QGroupBox* GeneralSettingsTab::makeApiSection() {
     auto* section = new QGroupBox(QString::fromUtf8("API 配置"));
     apiForm_ = new QFormLayout(section);
     apiKeyField_ = new QLineEdit;
+    apiKeyField_->setObjectName(QStringLiteral("apiKeyField"));
     apiKeyField_->setEchoMode(QLineEdit::Password);
     baseURLField_ = new QLineEdit;
+    baseURLField_->setObjectName(QStringLiteral("baseURLField"));
     apiForm_->addRow(QString::fromUtf8("API 密钥"), apiKeyField_);
     apiForm_->addRow(QString::fromUtf8("API 基础地址"), baseURLField_);
     return section;
@@ -112,6 +115,7 @@ QGroupBox* GeneralSettingsTab::makeModelSection() {
 
     auto* currentRow = new QHBoxLayout;
     currentModelLabel_ = new ElidedLabel;
+    currentModelLabel_->setObjectName(QStringLiteral("currentModelLabel"));
     setTextColour(currentModelLabel_, secondaryColour());
     currentModelLabel_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     currentRow->addWidget(new QLabel(QString::fromUtf8("当前模型")));
@@ -120,6 +124,7 @@ QGroupBox* GeneralSettingsTab::makeModelSection() {
     layout->addLayout(currentRow);
 
     favoriteList_ = new ReorderableListWidget;
+    favoriteList_->setObjectName(QStringLiteral("favoriteList"));
     favoriteList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     favoriteList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(favoriteList_, &ReorderableListWidget::moveRequested, &models_,
@@ -131,11 +136,13 @@ QGroupBox* GeneralSettingsTab::makeModelSection() {
     layout->addWidget(favoriteList_);
 
     noFavoritesLabel_ = new QLabel(QString::fromUtf8("还没有添加模型。"));
+    noFavoritesLabel_->setObjectName(QStringLiteral("noFavoritesLabel"));
     noFavoritesLabel_->setFont(captionFont());
     setTextColour(noFavoritesLabel_, secondaryColour());
     layout->addWidget(noFavoritesLabel_);
 
     fetchErrorLabel_ = new QLabel;
+    fetchErrorLabel_->setObjectName(QStringLiteral("fetchErrorLabel"));
     fetchErrorLabel_->setFont(captionFont());
     fetchErrorLabel_->setTextFormat(Qt::PlainText);
     fetchErrorLabel_->setWordWrap(true);
@@ -144,8 +151,10 @@ QGroupBox* GeneralSettingsTab::makeModelSection() {
 
     auto* addRow = new QHBoxLayout;
     addModelButton_ = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QString::fromUtf8("添加模型"));
+    addModelButton_->setObjectName(QStringLiteral("addModelButton"));
     connect(addModelButton_, &QPushButton::clicked, this, &GeneralSettingsTab::addModelRequested);
     busyIndicator_ = new QProgressBar;
+    busyIndicator_->setObjectName(QStringLiteral("busyIndicator"));
     busyIndicator_->setRange(0, 0);
     busyIndicator_->setTextVisible(false);
     busyIndicator_->setFixedSize(60, 12);
@@ -160,6 +169,7 @@ QGroupBox* GeneralSettingsTab::makeHotkeySection() {
     auto* section = new QGroupBox(QString::fromUtf8("快捷键"));
     auto* row = new QHBoxLayout(section);
     hotkeyKeyCap_ = new QLabel(QString::fromUtf8(kHotkeyKeyCapText));
+    hotkeyKeyCap_->setObjectName(QStringLiteral("hotkeyKeyCap"));
     hotkeyKeyCap_->setAlignment(Qt::AlignCenter);
     hotkeyKeyCap_->setMinimumWidth(100);
     QColor background = secondaryColour();

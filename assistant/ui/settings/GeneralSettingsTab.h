@@ -43,18 +43,6 @@ public:
     /// The height of the favourites list for `count` favourites: 28 per row and 8 more, at most 180.
     static int favoriteListHeight(int count);
 
-    QLineEdit* apiKeyField() const { return apiKeyField_; }
-    QLineEdit* baseURLField() const { return baseURLField_; }
-    QWidget* accountSection() const { return accountSection_; }
-    ElidedLabel* currentModelLabel() const { return currentModelLabel_; }
-    ReorderableListWidget* favoriteList() const { return favoriteList_; }
-    QLabel* noFavoritesLabel() const { return noFavoritesLabel_; }
-    QLabel* fetchErrorLabel() const { return fetchErrorLabel_; }
-    QPushButton* addModelButton() const { return addModelButton_; }
-    QProgressBar* busyIndicator() const { return busyIndicator_; }
-    QLabel* hotkeyKeyCap() const { return hotkeyKeyCap_; }
-    QLabel* problemsLabel() const { return problemsLabel_; }
-
 signals:
     /// "添加模型" was pressed.
     void addModelRequested();

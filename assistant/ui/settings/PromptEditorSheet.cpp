@@ -18,11 +18,17 @@ PromptEditorSheet::PromptEditorSheet(const assistant::CustomPrompt& prompt, QWid
     : QDialog(parent), prompt_(prompt) {
     setWindowModality(Qt::WindowModal);
     setFixedSize(kWidth, kHeight);
+    build();
+    connectSignals();
+    updateContents();
+}
 
+void PromptEditorSheet::build() {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(12);
 
     header_ = new QLabel;
+    header_->setObjectName(QStringLiteral("headerLabel"));
     header_->setFont(headlineFont());
     layout->addWidget(header_);
 
@@ -31,6 +37,7 @@ PromptEditorSheet::PromptEditorSheet(const assistant::CustomPrompt& prompt, QWid
 
     auto* iconRow = new QHBoxLayout;
     iconField_ = new QLineEdit(prompt_.icon);
+    iconField_->setObjectName(QStringLiteral("iconField"));
     iconField_->setFrame(false);
     iconField_->setFont(withColourEmoji(titleFont()));
     iconField_->setFixedSize(40, 32);
@@ -41,6 +48,7 @@ PromptEditorSheet::PromptEditorSheet(const assistant::CustomPrompt& prompt, QWid
     form->addRow(iconRow);
 
     titleField_ = new QLineEdit(prompt_.title);
+    titleField_->setObjectName(QStringLiteral("titleField"));
     form->addRow(QString::fromUtf8("名称"), titleField_);
 
     auto* promptBox = new QVBoxLayout;
@@ -49,6 +57,7 @@ PromptEditorSheet::PromptEditorSheet(const assistant::CustomPrompt& prompt, QWid
     promptNote->setFont(captionFont());
     setTextColour(promptNote, secondaryColour());
     promptField_ = new QPlainTextEdit(prompt_.systemPrompt);
+    promptField_->setObjectName(QStringLiteral("promptField"));
     promptField_->setFont(bodyFont());
     promptField_->setFixedHeight(100);
     promptField_->setTabChangesFocus(true);
@@ -73,7 +82,9 @@ PromptEditorSheet::PromptEditorSheet(const assistant::CustomPrompt& prompt, QWid
 
     auto* buttons = new QHBoxLayout;
     cancelButton_ = new QPushButton(QString::fromUtf8("取消"));
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     saveButton_ = new QPushButton(QString::fromUtf8("保存"));
+    saveButton_->setObjectName(QStringLiteral("saveButton"));
     // Return presses "保存" wherever the focus is, unless a multi-line field takes it as a line break.
     cancelButton_->setAutoDefault(false);
     saveButton_->setAutoDefault(false);
@@ -82,7 +93,9 @@ PromptEditorSheet::PromptEditorSheet(const assistant::CustomPrompt& prompt, QWid
     buttons->addStretch();
     buttons->addWidget(saveButton_);
     layout->addLayout(buttons);
+}
 
+void PromptEditorSheet::connectSignals() {
     connect(iconField_, &QLineEdit::textChanged, this, [this](const QString& text) { prompt_.icon = text; });
     connect(titleField_, &QLineEdit::textChanged, this, [this](const QString& text) {
         prompt_.title = text;
@@ -100,8 +113,6 @@ PromptEditorSheet::PromptEditorSheet(const assistant::CustomPrompt& prompt, QWid
     });
     // Escape, "取消" and the window's own close all end here.
     connect(this, &QDialog::rejected, this, &PromptEditorSheet::cancelRequested);
-
-    updateContents();
 }
 
 bool PromptEditorSheet::canSave() const { return !prompt_.title.isEmpty() && !prompt_.systemPrompt.isEmpty(); }

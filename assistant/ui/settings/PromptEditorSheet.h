@@ -27,13 +27,6 @@ public:
     /// Both the title and the prompt text are non-empty (untrimmed: a space counts).
     bool canSave() const;
 
-    QLabel* headerLabel() const { return header_; }
-    QLineEdit* iconField() const { return iconField_; }
-    QLineEdit* titleField() const { return titleField_; }
-    QPlainTextEdit* promptField() const { return promptField_; }
-    QPushButton* cancelButton() const { return cancelButton_; }
-    QPushButton* saveButton() const { return saveButton_; }
-
 signals:
     /// "保存": the copy as it is now. The sheet then closes.
     void saveRequested(const assistant::CustomPrompt& prompt);
@@ -41,6 +34,8 @@ signals:
     void cancelRequested();
 
 private:
+    void build();
+    void connectSignals();
     void updateContents();
 
     assistant::CustomPrompt prompt_;

@@ -19,8 +19,11 @@ SettingsView::SettingsView(assistant::SettingsManager& settings, assistant::Mode
     setFixedSize(kWidth, kHeight);
 
     tabs_ = new QTabWidget;
+    tabs_->setObjectName(QStringLiteral("tabs"));
     generalTab_ = new GeneralSettingsTab(settings_, models_);
+    generalTab_->setObjectName(QStringLiteral("generalTab"));
     promptsTab_ = new PromptsSettingsTab(settings_);
+    promptsTab_->setObjectName(QStringLiteral("promptsTab"));
     tabs_->addTab(generalTab_, QIcon::fromTheme(QStringLiteral("preferences-system")), QString::fromUtf8("通用"));
     tabs_->addTab(promptsTab_, QIcon::fromTheme(QStringLiteral("mail-message")), QString::fromUtf8("提示词"));
     tabs_->setCurrentIndex(0);

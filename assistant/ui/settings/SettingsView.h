@@ -49,9 +49,6 @@ public:
     /// "添加模型": opens the model library and starts a fetch.
     void openModelLibrary();
 
-    QTabWidget* tabs() const { return tabs_; }
-    GeneralSettingsTab* generalTab() const { return generalTab_; }
-    PromptsSettingsTab* promptsTab() const { return promptsTab_; }
     /// The open sheets, or nullptr.
     ModelLibrarySheet* modelLibrarySheet() const { return modelLibrarySheet_; }
     PromptEditorSheet* promptEditorSheet() const { return promptEditorSheet_; }

@@ -59,8 +59,10 @@ protected:
         return {panels,
                 [this] {
                     ++settingsReads;
-                    return std::make_unique<ui::SettingsWindow>(new ui::SettingsView(
+                    auto window = std::make_unique<ui::SettingsWindow>(new ui::SettingsView(
                         environment.settings, assistant::ModelSelectionController::networkFetcher(environment.network)));
+                    lastSettingsWindow = window.get();
+                    return window;
                 },
                 [this](std::function<void()> saved) {
                     environment.settings.flushApiKey(delegate.get(), std::move(saved));
@@ -81,6 +83,15 @@ protected:
         return QString::fromStdString(testing::internal::GetCapturedStdout()).split(u'\n', Qt::SkipEmptyParts);
     }
 
+    /// The tray icon, once started, and its menu.
+    QSystemTrayIcon* statusItem() const { return delegate->findChild<QSystemTrayIcon*>("statusItem"); }
+    QMenu* statusMenu() const { return statusItem()->contextMenu(); }
+    ui::FloatingPanelManager& floatingPanels() const {
+        return *delegate->findChild<ui::FloatingPanelManager*>("floatingPanels");
+    }
+    /// The settings window the delegate made last (it keeps one at a time).
+    ui::SettingsWindow* settingsWindow() const { return lastSettingsWindow; }
+
     /// The selection the next copy brings; nothing when absent.
     void selectText(std::optional<QString> text) { selection = std::move(text); }
 
@@ -99,6 +110,7 @@ protected:
     platform::InMemoryGlobalClickMonitor clicks;
     platform::InMemoryAccessibilityCheck accessibility;
     int settingsReads = 0;
+    ui::SettingsWindow* lastSettingsWindow = nullptr;
     std::unique_ptr<AppDelegate> delegate = std::make_unique<AppDelegate>(
         AppPlatform{hotkeys, pasteboard, copyCommand, clicks, environment.screens, accessibility}, countingServices());
 };
@@ -111,10 +123,10 @@ protected:
 TEST_F(AppDelegateTest, StartUpBuildsTheTrayMenuAndRegistersTheHotkeyWithoutLoadingSettings) {
     EXPECT_EQ(launch(), (QStringList{kEventHandlerLine, kHotkeyLine}));
 
-    ASSERT_NE(delegate->statusItem(), nullptr);
-    EXPECT_FALSE(delegate->statusItem()->icon().isNull());
-    EXPECT_EQ(delegate->statusItem()->contextMenu(), delegate->statusMenu());
-    const QList<QAction*> items = delegate->statusMenu()->actions();
+    ASSERT_NE(statusItem(), nullptr);
+    EXPECT_FALSE(statusItem()->icon().isNull());
+    ASSERT_NE(statusMenu(), nullptr);
+    const QList<QAction*> items = statusMenu()->actions();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0]->text(), QString::fromUtf8("设置..."));
     EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -124,11 +136,11 @@ TEST_F(AppDelegateTest, StartUpBuildsTheTrayMenuAndRegistersTheHotkeyWithoutLoad
 
     ASSERT_EQ(hotkeys.registrations().size(), 1);
     EXPECT_EQ(hotkeys.registrations()[0].key, QKeyCombination(Qt::MetaModifier, Qt::Key_E));
-    EXPECT_EQ(GlobalHotkeyManager::activeInstance().get(), delegate->hotkeyManager());
+    EXPECT_NE(GlobalHotkeyManager::activeInstance(), nullptr);
     EXPECT_EQ(accessibility.askCount(), 1);
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
     EXPECT_EQ(settingsReads, 0) << "nothing loads the settings at start";
-    EXPECT_TRUE(delegate->floatingPanels().controllers().isEmpty());
+    EXPECT_TRUE(floatingPanels().controllers().isEmpty());
 }
 
 TEST_F(UntrustedAppDelegateTest, StartUpTellsOnceThatTheWindowSystemRefusesAndGoesOn) {
@@ -146,9 +158,9 @@ TEST_F(AppDelegateTest, HotkeyHeldByAnotherProgramIsToldOnceAndLeavesTheMenuWork
     EXPECT_TRUE(notices[0].contains("Super+E")) << notices[0].toStdString();
     EXPECT_TRUE(notices[0].contains(QString::fromUtf8("已被其他程序占用"))) << notices[0].toStdString();
 
-    delegate->statusMenu()->actions()[0]->trigger();
-    ASSERT_NE(delegate->settingsWindow(), nullptr);
-    EXPECT_TRUE(delegate->settingsWindow()->isVisible());
+    statusMenu()->actions()[0]->trigger();
+    ASSERT_NE(settingsWindow(), nullptr);
+    EXPECT_TRUE(settingsWindow()->isVisible());
     EXPECT_EQ(notices.size(), 1);
 }
 
@@ -171,7 +183,7 @@ TEST(AppDelegateNotice, EachCauseNamesTheKey) {
 
 TEST_F(AppDelegateTest, TrayIconIsNamedZarvo) {
     launch();
-    EXPECT_EQ(delegate->statusItem()->toolTip(), "zarvo");
+    EXPECT_EQ(statusItem()->toolTip(), "zarvo");
 }
 
 /// Where the keyboard is when the user presses a key equivalent of the tray menu.
@@ -184,18 +196,18 @@ protected:
     QWidget* keyboardTarget() {
         switch (GetParam()) {
         case KeyboardIn::panel: {
-            delegate->floatingPanels().show({700, 500}, "text");
-            ui::FloatingPanelController* panel = delegate->floatingPanels().controllers().front();
+            floatingPanels().show({700, 500}, "text");
+            ui::FloatingPanelController* panel = floatingPanels().controllers().front();
             auto* field = panel->panel()->findChild<QLineEdit*>();
             field->setFocus();
             return field;
         }
         case KeyboardIn::settingsWindow:
             delegate->openSettings();
-            return delegate->settingsWindow();
+            return settingsWindow();
         case KeyboardIn::openMenu:
-            delegate->statusMenu()->popup({100, 100});
-            return delegate->statusMenu();
+            statusMenu()->popup({100, 100});
+            return statusMenu();
         }
         return nullptr;
     }
@@ -205,8 +217,8 @@ TEST_P(AppDelegateShortcutTest, CommaOpensTheSettingsAndQQuits) {
     launch();
     QWidget* target = keyboardTarget();
     ASSERT_NE(target, nullptr);
-    QAction* settingsItem = delegate->statusMenu()->actions()[0];
-    QAction* quitItem = delegate->statusMenu()->actions()[2];
+    QAction* settingsItem = statusMenu()->actions()[0];
+    QAction* quitItem = statusMenu()->actions()[2];
     QSignalSpy settingsChosen(settingsItem, &QAction::triggered);
     QSignalSpy quitChosen(quitItem, &QAction::triggered);
     // Quitting is seen on the item: the test's event loop goes on.
@@ -214,11 +226,11 @@ TEST_P(AppDelegateShortcutTest, CommaOpensTheSettingsAndQQuits) {
 
     QTest::keyClick(target, Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(settingsChosen.count(), 1);
-    ASSERT_NE(delegate->settingsWindow(), nullptr);
-    EXPECT_TRUE(delegate->settingsWindow()->isVisible());
-    EXPECT_FALSE(delegate->statusMenu()->isVisible()) << "the menu closes as when an item is clicked";
+    ASSERT_NE(settingsWindow(), nullptr);
+    EXPECT_TRUE(settingsWindow()->isVisible());
+    EXPECT_FALSE(statusMenu()->isVisible()) << "the menu closes as when an item is clicked";
 
-    QTest::keyClick(GetParam() == KeyboardIn::settingsWindow ? delegate->settingsWindow() : target, Qt::Key_Q,
+    QTest::keyClick(GetParam() == KeyboardIn::settingsWindow ? settingsWindow() : target, Qt::Key_Q,
                     Qt::ControlModifier);
     EXPECT_EQ(quitChosen.count(), 1);
     // Other keys still reach the focused widget.
@@ -237,9 +249,9 @@ TEST_F(AppDelegateTest, HotkeyOpensAPanelWithTheSelectionWhereThePointerIsAfterT
     // The pointer moves while the capture polls the clipboard.
     pasteboard.setChangeCountReadHook([this](int) { environment.screens.setPointerLocation({300, 600}); });
     pressHotkey();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate->floatingPanels().controllers().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !floatingPanels().controllers().isEmpty(); }, 5000));
 
-    ui::FloatingPanelController& panel = *delegate->floatingPanels().controllers().front();
+    ui::FloatingPanelController& panel = *floatingPanels().controllers().front();
     EXPECT_EQ(panel.session().selectedText(), "the selection");
     EXPECT_EQ(*panel.panelFrame(), (assistant::GlobalRect{300 - 105, 600 - 10 - 244, 210, 244}));
     EXPECT_EQ(pasteboard.string(), std::nullopt) << "the clipboard is given back as it was: empty";
@@ -250,9 +262,9 @@ TEST_F(AppDelegateTest, EachPressOpensAnotherPanel) {
     launch();
     selectText("once");
     pressHotkey();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->floatingPanels().controllers().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return floatingPanels().controllers().size() == 1; }, 5000));
     pressHotkey();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->floatingPanels().controllers().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return floatingPanels().controllers().size() == 2; }, 5000));
 }
 
 TEST_F(AppDelegateTest, SelectionOfSpacesOpensAPanelAndNoSelectionOpensNone) {
@@ -262,23 +274,23 @@ TEST_F(AppDelegateTest, SelectionOfSpacesOpensAPanelAndNoSelectionOpensNone) {
     pressHotkey();
     settle();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing selected: nothing logged";
-    EXPECT_TRUE(delegate->floatingPanels().controllers().isEmpty());
+    EXPECT_TRUE(floatingPanels().controllers().isEmpty());
 
     selectText("");
     pressHotkey();
     settle();
-    EXPECT_TRUE(delegate->floatingPanels().controllers().isEmpty()) << "empty text opens nothing";
+    EXPECT_TRUE(floatingPanels().controllers().isEmpty()) << "empty text opens nothing";
 
     selectText("   ");
     pressHotkey();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->floatingPanels().controllers().size() == 1; }, 5000));
-    EXPECT_EQ(delegate->floatingPanels().controllers().front()->session().selectedText(), "   ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return floatingPanels().controllers().size() == 1; }, 5000));
+    EXPECT_EQ(floatingPanels().controllers().front()->session().selectedText(), "   ");
 }
 
 TEST_F(AppDelegateTest, SettingsComeForwardWhileOpenAndAreMadeAnewOnceClosed) {
     launch();
     delegate->openSettings();
-    ui::SettingsWindow* first = delegate->settingsWindow();
+    ui::SettingsWindow* first = settingsWindow();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->windowTitle(), QString::fromUtf8("zarvo 设置"));
@@ -286,20 +298,20 @@ TEST_F(AppDelegateTest, SettingsComeForwardWhileOpenAndAreMadeAnewOnceClosed) {
     EXPECT_EQ(settingsReads, 1);
 
     delegate->openSettings();
-    EXPECT_EQ(delegate->settingsWindow(), first) << "the open window comes forward";
+    EXPECT_EQ(settingsWindow(), first) << "the open window comes forward";
 
     QPointer<ui::SettingsView> firstView = first->view();
     first->close();
     delegate->openSettings();
-    EXPECT_NE(delegate->settingsWindow()->view(), firstView.data()) << "a closed window is replaced with a fresh view";
+    EXPECT_NE(settingsWindow()->view(), firstView.data()) << "a closed window is replaced with a fresh view";
     EXPECT_TRUE(firstView.isNull()) << "the closed window is released";
-    EXPECT_TRUE(delegate->settingsWindow()->isVisible());
+    EXPECT_TRUE(settingsWindow()->isVisible());
 }
 
 TEST_F(AppDelegateTest, QuitEndsTheEventLoopAndTheDelegateGivesTheHotkeyBack) {
     launch();
     bool ended = false;
-    QTimer::singleShot(0, [&] { delegate->statusMenu()->actions()[2]->trigger(); });
+    QTimer::singleShot(0, [&] { statusMenu()->actions()[2]->trigger(); });
     QTimer::singleShot(5000, [&] { QCoreApplication::exit(1); });
     ended = QCoreApplication::exec() == 0;
     EXPECT_TRUE(ended);
@@ -327,7 +339,7 @@ TEST_F(AppDelegateTest, QuitClosesEveryPanelItsOwnWayAndEndsOnceTheKeyJustTypedI
                                    .data(R"({"choices":[{"delta":{"content":"partial"}}]})")
                                    .hold()
                                    .done());
-    ui::FloatingPanelManager& panels = delegate->floatingPanels();
+    ui::FloatingPanelManager& panels = floatingPanels();
     ui::FloatingPanelController& answering = *panels.controller(panels.show({400, 500}, "one"));
     answering.view()->model().choosePrompt(environment.settings.customPrompts().front());
     QPointer<assistant::AIService> request(&answering.session().aiService());
@@ -345,15 +357,15 @@ TEST_F(AppDelegateTest, QuitClosesEveryPanelItsOwnWayAndEndsOnceTheKeyJustTypedI
         storedAtTheEnd = environment.keychain.item(QString::fromLatin1(assistant::KeychainHelper::kServiceIdentifier),
                                                    "apiKey");
     });
-    QTimer::singleShot(0, [&] { delegate->statusMenu()->actions()[2]->trigger(); });
+    QTimer::singleShot(0, [&] { statusMenu()->actions()[2]->trigger(); });
     qint64 elapsed = 0;
     EXPECT_EQ(runUntilQuit(std::chrono::seconds(10), &elapsed), 0);
     EXPECT_GE(elapsed, 250) << "the keyring's answer was waited for";
     EXPECT_EQ(storedAtTheEnd, QByteArray("sk-typed-just-now"));
     EXPECT_TRUE(panels.controllers().isEmpty()) << "pinned or not";
     EXPECT_TRUE(request.isNull()) << "the request went with its panel";
-    EXPECT_FALSE(delegate->settingsWindow()->isVisible());
-    EXPECT_FALSE(delegate->statusItem()->isVisible());
+    EXPECT_FALSE(settingsWindow()->isVisible());
+    EXPECT_FALSE(statusItem()->isVisible());
     EXPECT_FALSE(panels.isWatchingOutsideClicks());
     environment.server.release();
 }
@@ -377,7 +389,7 @@ TEST_F(AppDelegateTest, NoPanelOpensOnceQuitting) {
     EXPECT_TRUE(delegate->isQuitting());
     pressHotkey();
     settle();
-    EXPECT_TRUE(delegate->floatingPanels().controllers().isEmpty());
+    EXPECT_TRUE(floatingPanels().controllers().isEmpty());
 }
 
 }  // namespace

@@ -35,20 +35,6 @@ TEST(PromptDispatch, InstructionThenTwoLineFeedsThenSelection) {
     EXPECT_EQ(requestForInstruction("  ", "S"), (ChatRequest{"", "  \n\nS"}));
 }
 
-TEST(PromptDispatch, ModelDisplayName) {
-    const std::pair<QString, QString> cases[] = {
-        {"vendor/model-x", "model-x"},
-        {" a/b/c ", "b/c"},
-        {"gpt-4o", "gpt-4o"},
-        {"x/", ""},
-        {"/lead", "lead"},
-        {"\n\u3000openai/gpt-4o\u00A0\t", "gpt-4o"},
-        {"  ", ""},
-        {"", ""},
-    };
-    for (const auto& [id, expected] : cases) EXPECT_EQ(modelDisplayName(id), expected) << id.toStdString();
-}
-
 TEST(PromptDispatch, FavouriteEntriesDropOnlyEmptyOnes) {
     EXPECT_EQ(favoriteModelEntries({"", "m1"}), QStringList{"m1"});
     EXPECT_EQ(favoriteModelEntries({"", ""}), QStringList{});

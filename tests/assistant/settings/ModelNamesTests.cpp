@@ -13,6 +13,10 @@ TEST(ModelDisplayName, DropsTheVendorPrefix) {
         {"  a/b/c \n", "b/c"},
         {"\tgpt-4o  ", "gpt-4o"},
         {"vendor/", ""},
+        {"/lead", "lead"},
+        {"\n\u3000openai/gpt-4o\u00A0\t", "gpt-4o"},
+        {"\u2028x\u2029", "x"},
+        {"  ", ""},
         {"", ""},
     };
     for (const auto& [id, shown] : cases) {

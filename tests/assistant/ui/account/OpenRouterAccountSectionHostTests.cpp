@@ -200,7 +200,7 @@ TEST_F(OpenRouterAccountSectionHostTest, IsRowThreeOfTheApiSectionAndStopsWhenTh
     SettingsWindow settingsWindow(view);
     view->setAccountSection(newHost());
     QObject::connect(view, &SettingsView::disappeared, host, &OpenRouterAccountSectionHost::cancel);
-    EXPECT_EQ(view->generalTab()->accountSection(), host);
+    EXPECT_TRUE(view->findChild<GeneralSettingsTab*>("generalTab")->isAncestorOf(host));
 
     settingsWindow.show();
     EXPECT_FALSE(host->isVisible()) << "the default endpoint is not OpenRouter";

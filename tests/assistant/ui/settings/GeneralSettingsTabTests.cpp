@@ -28,7 +28,9 @@
 namespace ui {
 namespace {
 
+using settingstest::generalTab;
 using settingstest::HeldFetcher;
+using settingstest::part;
 using settingstest::rowChild;
 using settingstest::rowWidget;
 
@@ -37,7 +39,8 @@ protected:
     GeneralSettingsTabTest() : view(settings(), held.fetcher()) {}
 
     assistant::SettingsManager& settings() { return stores.settings; }
-    GeneralSettingsTab& tab() { return *view.generalTab(); }
+    GeneralSettingsTab& tab() { return generalTab(view); }
+    ReorderableListWidget* favoriteList() { return part<ReorderableListWidget>(tab(), "favoriteList"); }
     QString storedKey() {
         const std::optional<QByteArray> secret =
             stores.keychain.item(QString::fromLatin1(assistant::KeychainHelper::kServiceIdentifier), "apiKey");
@@ -51,18 +54,18 @@ protected:
 
 TEST_F(GeneralSettingsTabTest, WindowHasTwoTabsAtItsFixedSize) {
     EXPECT_EQ(view.size(), QSize(520, 460));
-    ASSERT_EQ(view.tabs()->count(), 2);
-    EXPECT_EQ(view.tabs()->tabText(0), "通用");
-    EXPECT_EQ(view.tabs()->tabText(1), "提示词");
-    EXPECT_EQ(view.tabs()->currentIndex(), 0);
-    EXPECT_EQ(tab().hotkeyKeyCap()->text(), "Super+E");
-    EXPECT_GE(tab().hotkeyKeyCap()->minimumWidth(), 100);
+    ASSERT_EQ(part<QTabWidget>(view, "tabs")->count(), 2);
+    EXPECT_EQ(part<QTabWidget>(view, "tabs")->tabText(0), "通用");
+    EXPECT_EQ(part<QTabWidget>(view, "tabs")->tabText(1), "提示词");
+    EXPECT_EQ(part<QTabWidget>(view, "tabs")->currentIndex(), 0);
+    EXPECT_EQ(part<QLabel>(tab(), "hotkeyKeyCap")->text(), "Super+E");
+    EXPECT_GE(part<QLabel>(tab(), "hotkeyKeyCap")->minimumWidth(), 100);
     EXPECT_FALSE(view.isModelLibraryPresented());
     EXPECT_FALSE(view.editingPrompt());
 }
 
 TEST_F(GeneralSettingsTabTest, EveryKeystrokeChangesTheKeyAndOneSaveFollowsThePause) {
-    QLineEdit* field = tab().apiKeyField();
+    QLineEdit* field = part<QLineEdit>(tab(), "apiKeyField");
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
     // Each keystroke ("\b" erases) and the key after it.
     const std::pair<const char*, const char*> keystrokes[] = {
@@ -84,7 +87,7 @@ TEST_F(GeneralSettingsTabTest, EveryKeystrokeChangesTheKeyAndOneSaveFollowsThePa
 
 TEST_F(GeneralSettingsTabTest, ClosingTheWindowSavesTheKeyJustTyped) {
     view.show();
-    QTest::keyClicks(tab().apiKeyField(), "sk-9");
+    QTest::keyClicks(part<QLineEdit>(tab(), "apiKeyField"), "sk-9");
     view.hide();
     EXPECT_EQ(stores.keychain.saveCount(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !settings().hasUnsavedApiKey(); }));
@@ -93,22 +96,22 @@ TEST_F(GeneralSettingsTabTest, ClosingTheWindowSavesTheKeyJustTyped) {
 
 TEST_F(GeneralSettingsTabTest, AKeyringFailureIsShownInTheWindowOnceUntilResolved) {
     stores.keychain.setFailure(QString("no answer from the Secret Service"));
-    QTest::keyClicks(tab().apiKeyField(), "sk-1");
+    QTest::keyClicks(part<QLineEdit>(tab(), "apiKeyField"), "sk-1");
     settings().flushApiKey();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !settings().hasUnsavedApiKey(); }));
     const QString message = QString::fromUtf8("API 密钥未能保存到钥匙串：no answer from the Secret Service");
-    EXPECT_FALSE(tab().problemsLabel()->isHidden());
-    EXPECT_EQ(tab().problemsLabel()->text(), message);
+    EXPECT_FALSE(part<QLabel>(tab(), "problemsLabel")->isHidden());
+    EXPECT_EQ(part<QLabel>(tab(), "problemsLabel")->text(), message);
 
     // A second window does not say it again.
     SettingsView second(settings(), held.fetcher());
-    EXPECT_TRUE(second.generalTab()->problemsLabel()->isHidden());
+    EXPECT_TRUE(part<QLabel>(generalTab(second), "problemsLabel")->isHidden());
 
     stores.keychain.setFailure(std::nullopt);
-    QTest::keyClicks(tab().apiKeyField(), "2");
+    QTest::keyClicks(part<QLineEdit>(tab(), "apiKeyField"), "2");
     settings().flushApiKey();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !settings().hasUnsavedApiKey(); }));
-    EXPECT_TRUE(tab().problemsLabel()->isHidden());
+    EXPECT_TRUE(part<QLabel>(tab(), "problemsLabel")->isHidden());
     EXPECT_EQ(storedKey(), "sk-12");
 }
 
@@ -125,18 +128,17 @@ TEST(GeneralSettingsTabFileTest, TheNoticeOfAFileKeptAsideGoesOnceTheFixedBaseUR
     assistant::SettingsManager settings(defaults, keychain);
     HeldFetcher held;
     SettingsView view(settings, held.fetcher());
-    GeneralSettingsTab& tab = *view.generalTab();
-    ASSERT_FALSE(tab.problemsLabel()->isHidden());
-    EXPECT_TRUE(tab.problemsLabel()->text().contains("settings.json.unreadable-"))
-        << tab.problemsLabel()->text().toStdString();
+    const QLabel* problems = part<QLabel>(generalTab(view), "problemsLabel");
+    ASSERT_FALSE(problems->isHidden());
+    EXPECT_TRUE(problems->text().contains("settings.json.unreadable-")) << problems->text().toStdString();
 
-    QTest::keyClicks(tab.baseURLField(), "https://llm.example.org/v1");
-    EXPECT_TRUE(tab.problemsLabel()->isHidden()) << tab.problemsLabel()->text().toStdString();
+    QTest::keyClicks(part<QLineEdit>(generalTab(view), "baseURLField"), "https://llm.example.org/v1");
+    EXPECT_TRUE(problems->isHidden()) << problems->text().toStdString();
     EXPECT_EQ(platform::JsonFileDefaultsStore(path).string("apiBaseURL"), "https://llm.example.org/v1");
 }
 
 TEST_F(GeneralSettingsTabTest, EveryKeystrokeInTheBaseURLFieldIsStored) {
-    QLineEdit* field = tab().baseURLField();
+    QLineEdit* field = part<QLineEdit>(tab(), "baseURLField");
     EXPECT_EQ(field->text(), "https://api.openai.com/v1");
     field->end(false);
     QTest::keyClick(field, Qt::Key_Backspace);
@@ -151,8 +153,8 @@ TEST_F(GeneralSettingsTabTest, EveryKeystrokeInTheBaseURLFieldIsStored) {
 TEST_F(GeneralSettingsTabTest, FieldsFollowChangesMadeElsewhere) {
     settings().setApiKey("from elsewhere");
     settings().setApiBaseURL("http://other");
-    EXPECT_EQ(tab().apiKeyField()->text(), "from elsewhere");
-    EXPECT_EQ(tab().baseURLField()->text(), "http://other");
+    EXPECT_EQ(part<QLineEdit>(tab(), "apiKeyField")->text(), "from elsewhere");
+    EXPECT_EQ(part<QLineEdit>(tab(), "baseURLField")->text(), "http://other");
     settings().flushApiKey();
     EXPECT_EQ(stores.keychain.saveCount(), 1) << "showing a value stores nothing";
 }
@@ -167,13 +169,13 @@ TEST_F(GeneralSettingsTabTest, AKeystrokeDropsTheFetchedListAndStopsTheRunningFe
 
     sheet->refreshButton()->click();
     ASSERT_EQ(held.calls.size(), 2u);
-    EXPECT_FALSE(tab().busyIndicator()->isHidden());
+    EXPECT_FALSE(part<QProgressBar>(tab(), "busyIndicator")->isHidden());
     EXPECT_FALSE(sheet->refreshButton()->isEnabled());
 
-    QTest::keyClicks(tab().apiKeyField(), "x");
+    QTest::keyClicks(part<QLineEdit>(tab(), "apiKeyField"), "x");
     EXPECT_TRUE(view.modelSelection().availableModels().isEmpty());
     EXPECT_TRUE(sheet->filteredModels().isEmpty());
-    EXPECT_TRUE(tab().busyIndicator()->isHidden());
+    EXPECT_TRUE(part<QProgressBar>(tab(), "busyIndicator")->isHidden());
     EXPECT_TRUE(sheet->refreshButton()->isEnabled());
     EXPECT_TRUE(held.calls[1].context.isNull());
 
@@ -184,13 +186,13 @@ TEST_F(GeneralSettingsTabTest, AKeystrokeDropsTheFetchedListAndStopsTheRunningFe
 }
 
 TEST_F(GeneralSettingsTabTest, AddModelNeedsAKeyAndABaseURL) {
-    EXPECT_FALSE(tab().addModelButton()->isEnabled());
-    QTest::keyClicks(tab().apiKeyField(), " ");  // spaces count as a key
-    EXPECT_TRUE(tab().addModelButton()->isEnabled());
-    tab().baseURLField()->selectAll();
-    QTest::keyClick(tab().baseURLField(), Qt::Key_Delete);
+    EXPECT_FALSE(part<QPushButton>(tab(), "addModelButton")->isEnabled());
+    QTest::keyClicks(part<QLineEdit>(tab(), "apiKeyField"), " ");  // spaces count as a key
+    EXPECT_TRUE(part<QPushButton>(tab(), "addModelButton")->isEnabled());
+    part<QLineEdit>(tab(), "baseURLField")->selectAll();
+    QTest::keyClick(part<QLineEdit>(tab(), "baseURLField"), Qt::Key_Delete);
     EXPECT_EQ(settings().apiBaseURL(), "");
-    EXPECT_FALSE(tab().addModelButton()->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(tab(), "addModelButton")->isEnabled());
     view.openModelLibrary();
     EXPECT_TRUE(held.calls.empty());
 }
@@ -201,15 +203,15 @@ TEST_F(GeneralSettingsTabTest, FavouriteListHeights) {
         QStringList favorites;
         for (int i = 0; i < count; ++i) favorites << QString("vendor/model-%1").arg(i);
         settings().setFavoriteModels(favorites);
-        EXPECT_EQ(tab().favoriteList()->count(), count);
-        EXPECT_EQ(tab().favoriteList()->minimumHeight(), height) << count;
-        EXPECT_EQ(tab().favoriteList()->maximumHeight(), height) << count;
-        EXPECT_TRUE(tab().noFavoritesLabel()->isHidden());
+        EXPECT_EQ(favoriteList()->count(), count);
+        EXPECT_EQ(favoriteList()->minimumHeight(), height) << count;
+        EXPECT_EQ(favoriteList()->maximumHeight(), height) << count;
+        EXPECT_TRUE(part<QLabel>(tab(), "noFavoritesLabel")->isHidden());
     }
     settings().setFavoriteModels({});
-    EXPECT_TRUE(tab().favoriteList()->isHidden());
-    EXPECT_FALSE(tab().noFavoritesLabel()->isHidden());
-    EXPECT_EQ(tab().noFavoritesLabel()->text(), "还没有添加模型。");
+    EXPECT_TRUE(favoriteList()->isHidden());
+    EXPECT_FALSE(part<QLabel>(tab(), "noFavoritesLabel")->isHidden());
+    EXPECT_EQ(part<QLabel>(tab(), "noFavoritesLabel")->text(), "还没有添加模型。");
 }
 
 TEST_F(GeneralSettingsTabTest, ChoosingAFavouriteKeepsTheListWhereItWas) {
@@ -218,7 +220,7 @@ TEST_F(GeneralSettingsTabTest, ChoosingAFavouriteKeepsTheListWhereItWas) {
     settings().setFavoriteModels(favorites);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QListWidget* list = tab().favoriteList();
+    QListWidget* list = favoriteList();
     QScrollBar* bar = list->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     bar->setValue(bar->maximum());
@@ -239,11 +241,11 @@ TEST_F(GeneralSettingsTabTest, ChoosingAFavouriteKeepsTheListWhereItWas) {
 TEST_F(GeneralSettingsTabTest, FavouriteRowsShowDisplayNamesAndMarkTheCurrentModel) {
     settings().setFavoriteModels({"openai/gpt-4o", "anthropic/claude"});
     settings().setModelName("anthropic/claude");
-    QListWidget* list = tab().favoriteList();
+    QListWidget* list = favoriteList();
     EXPECT_EQ(rowChild<ElidedLabel>(list, 0, "")->fullText(), "gpt-4o");
     EXPECT_EQ(rowChild<QLabel>(list, 0, "currentModelMark"), nullptr);
     EXPECT_NE(rowChild<QLabel>(list, 1, "currentModelMark"), nullptr);
-    EXPECT_EQ(tab().currentModelLabel()->fullText(), "claude");
+    EXPECT_EQ(part<ElidedLabel>(tab(), "currentModelLabel")->fullText(), "claude");
     EXPECT_GE(list->visualItemRect(list->item(0)).height(), 28);
 }
 
@@ -252,7 +254,7 @@ TEST_F(GeneralSettingsTabTest, ClickingARowChoosesItsModel) {
     settings().setModelName("a");
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QListWidget* list = tab().favoriteList();
+    QListWidget* list = favoriteList();
     QWidget* label = rowChild<ElidedLabel>(list, 1, "");
     QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
     EXPECT_EQ(settings().modelName(), "b");
@@ -262,23 +264,23 @@ TEST_F(GeneralSettingsTabTest, ClickingARowChoosesItsModel) {
 TEST_F(GeneralSettingsTabTest, RemovingFavouritesFollowsTheCurrentModel) {
     settings().setFavoriteModels({"a", "b"});
     settings().setModelName("a");
-    rowChild<QToolButton>(tab().favoriteList(), 0, "removeButton")->click();
+    rowChild<QToolButton>(favoriteList(), 0, "removeButton")->click();
     EXPECT_EQ(settings().favoriteModels(), QStringList{"b"});
     EXPECT_EQ(settings().modelName(), "b");
-    EXPECT_NE(rowChild<QLabel>(tab().favoriteList(), 0, "currentModelMark"), nullptr);
+    EXPECT_NE(rowChild<QLabel>(favoriteList(), 0, "currentModelMark"), nullptr);
 
-    rowChild<QToolButton>(tab().favoriteList(), 0, "removeButton")->click();
+    rowChild<QToolButton>(favoriteList(), 0, "removeButton")->click();
     EXPECT_TRUE(settings().favoriteModels().isEmpty());
     EXPECT_EQ(settings().modelName(), "");
-    EXPECT_EQ(tab().currentModelLabel()->fullText(), "未选择");
+    EXPECT_EQ(part<ElidedLabel>(tab(), "currentModelLabel")->fullText(), "未选择");
 }
 
 TEST_F(GeneralSettingsTabTest, DraggingAFavouriteReordersAndStores) {
     settings().setFavoriteModels({"a", "b", "c"});
-    emit tab().favoriteList()->moveRequested({2}, 0);
+    emit favoriteList()->moveRequested({2}, 0);
     EXPECT_EQ(settings().favoriteModels(), (QStringList{"c", "a", "b"}));
     EXPECT_EQ(stores.defaults.stringList("favoriteModels"), (QStringList{"c", "a", "b"}));
-    EXPECT_EQ(rowWidget(tab().favoriteList(), 0)->findChild<ElidedLabel*>()->fullText(), "c");
+    EXPECT_EQ(rowWidget(favoriteList(), 0)->findChild<ElidedLabel*>()->fullText(), "c");
 }
 
 TEST_F(GeneralSettingsTabTest, AccountSectionIsTheThirdRowOfTheAPISection) {
@@ -289,8 +291,8 @@ TEST_F(GeneralSettingsTabTest, AccountSectionIsTheThirdRowOfTheAPISection) {
     EXPECT_EQ(group->title(), "API 配置");
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    EXPECT_GT(section->y(), tab().baseURLField()->y());
-    EXPECT_EQ(tab().accountSection(), section);
+    EXPECT_GT(section->y(), part<QLineEdit>(tab(), "baseURLField")->y());
+    EXPECT_TRUE(tab().isAncestorOf(section));
 }
 
 TEST_F(GeneralSettingsTabTest, ClosingTheWindowCancelsTheFetchAndSaysSo) {

@@ -26,6 +26,8 @@
 namespace ui {
 namespace {
 
+using settingstest::generalTab;
+using settingstest::part;
 using testsupport::LoopbackHttpServer;
 using testsupport::ScriptedResponse;
 
@@ -72,7 +74,7 @@ TEST_F(ModelLibraryFetchTest, AddModelOpensTheBusySheetAndFillsItFavouritesFirst
     settings().setFavoriteModels({"mistral/large"});
     server.route("/v1/models", ScriptedResponse::eventStream().hold().send(
                                    R"({"data":[{"id":"openai/gpt-4o"},{"id":"mistral/large"},{"id":"anthropic/claude"}]})"));
-    view.generalTab()->addModelButton()->click();
+    part<QPushButton>(generalTab(view), "addModelButton")->click();
 
     ModelLibrarySheet* sheet = view.modelLibrarySheet();
     ASSERT_TRUE(sheet);
@@ -101,8 +103,8 @@ TEST_F(ModelLibraryFetchTest, AFailedFetchShowsTheServiceMessage) {
 
     EXPECT_FALSE(sheet->errorLabel()->isHidden());
     EXPECT_EQ(sheet->errorLabel()->text(), "HTTP 500: upstream down");
-    EXPECT_FALSE(view.generalTab()->fetchErrorLabel()->isHidden());
-    EXPECT_EQ(view.generalTab()->fetchErrorLabel()->text(), "HTTP 500: upstream down");
+    EXPECT_FALSE(part<QLabel>(generalTab(view), "fetchErrorLabel")->isHidden());
+    EXPECT_EQ(part<QLabel>(generalTab(view), "fetchErrorLabel")->text(), "HTTP 500: upstream down");
     EXPECT_FALSE(sheet->isShowingBusyView());
     EXPECT_EQ(sheet->modelList()->model()->rowCount(), 0);
     EXPECT_TRUE(sheet->refreshButton()->isEnabled());
@@ -163,7 +165,7 @@ TEST_F(ModelLibrarySheetTest, AddingMarksTheRowAndFollowsTheCurrentModelRule) {
     clickAdd(*sheet, 3);
     EXPECT_EQ(settings().favoriteModels(), (QStringList{"anthropic/Claude-3", "mistral"}));
     EXPECT_EQ(settings().modelName(), "anthropic/Claude-3");
-    EXPECT_EQ(view.generalTab()->favoriteList()->count(), 2);
+    EXPECT_EQ(part<ReorderableListWidget>(generalTab(view), "favoriteList")->count(), 2);
 }
 
 // A sheet just opened, its fetch held for the test to answer.

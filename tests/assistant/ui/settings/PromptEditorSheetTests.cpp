@@ -1,5 +1,6 @@
 #include "assistant/ui/settings/PromptEditorSheet.h"
 
+#include "tests/assistant/ui/settings/SettingsTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QLabel>
@@ -15,6 +16,7 @@ namespace ui {
 namespace {
 
 using assistant::CustomPrompt;
+using settingstest::part;
 
 class PromptEditorSheetTest : public ::testing::Test {
 protected:
@@ -34,20 +36,20 @@ TEST_F(PromptEditorSheetTest, ANewPromptStartsEmptyAndCannotBeSavedUntilTitled) 
     open(CustomPrompt::make("star", "", "{{text}}"));
     EXPECT_EQ(sheet->size(), QSize(420, 380));
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(sheet->headerLabel()->text(), "新建提示词");
-    EXPECT_EQ(sheet->iconField()->text(), "star");
-    EXPECT_EQ(sheet->titleField()->text(), "");
-    EXPECT_EQ(sheet->promptField()->toPlainText(), "{{text}}");
-    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    EXPECT_EQ(part<QLabel>(*sheet, "headerLabel")->text(), "新建提示词");
+    EXPECT_EQ(part<QLineEdit>(*sheet, "iconField")->text(), "star");
+    EXPECT_EQ(part<QLineEdit>(*sheet, "titleField")->text(), "");
+    EXPECT_EQ(part<QPlainTextEdit>(*sheet, "promptField")->toPlainText(), "{{text}}");
+    EXPECT_FALSE(part<QPushButton>(*sheet, "saveButton")->isEnabled());
 
-    QTest::keyClicks(sheet->titleField(), "T");
-    EXPECT_EQ(sheet->headerLabel()->text(), "编辑提示词");
-    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+    QTest::keyClicks(part<QLineEdit>(*sheet, "titleField"), "T");
+    EXPECT_EQ(part<QLabel>(*sheet, "headerLabel")->text(), "编辑提示词");
+    EXPECT_TRUE(part<QPushButton>(*sheet, "saveButton")->isEnabled());
 }
 
 TEST_F(PromptEditorSheetTest, SaveIsEnabledOnlyWithATitleAndAPromptText) {
     open(CustomPrompt::make("i", "title", "text"));
-    EXPECT_EQ(sheet->headerLabel()->text(), "编辑提示词");
+    EXPECT_EQ(part<QLabel>(*sheet, "headerLabel")->text(), "编辑提示词");
     struct Case {
         const char* title;
         const char* text;
@@ -61,17 +63,17 @@ TEST_F(PromptEditorSheetTest, SaveIsEnabledOnlyWithATitleAndAPromptText) {
         {"t", " ", true, "编辑提示词"},
     };
     for (const Case& c : cases) {
-        sheet->titleField()->setText(c.title);
-        sheet->promptField()->setPlainText(c.text);
-        EXPECT_EQ(sheet->saveButton()->isEnabled(), c.enabled) << c.title << "/" << c.text;
-        EXPECT_EQ(sheet->headerLabel()->text(), QString::fromUtf8(c.header));
+        part<QLineEdit>(*sheet, "titleField")->setText(c.title);
+        part<QPlainTextEdit>(*sheet, "promptField")->setPlainText(c.text);
+        EXPECT_EQ(part<QPushButton>(*sheet, "saveButton")->isEnabled(), c.enabled) << c.title << "/" << c.text;
+        EXPECT_EQ(part<QLabel>(*sheet, "headerLabel")->text(), QString::fromUtf8(c.header));
     }
 }
 
 TEST_F(PromptEditorSheetTest, EscapeCancelsAndDropsTheEdits) {
     open(CustomPrompt::make("i", "title", "text"));
-    QTest::keyClicks(sheet->titleField(), " more");
-    QTest::keyClick(sheet->titleField(), Qt::Key_Escape);
+    QTest::keyClicks(part<QLineEdit>(*sheet, "titleField"), " more");
+    QTest::keyClick(part<QLineEdit>(*sheet, "titleField"), Qt::Key_Escape);
     EXPECT_EQ(cancelled->count(), 1);
     EXPECT_EQ(saved->count(), 0);
     EXPECT_FALSE(sheet->isVisible());
@@ -80,12 +82,12 @@ TEST_F(PromptEditorSheetTest, EscapeCancelsAndDropsTheEdits) {
 TEST_F(PromptEditorSheetTest, ReturnSavesOnlyWhileSavingIsAllowed) {
     const CustomPrompt original = CustomPrompt::make("i", "", "text");
     open(original);
-    QTest::keyClick(sheet->titleField(), Qt::Key_Return);
+    QTest::keyClick(part<QLineEdit>(*sheet, "titleField"), Qt::Key_Return);
     EXPECT_EQ(saved->count(), 0);
     EXPECT_TRUE(sheet->isVisible());
 
-    QTest::keyClicks(sheet->titleField(), "named");
-    QTest::keyClick(sheet->titleField(), Qt::Key_Return);
+    QTest::keyClicks(part<QLineEdit>(*sheet, "titleField"), "named");
+    QTest::keyClick(part<QLineEdit>(*sheet, "titleField"), Qt::Key_Return);
     ASSERT_EQ(saved->count(), 1);
     const CustomPrompt result = saved->at(0).at(0).value<CustomPrompt>();
     EXPECT_EQ(result.id, original.id);
@@ -97,8 +99,8 @@ TEST_F(PromptEditorSheetTest, ReturnSavesOnlyWhileSavingIsAllowed) {
 
 TEST_F(PromptEditorSheetTest, ReturnInThePromptTextIsALineBreak) {
     open(CustomPrompt::make("i", "title", "text"));
-    sheet->promptField()->moveCursor(QTextCursor::End);
-    QTest::keyClick(sheet->promptField(), Qt::Key_Return);
+    part<QPlainTextEdit>(*sheet, "promptField")->moveCursor(QTextCursor::End);
+    QTest::keyClick(part<QPlainTextEdit>(*sheet, "promptField"), Qt::Key_Return);
     EXPECT_EQ(saved->count(), 0);
     EXPECT_EQ(sheet->prompt().systemPrompt, "text\n");
 }

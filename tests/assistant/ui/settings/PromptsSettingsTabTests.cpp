@@ -23,6 +23,7 @@ namespace ui {
 namespace {
 
 using assistant::CustomPrompt;
+using settingstest::part;
 using settingstest::rowChild;
 
 QStringList titles(const QList<CustomPrompt>& prompts) {
@@ -40,7 +41,7 @@ protected:
     }
 
     assistant::SettingsManager& settings() { return stores.settings; }
-    PromptsSettingsTab& tab() { return *view.promptsTab(); }
+    PromptsSettingsTab& tab() { return *part<PromptsSettingsTab>(view, "promptsTab"); }
     QListWidget* list() { return tab().promptList(); }
     // The prompts as stored, read back from the defaults store.
     QStringList storedTitles() {
@@ -77,7 +78,7 @@ TEST_F(PromptsSettingsTabTest, RowsShowThePromptsInStoredOrder) {
 
 TEST_F(PromptsSettingsTabTest, DroppingTheLastRowOnTheFirstMovesItToTheTop) {
     view.show();
-    view.tabs()->setCurrentWidget(&tab());
+    part<QTabWidget>(view, "tabs")->setCurrentWidget(&tab());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
 
     list()->setCurrentRow(2);
@@ -99,7 +100,7 @@ TEST_F(PromptsSettingsTabTest, ChangesKeepTheScrollPositionAndTheRowUnderThePoin
     for (int i = 0; i < 40; ++i) many << CustomPrompt::make("⭐", QStringLiteral("prompt %1").arg(i), "text");
     settings().setCustomPrompts(many);
     view.show();
-    view.tabs()->setCurrentWidget(&tab());
+    part<QTabWidget>(view, "tabs")->setCurrentWidget(&tab());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QScrollBar* bar = list()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
@@ -157,8 +158,8 @@ TEST_F(PromptsSettingsTabTest, AddingThenCancellingLeavesTheListAlone) {
     tab().addButton()->click();
     PromptEditorSheet* sheet = view.promptEditorSheet();
     ASSERT_TRUE(sheet);
-    QTest::keyClicks(sheet->titleField(), "draft");
-    sheet->cancelButton()->click();
+    QTest::keyClicks(part<QLineEdit>(*sheet, "titleField"), "draft");
+    part<QPushButton>(*sheet, "cancelButton")->click();
     EXPECT_FALSE(view.editingPrompt());
     EXPECT_EQ(view.promptEditorSheet(), nullptr);
     EXPECT_EQ(stores.defaults.writeCount(), writes);
@@ -169,8 +170,8 @@ TEST_F(PromptsSettingsTabTest, ANewPromptSavedWithOnlyATitleIsAppended) {
     tab().addButton()->click();
     PromptEditorSheet* sheet = view.promptEditorSheet();
     ASSERT_TRUE(sheet);
-    QTest::keyClicks(sheet->titleField(), "new");
-    sheet->saveButton()->click();
+    QTest::keyClicks(part<QLineEdit>(*sheet, "titleField"), "new");
+    part<QPushButton>(*sheet, "saveButton")->click();
 
     ASSERT_EQ(settings().customPrompts().size(), 4);
     const CustomPrompt& added = settings().customPrompts().last();
@@ -187,12 +188,12 @@ TEST_F(PromptsSettingsTabTest, AnEditedPromptKeepsItsPlace) {
     PromptEditorSheet* sheet = view.promptEditorSheet();
     ASSERT_TRUE(sheet);
     ASSERT_EQ(view.editingPrompt(), original);
-    EXPECT_EQ(sheet->titleField()->text(), "two");
+    EXPECT_EQ(part<QLineEdit>(*sheet, "titleField")->text(), "two");
 
-    sheet->titleField()->selectAll();
-    QTest::keyClicks(sheet->titleField(), "2nd");
-    sheet->iconField()->setText("✌");
-    sheet->saveButton()->click();
+    part<QLineEdit>(*sheet, "titleField")->selectAll();
+    QTest::keyClicks(part<QLineEdit>(*sheet, "titleField"), "2nd");
+    part<QLineEdit>(*sheet, "iconField")->setText("✌");
+    part<QPushButton>(*sheet, "saveButton")->click();
 
     EXPECT_EQ(storedTitles(), (QStringList{"one", "2nd", "three"}));
     const CustomPrompt& saved = settings().customPrompts()[1];

@@ -1,9 +1,11 @@
 // What the settings window tests share: settings over in-memory stores, a fetcher the test answers
-// by hand, and access to the rows of the window's lists.
+// by hand, and access to the window's parts by their object names and to the rows of its lists.
 #pragma once
 
 #include "assistant/settings/ModelSelectionController.h"
 #include "assistant/settings/SettingsManager.h"
+#include "assistant/ui/settings/GeneralSettingsTab.h"
+#include "assistant/ui/settings/SettingsView.h"
 #include "tests/support/platform/InMemoryDefaultsStore.h"
 #include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/HeldModelListFetcher.h"
@@ -21,6 +23,16 @@ struct TestSettings {
 };
 
 using HeldFetcher = testsupport::HeldModelListFetcher;
+
+/// The part of `root` named `name` (at any depth), or nullptr.
+template <typename T>
+T* part(const QObject& root, const char* name) {
+    return root.findChild<T*>(QString::fromLatin1(name));
+}
+
+inline GeneralSettingsTab& generalTab(const SettingsView& view) {
+    return *part<GeneralSettingsTab>(view, "generalTab");
+}
 
 /// The widget of row `row`, and a child of it by object name.
 inline QWidget* rowWidget(QListWidget* list, int row) { return list->itemWidget(list->item(row)); }
