@@ -105,20 +105,23 @@ public:
 
     /// The value of the current node, made on first use; the cursor must have been started from
     /// a node value, and the node must be one of its tree.
-    const Markup& value() {
-        std::size_t known = path_.size() - 1;
+    const Markup& value() { return valueAt(depth()); }
+    /// The value of the node at `depth` on the current path (0 for the root), as value() does.
+    const Markup& valueAt(std::size_t depth) {
+        precondition(depth < path_.size(), "A cursor can only give the values of the nodes on its path");
+        std::size_t known = depth;
         while (!path_[known].value) {
             precondition(known > 0 && !path_[known - 1].substitutes, "A cursor node without a value");
             --known;
         }
-        for (std::size_t at = known + 1; at < path_.size(); ++at) {
+        for (std::size_t at = known + 1; at <= depth; ++at) {
             const Frame& parent = path_[at - 1];
             const MarkupDataRef& parentData = parent.value->dataRef();
             path_[at].value = makeMarkup(std::make_shared<const MarkupData>(
                 AbsoluteRawMarkup{*path_[at].node, {{parentData->id().rootId, path_[at].childId}, parent.nextIndex - 1}},
                 parentData));
         }
-        return *path_.back().value;
+        return *path_[depth].value;
     }
 
 private:

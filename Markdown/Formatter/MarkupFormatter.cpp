@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace markdown {
 
@@ -401,8 +402,7 @@ void MarkupFormatter::enterBlock(const Markup& block) {
 }
 
 void MarkupFormatter::visit(const Markup& node) {
-    const std::size_t base = tasks_.size();
-    if (base == 0) {
+    if (!cursor_) {
         // What the walk learns on its way down, learnt once for a node formatted in its place.
         linkTextDepth_ = 0;
         inTableCell_ = false;
@@ -429,66 +429,42 @@ void MarkupFormatter::visit(const Markup& node) {
             }
         }
     }
-    tasks_.push_back(Task(node, Step::enter));
-    while (tasks_.size() > base) {
-        Task task = std::move(tasks_.back());
-        tasks_.pop_back();
-        switch (task.step) {
-            case Step::enter:
-                if (!isInline(task.node.kind())) {
-                    enterBlock(task.node);
-                }
-                task.node.accept(*this);
-                break;
-            case Step::finish:
-                finish(task);
-                break;
-            case Step::reprint:
-                beginAtomic(task.node, true);
-                break;
-            case Step::children:
-                visitNextChild(std::move(task));
-                break;
+    Cursor cursor(node);
+    Cursor* const outerCursor = std::exchange(cursor_, &cursor);
+    while (cursor.next()) {
+        if (!cursor.entering()) {
+            if (cursor.note().finish) {
+                finish(cursor.value(), cursor.note());
+            }
+        } else if (cursor.note().reprint) {
+            beginAtomic(cursor.value(), true);
+        } else if (cursor.depth() > 0 && cursor.raw().kind() == MarkupKind::text) {
+            // Texts print from the raw tree, without a node value of their own.
+            printTextRun(cursor.valueAt(cursor.depth() - 1), cursor.indexInParent(), true);
+            cursor.skipChildren();
+        } else {
+            const Markup& current = cursor.value();
+            if (!isInline(current.kind())) {
+                enterBlock(current);
+            }
+            descending_ = false;
+            current.accept(*this);
+            if (!descending_) {
+                cursor.skipChildren();
+            }
         }
         if (movable_ && mustMove(movable_->saved)) {
             moveToNewLine();
         }
     }
+    cursor_ = outerCursor;
 }
 
-void MarkupFormatter::descend(const Markup& node, bool finish, bool secondAttempt) {
+void MarkupFormatter::descend(bool finish, bool secondAttempt) {
+    descending_ = true;
     if (finish) {
-        tasks_.push_back(Task(node, Step::finish, state_, secondAttempt));
+        cursor_->note() = Pending{true, false, secondAttempt, state_};
     }
-    if (node.childCount() > 0) {
-        Task cursor(node, Step::children);
-        cursor.nextChild = node.children().begin();
-        tasks_.push_back(std::move(cursor));
-    }
-}
-
-void MarkupFormatter::visitNextChild(Task cursor) {
-    const int64_t index = cursor.childIndex++;
-    const RawMarkup& raw = *cursor.node.raw().markup;
-    if (index >= raw.childCount()) {
-        return;
-    }
-    const MarkupKind kind = raw.child(index)->kind();
-    if (kind == MarkupKind::text) {
-        // Texts print from the raw tree, without a node value of their own.
-        const Markup parent = cursor.node;
-        ++cursor.nextChild;
-        tasks_.push_back(std::move(cursor));
-        printTextRun(parent, index, true);
-        return;
-    }
-    const Markup child = *cursor.nextChild;
-    ++cursor.nextChild;
-    tasks_.push_back(std::move(cursor));
-    if (!isInline(kind)) {
-        enterBlock(child);
-    }
-    child.accept(*this);
 }
 
 void MarkupFormatter::defaultVisit(const Markup& node) {
@@ -497,11 +473,10 @@ void MarkupFormatter::defaultVisit(const Markup& node) {
         return;
     }
     separateBlock(node);
-    descend(node);
+    descend();
 }
 
-void MarkupFormatter::finish(const Task& task) {
-    const Markup& node = task.node;
+void MarkupFormatter::finish(const Markup& node, const Pending& pending) {
     switch (node.kind()) {
         case MarkupKind::emphasis:
         case MarkupKind::strong:
@@ -546,15 +521,15 @@ void MarkupFormatter::finish(const Task& task) {
             }
             print(")", node);
             --linkTextDepth_;
-            if (movable_ && !task.secondAttempt && tasks_.size() == movable_->finishTask) {
+            if (movable_ && !pending.secondAttempt && cursor_->depth() == movable_->depth) {
                 movable_.reset();
             }
-            if (task.secondAttempt) {
+            if (pending.secondAttempt) {
                 --reprintDepth_;
-            } else if (needsReprint(node, task.saved)) {
-                restoreState(task.saved);
+            } else if (needsReprint(node, pending.saved)) {
+                restoreState(pending.saved);
                 queueNewline();
-                tasks_.push_back(Task(node, Step::reprint, State(), true));
+                reprint();
             }
             break;
         }
@@ -593,7 +568,7 @@ void MarkupFormatter::moveToNewLine() {
     // again at every level.
     MovableInline moving = std::move(*movable_);
     movable_.reset();
-    tasks_.erase(tasks_.begin() + static_cast<std::ptrdiff_t>(moving.finishTask), tasks_.end());
+    cursor_->returnTo(moving.depth);
     restoreState(moving.saved);
     linkTextDepth_ = moving.linkTextDepth;
     emphasisMarkers_.resize(moving.emphasisDepth);
@@ -601,21 +576,26 @@ void MarkupFormatter::moveToNewLine() {
     closedEmphasisMarker_ = moving.closedEmphasisMarker;
     closedEmphasisEnd_ = moving.closedEmphasisEnd;
     queueNewline();
-    tasks_.push_back(Task(moving.node, Step::reprint, State(), true));
+    reprint();
+}
+
+void MarkupFormatter::reprint() {
+    cursor_->note() = Pending{false, true, true, State()};
+    cursor_->repeat();
 }
 
 void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
     const State saved = state_;
     if (!secondAttempt && !movable_ && mayMove(node, saved)) {
-        movable_ = MovableInline{node,           tasks_.size(),          saved,
+        movable_ = MovableInline{node,           cursor_->depth(),       saved,
                                  linkTextDepth_, emphasisMarkers_.size(), strikethroughDepth_,
                                  closedEmphasisMarker_, closedEmphasisEnd_};
     }
     ++linkTextDepth_;
     reprintDepth_ += secondAttempt;
     print(node.kind() == MarkupKind::image ? "![" : node.kind() == MarkupKind::inlineAttributes ? "^[" : "[", node);
-    tasks_.push_back(Task(node, Step::finish, saved, secondAttempt));
-    descend(node);
+    cursor_->note() = Pending{true, false, secondAttempt, saved};
+    descend();
 }
 
 // MARK: - Blocks
@@ -626,11 +606,11 @@ void MarkupFormatter::separateBlock(const Markup& node) {
     }
 }
 
-void MarkupFormatter::visitDocument(const Document& node) { descend(node); }
+void MarkupFormatter::visitDocument(const Document&) { descend(); }
 
 void MarkupFormatter::visitParagraph(const Paragraph& node) {
     separateBlock(node);
-    descend(node);
+    descend();
 }
 
 bool MarkupFormatter::printsATX(const Heading& heading) const {
@@ -669,7 +649,7 @@ void MarkupFormatter::visitHeading(const Heading& node) {
         print(std::string(static_cast<std::size_t>(clampedHeadingLevel(node.level())), '#'), node);
         print(" ", node);
     }
-    descend(node, true);
+    descend(true);
 }
 
 void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
@@ -765,7 +745,7 @@ void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
         print("> ", node);
         state_.atLineStart = true;
     }
-    descend(node);
+    descend();
 }
 
 void MarkupFormatter::visitList(const Markup& node) {
@@ -779,7 +759,7 @@ void MarkupFormatter::visitList(const Markup& node) {
             ensurePendingNewlines(2);
         }
     }
-    descend(node);
+    descend();
 }
 
 void MarkupFormatter::visitUnorderedList(const UnorderedList& node) { visitList(node); }
@@ -817,7 +797,7 @@ void MarkupFormatter::visitListItem(const ListItem& node) {
             queueNewline();
         }
     }
-    descend(node);
+    descend();
 }
 
 void MarkupFormatter::visitBlockDirective(const BlockDirective& node) {
@@ -841,7 +821,7 @@ void MarkupFormatter::visitBlockDirective(const BlockDirective& node) {
         print(" {", node);
         queueNewline();
         ++directiveDepth_;
-        descend(node, true);
+        descend(true);
     }
 }
 
@@ -856,7 +836,7 @@ void MarkupFormatter::printDoxygenCommand(const Markup& node, std::string_view n
     if (parameter) {
         print(*parameter + " ", node);
     }
-    descend(node);
+    descend();
 }
 
 void MarkupFormatter::visitDoxygenDiscussion(const DoxygenDiscussion& node) {
@@ -1005,13 +985,13 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
 void MarkupFormatter::visitEmphasis(const Emphasis& node) {
     enterEmphasis(node);
     print(emphasisDelimiter(node), node);
-    descend(node, true);
+    descend(true);
 }
 
 void MarkupFormatter::visitStrong(const Strong& node) {
     enterEmphasis(node);
     print(emphasisDelimiter(node), node);
-    descend(node, true);
+    descend(true);
 }
 
 std::string_view MarkupFormatter::strikethroughDelimiter() const {
@@ -1022,7 +1002,7 @@ std::string_view MarkupFormatter::strikethroughDelimiter() const {
 void MarkupFormatter::visitStrikethrough(const Strikethrough& node) {
     print(strikethroughDelimiter(), node);
     ++strikethroughDepth_;
-    descend(node, true);
+    descend(true);
 }
 
 void MarkupFormatter::visitInlineCode(const InlineCode& node) {

@@ -1,6 +1,7 @@
 // Printing a document tree back to Markdown text.
 #pragma once
 
+#include "Markdown/Base/MarkupCursor.h"
 #include "Markdown/Formatter/MarkupFormatterOptions.h"
 #include "Markdown/Visitor/MarkupWalker.h"
 
@@ -16,7 +17,7 @@ namespace markdown {
 /// A walker that prints each node it visits as Markdown, under its options. A visit never writes a
 /// newline itself: it asks for newlines, and the next print writes them, each followed by the line
 /// prefix (quote markers, list indentation, directive indentation, the custom prefix) of what is
-/// printed after it. The walk keeps its own stack, so trees of any depth print without recursion.
+/// printed after it. The walk goes through a cursor, so trees of any depth print without recursion.
 class MarkupFormatter final : public MarkupWalker<MarkupFormatter> {
 public:
     using Options = MarkupFormatterOptions;
@@ -100,20 +101,17 @@ public:
     std::optional<std::string> numeralPrefix(const Markup& listItem) const;
 
 private:
-    enum class Step : uint8_t { enter, finish, reprint, children };
-    struct Task {
-        Task(Markup node, Step step) : node(std::move(node)), step(step) {}
-        Task(Markup node, Step step, State saved, bool secondAttempt)
-            : node(std::move(node)), step(step), saved(saved), secondAttempt(secondAttempt) {}
-
-        Markup node;
-        Step step;
-        State saved;
+    /// What the walk keeps for a node from its enter to its exit.
+    struct Pending {
+        /// The node's exit prints its end (finish).
+        bool finish = false;
+        /// The node is entered again to be printed a second time, on a new line.
+        bool reprint = false;
         bool secondAttempt = false;
-        // For `children`: the next child of the node to visit.
-        int64_t childIndex = 0;
-        MarkupChildren::Iterator nextChild;
+        /// The state before the node was printed.
+        State saved;
     };
+    using Cursor = MarkupCursor<Pending>;
 
     /// The line prefix walked from the element up to the root.
     std::string blockLinePrefix(const Markup& element) const;
@@ -127,12 +125,13 @@ private:
     void restoreState(const State& saved);
     void append(std::string_view text, int64_t length);
 
-    /// Schedules the node's children, then its finish step.
-    void descend(const Markup& node, bool finish = false, bool secondAttempt = false);
+    /// Has the children of the node being entered walked, then (with `finish`) its finish.
+    void descend(bool finish = false, bool secondAttempt = false);
     /// A list of either kind: apart from a preceding sibling by a blank line unless it is nested.
     void visitList(const Markup& node);
-    void finish(const Task& task);
-    void visitNextChild(Task cursor);
+    void finish(const Markup& node, const Pending& pending);
+    /// Has the node the cursor stands on entered again for its second attempt.
+    void reprint();
     /// Prints the parent's text at `index`: with `wholeRun`, the run of adjacent texts it begins
     /// (and nothing for a text inside a run), else that text alone.
     void printTextRun(const Markup& parent, int64_t index, bool wholeRun);
@@ -166,7 +165,9 @@ private:
 
     std::string result_;
     State state_;
-    std::vector<Task> tasks_;
+    /// The walk under way, and whether the node being entered has its children walked.
+    Cursor* cursor_ = nullptr;
+    bool descending_ = false;
     // What the walk knows of the ancestors of the node it prints.
     int64_t linkTextDepth_ = 0;
     bool inTableCell_ = false;
@@ -199,7 +200,7 @@ private:
     /// the walk knew when it began.
     struct MovableInline {
         Markup node;
-        std::size_t finishTask;
+        std::size_t depth;
         State saved;
         int64_t linkTextDepth;
         std::size_t emphasisDepth;
