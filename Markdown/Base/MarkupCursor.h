@@ -117,9 +117,9 @@ public:
         for (std::size_t at = known + 1; at <= depth; ++at) {
             const Frame& parent = path_[at - 1];
             const MarkupDataRef& parentData = parent.value->dataRef();
-            path_[at].value = makeMarkup(std::make_shared<const MarkupData>(
-                AbsoluteRawMarkup{*path_[at].node, {{parentData->id().rootId, path_[at].childId}, parent.nextIndex - 1}},
-                parentData));
+            const MarkupMetadata metadata{{parentData->id().rootId, path_[at].childId}, parent.nextIndex - 1};
+            AbsoluteRawMarkup raw{*path_[at].node, metadata};
+            path_[at].value = makeMarkup(std::make_shared<const MarkupData>(std::move(raw), parentData));
         }
         return *path_[depth].value;
     }

@@ -10,34 +10,6 @@
 
 namespace markdown {
 
-// Text whose code points are all below U+0300 (no combining marks, no joiners, no prefixes there)
-// or common punctuation (dashes, quotation marks, the ellipsis) has one character per code point,
-// a carriage return before a line feed aside; anything else is counted by ICU.
-int64_t MarkupFormatter::characterCount(std::string_view text) {
-    int64_t count = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            count += !(byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
-            ++i;
-        } else if (byte >= 0xC2 && byte < 0xCC && i + 1 < text.size() &&
-                   (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-            // U+0080 to U+02FF.
-            ++count;
-            i += 2;
-        } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   ((static_cast<unsigned char>(text[i + 2]) >= 0x90 && static_cast<unsigned char>(text[i + 2]) <= 0xA7) ||
-                    (static_cast<unsigned char>(text[i + 2]) >= 0xB0 && static_cast<unsigned char>(text[i + 2]) <= 0xBF))) {
-            // U+2010 to U+2027 and U+2030 to U+203F.
-            ++count;
-            i += 3;
-        } else {
-            return static_cast<int64_t>(unicode::graphemeClusterCount(text));
-        }
-    }
-    return count;
-}
-
 namespace {
 
 bool isDoxygenCommand(MarkupKind kind) {
@@ -138,110 +110,6 @@ int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1
 }  // namespace
 
 MarkupFormatter::MarkupFormatter(Options formattingOptions) : formattingOptions(std::move(formattingOptions)) {}
-
-// MARK: - Output machinery
-
-void MarkupFormatter::append(std::string_view text, int64_t length) {
-    result_ += text;
-    state_.resultBytes = result_.size();
-    state_.currentLength += length;
-    state_.lastLineLength += length;
-}
-
-void MarkupFormatter::ensurePendingNewlines(int64_t atLeast) {
-    state_.queuedNewlines += std::max<int64_t>(0, atLeast - (state_.queuedNewlines + state_.newlineStreak));
-}
-
-void MarkupFormatter::addressPendingNewlines(const Markup& element) {
-    if (state_.queuedNewlines < 1) {
-        return;
-    }
-    const std::string prefix = linePrefix(element);
-    const int64_t prefixLength = characterCount(prefix);
-    for (int64_t i = 0; i < state_.queuedNewlines; ++i) {
-        result_ += '\n';
-        result_ += prefix;
-    }
-    state_.resultBytes = result_.size();
-    state_.currentLength += state_.queuedNewlines * (1 + prefixLength);
-    state_.lineNumber += state_.queuedNewlines;
-    state_.newlineStreak += state_.queuedNewlines;
-    state_.lastLineLength = prefixLength;
-    state_.queuedNewlines = 0;
-    state_.atLineStart = true;
-    state_.afterListMarker = false;
-}
-
-void MarkupFormatter::print(std::string_view text, const Markup& element) {
-    addressPendingNewlines(element);
-    if (result_.empty()) {
-        const std::string prefix = linePrefix(element);
-        append(prefix, characterCount(prefix));
-    }
-    append(text, characterCount(text));
-    state_.newlineStreak = 0;
-    if (!text.empty()) {
-        state_.atLineStart = false;
-        state_.afterListMarker = false;
-    }
-}
-
-void MarkupFormatter::printContent(std::string_view text, const Markup& element) {
-    addressPendingNewlines(element);
-    if (state_.atLineStart && escaping::mayOpenBlock(text)) {
-        print(escaping::escapeLineStart(text, state_.afterListMarker), element);
-    } else {
-        print(text, element);
-    }
-}
-
-void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element) {
-    const auto& limit = formattingOptions.preferredLineLimit;
-    if (!limit || heading_) {
-        printContent(text, element);
-        return;
-    }
-    const std::string_view marker =
-        limit->lineSplittingElement == Options::PreferredLineLimit::SplittingElement::hardBreak ? "  " : "";
-    const int64_t maxLength = limit->maxLength;
-    std::size_t start = 0;
-    bool first = true;
-    while (true) {
-        const std::size_t end = text.find_first_of(" \t", start);
-        const std::string_view word = text.substr(start, end == std::string_view::npos ? end : end - start);
-        const int64_t length = characterCount(word);
-        if (first) {
-            // A word that starts a line anyway is not measured against the line those newlines end;
-            // and a line breaks only where the text has a space, since a newline reads back as one.
-            if (state_.queuedNewlines == 0 && !word.empty() && !state_.atLineStart &&
-                endsWithSpace(state_.resultBytes) && state_.lastLineLength + length >= maxLength) {
-                queueNewline();
-            }
-            first = false;
-        } else if (state_.queuedNewlines > 0) {
-            // The break stands for one space; a further one starts the new line.
-            printContent(" ", element);
-        } else if (state_.lastLineLength + length + static_cast<int64_t>(marker.size()) + 1 >= maxLength) {
-            print(marker, element);
-            queueNewline();
-        } else {
-            printContent(" ", element);
-        }
-        if (!word.empty()) {
-            printContent(word, element);
-        }
-        if (end == std::string_view::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-}
-
-void MarkupFormatter::restoreState(const State& saved) {
-    precondition(saved.resultBytes <= result_.size(), "Cannot restore a formatter state from a longer output");
-    result_.resize(saved.resultBytes);
-    state_ = saved;
-}
 
 std::string MarkupFormatter::linePrefix(const Markup& element) const {
     // An inline adds nothing to the prefix of the block it stands in: the prefix of the block
@@ -463,7 +331,7 @@ void MarkupFormatter::visit(const Markup& node) {
 void MarkupFormatter::descend(bool finish, bool secondAttempt) {
     descending_ = true;
     if (finish) {
-        cursor_->note() = Pending{true, false, secondAttempt, state_};
+        cursor_->note() = Pending{true, false, secondAttempt, state()};
     }
 }
 
@@ -482,7 +350,7 @@ void MarkupFormatter::finish(const Markup& node, const Pending& pending) {
         case MarkupKind::strong:
             print(emphasisDelimiter(node), node);
             closedEmphasisMarker_ = emphasisMarkers_.back();
-            closedEmphasisEnd_ = result_.size();
+            closedEmphasisEnd_ = result().size();
             emphasisMarkers_.pop_back();
             break;
         case MarkupKind::strikethrough:
@@ -496,7 +364,7 @@ void MarkupFormatter::finish(const Markup& node, const Pending& pending) {
             }
             queueNewline();
             const char underline = clampedHeadingLevel(node.as<Heading>()->level()) == 1 ? '=' : '-';
-            print(std::string(static_cast<std::size_t>(std::max<int64_t>(1, state_.lastLineLength)), underline), node);
+            print(std::string(static_cast<std::size_t>(std::max<int64_t>(1, state().lastLineLength)), underline), node);
             break;
         }
         case MarkupKind::blockDirective:
@@ -538,8 +406,9 @@ void MarkupFormatter::finish(const Markup& node, const Pending& pending) {
     }
 }
 
-bool MarkupFormatter::endsWithSpace(std::size_t bytes) const {
-    return bytes > 0 && (result_[bytes - 1] == ' ' || result_[bytes - 1] == '\t');
+void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element) {
+    const auto& limit = formattingOptions.preferredLineLimit;
+    printer_.softWrapPrint(text, element, *this, limit && !heading_ ? &*limit : nullptr);
 }
 
 bool MarkupFormatter::mayMove(const Markup& node, const State& saved) const {
@@ -553,8 +422,8 @@ bool MarkupFormatter::mustMove(const State& saved) const {
     // Both hold from the moment they first hold to the end of the inline: the line only grows
     // until a newline, and a newline is what the second asks for.
     const auto& limit = formattingOptions.preferredLineLimit;
-    return (limit && state_.lastLineLength >= limit->maxLength) ||
-           state_.queuedNewlines + state_.lineNumber > saved.queuedNewlines + saved.lineNumber;
+    return (limit && state().lastLineLength >= limit->maxLength) ||
+           state().queuedNewlines + state().lineNumber > saved.queuedNewlines + saved.lineNumber;
 }
 
 bool MarkupFormatter::needsReprint(const Markup& node, const State& saved) const {
@@ -585,7 +454,7 @@ void MarkupFormatter::reprint() {
 }
 
 void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
-    const State saved = state_;
+    const State saved = state();
     if (!secondAttempt && !movable_ && mayMove(node, saved)) {
         movable_ = MovableInline{node,           cursor_->depth(),       saved,
                                  linkTextDepth_, emphasisMarkers_.size(), strikethroughDepth_,
@@ -730,7 +599,7 @@ void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
     if (node.childCount() == 0) {
         // An empty quote is its marker alone: after its parent's prefix where that is all that
         // stands before it, else after its own, which ends with the marker.
-        if (state_.queuedNewlines == 0 && state_.newlineStreak == 0 && !result_.empty()) {
+        if (state().queuedNewlines == 0 && state().newlineStreak == 0 && !result().empty()) {
             print(">", node);
         } else if (parent && (parent->kind() == MarkupKind::blockQuote || parent->kind() == MarkupKind::document)) {
             print(">", *parent);
@@ -739,11 +608,11 @@ void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
         }
         return;
     }
-    if (state_.queuedNewlines == 0 && state_.newlineStreak == 0 && !result_.empty()) {
+    if (state().queuedNewlines == 0 && state().newlineStreak == 0 && !result().empty()) {
         // The quote starts on a line already begun (after a list item's marker): its first line
         // needs the marker that only later lines get from the prefix.
         print("> ", node);
-        state_.atLineStart = true;
+        printer_.setLineStart(true, false);
     }
     descend();
 }
@@ -784,8 +653,7 @@ void MarkupFormatter::visitListItem(const ListItem& node) {
         printedMarker = false;
     }
     if (printedMarker && checkbox.empty()) {
-        state_.atLineStart = true;
-        state_.afterListMarker = true;
+        printer_.setLineStart(true, true);
     }
     // A task box is read only before a paragraph, and only on the line of its own item's marker:
     // another first block, or a nested task item, begins on the next line.
@@ -963,7 +831,7 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         if (const std::optional<Markup> outer = node.parent()) {
             const bool atEdge = node.indexInParent() == 0 || node.indexInParent() == outer->childCount() - 1;
             const bool amidWords = outer->kind() == node.kind() && outer->childCount() > 1 &&
-                                   (!endsWithSpace(result_.size()) ||
+                                   (!endsWithSpace(result().size()) ||
                                     !startsWithSpace(*outer, node.indexInParent() + 1));
             const bool isEmphasis = node.kind() == MarkupKind::emphasis;
             if ((isEmphasis && outer->kind() == MarkupKind::emphasis && atEdge) ||
@@ -973,7 +841,7 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         }
     }
     // Right after another emphasis's closing delimiter, the same character would join both runs.
-    if (closedEmphasisEnd_ == result_.size() && state_.queuedNewlines == 0 && closedEmphasisMarker_ == marker) {
+    if (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 && closedEmphasisMarker_ == marker) {
         marker = other(marker);
     }
     if (marker == Marker::underline && (touchesWord(node, -1) || touchesWord(node, 1))) {
@@ -1007,7 +875,7 @@ void MarkupFormatter::visitStrikethrough(const Strikethrough& node) {
 
 void MarkupFormatter::visitInlineCode(const InlineCode& node) {
     const std::string span = escaping::codeSpan(node.code(), inTableCell_);
-    const State saved = state_;
+    const State saved = state();
     softWrapPrint(span, node);
     if (needsReprint(node, saved)) {
         restoreState(saved);
@@ -1059,8 +927,8 @@ void MarkupFormatter::visitLineBreak(const LineBreak& node) {
     // Two spaces with nothing before them on the line would end the paragraph, after an opening
     // delimiter they would keep it from opening, and after a space or a tab they would read back
     // as part of the break: there a backslash marks the break.
-    const bool backslash = node.indexInParent() == 0 || state_.queuedNewlines > 0 || state_.atLineStart ||
-                           endsWithSpace(state_.resultBytes);
+    const bool backslash = node.indexInParent() == 0 || state().queuedNewlines > 0 || state().atLineStart ||
+                           endsWithSpace(state().resultBytes);
     print(backslash ? "\\" : "  ", node);
     queueNewline();
 }

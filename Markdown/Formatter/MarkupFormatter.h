@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Markdown/Base/MarkupCursor.h"
+#include "Markdown/Formatter/LinePrinter.h"
 #include "Markdown/Formatter/MarkupFormatterOptions.h"
 #include "Markdown/Visitor/MarkupWalker.h"
 
@@ -18,31 +19,18 @@ namespace markdown {
 /// newline itself: it asks for newlines, and the next print writes them, each followed by the line
 /// prefix (quote markers, list indentation, directive indentation, the custom prefix) of what is
 /// printed after it. The walk goes through a cursor, so trees of any depth print without recursion.
-class MarkupFormatter final : public MarkupWalker<MarkupFormatter> {
+class MarkupFormatter final : public MarkupWalker<MarkupFormatter>, private LinePrinter::Prefixes {
 public:
     using Options = MarkupFormatterOptions;
 
     /// Counters of the output so far; lengths are user-perceived characters.
-    struct State {
-        int64_t currentLength = 0;
-        int64_t queuedNewlines = 0;
-        int64_t newlineStreak = 0;
-        int64_t lastLineLength = 0;
-        int64_t lineNumber = 0;
-
-    private:
-        friend class MarkupFormatter;
-        std::size_t resultBytes = 0;
-        /// The next text begins a line of block content (after a line prefix or a list marker).
-        bool atLineStart = true;
-        bool afterListMarker = false;
-    };
+    using State = LinePrinter::State;
 
     explicit MarkupFormatter(Options formattingOptions = Options::defaultOptions());
 
     Options formattingOptions;
-    const std::string& result() const { return result_; }
-    const State& state() const { return state_; }
+    const std::string& result() const { return printer_.result(); }
+    const State& state() const { return printer_.state(); }
 
     void visit(const Markup& node) override;
     /// Custom blocks print their children, custom inlines their text.
@@ -93,10 +81,10 @@ public:
     static std::string formatTablePart(const Markup& part, const Options& options);
 
     /// The length of a text in user-perceived characters (extended grapheme clusters).
-    static int64_t characterCount(std::string_view text);
+    static int64_t characterCount(std::string_view text) { return LinePrinter::characterCount(text); }
 
     /// The line prefix of what `element` prints.
-    std::string linePrefix(const Markup& element) const;
+    std::string linePrefix(const Markup& element) const override;
     /// "n. " (or "n) ") for an item of an ordered list; nothing for other items.
     std::optional<std::string> numeralPrefix(const Markup& listItem) const;
 
@@ -115,15 +103,15 @@ private:
 
     /// The line prefix walked from the element up to the root.
     std::string blockLinePrefix(const Markup& element) const;
-    void ensurePendingNewlines(int64_t atLeast);
-    void queueNewline() { ++state_.queuedNewlines; }
-    void addressPendingNewlines(const Markup& element);
-    void print(std::string_view text, const Markup& element);
-    /// Prints text that may begin a line of block content, escaping what would open a block there.
-    void printContent(std::string_view text, const Markup& element);
+    // The printer's operations, with this formatter giving the line prefixes.
+    void ensurePendingNewlines(int64_t atLeast) { printer_.ensurePendingNewlines(atLeast); }
+    void queueNewline() { printer_.queueNewline(); }
+    void addressPendingNewlines(const Markup& element) { printer_.addressPendingNewlines(element, *this); }
+    void print(std::string_view text, const Markup& element) { printer_.print(text, element, *this); }
+    /// Prints text with the line limit, if any; a heading's text is not wrapped.
     void softWrapPrint(std::string_view text, const Markup& element);
-    void restoreState(const State& saved);
-    void append(std::string_view text, int64_t length);
+    void restoreState(const State& saved) { printer_.restoreState(saved); }
+    bool endsWithSpace(std::size_t bytes) const { return printer_.endsWithSpace(bytes); }
 
     /// Has the children of the node being entered walked, then (with `finish`) its finish.
     void descend(bool finish = false, bool secondAttempt = false);
@@ -142,8 +130,6 @@ private:
     bool mustMove(const State& saved) const;
     bool needsReprint(const Markup& node, const State& saved) const;
     void moveToNewLine();
-    /// Whether the output's first `bytes` bytes end with a space or a tab.
-    bool endsWithSpace(std::size_t bytes) const;
 
     void separateBlock(const Markup& node);
     void printDoxygenCommand(const Markup& node, std::string_view name, const std::string* parameter);
@@ -163,8 +149,7 @@ private:
     ListRow listRow(const Markup& list) const;
     int64_t contentIndent(const Markup& listItem) const;
 
-    std::string result_;
-    State state_;
+    LinePrinter printer_;
     /// The walk under way, and whether the node being entered has its children walked.
     Cursor* cursor_ = nullptr;
     bool descending_ = false;
