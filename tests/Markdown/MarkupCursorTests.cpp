@@ -55,8 +55,9 @@ TEST(MarkupCursor, NodeValuesHaveTheIdentityOfTheTreesOwnChildren) {
     for (int i = 0; i < 100; ++i) {
         texts.push_back(rawNode(MarkupKind::emphasis, {rawText(std::to_string(i))}));
     }
-    const Document document(MarkupData::makeRoot(
-        rawNode(MarkupKind::document, {rawNode(MarkupKind::paragraph, std::move(texts)), parsedSample().raw().markup->child(0)})));
+    const RawMarkupRef wide = rawNode(MarkupKind::paragraph, std::move(texts));
+    const Document document(
+        MarkupData::makeRoot(rawNode(MarkupKind::document, {wide, parsedSample().raw().markup->child(0)})));
     std::vector<Markup> expected;
     std::vector<Markup> pending{document};
     while (!pending.empty()) {
@@ -96,8 +97,8 @@ TEST(MarkupCursor, RepeatsAnExitedNodeAndReturnsToANodeOnItsPath) {
         } else if (!cursor.entering() && kind == MarkupKind::emphasis && !repeated) {
             repeated = true;
             cursor.repeat();
-        } else if (cursor.entering() && kind == MarkupKind::text && cursor.depth() == 2 && cursor.indexInParent() == 2 &&
-                   !returned) {
+        } else if (cursor.entering() && kind == MarkupKind::text && cursor.depth() == 2 &&
+                   cursor.indexInParent() == 2 && !returned) {
             // From the last text of the first paragraph back to the paragraph, done without an exit.
             returned = true;
             cursor.returnTo(1);
