@@ -45,26 +45,20 @@ std::string betweenQuotes(std::string_view text) { return "\"" + std::string(tex
 
 }  // namespace
 
-void MarkupTreeDumper::visit(const Markup& node) {
-    steps_.push_back(Step{node});
-    drain();
-}
+void MarkupTreeDumper::visit(const Markup& node) { walk(node, false); }
 
-void MarkupTreeDumper::drain() {
-    if (draining_) {
-        return;
-    }
-    draining_ = true;
-    while (!steps_.empty()) {
-        Step step = std::move(steps_.back());
-        steps_.pop_back();
-        if (step.node) {
-            step.node->accept(*this);
-        } else {
+void MarkupTreeDumper::walk(const Markup& root, bool rootDumped) {
+    const bool outerWalk = walking_;
+    walking_ = true;
+    MarkupCursor<> cursor(root);
+    while (cursor.next()) {
+        if (!cursor.entering()) {
             popPath();
+        } else if (!rootDumped || cursor.depth() > 0) {
+            cursor.value().accept(*this);
         }
     }
-    draining_ = false;
+    walking_ = outerWalk;
 }
 
 void MarkupTreeDumper::pushPath(const Markup& node) {
@@ -107,11 +101,10 @@ void MarkupTreeDumper::dump(const Markup& node, std::optional<std::string> descr
         result_ += *description;
     }
     pushPath(node);
-    steps_.push_back(Step{std::nullopt});
-    for (const Markup& child : node.children().reversed()) {
-        steps_.push_back(Step{child});
+    if (!walking_) {
+        // Called outside a walk: the children are dumped from here.
+        walk(node, true);
     }
-    drain();
 }
 
 std::string MarkupTreeDumper::literalBlock(const Markup& node, std::string_view text) {

@@ -71,12 +71,9 @@ public:
     void defaultVisit(const Markup& node) override { dump(node, std::nullopt); }
 
 private:
-    /// A node still to be printed, or the end of the children of the last node on the path.
-    struct Step {
-        std::optional<Markup> node;
-    };
-
-    /// Writes the node's line with an optional description, then schedules its children.
+    /// Dumps the tree below `root` (without the line of the root itself when `rootDumped`).
+    void walk(const Markup& root, bool rootDumped);
+    /// Writes the node's line with an optional description; its children follow in the walk.
     void dump(const Markup& node, std::optional<std::string> description);
     /// `text` cut at lone line feeds, without empty pieces, each piece on a line of its own under
     /// the prefix of `node`'s children.
@@ -84,15 +81,13 @@ private:
     /// Puts `node` at the end of the path, extending the line prefix.
     void pushPath(const Markup& node);
     void popPath();
-    void drain();
 
     MarkupDumpOptions options_;
     std::string result_;
     /// The line prefix of the current path, and its length before each path element was added.
     std::string prefix_;
     std::vector<std::size_t> prefixLengths_;
-    std::vector<Step> steps_;
-    bool draining_ = false;
+    bool walking_ = false;
 };
 
 }  // namespace markdown

@@ -6,36 +6,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace markdown {
-
-// Text whose code points are all below U+0300 (no combining marks, no joiners, no prefixes there)
-// or common punctuation (dashes, quotation marks, the ellipsis) has one character per code point,
-// a carriage return before a line feed aside; anything else is counted by ICU.
-int64_t MarkupFormatter::characterCount(std::string_view text) {
-    int64_t count = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            count += !(byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
-            ++i;
-        } else if (byte >= 0xC2 && byte < 0xCC && i + 1 < text.size() &&
-                   (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-            // U+0080 to U+02FF.
-            ++count;
-            i += 2;
-        } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   ((static_cast<unsigned char>(text[i + 2]) >= 0x90 && static_cast<unsigned char>(text[i + 2]) <= 0xA7) ||
-                    (static_cast<unsigned char>(text[i + 2]) >= 0xB0 && static_cast<unsigned char>(text[i + 2]) <= 0xBF))) {
-            // U+2010 to U+2027 and U+2030 to U+203F.
-            ++count;
-            i += 3;
-        } else {
-            return static_cast<int64_t>(unicode::graphemeClusterCount(text));
-        }
-    }
-    return count;
-}
 
 namespace {
 
@@ -137,110 +110,6 @@ int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1
 }  // namespace
 
 MarkupFormatter::MarkupFormatter(Options formattingOptions) : formattingOptions(std::move(formattingOptions)) {}
-
-// MARK: - Output machinery
-
-void MarkupFormatter::append(std::string_view text, int64_t length) {
-    result_ += text;
-    state_.resultBytes = result_.size();
-    state_.currentLength += length;
-    state_.lastLineLength += length;
-}
-
-void MarkupFormatter::ensurePendingNewlines(int64_t atLeast) {
-    state_.queuedNewlines += std::max<int64_t>(0, atLeast - (state_.queuedNewlines + state_.newlineStreak));
-}
-
-void MarkupFormatter::addressPendingNewlines(const Markup& element) {
-    if (state_.queuedNewlines < 1) {
-        return;
-    }
-    const std::string prefix = linePrefix(element);
-    const int64_t prefixLength = characterCount(prefix);
-    for (int64_t i = 0; i < state_.queuedNewlines; ++i) {
-        result_ += '\n';
-        result_ += prefix;
-    }
-    state_.resultBytes = result_.size();
-    state_.currentLength += state_.queuedNewlines * (1 + prefixLength);
-    state_.lineNumber += state_.queuedNewlines;
-    state_.newlineStreak += state_.queuedNewlines;
-    state_.lastLineLength = prefixLength;
-    state_.queuedNewlines = 0;
-    state_.atLineStart = true;
-    state_.afterListMarker = false;
-}
-
-void MarkupFormatter::print(std::string_view text, const Markup& element) {
-    addressPendingNewlines(element);
-    if (result_.empty()) {
-        const std::string prefix = linePrefix(element);
-        append(prefix, characterCount(prefix));
-    }
-    append(text, characterCount(text));
-    state_.newlineStreak = 0;
-    if (!text.empty()) {
-        state_.atLineStart = false;
-        state_.afterListMarker = false;
-    }
-}
-
-void MarkupFormatter::printContent(std::string_view text, const Markup& element) {
-    addressPendingNewlines(element);
-    if (state_.atLineStart && escaping::mayOpenBlock(text)) {
-        print(escaping::escapeLineStart(text, state_.afterListMarker), element);
-    } else {
-        print(text, element);
-    }
-}
-
-void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element) {
-    const auto& limit = formattingOptions.preferredLineLimit;
-    if (!limit || heading_) {
-        printContent(text, element);
-        return;
-    }
-    const std::string_view marker =
-        limit->lineSplittingElement == Options::PreferredLineLimit::SplittingElement::hardBreak ? "  " : "";
-    const int64_t maxLength = limit->maxLength;
-    std::size_t start = 0;
-    bool first = true;
-    while (true) {
-        const std::size_t end = text.find_first_of(" \t", start);
-        const std::string_view word = text.substr(start, end == std::string_view::npos ? end : end - start);
-        const int64_t length = characterCount(word);
-        if (first) {
-            // A word that starts a line anyway is not measured against the line those newlines end;
-            // and a line breaks only where the text has a space, since a newline reads back as one.
-            if (state_.queuedNewlines == 0 && !word.empty() && !state_.atLineStart &&
-                endsWithSpace(state_.resultBytes) && state_.lastLineLength + length >= maxLength) {
-                queueNewline();
-            }
-            first = false;
-        } else if (state_.queuedNewlines > 0) {
-            // The break stands for one space; a further one starts the new line.
-            printContent(" ", element);
-        } else if (state_.lastLineLength + length + static_cast<int64_t>(marker.size()) + 1 >= maxLength) {
-            print(marker, element);
-            queueNewline();
-        } else {
-            printContent(" ", element);
-        }
-        if (!word.empty()) {
-            printContent(word, element);
-        }
-        if (end == std::string_view::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-}
-
-void MarkupFormatter::restoreState(const State& saved) {
-    precondition(saved.resultBytes <= result_.size(), "Cannot restore a formatter state from a longer output");
-    result_.resize(saved.resultBytes);
-    state_ = saved;
-}
 
 std::string MarkupFormatter::linePrefix(const Markup& element) const {
     // An inline adds nothing to the prefix of the block it stands in: the prefix of the block
@@ -401,8 +270,7 @@ void MarkupFormatter::enterBlock(const Markup& block) {
 }
 
 void MarkupFormatter::visit(const Markup& node) {
-    const std::size_t base = tasks_.size();
-    if (base == 0) {
+    if (!cursor_) {
         // What the walk learns on its way down, learnt once for a node formatted in its place.
         linkTextDepth_ = 0;
         inTableCell_ = false;
@@ -429,66 +297,42 @@ void MarkupFormatter::visit(const Markup& node) {
             }
         }
     }
-    tasks_.push_back(Task(node, Step::enter));
-    while (tasks_.size() > base) {
-        Task task = std::move(tasks_.back());
-        tasks_.pop_back();
-        switch (task.step) {
-            case Step::enter:
-                if (!isInline(task.node.kind())) {
-                    enterBlock(task.node);
-                }
-                task.node.accept(*this);
-                break;
-            case Step::finish:
-                finish(task);
-                break;
-            case Step::reprint:
-                beginAtomic(task.node, true);
-                break;
-            case Step::children:
-                visitNextChild(std::move(task));
-                break;
+    Cursor cursor(node);
+    Cursor* const outerCursor = std::exchange(cursor_, &cursor);
+    while (cursor.next()) {
+        if (!cursor.entering()) {
+            if (cursor.note().finish) {
+                finish(cursor.value(), cursor.note());
+            }
+        } else if (cursor.note().reprint) {
+            beginAtomic(cursor.value(), true);
+        } else if (cursor.depth() > 0 && cursor.raw().kind() == MarkupKind::text) {
+            // Texts print from the raw tree, without a node value of their own.
+            printTextRun(cursor.valueAt(cursor.depth() - 1), cursor.indexInParent(), true);
+            cursor.skipChildren();
+        } else {
+            const Markup& current = cursor.value();
+            if (!isInline(current.kind())) {
+                enterBlock(current);
+            }
+            descending_ = false;
+            current.accept(*this);
+            if (!descending_) {
+                cursor.skipChildren();
+            }
         }
         if (movable_ && mustMove(movable_->saved)) {
             moveToNewLine();
         }
     }
+    cursor_ = outerCursor;
 }
 
-void MarkupFormatter::descend(const Markup& node, bool finish, bool secondAttempt) {
+void MarkupFormatter::descend(bool finish, bool secondAttempt) {
+    descending_ = true;
     if (finish) {
-        tasks_.push_back(Task(node, Step::finish, state_, secondAttempt));
+        cursor_->note() = Pending{true, false, secondAttempt, state()};
     }
-    if (node.childCount() > 0) {
-        Task cursor(node, Step::children);
-        cursor.nextChild = node.children().begin();
-        tasks_.push_back(std::move(cursor));
-    }
-}
-
-void MarkupFormatter::visitNextChild(Task cursor) {
-    const int64_t index = cursor.childIndex++;
-    const RawMarkup& raw = *cursor.node.raw().markup;
-    if (index >= raw.childCount()) {
-        return;
-    }
-    const MarkupKind kind = raw.child(index)->kind();
-    if (kind == MarkupKind::text) {
-        // Texts print from the raw tree, without a node value of their own.
-        const Markup parent = cursor.node;
-        ++cursor.nextChild;
-        tasks_.push_back(std::move(cursor));
-        printTextRun(parent, index, true);
-        return;
-    }
-    const Markup child = *cursor.nextChild;
-    ++cursor.nextChild;
-    tasks_.push_back(std::move(cursor));
-    if (!isInline(kind)) {
-        enterBlock(child);
-    }
-    child.accept(*this);
 }
 
 void MarkupFormatter::defaultVisit(const Markup& node) {
@@ -497,17 +341,16 @@ void MarkupFormatter::defaultVisit(const Markup& node) {
         return;
     }
     separateBlock(node);
-    descend(node);
+    descend();
 }
 
-void MarkupFormatter::finish(const Task& task) {
-    const Markup& node = task.node;
+void MarkupFormatter::finish(const Markup& node, const Pending& pending) {
     switch (node.kind()) {
         case MarkupKind::emphasis:
         case MarkupKind::strong:
             print(emphasisDelimiter(node), node);
             closedEmphasisMarker_ = emphasisMarkers_.back();
-            closedEmphasisEnd_ = result_.size();
+            closedEmphasisEnd_ = result().size();
             emphasisMarkers_.pop_back();
             break;
         case MarkupKind::strikethrough:
@@ -521,7 +364,7 @@ void MarkupFormatter::finish(const Task& task) {
             }
             queueNewline();
             const char underline = clampedHeadingLevel(node.as<Heading>()->level()) == 1 ? '=' : '-';
-            print(std::string(static_cast<std::size_t>(std::max<int64_t>(1, state_.lastLineLength)), underline), node);
+            print(std::string(static_cast<std::size_t>(std::max<int64_t>(1, state().lastLineLength)), underline), node);
             break;
         }
         case MarkupKind::blockDirective:
@@ -546,15 +389,15 @@ void MarkupFormatter::finish(const Task& task) {
             }
             print(")", node);
             --linkTextDepth_;
-            if (movable_ && !task.secondAttempt && tasks_.size() == movable_->finishTask) {
+            if (movable_ && !pending.secondAttempt && cursor_->depth() == movable_->depth) {
                 movable_.reset();
             }
-            if (task.secondAttempt) {
+            if (pending.secondAttempt) {
                 --reprintDepth_;
-            } else if (needsReprint(node, task.saved)) {
-                restoreState(task.saved);
+            } else if (needsReprint(node, pending.saved)) {
+                restoreState(pending.saved);
                 queueNewline();
-                tasks_.push_back(Task(node, Step::reprint, State(), true));
+                reprint();
             }
             break;
         }
@@ -563,8 +406,9 @@ void MarkupFormatter::finish(const Task& task) {
     }
 }
 
-bool MarkupFormatter::endsWithSpace(std::size_t bytes) const {
-    return bytes > 0 && (result_[bytes - 1] == ' ' || result_[bytes - 1] == '\t');
+void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element) {
+    const auto& limit = formattingOptions.preferredLineLimit;
+    printer_.softWrapPrint(text, element, *this, limit && !heading_ ? &*limit : nullptr);
 }
 
 bool MarkupFormatter::mayMove(const Markup& node, const State& saved) const {
@@ -578,8 +422,8 @@ bool MarkupFormatter::mustMove(const State& saved) const {
     // Both hold from the moment they first hold to the end of the inline: the line only grows
     // until a newline, and a newline is what the second asks for.
     const auto& limit = formattingOptions.preferredLineLimit;
-    return (limit && state_.lastLineLength >= limit->maxLength) ||
-           state_.queuedNewlines + state_.lineNumber > saved.queuedNewlines + saved.lineNumber;
+    return (limit && state().lastLineLength >= limit->maxLength) ||
+           state().queuedNewlines + state().lineNumber > saved.queuedNewlines + saved.lineNumber;
 }
 
 bool MarkupFormatter::needsReprint(const Markup& node, const State& saved) const {
@@ -593,7 +437,7 @@ void MarkupFormatter::moveToNewLine() {
     // again at every level.
     MovableInline moving = std::move(*movable_);
     movable_.reset();
-    tasks_.erase(tasks_.begin() + static_cast<std::ptrdiff_t>(moving.finishTask), tasks_.end());
+    cursor_->returnTo(moving.depth);
     restoreState(moving.saved);
     linkTextDepth_ = moving.linkTextDepth;
     emphasisMarkers_.resize(moving.emphasisDepth);
@@ -601,21 +445,26 @@ void MarkupFormatter::moveToNewLine() {
     closedEmphasisMarker_ = moving.closedEmphasisMarker;
     closedEmphasisEnd_ = moving.closedEmphasisEnd;
     queueNewline();
-    tasks_.push_back(Task(moving.node, Step::reprint, State(), true));
+    reprint();
+}
+
+void MarkupFormatter::reprint() {
+    cursor_->note() = Pending{false, true, true, State()};
+    cursor_->repeat();
 }
 
 void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
-    const State saved = state_;
+    const State saved = state();
     if (!secondAttempt && !movable_ && mayMove(node, saved)) {
-        movable_ = MovableInline{node,           tasks_.size(),          saved,
+        movable_ = MovableInline{node,           cursor_->depth(),       saved,
                                  linkTextDepth_, emphasisMarkers_.size(), strikethroughDepth_,
                                  closedEmphasisMarker_, closedEmphasisEnd_};
     }
     ++linkTextDepth_;
     reprintDepth_ += secondAttempt;
     print(node.kind() == MarkupKind::image ? "![" : node.kind() == MarkupKind::inlineAttributes ? "^[" : "[", node);
-    tasks_.push_back(Task(node, Step::finish, saved, secondAttempt));
-    descend(node);
+    cursor_->note() = Pending{true, false, secondAttempt, saved};
+    descend();
 }
 
 // MARK: - Blocks
@@ -626,11 +475,11 @@ void MarkupFormatter::separateBlock(const Markup& node) {
     }
 }
 
-void MarkupFormatter::visitDocument(const Document& node) { descend(node); }
+void MarkupFormatter::visitDocument(const Document&) { descend(); }
 
 void MarkupFormatter::visitParagraph(const Paragraph& node) {
     separateBlock(node);
-    descend(node);
+    descend();
 }
 
 bool MarkupFormatter::printsATX(const Heading& heading) const {
@@ -669,7 +518,7 @@ void MarkupFormatter::visitHeading(const Heading& node) {
         print(std::string(static_cast<std::size_t>(clampedHeadingLevel(node.level())), '#'), node);
         print(" ", node);
     }
-    descend(node, true);
+    descend(true);
 }
 
 void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
@@ -750,7 +599,7 @@ void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
     if (node.childCount() == 0) {
         // An empty quote is its marker alone: after its parent's prefix where that is all that
         // stands before it, else after its own, which ends with the marker.
-        if (state_.queuedNewlines == 0 && state_.newlineStreak == 0 && !result_.empty()) {
+        if (state().queuedNewlines == 0 && state().newlineStreak == 0 && !result().empty()) {
             print(">", node);
         } else if (parent && (parent->kind() == MarkupKind::blockQuote || parent->kind() == MarkupKind::document)) {
             print(">", *parent);
@@ -759,13 +608,13 @@ void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
         }
         return;
     }
-    if (state_.queuedNewlines == 0 && state_.newlineStreak == 0 && !result_.empty()) {
+    if (state().queuedNewlines == 0 && state().newlineStreak == 0 && !result().empty()) {
         // The quote starts on a line already begun (after a list item's marker): its first line
         // needs the marker that only later lines get from the prefix.
         print("> ", node);
-        state_.atLineStart = true;
+        printer_.setLineStart(true, false);
     }
-    descend(node);
+    descend();
 }
 
 void MarkupFormatter::visitList(const Markup& node) {
@@ -779,7 +628,7 @@ void MarkupFormatter::visitList(const Markup& node) {
             ensurePendingNewlines(2);
         }
     }
-    descend(node);
+    descend();
 }
 
 void MarkupFormatter::visitUnorderedList(const UnorderedList& node) { visitList(node); }
@@ -804,8 +653,7 @@ void MarkupFormatter::visitListItem(const ListItem& node) {
         printedMarker = false;
     }
     if (printedMarker && checkbox.empty()) {
-        state_.atLineStart = true;
-        state_.afterListMarker = true;
+        printer_.setLineStart(true, true);
     }
     // A task box is read only before a paragraph, and only on the line of its own item's marker:
     // another first block, or a nested task item, begins on the next line.
@@ -817,7 +665,7 @@ void MarkupFormatter::visitListItem(const ListItem& node) {
             queueNewline();
         }
     }
-    descend(node);
+    descend();
 }
 
 void MarkupFormatter::visitBlockDirective(const BlockDirective& node) {
@@ -841,7 +689,7 @@ void MarkupFormatter::visitBlockDirective(const BlockDirective& node) {
         print(" {", node);
         queueNewline();
         ++directiveDepth_;
-        descend(node, true);
+        descend(true);
     }
 }
 
@@ -856,7 +704,7 @@ void MarkupFormatter::printDoxygenCommand(const Markup& node, std::string_view n
     if (parameter) {
         print(*parameter + " ", node);
     }
-    descend(node);
+    descend();
 }
 
 void MarkupFormatter::visitDoxygenDiscussion(const DoxygenDiscussion& node) {
@@ -983,7 +831,7 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         if (const std::optional<Markup> outer = node.parent()) {
             const bool atEdge = node.indexInParent() == 0 || node.indexInParent() == outer->childCount() - 1;
             const bool amidWords = outer->kind() == node.kind() && outer->childCount() > 1 &&
-                                   (!endsWithSpace(result_.size()) ||
+                                   (!endsWithSpace(result().size()) ||
                                     !startsWithSpace(*outer, node.indexInParent() + 1));
             const bool isEmphasis = node.kind() == MarkupKind::emphasis;
             if ((isEmphasis && outer->kind() == MarkupKind::emphasis && atEdge) ||
@@ -993,7 +841,7 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         }
     }
     // Right after another emphasis's closing delimiter, the same character would join both runs.
-    if (closedEmphasisEnd_ == result_.size() && state_.queuedNewlines == 0 && closedEmphasisMarker_ == marker) {
+    if (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 && closedEmphasisMarker_ == marker) {
         marker = other(marker);
     }
     if (marker == Marker::underline && (touchesWord(node, -1) || touchesWord(node, 1))) {
@@ -1005,13 +853,13 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
 void MarkupFormatter::visitEmphasis(const Emphasis& node) {
     enterEmphasis(node);
     print(emphasisDelimiter(node), node);
-    descend(node, true);
+    descend(true);
 }
 
 void MarkupFormatter::visitStrong(const Strong& node) {
     enterEmphasis(node);
     print(emphasisDelimiter(node), node);
-    descend(node, true);
+    descend(true);
 }
 
 std::string_view MarkupFormatter::strikethroughDelimiter() const {
@@ -1022,12 +870,12 @@ std::string_view MarkupFormatter::strikethroughDelimiter() const {
 void MarkupFormatter::visitStrikethrough(const Strikethrough& node) {
     print(strikethroughDelimiter(), node);
     ++strikethroughDepth_;
-    descend(node, true);
+    descend(true);
 }
 
 void MarkupFormatter::visitInlineCode(const InlineCode& node) {
     const std::string span = escaping::codeSpan(node.code(), inTableCell_);
-    const State saved = state_;
+    const State saved = state();
     softWrapPrint(span, node);
     if (needsReprint(node, saved)) {
         restoreState(saved);
@@ -1079,8 +927,8 @@ void MarkupFormatter::visitLineBreak(const LineBreak& node) {
     // Two spaces with nothing before them on the line would end the paragraph, after an opening
     // delimiter they would keep it from opening, and after a space or a tab they would read back
     // as part of the break: there a backslash marks the break.
-    const bool backslash = node.indexInParent() == 0 || state_.queuedNewlines > 0 || state_.atLineStart ||
-                           endsWithSpace(state_.resultBytes);
+    const bool backslash = node.indexInParent() == 0 || state().queuedNewlines > 0 || state().atLineStart ||
+                           endsWithSpace(state().resultBytes);
     print(backslash ? "\\" : "  ", node);
     queueNewline();
 }

@@ -1,6 +1,8 @@
 // Printing a document tree back to Markdown text.
 #pragma once
 
+#include "Markdown/Base/MarkupCursor.h"
+#include "Markdown/Formatter/LinePrinter.h"
 #include "Markdown/Formatter/MarkupFormatterOptions.h"
 #include "Markdown/Visitor/MarkupWalker.h"
 
@@ -16,32 +18,19 @@ namespace markdown {
 /// A walker that prints each node it visits as Markdown, under its options. A visit never writes a
 /// newline itself: it asks for newlines, and the next print writes them, each followed by the line
 /// prefix (quote markers, list indentation, directive indentation, the custom prefix) of what is
-/// printed after it. The walk keeps its own stack, so trees of any depth print without recursion.
-class MarkupFormatter final : public MarkupWalker<MarkupFormatter> {
+/// printed after it. The walk goes through a cursor, so trees of any depth print without recursion.
+class MarkupFormatter final : public MarkupWalker<MarkupFormatter>, private LinePrinter::Prefixes {
 public:
     using Options = MarkupFormatterOptions;
 
     /// Counters of the output so far; lengths are user-perceived characters.
-    struct State {
-        int64_t currentLength = 0;
-        int64_t queuedNewlines = 0;
-        int64_t newlineStreak = 0;
-        int64_t lastLineLength = 0;
-        int64_t lineNumber = 0;
-
-    private:
-        friend class MarkupFormatter;
-        std::size_t resultBytes = 0;
-        /// The next text begins a line of block content (after a line prefix or a list marker).
-        bool atLineStart = true;
-        bool afterListMarker = false;
-    };
+    using State = LinePrinter::State;
 
     explicit MarkupFormatter(Options formattingOptions = Options::defaultOptions());
 
     Options formattingOptions;
-    const std::string& result() const { return result_; }
-    const State& state() const { return state_; }
+    const std::string& result() const { return printer_.result(); }
+    const State& state() const { return printer_.state(); }
 
     void visit(const Markup& node) override;
     /// Custom blocks print their children, custom inlines their text.
@@ -92,47 +81,45 @@ public:
     static std::string formatTablePart(const Markup& part, const Options& options);
 
     /// The length of a text in user-perceived characters (extended grapheme clusters).
-    static int64_t characterCount(std::string_view text);
+    static int64_t characterCount(std::string_view text) { return LinePrinter::characterCount(text); }
 
     /// The line prefix of what `element` prints.
-    std::string linePrefix(const Markup& element) const;
+    std::string linePrefix(const Markup& element) const override;
     /// "n. " (or "n) ") for an item of an ordered list; nothing for other items.
     std::optional<std::string> numeralPrefix(const Markup& listItem) const;
 
 private:
-    enum class Step : uint8_t { enter, finish, reprint, children };
-    struct Task {
-        Task(Markup node, Step step) : node(std::move(node)), step(step) {}
-        Task(Markup node, Step step, State saved, bool secondAttempt)
-            : node(std::move(node)), step(step), saved(saved), secondAttempt(secondAttempt) {}
-
-        Markup node;
-        Step step;
-        State saved;
+    /// What the walk keeps for a node from its enter to its exit.
+    struct Pending {
+        /// The node's exit prints its end (finish).
+        bool finish = false;
+        /// The node is entered again to be printed a second time, on a new line.
+        bool reprint = false;
         bool secondAttempt = false;
-        // For `children`: the next child of the node to visit.
-        int64_t childIndex = 0;
-        MarkupChildren::Iterator nextChild;
+        /// The state before the node was printed.
+        State saved;
     };
+    using Cursor = MarkupCursor<Pending>;
 
     /// The line prefix walked from the element up to the root.
     std::string blockLinePrefix(const Markup& element) const;
-    void ensurePendingNewlines(int64_t atLeast);
-    void queueNewline() { ++state_.queuedNewlines; }
-    void addressPendingNewlines(const Markup& element);
-    void print(std::string_view text, const Markup& element);
-    /// Prints text that may begin a line of block content, escaping what would open a block there.
-    void printContent(std::string_view text, const Markup& element);
+    // The printer's operations, with this formatter giving the line prefixes.
+    void ensurePendingNewlines(int64_t atLeast) { printer_.ensurePendingNewlines(atLeast); }
+    void queueNewline() { printer_.queueNewline(); }
+    void addressPendingNewlines(const Markup& element) { printer_.addressPendingNewlines(element, *this); }
+    void print(std::string_view text, const Markup& element) { printer_.print(text, element, *this); }
+    /// Prints text with the line limit, if any; a heading's text is not wrapped.
     void softWrapPrint(std::string_view text, const Markup& element);
-    void restoreState(const State& saved);
-    void append(std::string_view text, int64_t length);
+    void restoreState(const State& saved) { printer_.restoreState(saved); }
+    bool endsWithSpace(std::size_t bytes) const { return printer_.endsWithSpace(bytes); }
 
-    /// Schedules the node's children, then its finish step.
-    void descend(const Markup& node, bool finish = false, bool secondAttempt = false);
+    /// Has the children of the node being entered walked, then (with `finish`) its finish.
+    void descend(bool finish = false, bool secondAttempt = false);
     /// A list of either kind: apart from a preceding sibling by a blank line unless it is nested.
     void visitList(const Markup& node);
-    void finish(const Task& task);
-    void visitNextChild(Task cursor);
+    void finish(const Markup& node, const Pending& pending);
+    /// Has the node the cursor stands on entered again for its second attempt.
+    void reprint();
     /// Prints the parent's text at `index`: with `wholeRun`, the run of adjacent texts it begins
     /// (and nothing for a text inside a run), else that text alone.
     void printTextRun(const Markup& parent, int64_t index, bool wholeRun);
@@ -143,8 +130,6 @@ private:
     bool mustMove(const State& saved) const;
     bool needsReprint(const Markup& node, const State& saved) const;
     void moveToNewLine();
-    /// Whether the output's first `bytes` bytes end with a space or a tab.
-    bool endsWithSpace(std::size_t bytes) const;
 
     void separateBlock(const Markup& node);
     void printDoxygenCommand(const Markup& node, std::string_view name, const std::string* parameter);
@@ -164,9 +149,10 @@ private:
     ListRow listRow(const Markup& list) const;
     int64_t contentIndent(const Markup& listItem) const;
 
-    std::string result_;
-    State state_;
-    std::vector<Task> tasks_;
+    LinePrinter printer_;
+    /// The walk under way, and whether the node being entered has its children walked.
+    Cursor* cursor_ = nullptr;
+    bool descending_ = false;
     // What the walk knows of the ancestors of the node it prints.
     int64_t linkTextDepth_ = 0;
     bool inTableCell_ = false;
@@ -199,7 +185,7 @@ private:
     /// the walk knew when it began.
     struct MovableInline {
         Markup node;
-        std::size_t finishTask;
+        std::size_t depth;
         State saved;
         int64_t linkTextDepth;
         std::size_t emphasisDepth;

@@ -129,11 +129,11 @@ std::string MarkupFormatter::formatIndependently(const Table::Cell& cell, const 
     cellOptions.customLinePrefix.clear();
     cellOptions.preferredLineLimit.reset();
     MarkupFormatter formatter(std::move(cellOptions));
-    formatter.state_.atLineStart = false;
+    formatter.printer_.setLineStart(false, false);
     for (const Markup& child : rewritten->children()) {
         formatter.visit(child);
     }
-    return formatter.result_;
+    return formatter.result();
 }
 
 std::string MarkupFormatter::formatTablePart(const Markup& part, const Options& options) {

@@ -13,12 +13,6 @@
 
 namespace markdown {
 
-// The walk keeps pointers to the raw references that trees hold (in a node, or in the chunks of a
-// wide node's children): they must be lvalues that live as long as their tree.
-static_assert(std::is_lvalue_reference_v<decltype(std::declval<const RawMarkup&>().child(0))>);
-static_assert(std::is_lvalue_reference_v<decltype(*std::declval<const RawMarkup&>().children().begin())>);
-static_assert(std::is_lvalue_reference_v<decltype((std::declval<const Markup&>().raw().markup))>);
-
 std::string HTMLFormatter::format(const Markup& markup, HTMLFormatterOptions options) {
     HTMLFormatter formatter(options);
     formatter.visit(markup);
@@ -34,53 +28,38 @@ std::string HTMLFormatter::format(std::string_view markdown, HTMLFormatterOption
     return std::move(formatter.result_);
 }
 
-void HTMLFormatter::visit(const Markup& node) {
-    if (draining_) {
-        madeTrees_.push_back(node);  // its raw node must outlive the step
-    }
-    steps_.push_back(Step{&node.raw().markup, {}, Closing::plain});
-    drain();
-}
+void HTMLFormatter::visit(const Markup& node) { write(node.raw().markup); }
 
-void HTMLFormatter::drain() {
-    if (draining_) {
-        return;
-    }
-    draining_ = true;
-    while (!steps_.empty()) {
-        const Step step = steps_.back();
-        steps_.pop_back();
-        if (step.node) {
-            open(*step.node);
+void HTMLFormatter::write(const RawMarkupRef& root) {
+    const bool outermost = madeTrees_.empty() && madeBlockLists_.empty();
+    Cursor cursor(root);
+    while (cursor.next()) {
+        if (cursor.entering()) {
+            if (!open(cursor)) {
+                cursor.skipChildren();
+            }
         } else {
-            close(step);
+            close(cursor.note());
         }
     }
-    draining_ = false;
-    madeTrees_.clear();
-}
-
-void HTMLFormatter::descend(const RawMarkup& node, std::string_view closingFragment, Closing closing) {
-    steps_.push_back(Step{nullptr, closingFragment, closing});
-    // The children are read in their stored order (a wide node keeps them in chunks, where reading
-    // by index costs a search each) and then turned around, so that the first is written first.
-    const std::size_t first = steps_.size();
-    for (const RawMarkupRef& child : node.children()) {
-        // Nodes made by edits lie wherever they were allocated; the walk waits on memory more than
-        // on anything else, so each child is fetched ahead of its turn.
-        __builtin_prefetch(child.get());
-        steps_.push_back(Step{&child, {}, Closing::plain});
+    if (outermost) {
+        madeBlockLists_.clear();
+        madeTrees_.clear();
     }
-    std::reverse(steps_.begin() + static_cast<std::ptrdiff_t>(first), steps_.end());
 }
 
-void HTMLFormatter::close(const Step& step) {
-    switch (step.closing) {
+bool HTMLFormatter::descend(Cursor& cursor, std::string_view closingFragment, Closing closing) {
+    cursor.note() = Pending{closingFragment, closing};
+    return true;
+}
+
+void HTMLFormatter::close(const Pending& pending) {
+    switch (pending.closing) {
         case Closing::plain: break;
         case Closing::endTable: tableColumnAlignments_.reset(); break;
         case Closing::endTableHead: inTableHead_ = false; break;
     }
-    result_ += step.closingFragment;
+    result_ += pending.closingFragment;
 }
 
 namespace {
@@ -105,10 +84,10 @@ void appendAttribute(std::string& output, std::string_view name, std::string_vie
 
 }  // namespace
 
-void HTMLFormatter::open(const RawMarkupRef& reference) {
-    const RawMarkup& node = *reference;
+bool HTMLFormatter::open(Cursor& cursor) {
+    const RawMarkup& node = cursor.raw();
     switch (node.kind()) {
-        case MarkupKind::blockQuote: openBlockQuote(reference); return;
+        case MarkupKind::blockQuote: return openBlockQuote(cursor);
         case MarkupKind::codeBlock: {
             const auto& block = *node.as<RawMarkupData::CodeBlock>();
             result_ += "<pre><code";
@@ -120,18 +99,18 @@ void HTMLFormatter::open(const RawMarkupRef& reference) {
             result_ += '>';
             appendEscapedHTML(result_, block.code);
             result_ += "</code></pre>\n";
-            return;
+            return false;
         }
         case MarkupKind::heading: {
             // The children are not visited: their plain text stands in their place.
             const std::string level = std::to_string(node.as<RawMarkupData::Heading>()->level);
             result_ += "<h" + level + ">";
-            appendEscapedHTML(result_, plainTextOf(makeMarkup(MarkupEditor::makeRoot(reference))));
+            appendEscapedHTML(result_, plainTextOf(makeMarkup(MarkupEditor::makeRoot(cursor.node()))));
             result_ += "</h" + level + ">\n";
-            return;
+            return false;
         }
-        case MarkupKind::thematicBreak: result_ += "<hr />\n"; return;
-        case MarkupKind::htmlBlock: result_ += node.as<RawMarkupData::HTMLBlock>()->rawHTML; return;
+        case MarkupKind::thematicBreak: result_ += "<hr />\n"; return false;
+        case MarkupKind::htmlBlock: result_ += node.as<RawMarkupData::HTMLBlock>()->rawHTML; return false;
         case MarkupKind::listItem: {
             result_ += "<li>";
             if (const std::optional<Checkbox>& checkbox = node.as<RawMarkupData::ListItem>()->checkbox) {
@@ -141,8 +120,7 @@ void HTMLFormatter::open(const RawMarkupRef& reference) {
                 }
                 result_ += " /> ";
             }
-            descend(node, "</li>\n");
-            return;
+            return descend(cursor, "</li>\n");
         }
         case MarkupKind::orderedList: {
             result_ += "<ol";
@@ -150,58 +128,49 @@ void HTMLFormatter::open(const RawMarkupRef& reference) {
                 result_ += " start=\"" + std::to_string(start) + "\"";
             }
             result_ += ">\n";
-            descend(node, "</ol>\n");
-            return;
+            return descend(cursor, "</ol>\n");
         }
         case MarkupKind::unorderedList:
             result_ += "<ul>\n";
-            descend(node, "</ul>\n");
-            return;
+            return descend(cursor, "</ul>\n");
         case MarkupKind::paragraph:
             result_ += "<p>";
-            descend(node, "</p>\n");
-            return;
+            return descend(cursor, "</p>\n");
         case MarkupKind::table:
             result_ += "<table>\n";
             tableColumnAlignments_ = node.as<RawMarkupData::Table>()->columnAlignments;
-            descend(node, "</table>\n", Closing::endTable);
-            return;
+            return descend(cursor, "</table>\n", Closing::endTable);
         case MarkupKind::tableHead:
             result_ += "<thead>\n<tr>\n";
             inTableHead_ = true;
             currentTableColumn_ = 0;
-            descend(node, "</tr>\n</thead>\n", Closing::endTableHead);
-            return;
+            return descend(cursor, "</tr>\n</thead>\n", Closing::endTableHead);
         case MarkupKind::tableBody:
             // A body without rows writes nothing.
             if (node.childCount() > 0) {
                 result_ += "<tbody>\n";
-                descend(node, "</tbody>\n");
+                return descend(cursor, "</tbody>\n");
             }
-            return;
+            return false;
         case MarkupKind::tableRow:
             result_ += "<tr>\n";
             currentTableColumn_ = 0;
-            descend(node, "</tr>\n");
-            return;
-        case MarkupKind::tableCell: openTableCell(node); return;
+            return descend(cursor, "</tr>\n");
+        case MarkupKind::tableCell: return openTableCell(cursor);
         case MarkupKind::inlineCode:
             result_ += "<code>";
             appendEscapedHTML(result_, node.as<RawMarkupData::InlineCode>()->code);
             result_ += "</code>";
-            return;
+            return false;
         case MarkupKind::emphasis:
             result_ += "<em>";
-            descend(node, "</em>");
-            return;
+            return descend(cursor, "</em>");
         case MarkupKind::strong:
             result_ += "<strong>";
-            descend(node, "</strong>");
-            return;
+            return descend(cursor, "</strong>");
         case MarkupKind::strikethrough:
             result_ += "<del>";
-            descend(node, "</del>");
-            return;
+            return descend(cursor, "</del>");
         case MarkupKind::image: {
             // The description (the children) is not written.
             const auto& image = *node.as<RawMarkupData::Image>();
@@ -213,11 +182,11 @@ void HTMLFormatter::open(const RawMarkupRef& reference) {
                 appendAttribute(result_, "title", *image.title);
             }
             result_ += " />";
-            return;
+            return false;
         }
-        case MarkupKind::inlineHTML: result_ += node.as<RawMarkupData::InlineHTML>()->rawHTML; return;
-        case MarkupKind::lineBreak: result_ += "<br />\n"; return;
-        case MarkupKind::softBreak: result_ += '\n'; return;
+        case MarkupKind::inlineHTML: result_ += node.as<RawMarkupData::InlineHTML>()->rawHTML; return false;
+        case MarkupKind::lineBreak: result_ += "<br />\n"; return false;
+        case MarkupKind::softBreak: result_ += '\n'; return false;
         case MarkupKind::link: {
             // A link's title is never written.
             result_ += "<a";
@@ -225,17 +194,16 @@ void HTMLFormatter::open(const RawMarkupRef& reference) {
                 appendAttribute(result_, "href", *destination);
             }
             result_ += '>';
-            descend(node, "</a>");
-            return;
+            return descend(cursor, "</a>");
         }
-        case MarkupKind::text: appendEscapedHTML(result_, node.as<RawMarkupData::Text>()->string); return;
+        case MarkupKind::text: appendEscapedHTML(result_, node.as<RawMarkupData::Text>()->string); return false;
         case MarkupKind::symbolLink:
             if (const std::optional<std::string>& destination = node.as<RawMarkupData::SymbolLink>()->destination) {
                 result_ += "<code>";
                 appendEscapedHTML(result_, *destination);
                 result_ += "</code>";
             }
-            return;
+            return false;
         case MarkupKind::inlineAttributes: {
             const std::string& attributes = node.as<RawMarkupData::InlineAttributes>()->attributes;
             result_ += "<span";
@@ -246,8 +214,7 @@ void HTMLFormatter::open(const RawMarkupRef& reference) {
                 }
             }
             result_ += '>';
-            descend(node, "</span>");
-            return;
+            return descend(cursor, "</span>");
         }
         // No tags: documents, custom nodes, directives and Doxygen commands.
         case MarkupKind::document:
@@ -258,35 +225,39 @@ void HTMLFormatter::open(const RawMarkupRef& reference) {
         case MarkupKind::doxygenNote:
         case MarkupKind::doxygenAbstract:
         case MarkupKind::doxygenParam:
-        case MarkupKind::doxygenReturns: descend(node, {}); return;
+        case MarkupKind::doxygenReturns: return descend(cursor, {});
     }
+    return false;
 }
 
-void HTMLFormatter::openBlockQuote(const RawMarkupRef& reference) {
+bool HTMLFormatter::openBlockQuote(Cursor& cursor) {
     if (options_.contains(HTMLFormatterOptions::parseAsides)) {
-        const BlockQuote quote(MarkupEditor::makeRoot(reference));
+        const BlockQuote quote(MarkupEditor::makeRoot(cursor.node()));
         if (std::optional<Aside> aside = Aside::reading(quote, AsideTagRequirement::requireSingleWordTag)) {
             result_ += "<aside data-kind=\"";
             appendEscapedHTML(result_, aside->kind.rawValue);
             result_ += "\">\n";
-            // The content blocks belong to a new tree: it is kept until they are written.
-            steps_.push_back(Step{nullptr, "</aside>\n", Closing::plain});
-            for (auto block = aside->content.rbegin(); block != aside->content.rend(); ++block) {
-                madeTrees_.push_back(*block);
-                steps_.push_back(Step{&madeTrees_.back().raw().markup, {}, Closing::plain});
+            // The content blocks belong to a new tree: it is kept until they are written, and they
+            // are walked in place of the quote's children.
+            std::vector<const RawMarkupRef*>& blocks = madeBlockLists_.emplace_back();
+            for (const Markup& block : aside->content) {
+                madeTrees_.push_back(block);
+                blocks.push_back(&madeTrees_.back().raw().markup);
             }
-            return;
+            cursor.substituteChildren(blocks);
+            return descend(cursor, "</aside>\n");
         }
     }
     result_ += "<blockquote>\n";
-    descend(*reference, "</blockquote>\n");
+    return descend(cursor, "</blockquote>\n");
 }
 
-void HTMLFormatter::openTableCell(const RawMarkup& node) {
+bool HTMLFormatter::openTableCell(Cursor& cursor) {
+    const RawMarkup& node = cursor.raw();
     // A cell is written only inside a table, in a column that has an alignment entry.
     if (!tableColumnAlignments_ || currentTableColumn_ < 0 ||
         static_cast<std::size_t>(currentTableColumn_) >= tableColumnAlignments_->size()) {
-        return;
+        return false;
     }
     const std::optional<TableColumnAlignment> alignment =
         (*tableColumnAlignments_)[static_cast<std::size_t>(currentTableColumn_)];
@@ -295,7 +266,7 @@ void HTMLFormatter::openTableCell(const RawMarkup& node) {
     ++currentTableColumn_;
     const auto& spans = *node.as<RawMarkupData::TableCell>();
     if (spans.colspan == 0 || spans.rowspan == 0) {
-        return;
+        return false;
     }
     const bool head = inTableHead_;
     result_ += head ? "<th" : "<td";
@@ -311,7 +282,7 @@ void HTMLFormatter::openTableCell(const RawMarkup& node) {
         result_ += " colspan=\"" + std::to_string(spans.colspan) + "\"";
     }
     result_ += '>';
-    descend(node, head ? "</th>\n" : "</td>\n");
+    return descend(cursor, head ? "</th>\n" : "</td>\n");
 }
 
 }  // namespace markdown

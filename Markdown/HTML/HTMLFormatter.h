@@ -1,9 +1,11 @@
 // A document tree, or Markdown text, written as HTML.
 #pragma once
 
+#include "Markdown/Base/MarkupCursor.h"
 #include "Markdown/HTML/HTMLFormatterOptions.h"
 #include "Markdown/Visitor/MarkupWalker.h"
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +16,8 @@ namespace markdown {
 /// A walker that writes a fixed fragment before and after each node's children. Text, code and
 /// attribute values are escaped; raw HTML (HTMLBlock, InlineHTML) is written as it is. Every
 /// visit, whatever the node's type, goes to one rule per kind that reads the node's raw storage;
-/// the walk keeps its own stack of pending nodes and closing fragments, so trees of any depth are
-/// written without deep recursion and without a node value made per node.
+/// the walk goes through a cursor that keeps each open node's closing fragment, so trees of any depth
+/// are written without deep recursion and without a node value made per node.
 class HTMLFormatter final : public MarkupWalker<HTMLFormatter> {
 public:
     explicit HTMLFormatter(HTMLFormatterOptions options = {}) : options_(options) {}
@@ -38,34 +40,32 @@ public:
 private:
     /// What happens when a node's children are done, besides writing its closing fragment.
     enum class Closing { plain, endTable, endTableHead };
-    /// A node still to be written (`node` set), or the closing of one whose children are being
-    /// written. Nodes are held by their raw references inside trees that outlive the walk.
-    struct Step {
-        const RawMarkupRef* node = nullptr;
+    /// What the walk keeps for a node whose children are being written.
+    struct Pending {
         std::string_view closingFragment;
         Closing closing = Closing::plain;
     };
+    using Cursor = MarkupCursor<Pending>;
 
-    /// Writes the opening of `node` and schedules its children and closing, by its kind.
-    void open(const RawMarkupRef& node);
-    /// Schedules the children of `node`, then `closingFragment`.
-    void descend(const RawMarkup& node, std::string_view closingFragment, Closing closing = Closing::plain);
-    void openBlockQuote(const RawMarkupRef& node);
-    void openTableCell(const RawMarkup& node);
-    void close(const Step& step);
-    /// Runs the scheduled steps unless a run is already under way.
-    void drain();
+    /// Writes the node and everything below it.
+    void write(const RawMarkupRef& root);
+    /// Writes the opening of the cursor's node by its kind; true when its children are to be walked.
+    bool open(Cursor& cursor);
+    /// Has the children of the cursor's node walked, then `closingFragment` written; true.
+    static bool descend(Cursor& cursor, std::string_view closingFragment, Closing closing = Closing::plain);
+    bool openBlockQuote(Cursor& cursor);
+    bool openTableCell(Cursor& cursor);
+    void close(const Pending& pending);
 
     HTMLFormatterOptions options_;
     std::string result_;
     bool inTableHead_ = false;
     std::optional<Table::ColumnAlignments> tableColumnAlignments_;
     int64_t currentTableColumn_ = 0;
-    std::vector<Step> steps_;
-    bool draining_ = false;
-    /// The trees made during the walk (the rebuilt block quotes of asides), kept while their
-    /// blocks wait on the stack.
+    /// The trees made during the walk (the content blocks of asides) and the lists of their roots,
+    /// kept while they are written.
     std::vector<Markup> madeTrees_;
+    std::deque<std::vector<const RawMarkupRef*>> madeBlockLists_;
 };
 
 }  // namespace markdown

@@ -1,18 +1,17 @@
 // A visitor that reads a tree: by default it descends into every child, in order.
 #pragma once
 
+#include "Markdown/Base/MarkupCursor.h"
 #include "Markdown/Visitor/MarkupVisitor.h"
 
 #include <typeinfo>
-#include <vector>
 
 namespace markdown {
 
 /// Derive as `class MyWalker : public MarkupWalker<MyWalker>`, override (publicly) the typed
 /// operations you care about and call descendInto from them where the children should be visited.
-/// Kinds that reach the default are walked with an explicit stack, so a walk through a very deep
-/// tree does not exhaust the call stack; recursion remains only where an override calls
-/// descendInto or visit.
+/// Kinds that reach the default are walked by a cursor, so a walk through a very deep tree does not
+/// exhaust the call stack; recursion remains only where an override calls descendInto or visit.
 template <class Derived>
 class MarkupWalker : public MarkupVisitor<void> {
 public:
@@ -30,16 +29,11 @@ public:
             node.accept(*this);
             return;
         }
-        std::vector<Markup> pending{node};
-        while (!pending.empty()) {
-            Markup current = std::move(pending.back());
-            pending.pop_back();
-            if (reachesDefault(current.kind())) {
-                for (const Markup& child : current.children().reversed()) {
-                    pending.push_back(child);
-                }
-            } else {
-                current.accept(*this);
+        MarkupCursor<> cursor(node);
+        while (cursor.next()) {
+            if (cursor.entering() && !reachesDefault(cursor.raw().kind())) {
+                cursor.value().accept(*this);
+                cursor.skipChildren();
             }
         }
     }
@@ -47,7 +41,7 @@ public:
 private:
     using Walker = MarkupWalker<Derived>;
 
-    /// The explicit stack stands in for the default only when Derived is the object's own type and
+    /// The cursor stands in for the default only when Derived is the object's own type and
     /// changes neither visit nor defaultVisit.
     bool walksIteratively() const {
         return typeid(*this) == typeid(Derived) &&

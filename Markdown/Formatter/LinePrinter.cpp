@@ -1,0 +1,150 @@
+#include "Markdown/Formatter/LinePrinter.h"
+
+#include "Markdown/Formatter/MarkdownEscaping.h"
+#include "Markdown/Infrastructure/FatalError.h"
+#include "Markdown/Infrastructure/Unicode.h"
+
+#include <algorithm>
+
+namespace markdown {
+
+// Text whose code points are all below U+0300 (no combining marks, no joiners, no prefixes there)
+// or common punctuation (dashes, quotation marks, the ellipsis) has one character per code point,
+// a carriage return before a line feed aside; anything else is counted by ICU.
+int64_t LinePrinter::characterCount(std::string_view text) {
+    int64_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            count += !(byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+            ++i;
+        } else if (byte >= 0xC2 && byte < 0xCC && i + 1 < text.size() &&
+                   (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+            // U+0080 to U+02FF.
+            ++count;
+            i += 2;
+        } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                   ((static_cast<unsigned char>(text[i + 2]) >= 0x90 && static_cast<unsigned char>(text[i + 2]) <= 0xA7) ||
+                    (static_cast<unsigned char>(text[i + 2]) >= 0xB0 && static_cast<unsigned char>(text[i + 2]) <= 0xBF))) {
+            // U+2010 to U+2027 and U+2030 to U+203F.
+            ++count;
+            i += 3;
+        } else {
+            return static_cast<int64_t>(unicode::graphemeClusterCount(text));
+        }
+    }
+    return count;
+}
+
+void LinePrinter::append(std::string_view text, int64_t length) {
+    result_ += text;
+    state_.resultBytes = result_.size();
+    state_.currentLength += length;
+    state_.lastLineLength += length;
+}
+
+void LinePrinter::ensurePendingNewlines(int64_t atLeast) {
+    state_.queuedNewlines += std::max<int64_t>(0, atLeast - (state_.queuedNewlines + state_.newlineStreak));
+}
+
+void LinePrinter::addressPendingNewlines(const Markup& element, const Prefixes& prefixes) {
+    if (state_.queuedNewlines < 1) {
+        return;
+    }
+    const std::string prefix = prefixes.linePrefix(element);
+    const int64_t prefixLength = characterCount(prefix);
+    for (int64_t i = 0; i < state_.queuedNewlines; ++i) {
+        result_ += '\n';
+        result_ += prefix;
+    }
+    state_.resultBytes = result_.size();
+    state_.currentLength += state_.queuedNewlines * (1 + prefixLength);
+    state_.lineNumber += state_.queuedNewlines;
+    state_.newlineStreak += state_.queuedNewlines;
+    state_.lastLineLength = prefixLength;
+    state_.queuedNewlines = 0;
+    state_.atLineStart = true;
+    state_.afterListMarker = false;
+}
+
+void LinePrinter::print(std::string_view text, const Markup& element, const Prefixes& prefixes) {
+    addressPendingNewlines(element, prefixes);
+    if (result_.empty()) {
+        const std::string prefix = prefixes.linePrefix(element);
+        append(prefix, characterCount(prefix));
+    }
+    append(text, characterCount(text));
+    state_.newlineStreak = 0;
+    if (!text.empty()) {
+        state_.atLineStart = false;
+        state_.afterListMarker = false;
+    }
+}
+
+void LinePrinter::printContent(std::string_view text, const Markup& element, const Prefixes& prefixes) {
+    addressPendingNewlines(element, prefixes);
+    if (state_.atLineStart && escaping::mayOpenBlock(text)) {
+        print(escaping::escapeLineStart(text, state_.afterListMarker), element, prefixes);
+    } else {
+        print(text, element, prefixes);
+    }
+}
+
+void LinePrinter::softWrapPrint(std::string_view text, const Markup& element, const Prefixes& prefixes,
+                                const MarkupFormatterOptions::PreferredLineLimit* limit) {
+    if (!limit) {
+        printContent(text, element, prefixes);
+        return;
+    }
+    using SplittingElement = MarkupFormatterOptions::PreferredLineLimit::SplittingElement;
+    const std::string_view marker = limit->lineSplittingElement == SplittingElement::hardBreak ? "  " : "";
+    const int64_t maxLength = limit->maxLength;
+    std::size_t start = 0;
+    bool first = true;
+    while (true) {
+        const std::size_t end = text.find_first_of(" \t", start);
+        const std::string_view word = text.substr(start, end == std::string_view::npos ? end : end - start);
+        const int64_t length = characterCount(word);
+        if (first) {
+            // A word that starts a line anyway is not measured against the line those newlines end;
+            // and a line breaks only where the text has a space, since a newline reads back as one.
+            if (state_.queuedNewlines == 0 && !word.empty() && !state_.atLineStart &&
+                endsWithSpace(state_.resultBytes) && state_.lastLineLength + length >= maxLength) {
+                queueNewline();
+            }
+            first = false;
+        } else if (state_.queuedNewlines > 0) {
+            // The break stands for one space; a further one starts the new line.
+            printContent(" ", element, prefixes);
+        } else if (state_.lastLineLength + length + static_cast<int64_t>(marker.size()) + 1 >= maxLength) {
+            print(marker, element, prefixes);
+            queueNewline();
+        } else {
+            printContent(" ", element, prefixes);
+        }
+        if (!word.empty()) {
+            printContent(word, element, prefixes);
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+}
+
+void LinePrinter::setLineStart(bool atLineStart, bool afterListMarker) {
+    state_.atLineStart = atLineStart;
+    state_.afterListMarker = afterListMarker;
+}
+
+void LinePrinter::restoreState(const State& saved) {
+    precondition(saved.resultBytes <= result_.size(), "Cannot restore a formatter state from a longer output");
+    result_.resize(saved.resultBytes);
+    state_ = saved;
+}
+
+bool LinePrinter::endsWithSpace(std::size_t bytes) const {
+    return bytes > 0 && (result_[bytes - 1] == ' ' || result_[bytes - 1] == '\t');
+}
+
+}  // namespace markdown

@@ -1,0 +1,79 @@
+// The output machinery of the Markdown formatter: newlines asked for and written before the next
+// print, each followed by the line prefix of what comes next, lengths counted in user-perceived
+// characters, and text soft-wrapped at a line limit.
+#pragma once
+
+#include "Markdown/Formatter/MarkupFormatterOptions.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace markdown {
+
+class Markup;
+class MarkupFormatter;
+
+/// Text printed line by line. A print never writes a newline itself: newlines are queued, and the
+/// next print writes them, each followed by the line prefix of the element it belongs to.
+class LinePrinter {
+public:
+    /// Counters of the output so far; lengths are user-perceived characters.
+    struct State {
+        int64_t currentLength = 0;
+        int64_t queuedNewlines = 0;
+        int64_t newlineStreak = 0;
+        int64_t lastLineLength = 0;
+        int64_t lineNumber = 0;
+
+    private:
+        friend class LinePrinter;
+        friend class MarkupFormatter;
+        std::size_t resultBytes = 0;
+        /// The next text begins a line of block content (after a line prefix or a list marker).
+        bool atLineStart = true;
+        bool afterListMarker = false;
+    };
+
+    /// What gives the line prefix of the element a print belongs to, asked only when a line begins.
+    class Prefixes {
+    public:
+        virtual std::string linePrefix(const Markup& element) const = 0;
+
+    protected:
+        ~Prefixes() = default;
+    };
+
+    /// The length of a text in user-perceived characters (extended grapheme clusters).
+    static int64_t characterCount(std::string_view text);
+
+    const std::string& result() const { return result_; }
+    const State& state() const { return state_; }
+
+    /// Asks for newlines until at least `atLeast` stand between the last text and the next.
+    void ensurePendingNewlines(int64_t atLeast);
+    void queueNewline() { ++state_.queuedNewlines; }
+    /// Writes the queued newlines, each followed by the element's line prefix.
+    void addressPendingNewlines(const Markup& element, const Prefixes& prefixes);
+    void print(std::string_view text, const Markup& element, const Prefixes& prefixes);
+    /// Prints text that may begin a line of block content, escaping what would open a block there.
+    void printContent(std::string_view text, const Markup& element, const Prefixes& prefixes);
+    /// Prints text as content, breaking its lines at spaces to keep within `limit` when one is given.
+    void softWrapPrint(std::string_view text, const Markup& element, const Prefixes& prefixes,
+                       const MarkupFormatterOptions::PreferredLineLimit* limit);
+    /// Whether the next text begins a line of block content, and does so right after a list marker.
+    void setLineStart(bool atLineStart, bool afterListMarker);
+    /// Takes back what was printed since `saved`.
+    void restoreState(const State& saved);
+    /// Whether the output's first `bytes` bytes end with a space or a tab.
+    bool endsWithSpace(std::size_t bytes) const;
+
+private:
+    void append(std::string_view text, int64_t length);
+
+    std::string result_;
+    State state_;
+};
+
+}  // namespace markdown
