@@ -95,13 +95,14 @@ protected:
         return log.entries.mid(kStartWrites.size());
     }
 
-    // The same, turning the event loop without pause: for streams of many megabytes.
+    // The same, turning the event loop without pause: for streams of many megabytes, which a
+    // sanitized debug build reads many times slower.
     void runAtFullSpeed() {
         QEventLoop loop;
         QObject::connect(&service, &AIService::isLoadingChanged, &loop, [&] {
             if (!service.isLoading()) loop.quit();
         });
-        QTimer::singleShot(kWaitMSecs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(testsupport::kSanitizedBuild ? 8 * kWaitMSecs : kWaitMSecs, &loop, &QEventLoop::quit);
         service.sendRequest("", "text");
         loop.exec();
         EXPECT_FALSE(service.isLoading());
