@@ -21,6 +21,12 @@
 namespace ui {
 
 ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
+    buildWidgets();
+    connectSignals();
+    updateContents();
+}
+
+void ModelLibrarySheet::buildWidgets() {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QString::fromUtf8("添加模型"));
     setFixedSize(kWidth, kHeight);
@@ -33,7 +39,6 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     title->setFont(headlineFont());
     closeButton_ = new QPushButton(QString::fromUtf8("关闭"));
     closeButton_->setAutoDefault(false);
-    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(title);
     header->addStretch();
     header->addWidget(closeButton_);
@@ -42,11 +47,6 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     searchField_ = new QLineEdit;
     searchField_->setPlaceholderText(QString::fromUtf8("搜索模型"));
     searchField_->setClearButtonEnabled(true);
-    // A new search starts at the top of its results.
-    connect(searchField_, &QLineEdit::textChanged, this, [this] {
-        search();
-        modelList_->scrollToTop();
-    });
     layout->addWidget(searchField_);
 
     errorLabel_ = new QLabel;
@@ -83,7 +83,6 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     modelList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     modelList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     modelList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(rowDelegate_, &ModelLibraryRowDelegate::addClicked, this, &ModelLibrarySheet::addRequested);
     body_->addWidget(busyView);
     body_->addWidget(modelList_);
     layout->addWidget(body_, 1);
@@ -91,7 +90,6 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     auto* bottom = new QHBoxLayout;
     refreshButton_ = new QPushButton(QIcon::fromTheme(QStringLiteral("view-refresh")), QString::fromUtf8("刷新列表"));
     refreshButton_->setAutoDefault(false);
-    connect(refreshButton_, &QPushButton::clicked, this, &ModelLibrarySheet::refreshRequested);
     countLabel_ = new QLabel;
     countLabel_->setFont(captionFont());
     setTextColour(countLabel_, secondaryColour());
@@ -99,8 +97,17 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     bottom->addStretch();
     bottom->addWidget(countLabel_);
     layout->addLayout(bottom);
+}
 
-    updateContents();
+void ModelLibrarySheet::connectSignals() {
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+    // A new search starts at the top of its results.
+    connect(searchField_, &QLineEdit::textChanged, this, [this] {
+        search();
+        modelList_->scrollToTop();
+    });
+    connect(rowDelegate_, &ModelLibraryRowDelegate::addClicked, this, &ModelLibrarySheet::addRequested);
+    connect(refreshButton_, &QPushButton::clicked, this, &ModelLibrarySheet::refreshRequested);
 }
 
 void ModelLibrarySheet::setModels(const QStringList& models) {

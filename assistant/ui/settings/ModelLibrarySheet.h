@@ -63,6 +63,8 @@ signals:
     void addRequested(const QString& modelId);
 
 private:
+    void buildWidgets();
+    void connectSignals();
     void updateContents();
     /// Starts the search over.
     void search();

@@ -161,8 +161,8 @@ TEST(StreamingMarkdownContentView, RendersARealisticAnswer) {
     EXPECT_EQ(quotedMarker.rgb(), QColor(142, 142, 147).rgb());
     EXPECT_LT(quotedMarker.alphaF(), 1.0);
 
-    const std::vector<MarkdownCodeBlockView*>& cards = blocks->codeBlocks();
-    ASSERT_EQ(cards.size(), 2u);
+    const QList<MarkdownCodeBlockView*> cards = blocks->findChildren<MarkdownCodeBlockView*>();
+    ASSERT_EQ(cards.size(), 2);
     EXPECT_EQ(cards[0]->code(), "export KEY=sk-test\n");
     EXPECT_EQ(cards[1]->language(), "python");
     QTest::mouseClick(cards[1]->copyButton(), Qt::LeftButton);

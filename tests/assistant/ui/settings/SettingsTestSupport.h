@@ -10,6 +10,7 @@
 #include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/HeldModelListFetcher.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WidgetParts.h"
 
 #include <QListWidget>
 
@@ -24,11 +25,7 @@ struct TestSettings {
 
 using HeldFetcher = testsupport::HeldModelListFetcher;
 
-/// The part of `root` named `name` (at any depth), or nullptr.
-template <typename T>
-T* part(const QObject& root, const char* name) {
-    return root.findChild<T*>(QString::fromLatin1(name));
-}
+using testsupport::part;
 
 inline GeneralSettingsTab& generalTab(const SettingsView& view) {
     return *part<GeneralSettingsTab>(view, "generalTab");
