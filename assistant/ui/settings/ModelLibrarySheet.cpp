@@ -38,6 +38,7 @@ void ModelLibrarySheet::buildWidgets() {
     auto* title = new QLabel(QString::fromUtf8("添加模型"));
     title->setFont(headlineFont());
     closeButton_ = new QPushButton(QString::fromUtf8("关闭"));
+    closeButton_->setObjectName(QStringLiteral("closeButton"));
     closeButton_->setAutoDefault(false);
     header->addWidget(title);
     header->addStretch();
@@ -45,11 +46,13 @@ void ModelLibrarySheet::buildWidgets() {
     layout->addLayout(header);
 
     searchField_ = new QLineEdit;
+    searchField_->setObjectName(QStringLiteral("searchField"));
     searchField_->setPlaceholderText(QString::fromUtf8("搜索模型"));
     searchField_->setClearButtonEnabled(true);
     layout->addWidget(searchField_);
 
     errorLabel_ = new QLabel;
+    errorLabel_->setObjectName(QStringLiteral("errorLabel"));
     errorLabel_->setFont(captionFont());
     errorLabel_->setWordWrap(true);
     errorLabel_->setTextFormat(Qt::PlainText);
@@ -60,6 +63,7 @@ void ModelLibrarySheet::buildWidgets() {
 
     body_ = new QStackedWidget;
     auto* busyView = new QWidget;
+    busyView->setObjectName(QStringLiteral("busyView"));
     auto* busyLayout = new QVBoxLayout(busyView);
     busyLayout->setSpacing(10);
     busyLayout->addStretch();
@@ -74,6 +78,7 @@ void ModelLibrarySheet::buildWidgets() {
     busyLayout->addWidget(busyText, 0, Qt::AlignHCenter);
     busyLayout->addStretch();
     modelList_ = new QListView;
+    modelList_->setObjectName(QStringLiteral("modelList"));
     listModel_ = new ModelLibraryListModel(modelList_);
     rowDelegate_ = new ModelLibraryRowDelegate(modelList_);
     modelList_->setModel(listModel_);
@@ -89,8 +94,10 @@ void ModelLibrarySheet::buildWidgets() {
 
     auto* bottom = new QHBoxLayout;
     refreshButton_ = new QPushButton(QIcon::fromTheme(QStringLiteral("view-refresh")), QString::fromUtf8("刷新列表"));
+    refreshButton_->setObjectName(QStringLiteral("refreshButton"));
     refreshButton_->setAutoDefault(false);
     countLabel_ = new QLabel;
+    countLabel_->setObjectName(QStringLiteral("countLabel"));
     countLabel_->setFont(captionFont());
     setTextColour(countLabel_, secondaryColour());
     bottom->addWidget(refreshButton_);
@@ -123,12 +130,6 @@ void ModelLibrarySheet::setFavoriteModels(const QStringList& favorites) {
     listModel_->setFavorites(favorites_);
 }
 
-const QStringList& ModelLibrarySheet::filteredModels() const { return listModel_->ids(); }
-
-QRect ModelLibrarySheet::addButtonRect(int row) const {
-    return rowDelegate_->addButtonRect(modelList_->visualRect(listModel_->index(row)));
-}
-
 void ModelLibrarySheet::setLoading(bool loading) {
     isLoading_ = loading;
     updateContents();
@@ -138,8 +139,6 @@ void ModelLibrarySheet::setErrorMessage(const std::optional<QString>& message) {
     errorMessage_ = message;
     updateContents();
 }
-
-bool ModelLibrarySheet::isShowingBusyView() const { return body_->currentIndex() == 0; }
 
 void ModelLibrarySheet::updateContents() {
     errorLabel_->setText(errorMessage_.value_or(QString()));

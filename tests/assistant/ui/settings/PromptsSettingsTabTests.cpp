@@ -23,6 +23,7 @@ namespace ui {
 namespace {
 
 using assistant::CustomPrompt;
+using settingstest::openSheet;
 using settingstest::part;
 using settingstest::rowChild;
 
@@ -156,19 +157,18 @@ TEST_F(PromptsSettingsTabTest, RestoreDefaultsReplacesTheWholeList) {
 TEST_F(PromptsSettingsTabTest, AddingThenCancellingLeavesTheListAlone) {
     const int writes = stores.defaults.writeCount();
     tab().addButton()->click();
-    PromptEditorSheet* sheet = view.promptEditorSheet();
+    PromptEditorSheet* sheet = openSheet<PromptEditorSheet>(view);
     ASSERT_TRUE(sheet);
     QTest::keyClicks(part<QLineEdit>(*sheet, "titleField"), "draft");
     part<QPushButton>(*sheet, "cancelButton")->click();
-    EXPECT_FALSE(view.editingPrompt());
-    EXPECT_EQ(view.promptEditorSheet(), nullptr);
+    EXPECT_EQ(openSheet<PromptEditorSheet>(view), nullptr);
     EXPECT_EQ(stores.defaults.writeCount(), writes);
     EXPECT_EQ(shownTitles(), (QStringList{"one", "two", "three"}));
 }
 
 TEST_F(PromptsSettingsTabTest, ANewPromptSavedWithOnlyATitleIsAppended) {
     tab().addButton()->click();
-    PromptEditorSheet* sheet = view.promptEditorSheet();
+    PromptEditorSheet* sheet = openSheet<PromptEditorSheet>(view);
     ASSERT_TRUE(sheet);
     QTest::keyClicks(part<QLineEdit>(*sheet, "titleField"), "new");
     part<QPushButton>(*sheet, "saveButton")->click();
@@ -179,16 +179,18 @@ TEST_F(PromptsSettingsTabTest, ANewPromptSavedWithOnlyATitleIsAppended) {
     EXPECT_EQ(added.icon, "star");
     EXPECT_EQ(added.systemPrompt, "{{text}}");
     EXPECT_EQ(storedTitles(), (QStringList{"one", "two", "three", "new"}));
-    EXPECT_FALSE(view.editingPrompt());
+    EXPECT_EQ(openSheet<PromptEditorSheet>(view), nullptr);
 }
 
 TEST_F(PromptsSettingsTabTest, AnEditedPromptKeepsItsPlace) {
     const CustomPrompt original = settings().customPrompts()[1];
     rowChild<QToolButton>(list(), 1, "editButton")->click();
-    PromptEditorSheet* sheet = view.promptEditorSheet();
+    PromptEditorSheet* sheet = openSheet<PromptEditorSheet>(view);
     ASSERT_TRUE(sheet);
-    ASSERT_EQ(view.editingPrompt(), original);
+    // A copy of the prompt, as it is.
+    EXPECT_EQ(part<QLineEdit>(*sheet, "iconField")->text(), original.icon);
     EXPECT_EQ(part<QLineEdit>(*sheet, "titleField")->text(), "two");
+    EXPECT_EQ(part<QPlainTextEdit>(*sheet, "promptField")->toPlainText(), original.systemPrompt);
 
     part<QLineEdit>(*sheet, "titleField")->selectAll();
     QTest::keyClicks(part<QLineEdit>(*sheet, "titleField"), "2nd");
