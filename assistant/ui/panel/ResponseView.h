@@ -36,10 +36,9 @@ public:
 
     PanelPinButton& pinButton() { return *pinButton_; }
 
+private:
     /// Clears the clipboard, then puts the answer's text on it as plain text.
     void copyAll();
-
-private:
     void buildWidgets(assistant::PinState pinState);
     void connectSignals();
     void refresh();

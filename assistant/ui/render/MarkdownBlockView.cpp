@@ -256,20 +256,6 @@ QRectF MarkdownBlockView::textBlockRect(int index) const {
     return block->textRects[static_cast<std::size_t>(text)].translated(0, layout_->top(block->index));
 }
 
-std::vector<MarkdownBlockView::Shape> MarkdownBlockView::shapes() const {
-    std::vector<Shape> all;
-    for (const std::unique_ptr<Block>& block : blocks_) {
-        if (!placedAtCurrentWidth(*block)) {
-            continue;
-        }
-        for (Shape shape : block->shapes) {
-            shape.rect.translate(0, layout_->top(block->index));
-            all.push_back(shape);
-        }
-    }
-    return all;
-}
-
 bool MarkdownBlockView::placedAtCurrentWidth(const Block& block) const {
     return layout_->width() == std::max<qreal>(width(), 1) && layout_->isPlaced(block.index);
 }

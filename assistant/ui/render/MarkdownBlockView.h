@@ -48,17 +48,6 @@ public:
     const TextBlockLayout& textBlock(int index) const override;
     QRectF textBlockRect(int index) const override;
 
-    /// A quote bar or a divider line, where it is drawn.
-    struct Shape {
-        QRectF rect;
-        QColor fill;
-        /// Drawn over the fill (a divider's line over its background).
-        std::optional<QColor> overlay;
-        qreal cornerRadius = 0;
-    };
-    /// The shapes of the blocks laid out for the current width, in drawing order.
-    std::vector<Shape> shapes() const;
-
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -70,6 +59,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// A quote bar or a divider line, where it is drawn in its block.
+    struct Shape {
+        QRectF rect;
+        QColor fill;
+        /// Drawn over the fill (a divider's line over its background).
+        std::optional<QColor> overlay;
+        qreal cornerRadius = 0;
+    };
     struct Node;
     struct Block;
 
