@@ -43,7 +43,7 @@ protected:
 
     assistant::SettingsManager& settings() { return stores.settings; }
     PromptsSettingsTab& tab() { return *part<PromptsSettingsTab>(view, "promptsTab"); }
-    QListWidget* list() { return tab().promptList(); }
+    ReorderableListWidget* list() { return part<ReorderableListWidget>(tab(), "promptList"); }
     // The prompts as stored, read back from the defaults store.
     QStringList storedTitles() {
         auto stored = CustomPrompt::decodeList(stores.defaults.data("customPrompts").value_or(""));
@@ -57,7 +57,7 @@ protected:
         };
         std::unique_ptr<QMimeData> mime(list()->model()->mimeData(list()->selectionModel()->selectedIndexes()));
         QDropEvent drop(QPointF(position), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        DropHandler::drop(tab().promptList(), &drop);
+        DropHandler::drop(list(), &drop);
     }
     QStringList shownTitles() {
         QStringList result;
@@ -73,8 +73,8 @@ protected:
 TEST_F(PromptsSettingsTabTest, RowsShowThePromptsInStoredOrder) {
     EXPECT_EQ(shownTitles(), (QStringList{"one", "two", "three"}));
     EXPECT_EQ(rowChild<ElidedLabel>(list(), 2, "promptLabel")->fullText(), "third\nline");
-    EXPECT_EQ(tab().addButton()->text(), "添加提示词");
-    EXPECT_EQ(tab().restoreDefaultsButton()->text(), "恢复默认");
+    EXPECT_EQ(part<QPushButton>(tab(), "addButton")->text(), "添加提示词");
+    EXPECT_EQ(part<QPushButton>(tab(), "restoreDefaultsButton")->text(), "恢复默认");
 }
 
 TEST_F(PromptsSettingsTabTest, DroppingTheLastRowOnTheFirstMovesItToTheTop) {
@@ -144,19 +144,19 @@ TEST_F(PromptsSettingsTabTest, DeleteRemovesEveryPromptWithThatIdAndOnlyThose) {
 }
 
 TEST_F(PromptsSettingsTabTest, RestoreDefaultsReplacesTheWholeList) {
-    tab().restoreDefaultsButton()->click();
+    part<QPushButton>(tab(), "restoreDefaultsButton")->click();
     EXPECT_EQ(settings().customPrompts(), CustomPrompt::defaults());
     EXPECT_EQ(storedTitles(), titles(CustomPrompt::defaults()));
 
     settings().setCustomPrompts({});
     EXPECT_EQ(list()->count(), 0);
-    tab().restoreDefaultsButton()->click();
+    part<QPushButton>(tab(), "restoreDefaultsButton")->click();
     EXPECT_EQ(list()->count(), 5);
 }
 
 TEST_F(PromptsSettingsTabTest, AddingThenCancellingLeavesTheListAlone) {
     const int writes = stores.defaults.writeCount();
-    tab().addButton()->click();
+    part<QPushButton>(tab(), "addButton")->click();
     PromptEditorSheet* sheet = openSheet<PromptEditorSheet>(view);
     ASSERT_TRUE(sheet);
     QTest::keyClicks(part<QLineEdit>(*sheet, "titleField"), "draft");
@@ -167,7 +167,7 @@ TEST_F(PromptsSettingsTabTest, AddingThenCancellingLeavesTheListAlone) {
 }
 
 TEST_F(PromptsSettingsTabTest, ANewPromptSavedWithOnlyATitleIsAppended) {
-    tab().addButton()->click();
+    part<QPushButton>(tab(), "addButton")->click();
     PromptEditorSheet* sheet = openSheet<PromptEditorSheet>(view);
     ASSERT_TRUE(sheet);
     QTest::keyClicks(part<QLineEdit>(*sheet, "titleField"), "new");
