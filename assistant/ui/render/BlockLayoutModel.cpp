@@ -94,13 +94,9 @@ const std::vector<double>& BlockLayoutModel::tops() {
     return tops_;
 }
 
-double BlockLayoutModel::top(std::size_t index) {
-    return tops()[index];
-}
+double BlockLayoutModel::top(std::size_t index) { return tops()[index]; }
 
-double BlockLayoutModel::contentHeight() {
-    return std::ceil(tops().back());
-}
+double BlockLayoutModel::contentHeight() { return std::ceil(tops().back()); }
 
 std::optional<std::size_t> BlockLayoutModel::blockAt(double y) {
     if (blocks_.empty()) {
