@@ -142,7 +142,7 @@ void BM_ColdRender(benchmark::State& state) {
         answer.stack->addWidget(view);
         QCoreApplication::processEvents();  // layout requests and the paint of the visible part
         const auto t3 = Clock::now();
-        built = view->builtBlockCount();
+        built = view->textBlockCount();
         delete view;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
@@ -156,7 +156,7 @@ void BM_ColdRender(benchmark::State& state) {
     state.counters["worker_ms"] = worker / iterations;
     state.counters["main_ms"] = render / iterations;
     state.counters["main_per_parse"] = render / parse;
-    state.counters["blocks_built"] = built;
+    state.counters["texts_built"] = built;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 

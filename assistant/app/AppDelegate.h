@@ -91,7 +91,6 @@ public:
     /// saved is saved (kQuitSaveWait at most) the event loop ends with status 0. Once only; hot-key
     /// presses from then on open nothing.
     void quitApp();
-    bool isQuitting() const { return quitting_; }
 
 signals:
     /// The user is told `message` through the tray: at once, or as soon as a tray is there.

@@ -44,6 +44,13 @@ QLabel* textLabel(const QFont& font, const QColor& color, QWidget* parent) {
 
 ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinState pinState, QWidget* parent)
     : QWidget(parent), model_(model) {
+    buildWidgets(pinState);
+    connectSignals();
+    showModelName();
+    refresh();
+}
+
+void ResponseView::buildWidgets(assistant::PinState pinState) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -53,36 +60,36 @@ ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinSt
     header->setContentsMargins(16, 12, 16, 0);
     header->setSpacing(8);
     backButton_ = new CapsuleButton(this);
+    backButton_->setObjectName(QStringLiteral("backButton"));
     backButton_->setSymbol(Symbol::chevronLeft);
     backButton_->setToolTip(QStringLiteral("返回"));
     header->addWidget(backButton_, 0, Qt::AlignVCenter);
     modelName_ = textLabel(panel::caption2Font(), panel::dimLabel(), this);
+    modelName_->setObjectName(QStringLiteral("modelNameLabel"));
     modelName_->setContentsMargins(4, 0, 0, 0);
     header->addWidget(modelName_, 0, Qt::AlignVCenter);
     header->addStretch(1);
     auto* trailing = new QHBoxLayout;
     trailing->setSpacing(6);
     copyButton_ = new CapsuleButton(this);
+    copyButton_->setObjectName(QStringLiteral("copyButton"));
     copyButton_->setSymbol(Symbol::docOnDoc);
     copyButton_->setTitle(QString::fromUtf8(kCopyTitle));
     auto* copyOpacity = new QGraphicsOpacityEffect(copyButton_);
     copyButton_->setGraphicsEffect(copyOpacity);
     copyFade_ = new QPropertyAnimation(copyOpacity, "opacity", this);
     copyFade_->setDuration(kFadeMSecs);
-    connect(copyFade_, &QPropertyAnimation::finished, this, [this, copyOpacity] {
-        if (!copyButtonPresent_) copyButton_->hide();
-        // Fully shown, the button draws itself directly, as sharp as its neighbours.
-        copyOpacity->setEnabled(!copyButtonPresent_);
-    });
     copyButton_->hide();
     trailing->addWidget(copyButton_, 0, Qt::AlignVCenter);
     pinButton_ = new PanelPinButton(pinState, this);
+    pinButton_->setObjectName(QStringLiteral("pinButton"));
     trailing->addWidget(pinButton_, 0, Qt::AlignVCenter);
     header->addLayout(trailing);
     layout->addLayout(header);
 
     // The scroll area.
     scrollArea_ = new QScrollArea(this);
+    scrollArea_->setObjectName(QStringLiteral("scrollArea"));
     scrollArea_->setWidgetResizable(true);
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -92,11 +99,11 @@ ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinSt
     stack->setSpacing(8);
 
     reasoning_ = new ReasoningSection(content);
+    reasoning_->setObjectName(QStringLiteral("reasoningSection"));
     stack->addWidget(reasoning_);
-    connect(reasoning_, &ReasoningSection::expandedToggled, &model_,
-            &assistant::PresetPromptModel::setReasoningExpanded);
 
     placeholder_ = new QWidget(content);
+    placeholder_->setObjectName(QStringLiteral("placeholder"));
     auto* placeholderRow = new QHBoxLayout(placeholder_);
     placeholderRow->setContentsMargins(0, 0, 0, 0);
     placeholderRow->setSpacing(6);
@@ -109,10 +116,12 @@ ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinSt
     stack->addWidget(placeholder_);
 
     answer_ = new StreamingMarkdownContentView(model_.markdownRenderStore().snapshot(), QString(), content);
+    answer_->setObjectName(QStringLiteral("answerView"));
     stack->addWidget(answer_);
 
     // Alone when nothing arrived; under the partial answer when the request failed after some.
     error_ = new SelectableTextView(content);
+    error_->setObjectName(QStringLiteral("errorLabel"));
     error_->setBaseFont(panel::calloutFont());
     error_->setTextColor(panel::red());
     stack->addWidget(error_);
@@ -126,10 +135,19 @@ ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinSt
     scrollArea_->setWidget(content);
     panel::makeTransparent(*scrollArea_);
     layout->addWidget(scrollArea_, 1);
+}
 
+void ResponseView::connectSignals() {
     // Actions.
     connect(backButton_, &QAbstractButton::clicked, &model_, &assistant::PresetPromptModel::back);
     connect(copyButton_, &QAbstractButton::clicked, this, &ResponseView::copyAll);
+    connect(reasoning_, &ReasoningSection::expandedToggled, &model_,
+            &assistant::PresetPromptModel::setReasoningExpanded);
+    connect(copyFade_, &QPropertyAnimation::finished, this, [this] {
+        if (!copyButtonPresent_) copyButton_->hide();
+        // Fully shown, the button draws itself directly, as sharp as its neighbours.
+        copyButton_->graphicsEffect()->setEnabled(!copyButtonPresent_);
+    });
 
     // What the view shows.
     assistant::AIService& service = model_.aiService();
@@ -172,9 +190,6 @@ ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinSt
         if (keepAtEnd_) scrollToEnd();
         reportDistance();
     });
-
-    showModelName();
-    refresh();
 }
 
 void ResponseView::copyAll() {

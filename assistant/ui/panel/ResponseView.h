@@ -35,22 +35,12 @@ public:
     explicit ResponseView(assistant::PresetPromptModel& model, assistant::PinState pinState, QWidget* parent = nullptr);
 
     PanelPinButton& pinButton() { return *pinButton_; }
-    CapsuleButton& backButton() { return *backButton_; }
-    CapsuleButton& copyButton() { return *copyButton_; }
-    /// Whether the copy button is there (it fades out after it went away).
-    bool hasCopyButton() const { return copyButtonPresent_; }
-    QLabel& modelNameLabel() { return *modelName_; }
-    SelectableTextView& errorLabel() { return *error_; }
-    ReasoningSection& reasoningSection() { return *reasoning_; }
-    QWidget& placeholder() { return *placeholder_; }
-    /// The answer: the rendered snapshot, or the live text until a snapshot has text.
-    StreamingMarkdownContentView& answerView() { return *answer_; }
-    QScrollArea& scrollArea() { return *scrollArea_; }
-
-    /// Clears the clipboard, then puts the answer's text on it as plain text.
-    void copyAll();
 
 private:
+    /// Clears the clipboard, then puts the answer's text on it as plain text.
+    void copyAll();
+    void buildWidgets(assistant::PinState pinState);
+    void connectSignals();
     void refresh();
     void showAnswer();
     /// Shows the answer once the event loop turns: the fragments that arrive together cost one update.

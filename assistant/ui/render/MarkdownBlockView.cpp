@@ -1,6 +1,7 @@
 #include "assistant/ui/render/MarkdownBlockView.h"
 
 #include "assistant/render/MarkdownInlineRenderer.h"
+#include "assistant/ui/render/BlockLayoutModel.h"
 #include "assistant/ui/render/MarkdownCodeBlockView.h"
 #include "assistant/ui/render/MarkdownTextStyles.h"
 #include "assistant/ui/widgets/Palette.h"
@@ -13,7 +14,6 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace ui {
@@ -122,29 +122,23 @@ struct MarkdownBlockView::Block {
     /// Its position among the view's blocks.
     std::size_t index = 0;
 
-    bool built = false;
     Node root;
     std::vector<std::unique_ptr<TextBlockLayout>> texts;
     std::vector<MarkdownCodeBlockView*> codeBlocks;
 
-    /// Laid out for this width (none yet: -1), relative to the block's top.
-    qreal placedWidth = -1;
-    qreal height = 0;
+    /// Where its parts stand, relative to its top, for the width it was laid out for last.
     std::vector<QRectF> textRects;
     std::vector<Shape> shapes;
     std::vector<QRect> codeRects;
-
-    /// Exact heights by width, for the two widths laid out last (a scroll area asks for the width
-    /// with and without its scroll bar, again and again).
-    std::array<std::pair<qreal, qreal>, 2> exact{{{-1, 0}, {-1, 0}}};
-    std::size_t nextExact = 0;
-    /// Estimated heights by width, for the two widths asked last.
-    std::array<std::pair<qreal, qreal>, 2> estimates{{{-1, 0}, {-1, 0}}};
-    std::size_t nextEstimate = 0;
 };
 
 MarkdownBlockView::MarkdownBlockView(std::shared_ptr<const assistant::MarkdownRender> render, QWidget* parent)
-    : TextSurface(parent) {
+    : TextSurface(parent),
+      layout_(std::make_unique<BlockLayoutModel>(
+          BlockLayoutModel::Measures{
+              [this](std::size_t block, double width) { return estimate(*blocks_[block]->element, width); },
+              [this](std::size_t block, double width) { return layOut(*blocks_[block], width); }},
+          kBlockSpacing, kMinimumMargin)) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -158,37 +152,50 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
     if (render == render_) {
         return;
     }
+    enum class Kept { same, updated, fresh };
     std::vector<std::unique_ptr<Block>> next;
-    bool droppedBuilt = false;
+    std::vector<Kept> kept;
     const std::size_t count = render ? render->blocks.size() : 0;
     next.reserve(count);
+    kept.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const auto& element = render->blocks[i];
         if (i < blocks_.size() && blocks_[i]->element == element) {
             next.push_back(std::move(blocks_[i]));
-        } else if (i < blocks_.size() && blocks_[i]->built && sameShape(*blocks_[i]->element, *element)) {
+            kept.push_back(Kept::same);
+        } else if (i < blocks_.size() && layout_->isBuilt(i) && sameShape(*blocks_[i]->element, *element)) {
             // The block a streamed answer grows at its end: its texts take the new text, laying out
             // only what changed.
             updateInPlace(*blocks_[i], element);
             next.push_back(std::move(blocks_[i]));
+            kept.push_back(Kept::updated);
         } else {
             auto block = std::make_unique<Block>();
             block->element = element;
             block->index = i;
             next.push_back(std::move(block));
+            kept.push_back(Kept::fresh);
         }
     }
-    for (const std::unique_ptr<Block>& old : blocks_) {
-        if (old && old->built) {
+    bool droppedBuilt = false;
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        if (blocks_[i] && layout_->isBuilt(i)) {
             droppedBuilt = true;
-            for (MarkdownCodeBlockView* card : old->codeBlocks) {
+            for (MarkdownCodeBlockView* card : blocks_[i]->codeBlocks) {
                 delete card;
             }
         }
     }
+    layout_->resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (kept[i] == Kept::updated) {
+            layout_->contentChanged(i);
+        } else if (kept[i] == Kept::fresh) {
+            layout_->replace(i);
+        }
+    }
     blocks_ = std::move(next);
     render_ = std::move(render);
-    topsValid_ = false;
     if (droppedBuilt) {
         rebuildTextIndex();
         textBlocksChanged();
@@ -225,9 +232,6 @@ void MarkdownBlockView::updateInPlace(Block& block, std::shared_ptr<const assist
         }
     }
     block.element = std::move(element);
-    block.placedWidth = -1;
-    block.exact = {{{-1, 0}, {-1, 0}}};
-    block.estimates = {{{-1, 0}, {-1, 0}}};
 }
 
 void MarkdownBlockView::rebuildTextIndex() {
@@ -246,42 +250,19 @@ const TextBlockLayout& MarkdownBlockView::textBlock(int index) const {
 
 QRectF MarkdownBlockView::textBlockRect(int index) const {
     const auto& [block, text] = texts_[static_cast<std::size_t>(index)];
-    if (block->placedWidth != std::max<qreal>(width(), 1) || width_ != block->placedWidth) {
+    if (!placedAtCurrentWidth(*block)) {
         return QRectF();
     }
-    return block->textRects[static_cast<std::size_t>(text)].translated(0, tops()[block->index]);
+    return block->textRects[static_cast<std::size_t>(text)].translated(0, layout_->top(block->index));
 }
 
-std::vector<MarkdownBlockView::Shape> MarkdownBlockView::shapes() const {
-    std::vector<Shape> all;
-    const qreal current = std::max<qreal>(width(), 1);
-    for (const std::unique_ptr<Block>& block : blocks_) {
-        if (block->placedWidth != current || width_ != current) {
-            continue;
-        }
-        for (Shape shape : block->shapes) {
-            shape.rect.translate(0, tops()[block->index]);
-            all.push_back(shape);
-        }
-    }
-    return all;
-}
-
-std::vector<MarkdownCodeBlockView*> MarkdownBlockView::codeBlocks() const {
-    std::vector<MarkdownCodeBlockView*> cards;
-    for (const std::unique_ptr<Block>& block : blocks_) {
-        cards.insert(cards.end(), block->codeBlocks.begin(), block->codeBlocks.end());
-    }
-    return cards;
-}
-
-int MarkdownBlockView::builtBlockCount() const {
-    return static_cast<int>(std::count_if(blocks_.begin(), blocks_.end(), [](const auto& block) { return block->built; }));
+bool MarkdownBlockView::placedAtCurrentWidth(const Block& block) const {
+    return layout_->width() == std::max<qreal>(width(), 1) && layout_->isPlaced(block.index);
 }
 
 // --- Building ---
 
-const QFont& MarkdownBlockView::fontFor(const assistant::TextFont& textFont) const {
+const QFont& MarkdownBlockView::fontFor(const assistant::TextFont& textFont) {
     // One font object per style, so the texts share its resolved font engines.
     for (const auto& [style, font] : fonts_) {
         if (style == textFont) {
@@ -292,19 +273,18 @@ const QFont& MarkdownBlockView::fontFor(const assistant::TextFont& textFont) con
     return fonts_.back().second;
 }
 
-void MarkdownBlockView::build(Block& block) const {
-    if (block.built) {
+void MarkdownBlockView::build(Block& block) {
+    if (layout_->isBuilt(block.index)) {
         return;
     }
     block.root = buildNode(block, *block.element, defaultTextColor());
-    block.built = true;
     for (std::size_t i = 0; i < block.texts.size(); ++i) {
         texts_.emplace_back(&block, static_cast<int>(i));
     }
 }
 
 MarkdownBlockView::Node MarkdownBlockView::buildNode(Block& block, const assistant::MarkdownElement& element,
-                                                     const QColor& defaultTextColor) const {
+                                                     const QColor& defaultTextColor) {
     Node node;
     if (const auto* text = element.as<assistant::TextElement>()) {
         auto layout = std::make_unique<TextBlockLayout>();
@@ -344,7 +324,7 @@ MarkdownBlockView::Node MarkdownBlockView::buildNode(Block& block, const assista
         const auto& code = std::get<assistant::CodeBlockElement>(element.content);
         auto* view = new MarkdownCodeBlockView(
             qString(code.code), code.language ? std::optional<QString>(qString(*code.language)) : std::nullopt,
-            const_cast<MarkdownBlockView*>(this));
+            this);
         view->hide();  // shown once it is placed
         node.kind = Node::Kind::codeBlock;
         node.index = static_cast<int>(block.codeBlocks.size());
@@ -428,26 +408,15 @@ qreal MarkdownBlockView::placeNode(Block& block, const Node& node, QPointF origi
     return node.padding.top() + extent + node.padding.bottom();
 }
 
-void MarkdownBlockView::place(Block& block, qreal width) const {
+qreal MarkdownBlockView::layOut(Block& block, qreal width) {
     build(block);
-    if (block.placedWidth == width) {
-        return;
-    }
     block.textRects.assign(block.texts.size(), QRectF());
     block.codeRects.assign(block.codeBlocks.size(), QRect());
     block.shapes.clear();
-    // Whole points, so the heights add up to the view's without rounding.
-    block.height = std::ceil(placeNode(block, block.root, QPointF(0, 0), width));
-    block.placedWidth = width;
-    if (block.exact[0].first != width && block.exact[1].first != width) {
-        block.exact[block.nextExact] = {width, block.height};
-        block.nextExact = 1 - block.nextExact;
-    } else {
-        (block.exact[0].first == width ? block.exact[0] : block.exact[1]).second = block.height;
-    }
+    return placeNode(block, block.root, QPointF(0, 0), width);
 }
 
-qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qreal width) const {
+qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qreal width) {
     if (const auto* text = element.as<assistant::TextElement>()) {
         const QFontMetricsF metrics(fontFor(text->font));
         const qreal perLine = width / std::max<qreal>(1, metrics.averageCharWidth());
@@ -494,46 +463,6 @@ qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qre
     return 0;
 }
 
-qreal MarkdownBlockView::heightOf(const Block& block, qreal width) const {
-    if (block.placedWidth == width) {
-        return block.height;
-    }
-    for (const auto& [exactWidth, height] : block.exact) {
-        if (exactWidth == width) {
-            return height;
-        }
-    }
-    for (const auto& [estimatedWidth, height] : block.estimates) {
-        if (estimatedWidth == width) {
-            return height;
-        }
-    }
-    auto& mutableBlock = const_cast<Block&>(block);
-    const qreal height = std::ceil(estimate(*block.element, width));
-    mutableBlock.estimates[block.nextEstimate] = {width, height};
-    mutableBlock.nextEstimate = 1 - block.nextEstimate;
-    return height;
-}
-
-const std::vector<qreal>& MarkdownBlockView::tops() const {
-    if (!topsValid_) {
-        tops_.resize(blocks_.size() + 1);
-        qreal y = 0;
-        for (std::size_t i = 0; i < blocks_.size(); ++i) {
-            blocks_[i]->index = i;
-            tops_[i] = y;
-            y += heightOf(*blocks_[i], width_) + (i + 1 < blocks_.size() ? kBlockSpacing : 0);
-        }
-        tops_.back() = y;
-        topsValid_ = true;
-    }
-    return tops_;
-}
-
-qreal MarkdownBlockView::contentHeight() const {
-    return std::ceil(tops().back());
-}
-
 std::optional<QRectF> MarkdownBlockView::visiblePart() const {
     for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(ancestor)) {
@@ -548,67 +477,24 @@ std::optional<QRectF> MarkdownBlockView::visiblePart() const {
 }
 
 void MarkdownBlockView::layOutNear(qreal width) const {
-    width = std::max<qreal>(width, 1);
-    if (width != width_) {
-        width_ = width;
-        topsValid_ = false;
-    }
-    const std::optional<QRectF> visible = visiblePart();
-    if (!visible) {
-        // Outside a scroll area everything is on show.
-        for (const std::unique_ptr<Block>& block : blocks_) {
-            if (block->placedWidth != width) {
-                place(*block, width);
-                topsValid_ = false;
-            }
-        }
-        return;
-    }
-    const qreal margin = std::max(visible->height(), kMinimumMargin);
-    // The end, where a streamed answer grows and the view follows it.
-    qreal covered = 0;
-    for (std::size_t i = blocks_.size(); i-- > 0 && covered < visible->height() + margin;) {
-        Block& block = *blocks_[i];
-        if (block.placedWidth != width) {
-            place(block, width);
-            topsValid_ = false;
-        }
-        covered += block.height + kBlockSpacing;
-    }
-    // Around the visible part. A block above it that gets its exact height moves what is visible by
-    // the difference: the scroll area moves it back.
-    qreal y = 0;
-    qreal shift = 0;
-    for (const std::unique_ptr<Block>& pointer : blocks_) {
-        Block& block = *pointer;
-        const qreal before = heightOf(block, width);
-        if (y >= visible->bottom() + margin) {
-            break;
-        }
-        if (block.placedWidth != width && y + before > visible->top() - margin) {
-            place(block, width);
-            topsValid_ = false;
-            if (y + before <= visible->top()) {
-                shift += block.height - before;
-            }
-        }
-        y += heightOf(block, width) + kBlockSpacing;
+    std::optional<BlockLayoutModel::Span> visible;
+    if (const std::optional<QRectF> part = visiblePart()) {
+        visible = BlockLayoutModel::Span{part->top(), part->height()};
     }
     // Only the width on screen moves what is visible (a layout also asks for other widths).
-    if (width == std::max<qreal>(this->width(), 1)) {
-        pendingShift_ += shift;
-    }
+    const bool onScreen = std::max<qreal>(width, 1) == std::max<qreal>(this->width(), 1);
+    layout_->layOutNear(width, visible, onScreen);
 }
 
 int MarkdownBlockView::heightForWidth(int width) const {
     layOutNear(width);
-    return static_cast<int>(contentHeight());
+    return static_cast<int>(layout_->contentHeight());
 }
 
 QSize MarkdownBlockView::sizeHint() const {
     // Once laid out, the height at the width it has, so asking lays out nothing at a width of its own.
-    if (width_ > 0) {
-        return QSize(kNominalWidth, static_cast<int>(contentHeight()));
+    if (layout_->width() > 0) {
+        return QSize(kNominalWidth, static_cast<int>(layout_->contentHeight()));
     }
     return QSize(kNominalWidth, heightForWidth(kNominalWidth));
 }
@@ -640,7 +526,7 @@ void MarkdownBlockView::findScrollArea() {
         // The new heights have reached the scroll area: move it so the visible part stays in place,
         // unless it keeps to the end.
         QScrollBar* scrollBar = scrollArea_->verticalScrollBar();
-        const int shift = static_cast<int>(std::round(std::exchange(pendingShift_, 0)));
+        const int shift = static_cast<int>(std::round(layout_->takeScrollCorrection()));
         if (shift != 0 && scrollBar->value() != scrollBar->maximum()) {
             scrollBar->setValue(scrollBar->value() + shift);
         }
@@ -648,14 +534,14 @@ void MarkdownBlockView::findScrollArea() {
 }
 
 void MarkdownBlockView::scrolled() {
-    const qreal before = contentHeight();
+    const qreal before = layout_->contentHeight();
     layOutNear(width());
-    if (contentHeight() != before) {
+    if (layout_->contentHeight() != before) {
         updateGeometry();
-    } else if (scrollArea_ && pendingShift_ != 0) {
+    } else if (scrollArea_ && layout_->scrollCorrection() != 0) {
         // The heights moved within the blocks: the range stays, so the shift can be made now.
         QScrollBar* bar = scrollArea_->verticalScrollBar();
-        bar->setValue(bar->value() + static_cast<int>(std::round(std::exchange(pendingShift_, 0))));
+        bar->setValue(bar->value() + static_cast<int>(std::round(layout_->takeScrollCorrection())));
     }
     placeCodeBlocks();
     update();
@@ -667,13 +553,13 @@ void MarkdownBlockView::showEvent(QShowEvent* event) {
 }
 
 void MarkdownBlockView::placeCodeBlocks() {
-    const qreal current = std::max<qreal>(width(), 1);
     for (const std::unique_ptr<Block>& block : blocks_) {
-        const bool placed = block->placedWidth == current && width_ == current;
+        const bool placed = placedAtCurrentWidth(*block);
         for (std::size_t i = 0; i < block->codeBlocks.size(); ++i) {
             MarkdownCodeBlockView* card = block->codeBlocks[i];
             if (placed) {
-                card->setGeometry(block->codeRects[i].translated(0, static_cast<int>(std::round(tops()[block->index]))));
+                const int top = static_cast<int>(std::round(layout_->top(block->index)));
+                card->setGeometry(block->codeRects[i].translated(0, top));
                 card->show();
             } else {
                 card->hide();
@@ -685,29 +571,32 @@ void MarkdownBlockView::placeCodeBlocks() {
 void MarkdownBlockView::resizeEvent(QResizeEvent* event) {
     TextSurface::resizeEvent(event);
     findScrollArea();
-    const qreal before = contentHeight();
+    const qreal before = layout_->contentHeight();
     layOutNear(width());
-    if (contentHeight() != before) {
+    if (layout_->contentHeight() != before) {
         updateGeometry();
     }
     placeCodeBlocks();
 }
 
 void MarkdownBlockView::paintEvent(QPaintEvent* event) {
-    if (width_ != std::max<qreal>(width(), 1)) {
+    if (layout_->width() != std::max<qreal>(width(), 1)) {
         layOutNear(width());
     }
     QPainter painter(this);
     const QRectF area = event->rect();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const std::vector<qreal>& top = tops();
-    for (const std::unique_ptr<Block>& block : blocks_) {
-        const qreal y = top[block->index];
-        if (y > area.bottom() || block->placedWidth != width_) {
+    const std::optional<std::size_t> first = layout_->blockAt(area.top());
+    for (std::size_t i = first.value_or(blocks_.size()); i < blocks_.size(); ++i) {
+        const qreal y = layout_->top(i);
+        if (y > area.bottom()) {
+            break;
+        }
+        if (!layout_->isPlaced(i)) {
             continue;
         }
-        for (const Shape& placed : block->shapes) {
+        for (const Shape& placed : blocks_[i]->shapes) {
             const QRectF rect = placed.rect.translated(0, y);
             if (!rect.intersects(area)) {
                 continue;

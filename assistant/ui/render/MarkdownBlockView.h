@@ -29,6 +29,7 @@ class QScrollArea;
 
 namespace ui {
 
+class BlockLayoutModel;
 class MarkdownCodeBlockView;
 
 class MarkdownBlockView : public TextSurface {
@@ -47,21 +48,6 @@ public:
     const TextBlockLayout& textBlock(int index) const override;
     QRectF textBlockRect(int index) const override;
 
-    /// A quote bar or a divider line, where it is drawn.
-    struct Shape {
-        QRectF rect;
-        QColor fill;
-        /// Drawn over the fill (a divider's line over its background).
-        std::optional<QColor> overlay;
-        qreal cornerRadius = 0;
-    };
-    /// The shapes of the blocks laid out for the current width, in drawing order.
-    std::vector<Shape> shapes() const;
-    /// The code blocks built so far, in document order.
-    std::vector<MarkdownCodeBlockView*> codeBlocks() const;
-    /// How many blocks are built (for tests and measurements).
-    int builtBlockCount() const;
-
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -73,25 +59,31 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// A quote bar or a divider line, where it is drawn in its block.
+    struct Shape {
+        QRectF rect;
+        QColor fill;
+        /// Drawn over the fill (a divider's line over its background).
+        std::optional<QColor> overlay;
+        qreal cornerRadius = 0;
+    };
     struct Node;
     struct Block;
 
-    /// Builds and lays out, for `width`, the blocks near the visible part and near the end.
+    /// Lays out, for `width`, the blocks near the visible part and near the end.
     void layOutNear(qreal width) const;
+    /// Builds a block if need be and lays it out for `width`; gives its height.
+    qreal layOut(Block& block, qreal width);
     /// Builds a block's texts and code cards.
-    void build(Block& block) const;
-    Node buildNode(Block& block, const assistant::MarkdownElement& element, const QColor& defaultTextColor) const;
-    /// Lays a built block out for `width`.
-    void place(Block& block, qreal width) const;
+    void build(Block& block);
+    Node buildNode(Block& block, const assistant::MarkdownElement& element, const QColor& defaultTextColor);
     qreal placeNode(Block& block, const Node& node, QPointF origin, qreal width) const;
     qreal preferredWidth(const Block& block, const Node& node, qreal available) const;
     /// The height of a block that is not laid out, from its elements.
-    qreal estimate(const assistant::MarkdownElement& element, qreal width) const;
-    qreal heightOf(const Block& block, qreal width) const;
-    /// Where each block starts, for the width last laid out.
-    const std::vector<qreal>& tops() const;
-    qreal contentHeight() const;
-    const QFont& fontFor(const assistant::TextFont& textFont) const;
+    qreal estimate(const assistant::MarkdownElement& element, qreal width);
+    /// The blocks are laid out for the width the view has.
+    bool placedAtCurrentWidth(const Block& block) const;
+    const QFont& fontFor(const assistant::TextFont& textFont);
     /// The part of the view on screen in the scroll area, or the whole view outside one.
     std::optional<QRectF> visiblePart() const;
     void findScrollArea();
@@ -102,16 +94,13 @@ private:
     void updateInPlace(Block& block, std::shared_ptr<const assistant::MarkdownElement> element);
 
     std::shared_ptr<const assistant::MarkdownRender> render_;
-    mutable std::vector<std::unique_ptr<Block>> blocks_;
+    std::vector<std::unique_ptr<Block>> blocks_;
     /// Every text built, with the block it belongs to and its index there.
-    mutable std::vector<std::pair<const Block*, int>> texts_;
-    mutable std::vector<std::pair<assistant::TextFont, QFont>> fonts_;
-    mutable qreal width_ = -1;
-    mutable std::vector<qreal> tops_;
-    mutable bool topsValid_ = false;
-    /// How far the scroll area has to move to keep the visible part in place, once the new heights
-    /// reach it.
-    mutable qreal pendingShift_ = 0;
+    std::vector<std::pair<const Block*, int>> texts_;
+    std::vector<std::pair<assistant::TextFont, QFont>> fonts_;
+    /// Where the blocks stand. Behind a pointer: Qt asks for heights from const methods, and
+    /// answering lays blocks out.
+    const std::unique_ptr<BlockLayoutModel> layout_;
     QPointer<QScrollArea> scrollArea_;
     bool placementQueued_ = false;
 };

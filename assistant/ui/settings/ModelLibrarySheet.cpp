@@ -21,6 +21,12 @@
 namespace ui {
 
 ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
+    buildWidgets();
+    connectSignals();
+    updateContents();
+}
+
+void ModelLibrarySheet::buildWidgets() {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QString::fromUtf8("添加模型"));
     setFixedSize(kWidth, kHeight);
@@ -32,24 +38,21 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     auto* title = new QLabel(QString::fromUtf8("添加模型"));
     title->setFont(headlineFont());
     closeButton_ = new QPushButton(QString::fromUtf8("关闭"));
+    closeButton_->setObjectName(QStringLiteral("closeButton"));
     closeButton_->setAutoDefault(false);
-    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(title);
     header->addStretch();
     header->addWidget(closeButton_);
     layout->addLayout(header);
 
     searchField_ = new QLineEdit;
+    searchField_->setObjectName(QStringLiteral("searchField"));
     searchField_->setPlaceholderText(QString::fromUtf8("搜索模型"));
     searchField_->setClearButtonEnabled(true);
-    // A new search starts at the top of its results.
-    connect(searchField_, &QLineEdit::textChanged, this, [this] {
-        search();
-        modelList_->scrollToTop();
-    });
     layout->addWidget(searchField_);
 
     errorLabel_ = new QLabel;
+    errorLabel_->setObjectName(QStringLiteral("errorLabel"));
     errorLabel_->setFont(captionFont());
     errorLabel_->setWordWrap(true);
     errorLabel_->setTextFormat(Qt::PlainText);
@@ -60,6 +63,7 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
 
     body_ = new QStackedWidget;
     auto* busyView = new QWidget;
+    busyView->setObjectName(QStringLiteral("busyView"));
     auto* busyLayout = new QVBoxLayout(busyView);
     busyLayout->setSpacing(10);
     busyLayout->addStretch();
@@ -74,6 +78,7 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     busyLayout->addWidget(busyText, 0, Qt::AlignHCenter);
     busyLayout->addStretch();
     modelList_ = new QListView;
+    modelList_->setObjectName(QStringLiteral("modelList"));
     listModel_ = new ModelLibraryListModel(modelList_);
     rowDelegate_ = new ModelLibraryRowDelegate(modelList_);
     modelList_->setModel(listModel_);
@@ -83,24 +88,33 @@ ModelLibrarySheet::ModelLibrarySheet(QWidget* parent) : QDialog(parent) {
     modelList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     modelList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     modelList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(rowDelegate_, &ModelLibraryRowDelegate::addClicked, this, &ModelLibrarySheet::addRequested);
     body_->addWidget(busyView);
     body_->addWidget(modelList_);
     layout->addWidget(body_, 1);
 
     auto* bottom = new QHBoxLayout;
     refreshButton_ = new QPushButton(QIcon::fromTheme(QStringLiteral("view-refresh")), QString::fromUtf8("刷新列表"));
+    refreshButton_->setObjectName(QStringLiteral("refreshButton"));
     refreshButton_->setAutoDefault(false);
-    connect(refreshButton_, &QPushButton::clicked, this, &ModelLibrarySheet::refreshRequested);
     countLabel_ = new QLabel;
+    countLabel_->setObjectName(QStringLiteral("countLabel"));
     countLabel_->setFont(captionFont());
     setTextColour(countLabel_, secondaryColour());
     bottom->addWidget(refreshButton_);
     bottom->addStretch();
     bottom->addWidget(countLabel_);
     layout->addLayout(bottom);
+}
 
-    updateContents();
+void ModelLibrarySheet::connectSignals() {
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+    // A new search starts at the top of its results.
+    connect(searchField_, &QLineEdit::textChanged, this, [this] {
+        search();
+        modelList_->scrollToTop();
+    });
+    connect(rowDelegate_, &ModelLibraryRowDelegate::addClicked, this, &ModelLibrarySheet::addRequested);
+    connect(refreshButton_, &QPushButton::clicked, this, &ModelLibrarySheet::refreshRequested);
 }
 
 void ModelLibrarySheet::setModels(const QStringList& models) {
@@ -116,12 +130,6 @@ void ModelLibrarySheet::setFavoriteModels(const QStringList& favorites) {
     listModel_->setFavorites(favorites_);
 }
 
-const QStringList& ModelLibrarySheet::filteredModels() const { return listModel_->ids(); }
-
-QRect ModelLibrarySheet::addButtonRect(int row) const {
-    return rowDelegate_->addButtonRect(modelList_->visualRect(listModel_->index(row)));
-}
-
 void ModelLibrarySheet::setLoading(bool loading) {
     isLoading_ = loading;
     updateContents();
@@ -131,8 +139,6 @@ void ModelLibrarySheet::setErrorMessage(const std::optional<QString>& message) {
     errorMessage_ = message;
     updateContents();
 }
-
-bool ModelLibrarySheet::isShowingBusyView() const { return body_->currentIndex() == 0; }
 
 void ModelLibrarySheet::updateContents() {
     errorLabel_->setText(errorMessage_.value_or(QString()));

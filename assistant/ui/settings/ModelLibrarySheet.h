@@ -41,29 +41,16 @@ public:
     /// Ids searched in one turn of the event loop.
     static constexpr qsizetype kSearchSlice = 20'000;
 
-    /// The ids the list shows: the models the search text finds (so far, while a long list is
-    /// still being searched).
-    const QStringList& filteredModels() const;
-    /// A long list is still being searched.
-    bool isSearching() const { return searchedUpTo_ < models_.size(); }
-    /// The busy view is shown instead of the list (loading with nothing fetched yet).
-    bool isShowingBusyView() const;
-
-    QLineEdit* searchField() const { return searchField_; }
-    QListView* modelList() const { return modelList_; }
-    /// Where the "添加" button of a row stands in the list's viewport (a row that shows one).
-    QRect addButtonRect(int row) const;
-    QLabel* errorLabel() const { return errorLabel_; }
-    QPushButton* refreshButton() const { return refreshButton_; }
-    QPushButton* closeButton() const { return closeButton_; }
-    QLabel* countLabel() const { return countLabel_; }
-
 signals:
     void refreshRequested();
     void addRequested(const QString& modelId);
 
 private:
+    void buildWidgets();
+    void connectSignals();
     void updateContents();
+    /// A long list is still being searched.
+    bool isSearching() const { return searchedUpTo_ < models_.size(); }
     /// Starts the search over.
     void search();
     /// Searches the next slice of the list.

@@ -22,8 +22,6 @@ public:
 
     explicit PromptEditorSheet(const assistant::CustomPrompt& prompt, QWidget* parent = nullptr);
 
-    /// The edited copy; its id is never changed.
-    const assistant::CustomPrompt& prompt() const { return prompt_; }
     /// Both the title and the prompt text are non-empty (untrimmed: a space counts).
     bool canSave() const;
 

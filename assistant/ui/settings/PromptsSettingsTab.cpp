@@ -38,6 +38,7 @@ PromptsSettingsTab::PromptsSettingsTab(assistant::SettingsManager& settings, QWi
     layout->setSpacing(0);
 
     promptList_ = new ReorderableListWidget;
+    promptList_->setObjectName(QStringLiteral("promptList"));
     promptList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     promptList_->setFrameShape(QFrame::NoFrame);
     promptList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -54,9 +55,11 @@ PromptsSettingsTab::PromptsSettingsTab(assistant::SettingsManager& settings, QWi
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 12, 12, 12);
     addButton_ = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QString::fromUtf8("添加提示词"));
+    addButton_->setObjectName(QStringLiteral("addButton"));
     addButton_->setAutoDefault(false);
     connect(addButton_, &QPushButton::clicked, this, &PromptsSettingsTab::addRequested);
     restoreDefaultsButton_ = new QPushButton(QString::fromUtf8("恢复默认"));
+    restoreDefaultsButton_->setObjectName(QStringLiteral("restoreDefaultsButton"));
     restoreDefaultsButton_->setFlat(true);
     restoreDefaultsButton_->setAutoDefault(false);
     setTextColour(restoreDefaultsButton_, secondaryColour());

@@ -23,10 +23,6 @@ class PromptsSettingsTab : public QWidget {
 public:
     explicit PromptsSettingsTab(assistant::SettingsManager& settings, QWidget* parent = nullptr);
 
-    ReorderableListWidget* promptList() const { return promptList_; }
-    QPushButton* addButton() const { return addButton_; }
-    QPushButton* restoreDefaultsButton() const { return restoreDefaultsButton_; }
-
 signals:
     /// The pencil of a row: open the editor with this prompt.
     void editRequested(const assistant::CustomPrompt& prompt);

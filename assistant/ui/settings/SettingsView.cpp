@@ -64,7 +64,6 @@ void SettingsView::setEditingPrompt(const std::optional<assistant::CustomPrompt>
         previous->close();
         previous->deleteLater();
     }
-    editingPrompt_ = prompt;
     if (!prompt) return;
 
     auto* sheet = new PromptEditorSheet(*prompt, this);
@@ -74,7 +73,6 @@ void SettingsView::setEditingPrompt(const std::optional<assistant::CustomPrompt>
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (promptEditorSheet_ != sheet) return;
         promptEditorSheet_ = nullptr;
-        editingPrompt_.reset();
         sheet->deleteLater();
     });
     sheet->open();

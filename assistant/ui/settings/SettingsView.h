@@ -37,21 +37,11 @@ public:
     /// takes ownership). The section decides itself when it is visible.
     void setAccountSection(QWidget* section);
 
-    assistant::ModelSelectionController& modelSelection() { return models_; }
-
-    /// The prompt the editor sheet shows; the sheet is open exactly while there is one.
-    const std::optional<assistant::CustomPrompt>& editingPrompt() const { return editingPrompt_; }
     /// Opens the editor on a copy of `prompt`, or closes it (as a cancel) for none.
     void setEditingPrompt(const std::optional<assistant::CustomPrompt>& prompt);
 
-    /// The model library sheet is open.
-    bool isModelLibraryPresented() const { return modelLibrarySheet_ != nullptr; }
     /// "添加模型": opens the model library and starts a fetch.
     void openModelLibrary();
-
-    /// The open sheets, or nullptr.
-    ModelLibrarySheet* modelLibrarySheet() const { return modelLibrarySheet_; }
-    PromptEditorSheet* promptEditorSheet() const { return promptEditorSheet_; }
 
 signals:
     /// The view went away with its window. A running model fetch is already cancelled; whatever
@@ -68,11 +58,10 @@ private:
     assistant::SettingsManager& settings_;
     assistant::ModelSelectionController models_;
 
-    std::optional<assistant::CustomPrompt> editingPrompt_;
-
     QTabWidget* tabs_;
     GeneralSettingsTab* generalTab_;
     PromptsSettingsTab* promptsTab_;
+    /// The open sheets, or nullptr.
     ModelLibrarySheet* modelLibrarySheet_ = nullptr;
     PromptEditorSheet* promptEditorSheet_ = nullptr;
 };

@@ -386,7 +386,6 @@ TEST_F(AppDelegateTest, NoPanelOpensOnceQuitting) {
     selectText("late");
     pressHotkey();
     delegate->quitApp();
-    EXPECT_TRUE(delegate->isQuitting());
     pressHotkey();
     settle();
     EXPECT_TRUE(floatingPanels().controllers().isEmpty());

@@ -8,6 +8,7 @@
 #include "assistant/ui/panel/ResponseView.h"
 #include "assistant/ui/widgets/CapsuleButton.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WidgetParts.h"
 
 #include "tests/assistant/ui/panel/PanelTestSupport.h"
 
@@ -145,7 +146,7 @@ TEST_F(FloatingPanelControllerTest, ChoosingAPromptGrowsThePanelAndBackShrinksIt
     EXPECT_EQ(controller->session().phase(), PanelPhase::response);
     EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 340, 380, 360}));
 
-    QTest::mouseClick(&view.response().backButton(), Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<CapsuleButton>(view.response(), "backButton"), Qt::LeftButton);
     EXPECT_EQ(controller->session().phase(), PanelPhase::promptList);
     EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 456, 210, 244}));
 }

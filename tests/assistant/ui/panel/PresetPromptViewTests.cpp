@@ -16,6 +16,7 @@
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/StallMeter.h"
+#include "tests/support/WidgetParts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -82,6 +83,19 @@ protected:
     }
 
     ResponseView& response() { return view->response(); }
+    /// The parts of the answer face, by their names.
+    template <typename T>
+    T& responsePart(const char* name) { return *testsupport::part<T>(response(), name); }
+    CapsuleButton& backButton() { return responsePart<CapsuleButton>("backButton"); }
+    CapsuleButton& copyButton() { return responsePart<CapsuleButton>("copyButton"); }
+    /// The copy button is there: shown, and not fading out.
+    bool hasCopyButton() { return copyButton().isEnabled() && !copyButton().isHidden(); }
+    QLabel& modelNameLabel() { return responsePart<QLabel>("modelNameLabel"); }
+    SelectableTextView& errorLabel() { return responsePart<SelectableTextView>("errorLabel"); }
+    ReasoningSection& reasoningSection() { return responsePart<ReasoningSection>("reasoningSection"); }
+    QWidget& placeholder() { return responsePart<QWidget>("placeholder"); }
+    StreamingMarkdownContentView& answerView() { return responsePart<StreamingMarkdownContentView>("answerView"); }
+    QScrollArea& scrollArea() { return responsePart<QScrollArea>("scrollArea"); }
     PromptListView& list() { return view->promptList(); }
     bool showsResponse() const { return view->response().isVisible(); }
 
@@ -245,7 +259,7 @@ TEST_F(PresetPromptViewTest, DigitKeysPickPromptsOfThisWindowOnly) {
     // On the answer face digits reach their widgets; back brings the monitor back, once.
     QTest::keyClick(view.get(), Qt::Key_1);
     EXPECT_EQ(view->model().activePrompt(), settings.customPrompts().at(2));
-    QTest::mouseClick(&response().backButton(), Qt::LeftButton);
+    QTest::mouseClick(&backButton(), Qt::LeftButton);
     EXPECT_TRUE(view->isWatchingDigitKeys());
 }
 
@@ -264,7 +278,7 @@ TEST_F(PresetPromptViewTest, CustomInstructionIsSentByReturnAndKeptForLater) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1 && !service.isLoading(); }, kWaitMSecs));
     EXPECT_EQ(lastUserMessage(), "Shorter\n\nSELECTED");
 
-    QTest::mouseClick(&response().backButton(), Qt::LeftButton);
+    QTest::mouseClick(&backButton(), Qt::LeftButton);
     EXPECT_FALSE(showsResponse());
     EXPECT_EQ(field.text(), "Shorter");
 }
@@ -281,19 +295,19 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
     QTest::mouseClick(list().rows()[0], Qt::LeftButton);
     ASSERT_TRUE(showsResponse());
     EXPECT_EQ(phases, QList<PanelPhase>{PanelPhase::response});
-    EXPECT_EQ(response().modelNameLabel().text(), "model-x");
+    EXPECT_EQ(modelNameLabel().text(), "model-x");
 
     // Nothing yet: the placeholder.
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
-    EXPECT_TRUE(response().placeholder().isVisible());
-    EXPECT_EQ(response().placeholder().findChild<QLabel*>()->text(), "处理中...");
-    EXPECT_FALSE(response().hasCopyButton());
+    EXPECT_TRUE(placeholder().isVisible());
+    EXPECT_EQ(placeholder().findChild<QLabel*>()->text(), "处理中...");
+    EXPECT_FALSE(hasCopyButton());
 
     // Reasoning arrives: "思考中..." above the growing text.
     server.release();
-    ReasoningSection& reasoning = response().reasoningSection();
+    ReasoningSection& reasoning = reasoningSection();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reasoning.isVisible(); }, kWaitMSecs));
-    EXPECT_FALSE(response().placeholder().isVisible());
+    EXPECT_FALSE(placeholder().isVisible());
     EXPECT_TRUE(reasoning.thinkingRow().isVisible());
     EXPECT_EQ(reasoning.thinkingRow().findChild<QLabel*>()->text(), "思考中...");
     EXPECT_EQ(reasoning.textLabel().text(), "Let me think.");
@@ -301,17 +315,17 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
 
     // The answer begins: the reasoning folds into "思考过程", the answer shows, the copy button comes.
     server.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return response().answerView().isVisible(); }, kWaitMSecs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answerView().isVisible(); }, kWaitMSecs));
     EXPECT_FALSE(reasoning.thinkingRow().isVisible());
     EXPECT_TRUE(reasoning.disclosure().isVisible());
     EXPECT_EQ(reasoning.disclosure().text(), "思考过程");
     EXPECT_FALSE(reasoning.textLabel().isVisible());
-    EXPECT_TRUE(response().hasCopyButton());
-    EXPECT_EQ(response().copyButton().title(), "复制全部");
+    EXPECT_TRUE(hasCopyButton());
+    EXPECT_EQ(copyButton().title(), "复制全部");
     // The live text as plain text, until a snapshot renders it.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const StreamingMarkdownContentView& answer = response().answerView();
+            const StreamingMarkdownContentView& answer = answerView();
             return (answer.plainTextView() && answer.plainTextView()->text() == "# Answer\n\nThe **result**.") ||
                    (answer.blockView() && answer.snapshot().source == "# Answer\n\nThe **result**.");
         },
@@ -322,8 +336,8 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().markdownRenderStore().snapshot().isFinal; }, kWaitMSecs));
     EXPECT_EQ(view->model().markdownRenderStore().snapshot().source, "# Answer\n\nThe **result**.");
     // Shown as rendered blocks.
-    EXPECT_TRUE(response().answerView().snapshot().isFinal);
-    ASSERT_NE(response().answerView().blockView(), nullptr);
+    EXPECT_TRUE(answerView().snapshot().isFinal);
+    ASSERT_NE(answerView().blockView(), nullptr);
 
     // Unfolding shows the whole reasoning.
     QTest::mouseClick(&reasoning.disclosure(), Qt::LeftButton);
@@ -333,11 +347,11 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
 
     // Copy all puts the answer's source on the clipboard.
     QGuiApplication::clipboard()->setText("something else");
-    QTest::mouseClick(&response().copyButton(), Qt::LeftButton);
+    QTest::mouseClick(&copyButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "# Answer\n\nThe **result**.");
 
     // Back: the list again, the store empty, the phase told.
-    QTest::mouseClick(&response().backButton(), Qt::LeftButton);
+    QTest::mouseClick(&backButton(), Qt::LeftButton);
     EXPECT_FALSE(showsResponse());
     EXPECT_EQ(phases, (QList<PanelPhase>{PanelPhase::response, PanelPhase::promptList}));
     EXPECT_EQ(view->model().markdownRenderStore().snapshot(), assistant::MarkdownRenderSnapshot::empty());
@@ -383,8 +397,8 @@ TEST_F(PresetPromptViewTest, ALongReasoningCostsEachFragmentOnlyItsOwnLength) {
         EXPECT_LT(stalls.longestMs(), 1000);
     }
     // Unfolded, the section shows all of it.
-    response().reasoningSection().disclosure().click();
-    EXPECT_EQ(response().reasoningSection().textLabel().text(), service.reasoningText());
+    reasoningSection().disclosure().click();
+    EXPECT_EQ(reasoningSection().textLabel().text(), service.reasoningText());
 }
 
 TEST_F(PresetPromptViewTest, BackWhileStreamingStopsTheRequest) {
@@ -392,7 +406,7 @@ TEST_F(PresetPromptViewTest, BackWhileStreamingStopsTheRequest) {
     makeView();
     QTest::mouseClick(list().rows()[0], Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.responseText() == "Partial"; }, kWaitMSecs));
-    QTest::mouseClick(&response().backButton(), Qt::LeftButton);
+    QTest::mouseClick(&backButton(), Qt::LeftButton);
     EXPECT_FALSE(service.isLoading());
     EXPECT_FALSE(showsResponse());
     server.release();
@@ -402,8 +416,8 @@ TEST_F(PresetPromptViewTest, BackWhileStreamingStopsTheRequest) {
     QTest::mouseClick(list().rows()[1], Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 2; }, kWaitMSecs));
     EXPECT_TRUE(service.responseText().isEmpty());
-    EXPECT_FALSE(response().answerView().isVisible());
-    EXPECT_FALSE(response().hasCopyButton());
+    EXPECT_FALSE(answerView().isVisible());
+    EXPECT_FALSE(hasCopyButton());
     EXPECT_EQ(view->model().scrollCoordinator().state(), AutoScrollState::followingBottom);
     server.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service.isLoading(); }, kWaitMSecs));
@@ -417,14 +431,14 @@ TEST_F(PresetPromptViewTest, AFailureAfterSomeTextShowsThePartialAnswerWithTheEr
     makeView();
     QTest::mouseClick(list().rows()[0], Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.errorMessage().has_value(); }, kWaitMSecs));
-    EXPECT_TRUE(response().errorLabel().isVisible());
-    EXPECT_EQ(response().errorLabel().text(), *service.errorMessage());
-    EXPECT_TRUE(response().reasoningSection().isVisible());
-    ASSERT_TRUE(response().answerView().isVisible());
-    EXPECT_FALSE(response().placeholder().isVisible());
-    EXPECT_GE(response().errorLabel().geometry().top(), response().answerView().geometry().bottom());
-    ASSERT_TRUE(response().hasCopyButton());
-    QTest::mouseClick(&response().copyButton(), Qt::LeftButton);
+    EXPECT_TRUE(errorLabel().isVisible());
+    EXPECT_EQ(errorLabel().text(), *service.errorMessage());
+    EXPECT_TRUE(reasoningSection().isVisible());
+    ASSERT_TRUE(answerView().isVisible());
+    EXPECT_FALSE(placeholder().isVisible());
+    EXPECT_GE(errorLabel().geometry().top(), answerView().geometry().bottom());
+    ASSERT_TRUE(hasCopyButton());
+    QTest::mouseClick(&copyButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Half an answer");
 }
 
@@ -436,9 +450,9 @@ TEST_F(PresetPromptViewTest, AnErrorWithoutAnswerTextIsShownAlone) {
     makeView();
     QTest::mouseClick(list().rows()[0], Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.errorMessage().has_value(); }, kWaitMSecs));
-    EXPECT_EQ(response().errorLabel().text(), "Rate limit exceeded");
-    EXPECT_FALSE(response().reasoningSection().isVisible());
-    EXPECT_FALSE(response().answerView().isVisible());
+    EXPECT_EQ(errorLabel().text(), "Rate limit exceeded");
+    EXPECT_FALSE(reasoningSection().isVisible());
+    EXPECT_FALSE(answerView().isVisible());
 }
 
 TEST_F(PresetPromptViewTest, WithoutAKeyTheAnswerFaceShowsWhatToDo) {
@@ -446,8 +460,8 @@ TEST_F(PresetPromptViewTest, WithoutAKeyTheAnswerFaceShowsWhatToDo) {
     makeView();
     QTest::mouseClick(list().rows()[0], Qt::LeftButton);
     EXPECT_TRUE(showsResponse());
-    EXPECT_TRUE(response().errorLabel().isVisible());
-    EXPECT_EQ(response().errorLabel().text(), "请先在设置中填写 API Key。");
+    EXPECT_TRUE(errorLabel().isVisible());
+    EXPECT_EQ(errorLabel().text(), "请先在设置中填写 API Key。");
     EXPECT_EQ(server.requestCount(), 0);
 }
 
@@ -456,7 +470,7 @@ TEST_F(PresetPromptViewTest, TheModelNameFollowsTheSettings) {
     makeView();
     QTest::mouseClick(list().rows()[0], Qt::LeftButton);
     settings.setModelName("another/one");
-    EXPECT_EQ(response().modelNameLabel().text(), "one");
+    EXPECT_EQ(modelNameLabel().text(), "one");
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
     server.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service.isLoading(); }, kWaitMSecs));
@@ -475,10 +489,10 @@ TEST_F(PresetPromptViewTest, PinButtonIsBoundBothWays) {
 
 class ScrollFollowingTest : public PresetPromptViewTest {
 protected:
-    QScrollBar& bar() { return *response().scrollArea().verticalScrollBar(); }
+    QScrollBar& bar() { return *scrollArea().verticalScrollBar(); }
 
     void wheel(int angleDelta) {
-        QWidget* viewport = response().scrollArea().viewport();
+        QWidget* viewport = scrollArea().viewport();
         const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
         QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
@@ -490,7 +504,7 @@ protected:
         const bool shown = QTest::qWaitFor(
             [&] {
                 return view->model().markdownRenderStore().snapshot().source == text &&
-                       response().answerView().snapshot().source == text;
+                       answerView().snapshot().source == text;
             },
             kWaitMSecs);
         int range = -1;

@@ -27,6 +27,27 @@ std::string longAnswer(int count) {
     return answer;
 }
 
+/// How many texts the elements of a render hold.
+int textsIn(const assistant::MarkdownElement& element) {
+    if (element.as<assistant::TextElement>()) return 1;
+    int count = 0;
+    if (const auto* stack = element.as<assistant::StackElement>()) {
+        for (const assistant::MarkdownElement& child : stack->children) count += textsIn(child);
+    }
+    return count;
+}
+
+int textsIn(const assistant::MarkdownRender& render) {
+    int count = 0;
+    for (const auto& block : render.blocks) count += textsIn(*block);
+    return count;
+}
+
+/// The code cards built so far (shown or not).
+QList<MarkdownCodeBlockView*> cardsOf(const MarkdownBlockView& view) {
+    return view.findChildren<MarkdownCodeBlockView*>();
+}
+
 /// The answer area of a panel: a scroll area of the panel's size whose content holds the view.
 struct Panel {
     QScrollArea area;
@@ -66,10 +87,10 @@ struct Panel {
 TEST(MarkdownBlockView, BuildsOnlyTheBlocksNearTheVisiblePartAndTheEnd) {
     const std::shared_ptr<const assistant::MarkdownRender> render = assistant::MarkdownRender::of(longAnswer(200));
     Panel panel(render);
-    const int blocks = static_cast<int>(render->blocks.size());
-    EXPECT_GT(panel.view->builtBlockCount(), 0);
-    EXPECT_LT(panel.view->builtBlockCount(), blocks / 4);
-    EXPECT_LT(panel.view->codeBlocks().size(), 200u / 4);
+    const int texts = textsIn(*render);
+    EXPECT_GT(panel.view->textBlockCount(), 0);
+    EXPECT_LT(panel.view->textBlockCount(), texts / 4);
+    EXPECT_LT(cardsOf(*panel.view).size(), 200 / 4);
 
     // Scrolled to the middle: the blocks there are built and drawn, their code cards with them.
     panel.bar().setValue(panel.bar().maximum() / 2);
@@ -77,12 +98,12 @@ TEST(MarkdownBlockView, BuildsOnlyTheBlocksNearTheVisiblePartAndTheEnd) {
     const int text = panel.visibleText();
     ASSERT_GE(text, 0);
     bool cardOnScreen = false;
-    for (const MarkdownCodeBlockView* card : panel.view->codeBlocks()) {
+    for (const MarkdownCodeBlockView* card : cardsOf(*panel.view)) {
         const QPoint at = card->mapTo(panel.area.viewport(), QPoint(0, 0));
         cardOnScreen = cardOnScreen || (card->isVisible() && at.y() >= 0 && at.y() < 520);
     }
     EXPECT_TRUE(cardOnScreen);
-    EXPECT_LT(panel.view->builtBlockCount(), blocks / 2);
+    EXPECT_LT(panel.view->textBlockCount(), texts / 2);
 }
 
 TEST(MarkdownBlockView, WhatIsOnScreenStaysPutWhileBlocksAboveGetTheirHeights) {
@@ -111,7 +132,7 @@ TEST(MarkdownBlockView, ANewRenderKeepsWhatWasBuiltForTheBlocksItShares) {
     ASSERT_EQ(view.textBlockCount(), 3);
     const TextBlockLayout* title = &view.textBlock(0);
     const TextBlockLayout* growing = &view.textBlock(2);
-    MarkdownCodeBlockView* card = view.codeBlocks().at(0);
+    MarkdownCodeBlockView* card = cardsOf(view).at(0);
 
     // The store shares the unchanged blocks; the grown one keeps its text layout, with the new text.
     const auto second = assistant::MarkdownRender::sharingBlocksOf(
@@ -122,12 +143,12 @@ TEST(MarkdownBlockView, ANewRenderKeepsWhatWasBuiltForTheBlocksItShares) {
     EXPECT_EQ(&view.textBlock(0), title);
     EXPECT_EQ(&view.textBlock(2), growing);
     EXPECT_EQ(growing->text(), "The last paragraph grows and grows.");
-    EXPECT_EQ(view.codeBlocks().at(0), card);
+    EXPECT_EQ(cardsOf(view).at(0), card);
 
     // A block that changed its shape is built anew; the code card takes new code in place.
     view.setRender(assistant::MarkdownRender::of("# Title\n\n> First paragraph.\n\n```sh\nls -l\n```\n"));
     view.resize(400, view.heightForWidth(400));
-    EXPECT_EQ(view.codeBlocks().at(0), card);
+    EXPECT_EQ(cardsOf(view).at(0), card);
     EXPECT_EQ(card->code(), "ls -l\n");
     EXPECT_EQ(view.textBlock(1).text(), "First paragraph.");
 }

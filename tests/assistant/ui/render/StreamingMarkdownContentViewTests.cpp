@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -161,16 +162,38 @@ TEST(StreamingMarkdownContentView, RendersARealisticAnswer) {
     EXPECT_EQ(quotedMarker.rgb(), QColor(142, 142, 147).rgb());
     EXPECT_LT(quotedMarker.alphaF(), 1.0);
 
-    const std::vector<MarkdownCodeBlockView*>& cards = blocks->codeBlocks();
-    ASSERT_EQ(cards.size(), 2u);
+    const QList<MarkdownCodeBlockView*> cards = blocks->findChildren<MarkdownCodeBlockView*>();
+    ASSERT_EQ(cards.size(), 2);
     EXPECT_EQ(cards[0]->code(), "export KEY=sk-test\n");
     EXPECT_EQ(cards[1]->language(), "python");
     QTest::mouseClick(cards[1]->copyButton(), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), "print('done')\n");
 
-    // The quote's bar and the thematic break's line are drawn; everything fits the width and the
-    // blocks follow one another downwards.
-    EXPECT_EQ(blocks->shapes().size(), 2u);
+    // The quote's bar and the thematic break's line are drawn: over black, the bar is three columns
+    // of one colour beside the quote, the line one row of one colour across the whole width.
+    QImage drawn(blocks->size(), QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    view.blockView()->QWidget::render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());  // no code cards
+    const auto uniform = [&](QPoint from, QPoint step, int count) {
+        const QRgb first = drawn.pixel(from);
+        for (int i = 1; i < count; ++i) {
+            if (drawn.pixel(from + step * i) != first) return false;
+        }
+        return first != qRgb(0, 0, 0);
+    };
+    const QRect quote =
+        blocks->textBlockRect(indexOf(*blocks, "Note: <b>raw</b> markup stays text.")).toAlignedRect();
+    int barColumns = 0;
+    // Along the middle of the quote's text, away from the bar's rounded ends.
+    for (int x = 0; x < quote.left(); ++x) {
+        barColumns += uniform({x, quote.center().y() - quote.height() / 4}, {0, 1}, quote.height() / 2);
+    }
+    int lineRows = 0;
+    for (int y = 0; y < drawn.height(); ++y) lineRows += uniform({0, y}, {1, 0}, drawn.width());
+    EXPECT_EQ(barColumns, 3);
+    EXPECT_EQ(lineRows, 1);
+
+    // Everything fits the width and the blocks follow one another downwards.
     qreal bottom = 0;
     for (int i = 0; i < blocks->textBlockCount(); ++i) {
         const QRectF rect = blocks->textBlockRect(i);

@@ -2,6 +2,7 @@
 
 #include "assistant/settings/KeychainHelper.h"
 #include "assistant/ui/settings/ModelLibrarySheet.h"
+#include "assistant/ui/settings/PromptEditorSheet.h"
 #include "assistant/ui/settings/SettingsView.h"
 #include "assistant/ui/widgets/ElidedLabel.h"
 #include "assistant/ui/widgets/ReorderableListWidget.h"
@@ -30,6 +31,8 @@ namespace {
 
 using settingstest::generalTab;
 using settingstest::HeldFetcher;
+using settingstest::listedModels;
+using settingstest::openSheet;
 using settingstest::part;
 using settingstest::rowChild;
 using settingstest::rowWidget;
@@ -60,8 +63,8 @@ TEST_F(GeneralSettingsTabTest, WindowHasTwoTabsAtItsFixedSize) {
     EXPECT_EQ(part<QTabWidget>(view, "tabs")->currentIndex(), 0);
     EXPECT_EQ(part<QLabel>(tab(), "hotkeyKeyCap")->text(), "Super+E");
     EXPECT_GE(part<QLabel>(tab(), "hotkeyKeyCap")->minimumWidth(), 100);
-    EXPECT_FALSE(view.isModelLibraryPresented());
-    EXPECT_FALSE(view.editingPrompt());
+    EXPECT_EQ(openSheet<ModelLibrarySheet>(view), nullptr);
+    EXPECT_EQ(openSheet<PromptEditorSheet>(view), nullptr);
 }
 
 TEST_F(GeneralSettingsTabTest, EveryKeystrokeChangesTheKeyAndOneSaveFollowsThePause) {
@@ -163,26 +166,26 @@ TEST_F(GeneralSettingsTabTest, AKeystrokeDropsTheFetchedListAndStopsTheRunningFe
     settings().setApiKey("sk");
     view.openModelLibrary();
     held.calls[0].completion(QStringList{"a", "b"});
-    ModelLibrarySheet* sheet = view.modelLibrarySheet();
+    ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);
     ASSERT_TRUE(sheet);
-    ASSERT_EQ(sheet->filteredModels().size(), 2);
+    ASSERT_EQ(listedModels(*sheet).size(), 2);
 
-    sheet->refreshButton()->click();
+    part<QPushButton>(*sheet, "refreshButton")->click();
     ASSERT_EQ(held.calls.size(), 2u);
     EXPECT_FALSE(part<QProgressBar>(tab(), "busyIndicator")->isHidden());
-    EXPECT_FALSE(sheet->refreshButton()->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(*sheet, "refreshButton")->isEnabled());
 
     QTest::keyClicks(part<QLineEdit>(tab(), "apiKeyField"), "x");
-    EXPECT_TRUE(view.modelSelection().availableModels().isEmpty());
-    EXPECT_TRUE(sheet->filteredModels().isEmpty());
+    EXPECT_EQ(part<QLabel>(*sheet, "countLabel")->text(), "0 个模型");
+    EXPECT_TRUE(listedModels(*sheet).isEmpty());
     EXPECT_TRUE(part<QProgressBar>(tab(), "busyIndicator")->isHidden());
-    EXPECT_TRUE(sheet->refreshButton()->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(*sheet, "refreshButton")->isEnabled());
     EXPECT_TRUE(held.calls[1].context.isNull());
 
     // The cancelled fetch's answer is ignored when it still arrives.
     held.calls[1].completion(QStringList{"stale"});
-    EXPECT_TRUE(sheet->filteredModels().isEmpty());
-    EXPECT_EQ(sheet->countLabel()->text(), "0 个模型");
+    EXPECT_TRUE(listedModels(*sheet).isEmpty());
+    EXPECT_EQ(part<QLabel>(*sheet, "countLabel")->text(), "0 个模型");
 }
 
 TEST_F(GeneralSettingsTabTest, AddModelNeedsAKeyAndABaseURL) {
@@ -305,10 +308,14 @@ TEST_F(GeneralSettingsTabTest, ClosingTheWindowCancelsTheFetchAndSaysSo) {
     view.hide();
     EXPECT_EQ(disappeared.count(), 1);
     EXPECT_TRUE(held.calls[0].context.isNull());
-    EXPECT_TRUE(view.modelSelection().isFetchingModels()) << "the busy flag stays as it was";
-    EXPECT_FALSE(view.isModelLibraryPresented());
+    EXPECT_FALSE(part<QProgressBar>(tab(), "busyIndicator")->isHidden()) << "the busy flag stays as it was";
+    EXPECT_EQ(openSheet<ModelLibrarySheet>(view), nullptr);
     held.calls[0].completion(QStringList{"late"});
-    EXPECT_TRUE(view.modelSelection().availableModels().isEmpty());
+    // The late answer fetched nothing: a new sheet has no models to list.
+    view.openModelLibrary();
+    ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(part<QLabel>(*sheet, "countLabel")->text(), "0 个模型");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -26,7 +27,10 @@
 namespace ui {
 namespace {
 
+using settingstest::addButtonRect;
 using settingstest::generalTab;
+using settingstest::listedModels;
+using settingstest::openSheet;
 using settingstest::part;
 using testsupport::LoopbackHttpServer;
 using testsupport::ScriptedResponse;
@@ -36,7 +40,7 @@ constexpr int kWaitMSecs = 15000;
 // What each row of the sheet shows: the display name and "已添加" or "添加".
 QStringList rows(ModelLibrarySheet& sheet) {
     QStringList result;
-    const QAbstractItemModel& model = *sheet.modelList()->model();
+    const QAbstractItemModel& model = *part<QListView>(sheet, "modelList")->model();
     for (int i = 0; i < model.rowCount(); ++i) {
         const QModelIndex index = model.index(i, 0);
         result << index.data().toString() + " " +
@@ -45,10 +49,14 @@ QStringList rows(ModelLibrarySheet& sheet) {
     return result;
 }
 
+// The busy view shows instead of the list.
+bool showsBusyView(const ModelLibrarySheet& sheet) { return part<QWidget>(sheet, "busyView")->isVisibleTo(&sheet); }
+
 // Clicks the "添加" button of a row, as the user does.
 void clickAdd(ModelLibrarySheet& sheet, int row) {
-    sheet.modelList()->scrollTo(sheet.modelList()->model()->index(row, 0));
-    QTest::mouseClick(sheet.modelList()->viewport(), Qt::LeftButton, {}, sheet.addButtonRect(row).center());
+    QListView* list = part<QListView>(sheet, "modelList");
+    list->scrollTo(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, addButtonRect(sheet, row).center());
 }
 
 // The window over the real model-list fetch and a loopback endpoint.
@@ -61,7 +69,8 @@ protected:
 
     assistant::SettingsManager& settings() { return stores.settings; }
     bool waitForFetch() {
-        return QTest::qWaitFor([&] { return !view.modelSelection().isFetchingModels(); }, kWaitMSecs);
+        return QTest::qWaitFor([&] { return part<QProgressBar>(generalTab(view), "busyIndicator")->isHidden(); },
+                               kWaitMSecs);
     }
 
     LoopbackHttpServer server;
@@ -76,43 +85,43 @@ TEST_F(ModelLibraryFetchTest, AddModelOpensTheBusySheetAndFillsItFavouritesFirst
                                    R"({"data":[{"id":"openai/gpt-4o"},{"id":"mistral/large"},{"id":"anthropic/claude"}]})"));
     part<QPushButton>(generalTab(view), "addModelButton")->click();
 
-    ModelLibrarySheet* sheet = view.modelLibrarySheet();
+    ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->size(), QSize(520, 520));
-    EXPECT_TRUE(sheet->isShowingBusyView());
-    EXPECT_FALSE(sheet->refreshButton()->isEnabled());
+    EXPECT_TRUE(showsBusyView(*sheet));
+    EXPECT_FALSE(part<QPushButton>(*sheet, "refreshButton")->isEnabled());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
-    EXPECT_TRUE(sheet->isShowingBusyView());
+    EXPECT_TRUE(showsBusyView(*sheet));
     server.release();
     ASSERT_TRUE(waitForFetch());
-    EXPECT_FALSE(sheet->isShowingBusyView());
-    EXPECT_TRUE(sheet->refreshButton()->isEnabled());
-    EXPECT_EQ(sheet->countLabel()->text(), "3 个模型");
+    EXPECT_FALSE(showsBusyView(*sheet));
+    EXPECT_TRUE(part<QPushButton>(*sheet, "refreshButton")->isEnabled());
+    EXPECT_EQ(part<QLabel>(*sheet, "countLabel")->text(), "3 个模型");
     EXPECT_EQ(rows(*sheet), (QStringList{"large 已添加", "claude 添加", "gpt-4o 添加"}));
-    EXPECT_TRUE(sheet->errorLabel()->isHidden());
+    EXPECT_TRUE(part<QLabel>(*sheet, "errorLabel")->isHidden());
 }
 
 TEST_F(ModelLibraryFetchTest, AFailedFetchShowsTheServiceMessage) {
     server.route("/v1/models", ScriptedResponse::withStatus(500, R"({"error":{"message":"upstream down"}})"));
     view.openModelLibrary();
-    ModelLibrarySheet* sheet = view.modelLibrarySheet();
+    ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);
     ASSERT_TRUE(waitForFetch());
 
-    EXPECT_FALSE(sheet->errorLabel()->isHidden());
-    EXPECT_EQ(sheet->errorLabel()->text(), "HTTP 500: upstream down");
+    EXPECT_FALSE(part<QLabel>(*sheet, "errorLabel")->isHidden());
+    EXPECT_EQ(part<QLabel>(*sheet, "errorLabel")->text(), "HTTP 500: upstream down");
     EXPECT_FALSE(part<QLabel>(generalTab(view), "fetchErrorLabel")->isHidden());
     EXPECT_EQ(part<QLabel>(generalTab(view), "fetchErrorLabel")->text(), "HTTP 500: upstream down");
-    EXPECT_FALSE(sheet->isShowingBusyView());
-    EXPECT_EQ(sheet->modelList()->model()->rowCount(), 0);
-    EXPECT_TRUE(sheet->refreshButton()->isEnabled());
+    EXPECT_FALSE(showsBusyView(*sheet));
+    EXPECT_EQ(part<QListView>(*sheet, "modelList")->model()->rowCount(), 0);
+    EXPECT_TRUE(part<QPushButton>(*sheet, "refreshButton")->isEnabled());
 
     // Refreshing starts over: the error goes as the fetch starts.
     server.route("/v1/models", ScriptedResponse::withStatus(200, R"({"data":[{"id":"a"}]})"));
-    sheet->refreshButton()->click();
-    EXPECT_TRUE(sheet->errorLabel()->isHidden());
+    part<QPushButton>(*sheet, "refreshButton")->click();
+    EXPECT_TRUE(part<QLabel>(*sheet, "errorLabel")->isHidden());
     ASSERT_TRUE(waitForFetch());
     EXPECT_EQ(rows(*sheet), QStringList{"a 添加"});
 }
@@ -124,7 +133,7 @@ protected:
         settings().setApiKey("sk");
         view.openModelLibrary();
         held.calls[0].completion(QStringList{"openai/GPT-4o", "anthropic/Claude-3", "OpenAI/o1-mini", "mistral"});
-        sheet = view.modelLibrarySheet();
+        sheet = openSheet<ModelLibrarySheet>(view);
     }
 
     assistant::SettingsManager& settings() { return stores.settings; }
@@ -137,19 +146,19 @@ protected:
 
 TEST_F(ModelLibrarySheetTest, SearchFiltersByIdAndDisplayNameButCountsEverything) {
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->searchField()->text(), "");
-    EXPECT_EQ(sheet->searchField()->placeholderText(), "搜索模型");
+    EXPECT_EQ(part<QLineEdit>(*sheet, "searchField")->text(), "");
+    EXPECT_EQ(part<QLineEdit>(*sheet, "searchField")->placeholderText(), "搜索模型");
 
-    QTest::keyClicks(sheet->searchField(), "gpt");
-    EXPECT_EQ(sheet->filteredModels(), QStringList{"openai/GPT-4o"});
-    EXPECT_EQ(sheet->modelList()->model()->rowCount(), 1);
-    EXPECT_EQ(sheet->countLabel()->text(), "4 个模型");
+    QTest::keyClicks(part<QLineEdit>(*sheet, "searchField"), "gpt");
+    EXPECT_EQ(listedModels(*sheet), QStringList{"openai/GPT-4o"});
+    EXPECT_EQ(part<QListView>(*sheet, "modelList")->model()->rowCount(), 1);
+    EXPECT_EQ(part<QLabel>(*sheet, "countLabel")->text(), "4 个模型");
 
-    sheet->searchField()->setText("openai/");
-    EXPECT_EQ(sheet->filteredModels(), (QStringList{"openai/GPT-4o", "OpenAI/o1-mini"}));
+    part<QLineEdit>(*sheet, "searchField")->setText("openai/");
+    EXPECT_EQ(listedModels(*sheet), (QStringList{"openai/GPT-4o", "OpenAI/o1-mini"}));
 
-    sheet->searchField()->setText("   ");
-    EXPECT_EQ(sheet->modelList()->model()->rowCount(), 4);
+    part<QLineEdit>(*sheet, "searchField")->setText("   ");
+    EXPECT_EQ(part<QListView>(*sheet, "modelList")->model()->rowCount(), 4);
 }
 
 TEST_F(ModelLibrarySheetTest, AddingMarksTheRowAndFollowsTheCurrentModelRule) {
@@ -185,10 +194,10 @@ TEST_F(OpenedModelLibraryTest, AddingKeepsTheScrollPositionAndTheRowUnderThePoin
     QStringList models;
     for (int i = 0; i < 120; ++i) models << QStringLiteral("vendor/model-%1").arg(i, 3, 10, QLatin1Char('0'));
     held.calls[0].completion(models);
-    ModelLibrarySheet* sheet = view.modelLibrarySheet();
+    ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet->window()));
-    QListView* list = sheet->modelList();
+    QListView* list = part<QListView>(*sheet, "modelList");
     QScrollBar* bar = list->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "more rows than the sheet shows";
 
@@ -201,7 +210,7 @@ TEST_F(OpenedModelLibraryTest, AddingKeepsTheScrollPositionAndTheRowUnderThePoin
     const QRect before = list->visualRect(middle);
     const int scrolled = bar->value();
     QCursor::setPos(list->viewport()->mapToGlobal(before.center()));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, sheet->addButtonRect(row).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, addButtonRect(*sheet, row).center());
 
     ASSERT_EQ(stores.settings.favoriteModels(), QStringList{models[row]});
     EXPECT_EQ(bar->value(), scrolled);
@@ -211,7 +220,7 @@ TEST_F(OpenedModelLibraryTest, AddingKeepsTheScrollPositionAndTheRowUnderThePoin
     EXPECT_TRUE(list->viewport()->findChildren<QWidget*>().isEmpty()) << "no widget per row";
 
     // A new search starts at the top of its results.
-    sheet->searchField()->setText("model-1");
+    part<QLineEdit>(*sheet, "searchField")->setText("model-1");
     EXPECT_EQ(bar->value(), 0);
 }
 
@@ -220,33 +229,34 @@ TEST_F(OpenedModelLibraryTest, AddingKeepsTheScrollPositionAndTheRowUnderThePoin
 TEST_F(OpenedModelLibraryTest, TenThousandModelsShowAndFilterWithinATenthOfASecondEach) {
     QStringList models;
     for (int i = 0; i < 10'000; ++i) models << QStringLiteral("vendor-%1/model-%2").arg(i % 97).arg(i);
-    ModelLibrarySheet* sheet = view.modelLibrarySheet();
+    ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet->window()));
     QElapsedTimer clock;
     const auto timed = [&](const std::function<void()>& change) {
         clock.restart();
         change();
-        sheet->modelList()->viewport()->repaint();
+        part<QListView>(*sheet, "modelList")->viewport()->repaint();
         return clock.elapsed();
     };
     std::vector<qint64> times;
     times.push_back(timed([&] { held.calls[0].completion(models); }));
-    EXPECT_EQ(sheet->filteredModels().size(), 10'000);
+    EXPECT_EQ(listedModels(*sheet).size(), 10'000);
     for (const char* key : {"m", "o", "d", "e", "l", "-", "9"}) {
-        times.push_back(timed([&] { QTest::keyClicks(sheet->searchField(), key); }));
+        times.push_back(timed([&] { QTest::keyClicks(part<QLineEdit>(*sheet, "searchField"), key); }));
     }
-    EXPECT_EQ(sheet->filteredModels().size(), 1111);  // model-9, model-9x, model-9xx and model-9xxx
+    EXPECT_EQ(listedModels(*sheet).size(), 1111);  // model-9, model-9x, model-9xx and model-9xxx
     times.push_back(timed([&] { clickAdd(*sheet, 0); }));
     EXPECT_EQ(stores.settings.favoriteModels(), QStringList{"vendor-9/model-9"});
-    times.push_back(timed([&] { sheet->searchField()->clear(); }));
-    EXPECT_EQ(sheet->modelList()->model()->rowCount(), 10'000);
+    times.push_back(timed([&] { part<QLineEdit>(*sheet, "searchField")->clear(); }));
+    EXPECT_EQ(part<QListView>(*sheet, "modelList")->model()->rowCount(), 10'000);
     if (!testsupport::kSanitizedBuild) {
         for (qint64 time : times) {
             EXPECT_LT(time, 500) << "the goal is 100 ms";
         }
     }
-    EXPECT_TRUE(sheet->modelList()->viewport()->findChildren<QWidget*>().isEmpty()) << "no widget per row";
+    EXPECT_TRUE(part<QListView>(*sheet, "modelList")->viewport()->findChildren<QWidget*>().isEmpty())
+        << "no widget per row";
 }
 
 TEST_F(OpenedModelLibraryTest, AMillionIdsAreShownAndSearchedWithoutHoldingTheWindow) {
@@ -254,17 +264,16 @@ TEST_F(OpenedModelLibraryTest, AMillionIdsAreShownAndSearchedWithoutHoldingTheWi
     QStringList models;
     models.reserve(1'000'000);
     for (int i = 0; i < 1'000'000; ++i) models << QStringLiteral("m/%1").arg(i, 10, 10, QLatin1Char('0'));
-    ModelLibrarySheet* sheet = view.modelLibrarySheet();
+    ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);
     ASSERT_TRUE(sheet);
     testsupport::StallMeter stalls;
     held.calls[0].completion(models);
     QTest::qWait(1);
-    EXPECT_EQ(sheet->countLabel()->text(), "1000000 个模型");
-    QTest::keyClicks(sheet->searchField(), "99999");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isSearching(); }, 60'000));
-    // 099999 to 999999 in steps of 100,000, and 999990 to 999999.
-    EXPECT_EQ(sheet->filteredModels().size(), 19);
-    EXPECT_EQ(sheet->filteredModels().front(), "m/0000099999");
+    EXPECT_EQ(part<QLabel>(*sheet, "countLabel")->text(), "1000000 个模型");
+    QTest::keyClicks(part<QLineEdit>(*sheet, "searchField"), "99999");
+    // 099999 to 999999 in steps of 100,000, and 999990 to 999999 (the last ids: the search is over).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listedModels(*sheet).size() == 19; }, 60'000));
+    EXPECT_EQ(listedModels(*sheet).front(), "m/0000099999");
     if (!testsupport::kSanitizedBuild) {
         EXPECT_LT(stalls.longestMs(), 1000);
     }
@@ -272,16 +281,17 @@ TEST_F(OpenedModelLibraryTest, AMillionIdsAreShownAndSearchedWithoutHoldingTheWi
 
 TEST_F(ModelLibrarySheetTest, CloseEndsTheSheetButNotTheFetch) {
     ASSERT_TRUE(sheet);
-    sheet->refreshButton()->click();
-    sheet->closeButton()->click();
-    EXPECT_FALSE(view.isModelLibraryPresented());
+    part<QPushButton>(*sheet, "refreshButton")->click();
+    part<QPushButton>(*sheet, "closeButton")->click();
+    EXPECT_EQ(openSheet<ModelLibrarySheet>(view), nullptr);
     held.calls[1].completion(QStringList{"x"});
-    EXPECT_EQ(view.modelSelection().availableModels(), QStringList{"x"});
 
-    // A new sheet starts with an empty search.
+    // A new sheet lists what that fetch brought, with an empty search.
     view.openModelLibrary();
-    ASSERT_TRUE(view.modelLibrarySheet());
-    EXPECT_EQ(view.modelLibrarySheet()->searchField()->text(), "");
+    sheet = openSheet<ModelLibrarySheet>(view);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(listedModels(*sheet), QStringList{"x"});
+    EXPECT_EQ(part<QLineEdit>(*sheet, "searchField")->text(), "");
 }
 
 }  // namespace

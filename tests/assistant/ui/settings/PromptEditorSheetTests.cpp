@@ -102,7 +102,9 @@ TEST_F(PromptEditorSheetTest, ReturnInThePromptTextIsALineBreak) {
     part<QPlainTextEdit>(*sheet, "promptField")->moveCursor(QTextCursor::End);
     QTest::keyClick(part<QPlainTextEdit>(*sheet, "promptField"), Qt::Key_Return);
     EXPECT_EQ(saved->count(), 0);
-    EXPECT_EQ(sheet->prompt().systemPrompt, "text\n");
+    part<QPushButton>(*sheet, "saveButton")->click();
+    ASSERT_EQ(saved->count(), 1);
+    EXPECT_EQ(saved->at(0).at(0).value<CustomPrompt>().systemPrompt, "text\n");
 }
 
 }  // namespace

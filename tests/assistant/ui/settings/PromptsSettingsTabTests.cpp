@@ -23,6 +23,7 @@ namespace ui {
 namespace {
 
 using assistant::CustomPrompt;
+using settingstest::openSheet;
 using settingstest::part;
 using settingstest::rowChild;
 
@@ -42,7 +43,7 @@ protected:
 
     assistant::SettingsManager& settings() { return stores.settings; }
     PromptsSettingsTab& tab() { return *part<PromptsSettingsTab>(view, "promptsTab"); }
-    QListWidget* list() { return tab().promptList(); }
+    ReorderableListWidget* list() { return part<ReorderableListWidget>(tab(), "promptList"); }
     // The prompts as stored, read back from the defaults store.
     QStringList storedTitles() {
         auto stored = CustomPrompt::decodeList(stores.defaults.data("customPrompts").value_or(""));
@@ -56,7 +57,7 @@ protected:
         };
         std::unique_ptr<QMimeData> mime(list()->model()->mimeData(list()->selectionModel()->selectedIndexes()));
         QDropEvent drop(QPointF(position), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        DropHandler::drop(tab().promptList(), &drop);
+        DropHandler::drop(list(), &drop);
     }
     QStringList shownTitles() {
         QStringList result;
@@ -72,8 +73,8 @@ protected:
 TEST_F(PromptsSettingsTabTest, RowsShowThePromptsInStoredOrder) {
     EXPECT_EQ(shownTitles(), (QStringList{"one", "two", "three"}));
     EXPECT_EQ(rowChild<ElidedLabel>(list(), 2, "promptLabel")->fullText(), "third\nline");
-    EXPECT_EQ(tab().addButton()->text(), "添加提示词");
-    EXPECT_EQ(tab().restoreDefaultsButton()->text(), "恢复默认");
+    EXPECT_EQ(part<QPushButton>(tab(), "addButton")->text(), "添加提示词");
+    EXPECT_EQ(part<QPushButton>(tab(), "restoreDefaultsButton")->text(), "恢复默认");
 }
 
 TEST_F(PromptsSettingsTabTest, DroppingTheLastRowOnTheFirstMovesItToTheTop) {
@@ -143,32 +144,31 @@ TEST_F(PromptsSettingsTabTest, DeleteRemovesEveryPromptWithThatIdAndOnlyThose) {
 }
 
 TEST_F(PromptsSettingsTabTest, RestoreDefaultsReplacesTheWholeList) {
-    tab().restoreDefaultsButton()->click();
+    part<QPushButton>(tab(), "restoreDefaultsButton")->click();
     EXPECT_EQ(settings().customPrompts(), CustomPrompt::defaults());
     EXPECT_EQ(storedTitles(), titles(CustomPrompt::defaults()));
 
     settings().setCustomPrompts({});
     EXPECT_EQ(list()->count(), 0);
-    tab().restoreDefaultsButton()->click();
+    part<QPushButton>(tab(), "restoreDefaultsButton")->click();
     EXPECT_EQ(list()->count(), 5);
 }
 
 TEST_F(PromptsSettingsTabTest, AddingThenCancellingLeavesTheListAlone) {
     const int writes = stores.defaults.writeCount();
-    tab().addButton()->click();
-    PromptEditorSheet* sheet = view.promptEditorSheet();
+    part<QPushButton>(tab(), "addButton")->click();
+    PromptEditorSheet* sheet = openSheet<PromptEditorSheet>(view);
     ASSERT_TRUE(sheet);
     QTest::keyClicks(part<QLineEdit>(*sheet, "titleField"), "draft");
     part<QPushButton>(*sheet, "cancelButton")->click();
-    EXPECT_FALSE(view.editingPrompt());
-    EXPECT_EQ(view.promptEditorSheet(), nullptr);
+    EXPECT_EQ(openSheet<PromptEditorSheet>(view), nullptr);
     EXPECT_EQ(stores.defaults.writeCount(), writes);
     EXPECT_EQ(shownTitles(), (QStringList{"one", "two", "three"}));
 }
 
 TEST_F(PromptsSettingsTabTest, ANewPromptSavedWithOnlyATitleIsAppended) {
-    tab().addButton()->click();
-    PromptEditorSheet* sheet = view.promptEditorSheet();
+    part<QPushButton>(tab(), "addButton")->click();
+    PromptEditorSheet* sheet = openSheet<PromptEditorSheet>(view);
     ASSERT_TRUE(sheet);
     QTest::keyClicks(part<QLineEdit>(*sheet, "titleField"), "new");
     part<QPushButton>(*sheet, "saveButton")->click();
@@ -179,16 +179,18 @@ TEST_F(PromptsSettingsTabTest, ANewPromptSavedWithOnlyATitleIsAppended) {
     EXPECT_EQ(added.icon, "star");
     EXPECT_EQ(added.systemPrompt, "{{text}}");
     EXPECT_EQ(storedTitles(), (QStringList{"one", "two", "three", "new"}));
-    EXPECT_FALSE(view.editingPrompt());
+    EXPECT_EQ(openSheet<PromptEditorSheet>(view), nullptr);
 }
 
 TEST_F(PromptsSettingsTabTest, AnEditedPromptKeepsItsPlace) {
     const CustomPrompt original = settings().customPrompts()[1];
     rowChild<QToolButton>(list(), 1, "editButton")->click();
-    PromptEditorSheet* sheet = view.promptEditorSheet();
+    PromptEditorSheet* sheet = openSheet<PromptEditorSheet>(view);
     ASSERT_TRUE(sheet);
-    ASSERT_EQ(view.editingPrompt(), original);
+    // A copy of the prompt, as it is.
+    EXPECT_EQ(part<QLineEdit>(*sheet, "iconField")->text(), original.icon);
     EXPECT_EQ(part<QLineEdit>(*sheet, "titleField")->text(), "two");
+    EXPECT_EQ(part<QPlainTextEdit>(*sheet, "promptField")->toPlainText(), original.systemPrompt);
 
     part<QLineEdit>(*sheet, "titleField")->selectAll();
     QTest::keyClicks(part<QLineEdit>(*sheet, "titleField"), "2nd");

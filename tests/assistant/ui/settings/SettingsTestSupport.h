@@ -5,12 +5,17 @@
 #include "assistant/settings/ModelSelectionController.h"
 #include "assistant/settings/SettingsManager.h"
 #include "assistant/ui/settings/GeneralSettingsTab.h"
+#include "assistant/ui/settings/ModelLibraryListModel.h"
+#include "assistant/ui/settings/ModelLibraryRowDelegate.h"
+#include "assistant/ui/settings/ModelLibrarySheet.h"
 #include "assistant/ui/settings/SettingsView.h"
 #include "tests/support/platform/InMemoryDefaultsStore.h"
 #include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/HeldModelListFetcher.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WidgetParts.h"
 
+#include <QListView>
 #include <QListWidget>
 
 namespace ui::settingstest {
@@ -24,14 +29,36 @@ struct TestSettings {
 
 using HeldFetcher = testsupport::HeldModelListFetcher;
 
-/// The part of `root` named `name` (at any depth), or nullptr.
-template <typename T>
-T* part(const QObject& root, const char* name) {
-    return root.findChild<T*>(QString::fromLatin1(name));
-}
+using testsupport::part;
 
 inline GeneralSettingsTab& generalTab(const SettingsView& view) {
     return *part<GeneralSettingsTab>(view, "generalTab");
+}
+
+/// The sheet of type `T` open over `view`, or nullptr (a closed sheet stays hidden until it is deleted).
+template <typename T>
+T* openSheet(const SettingsView& view) {
+    for (T* sheet : view.findChildren<T*>()) {
+        if (sheet->isVisible()) return sheet;
+    }
+    return nullptr;
+}
+
+/// The ids the model library lists, in order.
+inline QStringList listedModels(const ModelLibrarySheet& sheet) {
+    const QAbstractItemModel& model = *part<QListView>(sheet, "modelList")->model();
+    QStringList ids;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        ids << model.index(row, 0).data(ModelLibraryListModel::IdRole).toString();
+    }
+    return ids;
+}
+
+/// Where the "添加" button of a row of the model library stands in the list's viewport.
+inline QRect addButtonRect(const ModelLibrarySheet& sheet, int row) {
+    const QListView& list = *part<QListView>(sheet, "modelList");
+    const auto& delegate = *qobject_cast<ModelLibraryRowDelegate*>(list.itemDelegate());
+    return delegate.addButtonRect(list.visualRect(list.model()->index(row, 0)));
 }
 
 /// The widget of row `row`, and a child of it by object name.

@@ -1,0 +1,110 @@
+// Where the top-level blocks of an answer stand, one below the other, and which of them to build.
+//
+// A block that is not laid out counts with an estimated height; one laid out for a width has its
+// exact height. Laying out goes where it is seen: the blocks within a margin of the visible part and
+// those at the end (where a streamed answer grows). When a block above the visible part replaces its
+// estimate with its exact height, what is visible moves by the difference: the model keeps that
+// difference as the scroll correction that moves it back.
+//
+// The model knows blocks by their position only; it asks its owner for the heights.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ui {
+
+class BlockLayoutModel {
+public:
+    /// What the model asks of the blocks it lays out.
+    struct Measures {
+        /// A block's height for a width, from its content, without building anything.
+        std::function<double(std::size_t block, double width)> estimate;
+        /// Builds a block if it is not built yet, lays it out for a width and gives its height.
+        std::function<double(std::size_t block, double width)> layOut;
+    };
+
+    /// A vertical extent in the coordinates of the blocks (the first block's top is 0).
+    struct Span {
+        double top = 0;
+        double height = 0;
+        double bottom() const { return top + height; }
+    };
+
+    /// `spacing` lies between two blocks; blocks are laid out at least `minimumMargin` around the
+    /// visible part (a visible part's height when that is more).
+    BlockLayoutModel(Measures measures, double spacing, double minimumMargin);
+
+    std::size_t count() const { return blocks_.size(); }
+    /// Keeps the first `count` blocks as they are; new ones at the end are not built.
+    void resize(std::size_t count);
+    /// The block at `index` has other content, not built yet.
+    void replace(std::size_t index);
+    /// The built block at `index` took new content in place: its heights are measured anew.
+    void contentChanged(std::size_t index);
+
+    bool isBuilt(std::size_t index) const { return blocks_[index].built; }
+    std::size_t builtCount() const;
+
+    /// The width laid out last (none yet: -1).
+    double width() const { return width_; }
+    /// The block is laid out for the width laid out last.
+    bool isPlaced(std::size_t index) const { return width_ > 0 && blocks_[index].placedWidth == width_; }
+
+    /// Lays out, for `width`, the blocks near `visible` and near the end, or every block when
+    /// nothing says what is visible. Only a layout at the width `onScreen` adds to the scroll
+    /// correction (the view's owner asks for heights at other widths too).
+    void layOutNear(double width, std::optional<Span> visible, bool onScreen);
+
+    /// Where a block starts, for the width laid out last; `top(count())` is where the last one ends.
+    double top(std::size_t index);
+    /// The height of all blocks, in whole points.
+    double contentHeight();
+    /// The block whose part of the height (with the spacing below it) holds `y`, the first one above
+    /// 0 and the last one below the end; none without blocks.
+    std::optional<std::size_t> blockAt(double y);
+
+    /// How far the visible part has to move to stay in place, so far.
+    double scrollCorrection() const { return scrollCorrection_; }
+    /// The scroll correction, which is then made.
+    double takeScrollCorrection() { return std::exchange(scrollCorrection_, 0); }
+
+private:
+    /// Heights by width for the two widths asked last (a scroll area asks for the width with and
+    /// without its scroll bar, again and again).
+    struct HeightCache {
+        std::array<std::pair<double, double>, 2> entries{{{-1, 0}, {-1, 0}}};
+        std::size_t next = 0;
+
+        std::optional<double> find(double width) const;
+        void store(double width, double height);
+    };
+
+    struct Block {
+        bool built = false;
+        /// Laid out for this width (none: -1), with this height.
+        double placedWidth = -1;
+        double height = 0;
+        HeightCache exact;
+        HeightCache estimated;
+    };
+
+    void place(std::size_t index, double width);
+    double heightOf(std::size_t index, double width);
+    const std::vector<double>& tops();
+
+    Measures measures_;
+    double spacing_;
+    double minimumMargin_;
+    std::vector<Block> blocks_;
+    double width_ = -1;
+    std::vector<double> tops_;
+    bool topsValid_ = false;
+    double scrollCorrection_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,167 @@
+#include "assistant/ui/render/BlockLayoutModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ui {
+namespace {
+
+constexpr double kSpacing = 10;
+constexpr double kMargin = 200;
+
+/// Blocks estimated at 100 points each whose exact height is `exact[i]` (at any width), recording
+/// every layout asked for.
+struct Blocks {
+    std::vector<double> exact;
+    double estimate = 100;
+    std::vector<std::pair<std::size_t, double>> laidOut;
+    int estimates = 0;
+    BlockLayoutModel model;
+
+    explicit Blocks(std::vector<double> heights)
+        : exact(std::move(heights)),
+          model({[this](std::size_t, double) {
+                     ++estimates;
+                     return estimate;
+                 },
+                 [this](std::size_t block, double width) {
+                     laidOut.emplace_back(block, width);
+                     return exact[block];
+                 }},
+                kSpacing, kMargin) {
+        model.resize(exact.size());
+    }
+
+    std::vector<std::size_t> built() const {
+        std::vector<std::size_t> indices;
+        for (std::size_t i = 0; i < model.count(); ++i) {
+            if (model.isBuilt(i)) indices.push_back(i);
+        }
+        return indices;
+    }
+};
+
+std::vector<std::size_t> range(std::size_t from, std::size_t to) {
+    std::vector<std::size_t> indices;
+    for (std::size_t i = from; i < to; ++i) indices.push_back(i);
+    return indices;
+}
+
+TEST(BlockLayoutModel, ExactHeightsReplaceEstimatesAndMoveTheBlocksBelow) {
+    Blocks blocks({40.2, 300, 55});
+    EXPECT_TRUE(blocks.built().empty());
+
+    blocks.model.layOutNear(400, std::nullopt, true);
+    // Whole points, so the tops add up without rounding.
+    const std::vector<double> tops = {0, 41 + kSpacing, 41 + kSpacing + 300 + kSpacing, 41 + 300 + 55 + 2 * kSpacing};
+    for (std::size_t i = 0; i < tops.size(); ++i) EXPECT_EQ(blocks.model.top(i), tops[i]) << i;
+    EXPECT_EQ(blocks.model.contentHeight(), 416);
+
+    // A block that took new content counts with its estimate until it is laid out again; one
+    // replaced by another is not built any more.
+    blocks.exact[1] = 500;
+    blocks.model.contentChanged(1);
+    blocks.model.replace(2);
+    EXPECT_TRUE(blocks.model.isBuilt(1));
+    EXPECT_FALSE(blocks.model.isBuilt(2));
+    EXPECT_FALSE(blocks.model.isPlaced(1));
+    EXPECT_EQ(blocks.model.top(2), 41 + kSpacing + 100 + kSpacing);
+    blocks.model.layOutNear(400, std::nullopt, true);
+    EXPECT_EQ(blocks.model.top(2), 41 + kSpacing + 500 + kSpacing);
+    EXPECT_EQ(blocks.model.contentHeight(), 41 + 500 + 55 + 2 * kSpacing);
+}
+
+TEST(BlockLayoutModel, RemembersExactHeightsForTheTwoWidthsLaidOutLast) {
+    // Estimated at 100, exactly 160: a block that was exact at a width stays exact there.
+    Blocks blocks(std::vector<double>(100, 160));
+    blocks.model.layOutNear(400, std::nullopt, true);
+    const double exactHeight = 100 * 160 + 99 * kSpacing;
+    EXPECT_EQ(blocks.model.contentHeight(), exactHeight);
+
+    // Near the top and the end at another width: the middle blocks count with estimates there...
+    blocks.model.layOutNear(300, BlockLayoutModel::Span{0, 100}, true);
+    EXPECT_LT(blocks.model.contentHeight(), exactHeight);
+    // ...and back at the first width with their exact heights, without estimating anything.
+    const int estimatesBefore = blocks.estimates;
+    blocks.model.layOutNear(400, BlockLayoutModel::Span{0, 100}, true);
+    EXPECT_EQ(blocks.model.contentHeight(), exactHeight);
+    EXPECT_EQ(blocks.estimates, estimatesBefore);
+    // A block not laid out at the other width still stands where it was laid out.
+    EXPECT_TRUE(blocks.model.isPlaced(50));
+}
+
+TEST(BlockLayoutModel, FindsTheBlockThatHoldsAHeight) {
+    Blocks blocks({50, 50, 50});
+    blocks.model.layOutNear(400, std::nullopt, true);
+    struct Case {
+        double y;
+        std::size_t block;
+    };
+    for (const Case& c : std::vector<Case>{{-20, 0}, {0, 0}, {59.5, 0}, {60, 1}, {119, 1}, {120, 2}, {500, 2}}) {
+        EXPECT_EQ(blocks.model.blockAt(c.y), c.block) << c.y;
+    }
+    blocks.model.resize(0);
+    EXPECT_EQ(blocks.model.blockAt(0), std::nullopt);
+}
+
+TEST(BlockLayoutModel, BuildsEverythingWithoutAVisiblePart) {
+    Blocks blocks(std::vector<double>(30, 20));
+    blocks.model.layOutNear(300, std::nullopt, true);
+    EXPECT_EQ(blocks.built(), range(0, 30));
+    EXPECT_EQ(blocks.model.builtCount(), 30u);
+    EXPECT_EQ(blocks.model.scrollCorrection(), 0);
+}
+
+TEST(BlockLayoutModel, BuildsOnlyTheBlocksNearTheVisiblePartAndTheEnd) {
+    // 100 blocks of 100 points (estimate and exact alike), 110 apart: block i spans [110 i, 110 i + 100].
+    Blocks blocks(std::vector<double>(100, 100));
+    // Visible 5000..5300: the margin is 300 (more than the minimum); laid out are the blocks that
+    // reach into 4700..5600, and from the end upwards until 600 points are covered.
+    blocks.model.layOutNear(400, BlockLayoutModel::Span{5000, 300}, true);
+    std::vector<std::size_t> expected = range(42, 51);
+    const std::vector<std::size_t> end = range(94, 100);
+    expected.insert(expected.end(), end.begin(), end.end());
+    EXPECT_EQ(blocks.built(), expected);
+    EXPECT_EQ(blocks.model.scrollCorrection(), 0);  // the estimates were right
+
+    // Laying out again at the same width builds nothing more; at the top it builds the start.
+    blocks.laidOut.clear();
+    blocks.model.layOutNear(400, BlockLayoutModel::Span{5000, 300}, true);
+    EXPECT_TRUE(blocks.laidOut.empty());
+    blocks.model.layOutNear(400, BlockLayoutModel::Span{0, 100}, true);
+    EXPECT_EQ(blocks.model.isBuilt(0), true);
+    EXPECT_EQ(blocks.model.isBuilt(2), true);  // within the minimum margin of 200
+    EXPECT_EQ(blocks.model.isBuilt(3), false);
+}
+
+TEST(BlockLayoutModel, KeepsTheVisiblePartInPlaceWhenBlocksAboveItGetTheirHeights) {
+    // Every block turns out 60 points taller than estimated. Visible 5000..5300, margin 300: blocks
+    // 42 and 43 (at 4620 and 4790 as each comes to be laid out) lie above the visible part; 44 reaches
+    // into it.
+    Blocks blocks(std::vector<double>(100, 160));
+    blocks.model.layOutNear(400, BlockLayoutModel::Span{5000, 300}, true);
+    std::vector<std::size_t> expected = range(42, 48);
+    const std::vector<std::size_t> end = range(96, 100);
+    expected.insert(expected.end(), end.begin(), end.end());
+    ASSERT_EQ(blocks.built(), expected);
+    EXPECT_EQ(blocks.model.scrollCorrection(), 2 * 60);
+    EXPECT_EQ(blocks.model.takeScrollCorrection(), 2 * 60);
+    EXPECT_EQ(blocks.model.scrollCorrection(), 0);
+
+    // Moved by the correction, nothing above changes any more.
+    blocks.model.layOutNear(400, BlockLayoutModel::Span{5120, 300}, true);
+    EXPECT_EQ(blocks.model.scrollCorrection(), 0);
+
+    // A width that is not on screen moves nothing on screen.
+    Blocks offScreen(std::vector<double>(100, 160));
+    offScreen.model.layOutNear(400, BlockLayoutModel::Span{5000, 300}, false);
+    EXPECT_EQ(offScreen.built(), expected);
+    EXPECT_EQ(offScreen.model.scrollCorrection(), 0);
+}
+
+}  // namespace
+}  // namespace ui
