@@ -20,6 +20,9 @@ namespace {
 /// Calls `found` with the position of every `byte` in `text` until it answers true; whether it did.
 template <class Found>
 bool anyAt(std::string_view text, char byte, Found found) {
+    if (text.empty()) {  // memchr takes no null pointer, not even for no bytes
+        return false;
+    }
     for (const char* at = text.data(), *end = text.data() + text.size();
          (at = static_cast<const char*>(std::memchr(at, byte, static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
         if (found(static_cast<std::size_t>(at - text.data()))) {
