@@ -1,13 +1,15 @@
-// The whole Markdown library.
+// The whole public face of the Markdown library. Headers in an Internal/ folder are the library's own
+// and stay out of it.
 #pragma once
 
 #include "Markdown/Asides/Aside.h"
+#include "Markdown/Base/DirectiveArgumentText.h"
 #include "Markdown/Base/Document.h"
-#include "Markdown/Base/Markup.h"
 #include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/Base/Markup.h"
+#include "Markdown/Base/ParseOptions.h"
 #include "Markdown/Base/RawMarkup.h"
 #include "Markdown/BlockDirectives/BlockDirective.h"
-#include "Markdown/BlockDirectives/DirectiveArgumentText.h"
 #include "Markdown/BlockDirectives/DoxygenAbstract.h"
 #include "Markdown/BlockDirectives/DoxygenDiscussion.h"
 #include "Markdown/BlockDirectives/DoxygenNote.h"
@@ -25,6 +27,7 @@
 #include "Markdown/BlockNodes/UnorderedList.h"
 #include "Markdown/Dumper/MarkupDumpOptions.h"
 #include "Markdown/Dumper/MarkupTreeDumper.h"
+#include "Markdown/Formatter/MarkupFormatter.h"
 #include "Markdown/Formatter/MarkupFormatterOptions.h"
 #include "Markdown/HTML/HTMLFormatter.h"
 #include "Markdown/HTML/HTMLFormatterOptions.h"

@@ -2,7 +2,7 @@
 // the baseline that the printer benchmarks render from.
 #pragma once
 
-#include "Markdown/Parser/MarkupParser.h"
+#include "Markdown/Parser/Internal/MarkupParser.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>

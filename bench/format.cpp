@@ -7,7 +7,7 @@
 #include "Corpora.h"
 #include "Markdown/Formatter/MarkupFormatter.h"
 #include "Markdown/Markdown.h"
-#include "Markdown/Parser/MarkupParser.h"
+#include "Markdown/Parser/Internal/MarkupParser.h"
 
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>

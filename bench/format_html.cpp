@@ -6,7 +6,7 @@
 #include "CMarkDocument.h"
 #include "Corpora.h"
 #include "Markdown/HTML/HTMLFormatter.h"
-#include "Markdown/Parser/MarkupParser.h"
+#include "Markdown/Parser/Internal/MarkupParser.h"
 
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>

@@ -8,7 +8,7 @@
 // one-line directives against that of the plain parse.
 #include "Alternation.h"
 #include "Corpora.h"
-#include "Markdown/Parser/MarkupParser.h"
+#include "Markdown/Parser/Internal/MarkupParser.h"
 
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>

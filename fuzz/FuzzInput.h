@@ -1,7 +1,7 @@
 // How the fuzz programs read their input: the first byte picks the switches, the rest is the text.
 #pragma once
 
-#include "Markdown/Parser/ParseOptions.h"
+#include "Markdown/Base/ParseOptions.h"
 
 #include <cstddef>
 #include <cstdint>

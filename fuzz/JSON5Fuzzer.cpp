@@ -1,5 +1,5 @@
 // Reads the input as a JSON5 document: it is a value or a ParseError, never anything else.
-#include "Markdown/Infrastructure/JSON5.h"
+#include "Markdown/Infrastructure/Internal/JSON5.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // A block quote read as a call-out: "> Warning: do not do this" is an aside of kind Warning.
 #pragma once
 
-#include "Markdown/Asides/AsideTagRequirement.h"
 #include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/BlockNodes/AsideTagRequirement.h"
 #include "Markdown/BlockNodes/BlockQuote.h"
 
 #include <optional>

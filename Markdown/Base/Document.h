@@ -2,8 +2,8 @@
 #pragma once
 
 #include "Markdown/Base/Containers.h"
+#include "Markdown/Base/ParseOptions.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
-#include "Markdown/Parser/ParseOptions.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,7 +1,7 @@
 // The kind and payload of a raw node.
 #pragma once
 
-#include "Markdown/BlockDirectives/DirectiveArgumentText.h"
+#include "Markdown/Base/DirectiveArgumentText.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
 
 #include <cstdint>

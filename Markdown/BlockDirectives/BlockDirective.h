@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Markdown/Base/Containers.h"
-#include "Markdown/BlockDirectives/DirectiveArgumentText.h"
+#include "Markdown/Base/DirectiveArgumentText.h"
 
 #include <initializer_list>
 #include <optional>

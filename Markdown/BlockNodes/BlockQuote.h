@@ -1,8 +1,8 @@
 // A block quote: a container of block content.
 #pragma once
 
-#include "Markdown/Asides/AsideTagRequirement.h"
 #include "Markdown/Base/Containers.h"
+#include "Markdown/BlockNodes/AsideTagRequirement.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "Markdown/Formatter/LinePrinter.h"
 
-#include "Markdown/Formatter/MarkdownEscaping.h"
+#include "Markdown/Formatter/Internal/MarkdownEscaping.h"
 #include "Markdown/Infrastructure/FatalError.h"
 #include "Markdown/Infrastructure/Unicode.h"
 

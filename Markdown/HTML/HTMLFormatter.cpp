@@ -2,9 +2,9 @@
 
 #include "Markdown/Asides/Aside.h"
 #include "Markdown/Base/PlainText.h"
-#include "Markdown/HTML/HTMLEscaping.h"
-#include "Markdown/HTML/InlineAttributeClass.h"
-#include "Markdown/Parser/MarkupParser.h"
+#include "Markdown/HTML/Internal/HTMLEscaping.h"
+#include "Markdown/HTML/Internal/InlineAttributeClass.h"
+#include "Markdown/Parser/Internal/MarkupParser.h"
 
 #include <algorithm>
 #include <cstddef>

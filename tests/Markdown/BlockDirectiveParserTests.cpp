@@ -1,5 +1,5 @@
-#include "Markdown/Parser/BlockDirectiveParser/LazySplitLines.h"
-#include "Markdown/Parser/BlockDirectiveParser/ParseContainerStack.h"
+#include "Markdown/Parser/Internal/BlockDirectiveParser/LazySplitLines.h"
+#include "Markdown/Parser/Internal/BlockDirectiveParser/ParseContainerStack.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // Trees are compared by kinds, payloads and structure (TreeComparison.h).
 #include "Markdown/Formatter/MarkupFormatter.h"
 #include "Markdown/Markdown.h"
-#include "Markdown/Parser/MarkupParser.h"
+#include "Markdown/Parser/Internal/MarkupParser.h"
 #include "CommonMarkExamples.h"
 #include "TreeComparison.h"
 

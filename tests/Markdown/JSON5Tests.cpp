@@ -1,6 +1,6 @@
 // The JSON5 reader against the forms of the JSON5 grammar: every accepted form read to the value it
 // denotes, every refused one with its error.
-#include "Markdown/Infrastructure/JSON5.h"
+#include "Markdown/Infrastructure/Internal/JSON5.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Markdown/Parser/BlockDirectiveParser/LazySplitLines.h"
-#include "Markdown/Parser/BlockDirectiveParser/LineSequence.h"
+#include "Markdown/Parser/Internal/BlockDirectiveParser/LazySplitLines.h"
+#include "Markdown/Parser/Internal/BlockDirectiveParser/LineSequence.h"
 
 #include <gtest/gtest.h>
 

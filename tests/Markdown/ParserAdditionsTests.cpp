@@ -2,8 +2,8 @@
 // backtick count of code spans, through the converted tree and through the accessors of the
 // project's cmark-gfm.
 #include "Markdown/Markdown.h"
-#include "Markdown/Parser/CMarkGFM.h"
-#include "Markdown/Parser/MarkupParser.h"
+#include "Markdown/Parser/Internal/CMarkGFM.h"
+#include "Markdown/Parser/Internal/MarkupParser.h"
 
 #include <gtest/gtest.h>
 

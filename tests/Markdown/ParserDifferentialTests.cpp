@@ -6,7 +6,7 @@
 // the input or a text where its bytes are not, and there every range of the library's tree must lie
 // on its own bytes.
 #include "Markdown/Markdown.h"
-#include "Markdown/Parser/MarkupParser.h"
+#include "Markdown/Parser/Internal/MarkupParser.h"
 #include "CommonMarkExamples.h"
 
 #include <cmark-gfm-core-extensions.h>

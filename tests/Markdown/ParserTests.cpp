@@ -1,7 +1,7 @@
 #include "Markdown/Markdown.h"
-#include "Markdown/Parser/CommonMarkConverter.h"
-#include "Markdown/Parser/CMarkGFM.h"
-#include "Markdown/Parser/MarkupParser.h"
+#include "Markdown/Parser/Internal/CommonMarkConverter.h"
+#include "Markdown/Parser/Internal/CMarkGFM.h"
+#include "Markdown/Parser/Internal/MarkupParser.h"
 #include "TreeOutline.h"
 
 #include <gtest/gtest.h>

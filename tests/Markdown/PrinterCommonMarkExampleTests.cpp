@@ -4,7 +4,7 @@
 #include "Markdown/Dumper/MarkupTreeDumper.h"
 #include "Markdown/HTML/HTMLFormatter.h"
 #include "Markdown/Markdown.h"
-#include "Markdown/Parser/MarkupParser.h"
+#include "Markdown/Parser/Internal/MarkupParser.h"
 #include "CommonMarkExamples.h"
 
 #include <cmark-gfm-core-extensions.h>

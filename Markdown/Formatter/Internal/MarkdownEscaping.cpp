@@ -1,0 +1,411 @@
+#include "Markdown/Formatter/Internal/MarkdownEscaping.h"
+
+#include "Markdown/Infrastructure/Unicode.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace markdown::escaping {
+
+namespace {
+
+bool isASCIIPunctuation(char c) {
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAlphanumeric(char c) { return isDigit(c) || isLetter(c); }
+
+/// What kind of character stands next to a delimiter run.
+enum class Neighbour { unknown, whitespace, punctuation, other };
+
+Neighbour neighbourBefore(std::string_view text, std::size_t at) {
+    if (at == 0) {
+        return Neighbour::unknown;
+    }
+    std::size_t start = at - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+        --start;
+    }
+    const std::string_view piece = text.substr(start, at - start);
+    if (piece.size() == 1) {
+        const char c = piece[0];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') return Neighbour::whitespace;
+        return isASCIIPunctuation(c) ? Neighbour::punctuation : Neighbour::other;
+    }
+    const auto codePoint = unicode::firstCodePoint(piece);
+    if (codePoint && unicode::isWhiteSpace(*codePoint)) return Neighbour::whitespace;
+    if (codePoint && !unicode::isAlphabetic(*codePoint) && !unicode::isNumeric(*codePoint)) {
+        return Neighbour::punctuation;
+    }
+    return Neighbour::other;
+}
+
+Neighbour neighbourAfter(std::string_view text, std::size_t at) {
+    if (at >= text.size()) {
+        return Neighbour::unknown;
+    }
+    const char c = text[at];
+    if (static_cast<unsigned char>(c) < 0x80) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') return Neighbour::whitespace;
+        return isASCIIPunctuation(c) ? Neighbour::punctuation : Neighbour::other;
+    }
+    const auto codePoint = unicode::firstCodePoint(text.substr(at));
+    if (codePoint && unicode::isWhiteSpace(*codePoint)) return Neighbour::whitespace;
+    if (codePoint && !unicode::isAlphabetic(*codePoint) && !unicode::isNumeric(*codePoint)) {
+        return Neighbour::punctuation;
+    }
+    return Neighbour::other;
+}
+
+/// Whether a run of `*`, `_` or `~` could open or close: a run at the edge of the text may meet
+/// anything, so it counts as a delimiter.
+bool mayDelimit(char c, Neighbour before, Neighbour after) {
+    if (before == Neighbour::unknown || after == Neighbour::unknown) {
+        return true;
+    }
+    const bool leftFlanking = after != Neighbour::whitespace &&
+                              (after != Neighbour::punctuation || before != Neighbour::other);
+    const bool rightFlanking = before != Neighbour::whitespace &&
+                               (before != Neighbour::punctuation || after != Neighbour::other);
+    if (c == '_') {
+        const bool canOpen = leftFlanking && (!rightFlanking || before == Neighbour::punctuation);
+        const bool canClose = rightFlanking && (!leftFlanking || after == Neighbour::punctuation);
+        return canOpen || canClose;
+    }
+    return leftFlanking || rightFlanking;
+}
+
+/// Whether `&` at `at` begins what the parser reads as an entity or numeric character reference.
+bool beginsEntity(std::string_view text, std::size_t at) {
+    std::size_t i = at + 1;
+    if (i < text.size() && text[i] == '#') {
+        ++i;
+        const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+        if (hex) ++i;
+        const std::size_t digits = i;
+        while (i < text.size() && (hex ? std::isxdigit(static_cast<unsigned char>(text[i])) : isDigit(text[i]))) ++i;
+        return i > digits && i - digits <= (hex ? 6u : 7u) && i < text.size() && text[i] == ';';
+    }
+    const std::size_t name = i;
+    while (i < text.size() && isAlphanumeric(text[i])) ++i;
+    return i > name && i < text.size() && text[i] == ';';
+}
+
+/// Opening brackets that could take part in a link: matched the way the parser matches them, an
+/// opener is kept plain only when its closing bracket is followed by something that cannot
+/// continue a link.
+std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText) {
+    std::vector<bool> escape(text.size(), false);
+    std::vector<std::size_t> openers;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '[') {
+            if (inLinkText) {
+                escape[i] = true;
+            } else {
+                openers.push_back(i);
+            }
+        } else if (text[i] == ']') {
+            if (inLinkText) {
+                escape[i] = true;
+            } else if (!openers.empty()) {
+                const std::size_t opener = openers.back();
+                openers.pop_back();
+                const bool continues = i + 1 >= text.size() || text[i + 1] == '(' || text[i + 1] == '[' ||
+                                       text[i + 1] == ':';
+                escape[opener] = continues;
+            }
+        }
+    }
+    for (std::size_t opener : openers) {
+        escape[opener] = true;
+    }
+    return escape;
+}
+
+}  // namespace
+
+void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context) {
+    const std::size_t begin = out.size();
+    const std::size_t last = text.find_last_not_of(" \t");
+    const bool braceEndsLine = context.endsLineInDirective && last != std::string_view::npos && text[last] == '}';
+    const std::size_t lastBrace = braceEndsLine ? last : std::string_view::npos;
+    if (!braceEndsLine && text.find_first_of("*_~`\\[]<&\"'-.\n\r!|#^") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    const std::vector<bool> brackets = text.find_first_of("[]") == std::string_view::npos
+                                           ? std::vector<bool>()
+                                           : bracketsToEscape(text, context.inLinkText);
+    out.reserve(begin + text.size() + 8);
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        switch (c) {
+            case '*':
+            case '_':
+            case '~': {
+                std::size_t end = i;
+                while (end < text.size() && text[end] == c) ++end;
+                const bool escape = mayDelimit(c, neighbourBefore(text, i), neighbourAfter(text, end));
+                for (; i < end; ++i) {
+                    if (escape) out += '\\';
+                    out += c;
+                }
+                continue;
+            }
+            case '`':
+                out += "\\`";
+                break;
+            case '\\':
+                if (i + 1 >= text.size() || isASCIIPunctuation(text[i + 1]) || text[i + 1] == '\n') {
+                    out += '\\';
+                }
+                out += c;
+                break;
+            case '[':
+            case ']':
+                if (c == ']' ? context.inLinkText : context.inLinkText || brackets[i]) out += '\\';
+                out += c;
+                break;
+            case '<':
+                if (i + 1 >= text.size() || isLetter(text[i + 1]) || text[i + 1] == '/' || text[i + 1] == '!' ||
+                    text[i + 1] == '?') {
+                    out += '\\';
+                }
+                out += c;
+                break;
+            case '&':
+                if (beginsEntity(text, i)) out += '\\';
+                out += c;
+                break;
+            case '"':
+            case '\'':
+                // The parser makes straight quotes curly unless they are escaped.
+                out += '\\';
+                out += c;
+                break;
+            case '-':
+            case '.':
+                // So are runs of hyphens (dashes) and of three full stops (an ellipsis).
+                if (i + 1 < text.size() && text[i + 1] == c &&
+                    (c == '-' || (i + 2 < text.size() && text[i + 2] == '.'))) {
+                    out += '\\';
+                }
+                out += c;
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case '!':
+            case '^':
+                // Before a link, "![" would open an image and "^[" an attribute span.
+                if (context.beforeLink && i + 1 == text.size()) out += '\\';
+                out += c;
+                break;
+            case '|':
+                if (context.inTableCell) out += '\\';
+                out += c;
+                break;
+            case '}':
+                out += i == lastBrace ? "&#125;" : "}";
+                break;
+            default:
+                out += c;
+        }
+        ++i;
+    }
+    if (context.endsATXHeading && out.size() > begin && out.back() == '#') {
+        std::size_t start = out.size();
+        while (start > begin && out[start - 1] == '#') --start;
+        if (start == begin || out[start - 1] == ' ' || out[start - 1] == '\t') {
+            out.insert(start, "\\");
+        }
+    }
+}
+
+bool mayOpenBlock(std::string_view piece) {
+    if (piece.empty()) {
+        return false;
+    }
+    const char c = piece[0];
+    return c == ' ' || c == '\t' || c == '#' || c == '>' || c == '=' || c == '-' || c == '+' || c == '*' || c == '[' ||
+           c == '|' || c == ':' || c == '@' || c == '}' || isDigit(c);
+}
+
+std::string escapeLineStart(std::string_view piece, bool afterListMarker) {
+    if (piece.empty()) {
+        return std::string(piece);
+    }
+    const auto endsToken = [&](std::size_t at) { return at >= piece.size() || piece[at] == ' ' || piece[at] == '\t'; };
+    const char c = piece[0];
+    if (c == ' ') return "&#32;" + std::string(piece.substr(1));
+    if (c == '\t') return "&#9;" + std::string(piece.substr(1));
+    if (c == '#') {
+        std::size_t run = 0;
+        while (run < piece.size() && piece[run] == '#') ++run;
+        if (run <= 6 && endsToken(run)) return "\\" + std::string(piece);
+    }
+    // A bar or a colon before a hyphen could begin a table's delimiter row under a line that would
+    // then be its head; an at sign, a directive; a closing brace, the directive around it.
+    if (c == '>' || c == '=' || c == '|' || c == '@' || c == '}' || (c == ':' && piece.size() > 1 && piece[1] == '-')) {
+        return "\\" + std::string(piece);
+    }
+    if ((c == '-' && (endsToken(1) || piece[1] == '-' || piece[1] == '|' || piece[1] == ':')) ||
+        ((c == '+' || c == '*') && endsToken(1))) {
+        return "\\" + std::string(piece);
+    }
+    if (isDigit(c)) {
+        std::size_t digits = 0;
+        while (digits < piece.size() && isDigit(piece[digits])) ++digits;
+        if (digits <= 9 && digits < piece.size() && (piece[digits] == '.' || piece[digits] == ')') &&
+            endsToken(digits + 1)) {
+            return std::string(piece.substr(0, digits)) + "\\" + std::string(piece.substr(digits));
+        }
+    }
+    if (afterListMarker && c == '[' && piece.size() >= 3 && piece[2] == ']' &&
+        (piece[1] == ' ' || piece[1] == 'x' || piece[1] == 'X')) {
+        return "\\" + std::string(piece);
+    }
+    return std::string(piece);
+}
+
+namespace {
+
+/// Backslashes that would escape what follows and ampersands that would begin a reference.
+std::string escapeBackslashesAndEntities(std::string_view text, std::string_view alsoEscape) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c == '\\' && (i + 1 >= text.size() || isASCIIPunctuation(text[i + 1]))) ||
+            (c == '&' && beginsEntity(text, i)) || alsoEscape.find(c) != std::string_view::npos) {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string linkDestination(std::string_view destination) {
+    int depth = 0;
+    bool balanced = true;
+    bool needsBrackets = destination.empty() ? false : destination[0] == '<';
+    for (std::size_t i = 0; i < destination.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(destination[i]);
+        if (c == '\\' && i + 1 < destination.size() && isASCIIPunctuation(destination[i + 1])) {
+            ++i;
+        } else if (c <= ' ' || c == 0x7F) {
+            needsBrackets = true;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth < 0) {
+            balanced = false;
+        }
+    }
+    if (depth != 0) {
+        balanced = false;
+    }
+    if (needsBrackets) {
+        return "<" + escapeBackslashesAndEntities(destination, "<>") + ">";
+    }
+    return escapeBackslashesAndEntities(destination, balanced ? "" : "()");
+}
+
+std::string linkTitle(std::string_view title) { return "\"" + escapeBackslashesAndEntities(title, "\"") + "\""; }
+
+std::string infoString(std::string_view info) { return escapeBackslashesAndEntities(info, ""); }
+
+bool isAutolinkDestination(std::string_view destination) {
+    std::size_t colon = destination.find(':');
+    if (colon == std::string_view::npos || colon < 2 || colon > 32 || !isLetter(destination[0])) {
+        return false;
+    }
+    for (std::size_t i = 1; i < colon; ++i) {
+        const char c = destination[i];
+        if (!isAlphanumeric(c) && c != '+' && c != '.' && c != '-') return false;
+    }
+    for (char c : destination.substr(colon + 1)) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u == 0x7F || c == '<' || c == '>' || c == '&' || c == '\\') return false;
+    }
+    return true;
+}
+
+bool isEmailAutolinkAddress(std::string_view address) {
+    const std::size_t at = address.find('@');
+    if (at == 0 || at == std::string_view::npos) {
+        return false;
+    }
+    constexpr std::string_view localPunctuation = ".!#$%&'*+/=?^_`{|}~-";
+    for (char c : address.substr(0, at)) {
+        if (!isAlphanumeric(c) && localPunctuation.find(c) == std::string_view::npos) return false;
+    }
+    // Labels of letters, digits and inner hyphens, at most 63 characters, between full stops.
+    std::string_view domain = address.substr(at + 1);
+    while (true) {
+        const std::size_t dot = domain.find('.');
+        const std::string_view label = domain.substr(0, dot);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+        for (char c : label) {
+            if (!isAlphanumeric(c) && c != '-') return false;
+        }
+        if (dot == std::string_view::npos) return true;
+        domain = domain.substr(dot + 1);
+    }
+}
+
+std::string codeSpan(std::string_view code, bool inTableCell) {
+    std::vector<bool> runLengths;
+    for (std::size_t i = 0; i < code.size();) {
+        if (code[i] != '`') {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < code.size() && code[end] == '`') ++end;
+        if (runLengths.size() <= end - i) runLengths.resize(end - i + 1, false);
+        runLengths[end - i] = true;
+        i = end;
+    }
+    std::size_t length = 1;
+    while (length < runLengths.size() && runLengths[length]) ++length;
+    const std::string fence(length, '`');
+    const bool allSpaces = code.find_first_not_of(' ') == std::string_view::npos;
+    const bool pad = !code.empty() && (code.front() == '`' || code.back() == '`' ||
+                                       (!allSpaces && code.front() == ' ' && code.back() == ' '));
+    std::string body;
+    if (inTableCell) {
+        for (char c : code) {
+            if (c == '|') body += '\\';
+            body += c;
+        }
+    } else {
+        body = std::string(code);
+    }
+    return pad ? fence + " " + body + " " + fence : fence + body + fence;
+}
+
+std::string codeFence(std::string_view code, std::string_view info) {
+    const char c = info.find('`') == std::string_view::npos ? '`' : '~';
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < code.size();) {
+        if (code[i] != c) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < code.size() && code[end] == c) ++end;
+        longest = std::max(longest, end - i);
+        i = end;
+    }
+    return std::string(std::max<std::size_t>(3, longest + 1), c);
+}
+
+}  // namespace markdown::escaping

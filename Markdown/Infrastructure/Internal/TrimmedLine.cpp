@@ -1,0 +1,124 @@
+#include "Markdown/Infrastructure/Internal/TrimmedLine.h"
+
+#include "Markdown/Infrastructure/FatalError.h"
+#include "Markdown/Infrastructure/Unicode.h"
+
+namespace markdown {
+
+bool operator==(const TrimmedLine::Lex& a, const TrimmedLine::Lex& b) {
+    return a.range == b.range && unicode::canonicallyEquivalent(a.text, b.text);
+}
+
+TrimmedLine::TrimmedLine(std::string_view untrimmedText, std::optional<int64_t> lineNumber,
+                         std::optional<SourceURL> source)
+    : text_(untrimmedText), lineNumber_(lineNumber), source_(std::move(source)) {}
+
+TrimmedLine TrimmedLine::slice(std::size_t parseIndex, std::size_t end) const {
+    precondition(parseIndex <= end && end <= text_.size(), "A line slice lies outside the line");
+    TrimmedLine line = *this;
+    line.text_ = text_.substr(0, end);
+    line.parseIndex_ = parseIndex;
+    return line;
+}
+
+std::optional<SourceLocation> TrimmedLine::location() const {
+    if (!lineNumber_) {
+        return std::nullopt;
+    }
+    return SourceLocation(*lineNumber_, static_cast<int64_t>(parseIndex_) + 1, source_);
+}
+
+std::size_t TrimmedLine::characterEnd(std::size_t offset) const { return unicode::graphemeClusterEnd(text_, offset); }
+
+TrimmedLine::Lex TrimmedLine::lexTo(std::size_t end) {
+    const std::optional<SourceLocation> start = location();
+    Lex lex{text_.substr(parseIndex_, end - parseIndex_), std::nullopt};
+    parseIndex_ = end;
+    if (start) {
+        lex.range = SourceRange(*start, *location());
+    }
+    return lex;
+}
+
+std::optional<TrimmedLine::Lex> TrimmedLine::take(int64_t count, bool allowEmpty) {
+    if (!allowEmpty && count <= 0) {
+        return std::nullopt;
+    }
+    precondition(count >= 0, "A line cannot take a negative number of characters");
+    std::size_t end = parseIndex_;
+    for (int64_t taken = 0; taken < count && end < text_.size(); ++taken) {
+        end = characterEnd(end);
+    }
+    if (!allowEmpty && end == parseIndex_) {
+        return std::nullopt;
+    }
+    return lexTo(end);
+}
+
+std::optional<TrimmedLine::Lex> TrimmedLine::lexWhitespace(std::optional<int64_t> maxLength) {
+    std::size_t end = parseIndex_;
+    for (int64_t count = 0; (!maxLength || count < *maxLength) && isWhitespaceAt(end); ++count) {
+        ++end;
+    }
+    if (end == parseIndex_) {
+        return std::nullopt;
+    }
+    return lexTo(end);
+}
+
+std::optional<TrimmedLine::Lex> TrimmedLine::lexUntil(std::string_view character) {
+    return lexWhile([character](std::string_view next) { return next != character; });
+}
+
+bool TrimmedLine::startsWithAt(std::size_t position, std::string_view literal) const {
+    if (!text_.substr(position).starts_with(literal)) {
+        return false;
+    }
+    // The literal's last character must not be extended by what follows it in the line.
+    const std::size_t end = position + literal.size();
+    if ((end == text_.size() || static_cast<unsigned char>(text_[end]) < 0x80) && unicode::isASCII(literal) &&
+        literal.find('\r') == std::string_view::npos) {
+        return true;  // ASCII characters other than CR stand alone before an ASCII character
+    }
+    while (position < end) {
+        position = characterEnd(position);
+    }
+    return position == end;
+}
+
+bool TrimmedLine::startsAfterWhitespace(std::string_view literal) const {
+    std::size_t position = parseIndex_;
+    while (isWhitespaceAt(position)) {
+        ++position;
+    }
+    return startsWithAt(position, literal);
+}
+
+std::optional<TrimmedLine::Lex> TrimmedLine::lex(std::string_view literal) {
+    if (literal.empty() || !restStartsWith(literal)) {
+        return std::nullopt;
+    }
+    return lexTo(parseIndex_ + literal.size());
+}
+
+bool TrimmedLine::restIsBlank() const {
+    std::size_t position = parseIndex_;
+    while (isWhitespaceAt(position)) {
+        ++position;
+    }
+    return position == text_.size();
+}
+
+int64_t TrimmedLine::indentationColumnCount() const {
+    int64_t columns = 0;
+    for (std::size_t position = 0; isWhitespaceAt(position); ++position) {
+        columns = text_[position] == '\t' ? (columns / 4 + 1) * 4 : columns + 1;
+    }
+    return columns;
+}
+
+bool TrimmedLine::isProbablyCodeFence() const {
+    return startsAfterWhitespace("```") || startsAfterWhitespace("~~~");
+}
+
+}  // namespace markdown

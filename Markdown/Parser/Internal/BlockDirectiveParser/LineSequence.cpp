@@ -1,0 +1,38 @@
+#include "Markdown/Parser/Internal/BlockDirectiveParser/LineSequence.h"
+
+#include "Markdown/Infrastructure/FatalError.h"
+
+namespace markdown {
+
+void LineSequence::push_back(const TrimmedLine& line) {
+    const std::string_view text = line.untrimmedText();
+    precondition(line.parseIndex() == 0, "Lines after the first of a line sequence are whole lines");
+    if (followingCount_ == 0) {
+        following_ = text;
+        followingLineNumber_ = line.lineNumber();
+        followingSource_ = line.source();
+    } else {
+        precondition(text.data() >= following_.data() + following_.size(),
+                     "A line sequence takes the lines of its input in order");
+        following_ = std::string_view(following_.data(),
+                                      static_cast<std::size_t>(text.data() + text.size() - following_.data()));
+    }
+    ++followingCount_;
+}
+
+LineSequence::Iterator::Iterator(const LineSequence& sequence) : sequence_(&sequence) {
+    if (sequence.followingCount_ > 0) {
+        following_ = LazySplitLines::Iterator(sequence.following_, sequence.followingSource_,
+                                              sequence.followingLineNumber_);
+    }
+}
+
+LineSequence::Iterator& LineSequence::Iterator::operator++() {
+    if (index_ >= sequence_->handedOverCount()) {
+        ++following_;
+    }
+    ++index_;
+    return *this;
+}
+
+}  // namespace markdown

@@ -1,0 +1,69 @@
+// The containers the pre-parser sorts lines into: the document root, block directives, Doxygen
+// commands and runs of ordinary Markdown lines.
+#pragma once
+
+#include "Markdown/Parser/Internal/BlockDirectiveParser/LineSequence.h"
+#include "Markdown/Parser/Internal/BlockDirectiveParser/PendingBlockDirective.h"
+#include "Markdown/Parser/Internal/BlockDirectiveParser/PendingDoxygenCommand.h"
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <memory>
+#include <vector>
+
+namespace markdown {
+
+struct ParseContainer {
+    enum class Kind : uint8_t { root, lineRun, blockDirective, doxygenCommand };
+
+    Kind kind = Kind::root;
+    /// The lines of a line run or of a Doxygen command (the first being the remainder of the
+    /// command's opening line); a placeholder empty line for the others.
+    LineSequence lines{TrimmedLine({}, std::nullopt)};
+    /// A line run's last line left a code fence open.
+    bool isInCodeFence = false;
+    /// The directive of a blockDirective, the command of a doxygenCommand: kept apart, so that the
+    /// far more numerous line runs stay small.
+    std::unique_ptr<PendingBlockDirective> directive_;
+    std::unique_ptr<PendingDoxygenCommand> command_;
+    /// The children of the root and of a blockDirective: positions in their ParseContainerTree.
+    std::vector<std::size_t> children;
+
+    static ParseContainer lineRun(TrimmedLine line, bool isInCodeFence);
+    /// A run of two lines handed over as they are, which need not be consecutive input lines.
+    static ParseContainer lineRun(TrimmedLine first, TrimmedLine second);
+    static ParseContainer blockDirective(PendingBlockDirective directive);
+    static ParseContainer doxygenCommand(PendingDoxygenCommand command, TrimmedLine remainder);
+
+    PendingBlockDirective* directive() { return directive_.get(); }
+    const PendingBlockDirective* directive() const { return directive_.get(); }
+    PendingDoxygenCommand* command() { return command_.get(); }
+    const PendingDoxygenCommand* command() const { return command_.get(); }
+
+    /// The indentation (columns) the container's lines are measured against: 0 for the root, the
+    /// content indentation of a directive or command (their opening line's until it is known),
+    /// and, for a line run, that of its parent.
+    int64_t indentationAdjustment(const ParseContainer* parent) const;
+    /// A directive (the container itself, or the parent of a line run or command) that does not
+    /// know its content indentation yet takes it from `line` when the line is not blank.
+    void updateIndentation(ParseContainer* parent, const TrimmedLine& line);
+};
+
+/// The containers of one parse, each one stored once; children refer to them by position. The root
+/// is at position 0. Nothing in it is recursive, so trees of any depth are built, read and freed
+/// without recursion. Containers stay where they are put: a new one never moves the others.
+struct ParseContainerTree {
+    std::deque<ParseContainer> containers = std::deque<ParseContainer>(1);
+
+    const ParseContainer& root() const { return containers.front(); }
+
+    /// The outline of the container at `index` and everything below it, for diagnostics:
+    /// "* Root Document", "* Line Run" with each line's rest quoted, "* Block directive 'Name'"
+    /// with its argument pieces, "* Doxygen command 'note'" with its lines; children 4 spaces
+    /// further in.
+    std::string debugDescription(std::size_t index = 0) const;
+};
+
+}  // namespace markdown

@@ -1,0 +1,222 @@
+#include "Markdown/Parser/Internal/BlockDirectiveParser/ParseContainerConversion.h"
+
+#include "Markdown/Infrastructure/FatalError.h"
+#include "Markdown/Parser/Internal/BlockDirectiveParser/RangeAdjuster.h"
+#include "Markdown/Parser/Internal/MarkupParser.h"
+
+#include <string>
+#include <vector>
+
+namespace markdown::ParseContainerConversion {
+
+namespace {
+
+using Kind = ParseContainer::Kind;
+
+/// The text of a line run's lines, parsed, with ranges in input terms: each line loses the leading
+/// whitespace that fits within `adjustment` columns (a tab reaching the next multiple of 4), and
+/// its ranges move right by the bytes before its text.
+RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
+                          MarkupParser::TextSequenceParser& parser) {
+    // Where each line's text starts. Nothing is allocated for lines that lose nothing: large blocks
+    // freed after the parse would make the allocator sweep what the parser freed.
+    const auto textStart = [adjustment](const TrimmedLine& line) {
+        std::size_t position = line.parseIndex();
+        int64_t column = 0;
+        while (line.isWhitespaceAt(position)) {
+            const int64_t next = line.untrimmedText()[position] == '\t' ? (column / 4 + 1) * 4 : column + 1;
+            if (next > adjustment) {
+                break;
+            }
+            column = next;
+            ++position;
+        }
+        return position;
+    };
+    std::vector<int64_t> trimmedIndentationPerLine;
+    // Input lines that follow each other after a line feed, with nothing removed, are parsed where
+    // they stand.
+    bool inPlace = true;
+    std::string_view previous;
+    int64_t lineCount = 0;
+    // Filled only once a line is not the input line after the one before it.
+    std::vector<int64_t> inputLinePerLine;
+    std::optional<int64_t> previousNumber;
+    for (const TrimmedLine& line : lines) {
+        const std::string_view text = line.untrimmedText();
+        const std::size_t start = textStart(line);
+        if (start != 0) {
+            trimmedIndentationPerLine.resize(static_cast<std::size_t>(lineCount), 0);
+            trimmedIndentationPerLine.push_back(static_cast<int64_t>(start));
+        }
+        const std::optional<int64_t>& number = line.lineNumber();
+        if (number && previousNumber && (*number != *previousNumber + 1 || !inputLinePerLine.empty())) {
+            if (inputLinePerLine.empty()) {
+                for (int64_t earlier = 0; earlier < lineCount; ++earlier) {
+                    inputLinePerLine.push_back(*previousNumber - (lineCount - 1) + earlier);
+                }
+            }
+            inputLinePerLine.push_back(*number);
+        }
+        previousNumber = number;
+        inPlace = inPlace && start == 0 &&
+                  (lineCount == 0 || (text.data() == previous.data() + previous.size() + 1 &&
+                                      previous.data()[previous.size()] == '\n'));
+        previous = text;
+        ++lineCount;
+    }
+    const TrimmedLine& first = lines.front();
+    std::string joined;
+    std::string_view runText;
+    if (inPlace) {
+        runText = std::string_view(first.untrimmedText().data(),
+                                   static_cast<std::size_t>(previous.data() + previous.size() -
+                                                            first.untrimmedText().data()));
+    } else {
+        bool firstLine = true;
+        for (const TrimmedLine& line : lines) {
+            if (!firstLine) {
+                joined += '\n';
+            }
+            firstLine = false;
+            joined += line.untrimmedText().substr(textStart(line));
+        }
+        runText = joined;
+    }
+    RawMarkupRef parsed = parser.parse(runText);
+    RangeAdjuster adjuster(first.lineNumber().value_or(1), lineCount, ranges, std::move(trimmedIndentationPerLine),
+                           std::move(inputLinePerLine));
+    for (const RawMarkupRef& block : parsed->children()) {
+        adjuster.visit(*block);
+    }
+    return parsed;
+}
+
+/// Appends the blocks of a line run to `blocks`.
+void appendLineRunBlocks(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
+                         MarkupParser::TextSequenceParser& parser, std::vector<RawMarkupRef>& blocks) {
+    const RawMarkupRef parsed = parseLineRun(lines, adjustment, ranges, parser);
+    for (const RawMarkupRef& block : parsed->children()) {
+        blocks.push_back(block);
+    }
+}
+
+/// One segment per argument piece: its input line from the first character to the end of the
+/// piece, read from the piece's start.
+DirectiveArgumentText argumentText(const std::vector<TrimmedLine::Lex>& pieces) {
+    std::vector<DirectiveArgumentText::LineSegment> segments;
+    segments.reserve(pieces.size());
+    for (const TrimmedLine::Lex& piece : pieces) {
+        if (!piece.range) {
+            segments.emplace_back(std::string(piece.text), 0);
+            continue;
+        }
+        // The piece views its line's text, which starts column - 1 bytes before it.
+        const auto before = static_cast<std::size_t>(piece.range->start().column - 1);
+        const std::string_view line(piece.text.data() - before, before + piece.text.size());
+        segments.emplace_back(std::string(line), before, piece.range);
+    }
+    return DirectiveArgumentText(std::move(segments));
+}
+
+RawMarkupData commandData(const PendingDoxygenCommand& command) {
+    using CommandKind = PendingDoxygenCommand::Kind;
+    switch (command.kind) {
+        case CommandKind::param: return RawMarkupData::DoxygenParam{std::string(command.parameterName)};
+        case CommandKind::discussion: return RawMarkupData::withoutPayload(MarkupKind::doxygenDiscussion);
+        case CommandKind::note: return RawMarkupData::withoutPayload(MarkupKind::doxygenNote);
+        case CommandKind::abstract: return RawMarkupData::withoutPayload(MarkupKind::doxygenAbstract);
+        case CommandKind::returns: return RawMarkupData::withoutPayload(MarkupKind::doxygenReturns);
+    }
+    return RawMarkupData::withoutPayload(MarkupKind::doxygenNote);
+}
+
+/// A container whose children are still being converted, with the nodes they gave so far.
+struct Frame {
+    std::size_t container;
+    std::size_t nextChild = 0;
+    std::vector<RawMarkupRef> children;
+};
+
+}  // namespace
+
+Document plainDocument(std::string_view text, const std::optional<SourceURL>& source, ParseOptions options) {
+    RangeTracker ranges(source);
+    Document parsed = MarkupParser::parseString(text, source, options);
+    // Nothing moves, and every node lies within its block: the blocks' ranges are the widest. (A
+    // range past the last line would not count; a parse never gives one.)
+    for (const RawMarkupRef& block : parsed.raw().markup->children()) {
+        if (const std::optional<SourceRange> range = block->parsedRange()) {
+            ranges.widen(*range);
+        }
+    }
+    parsed.raw().markup->setParsedRange(ranges.totalRange);
+    return parsed;
+}
+
+Document document(const ParseContainerTree& tree, const std::optional<SourceURL>& source, ParseOptions options) {
+    if (tree.root().kind != Kind::root) {
+        fatalError("Tried to convert a non-root container to a `Document`");
+    }
+    RangeTracker ranges(source);
+    // Every run is parsed with the parse's source (which each of its lines carries) by one parser.
+    MarkupParser::TextSequenceParser parser(source, options);
+    const ParseContainer& root = tree.root();
+    if (root.children.size() == 1 && tree.containers[root.children.front()].kind == Kind::lineRun) {
+        // Ordinary Markdown only: the run's own document is the result.
+        RawMarkupRef document = parseLineRun(tree.containers[root.children.front()].lines, 0, ranges, parser);
+        document->setParsedRange(ranges.totalRange);
+        return Document(MarkupData::makeRoot(std::move(document)));
+    }
+    std::vector<Frame> frames;
+    frames.push_back(Frame{0, 0, {}});
+    RawMarkupRef document;
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        const ParseContainer& container = tree.containers[frame.container];
+        if (frame.nextChild < container.children.size()) {
+            const std::size_t childIndex = container.children[frame.nextChild++];
+            const ParseContainer& child = tree.containers[childIndex];
+            switch (child.kind) {
+                case Kind::lineRun:
+                    appendLineRunBlocks(child.lines, child.indentationAdjustment(&container), ranges, parser,
+                                        frame.children);
+                    break;
+                case Kind::doxygenCommand: {
+                    const PendingDoxygenCommand& command = *child.command();
+                    const SourceRange range(command.atLocation, command.endLocation);
+                    ranges.widen(range);
+                    std::vector<RawMarkupRef> blocks;
+                    appendLineRunBlocks(child.lines, child.indentationAdjustment(nullptr), ranges, parser, blocks);
+                    frame.children.push_back(RawMarkup::create(commandData(command), range, std::move(blocks)));
+                    break;
+                }
+                case Kind::blockDirective:
+                    frames.push_back(Frame{childIndex, 0, {}});  // invalidates `frame`
+                    break;
+                case Kind::root: fatalError("Conversion from ParseContainer.document to RawMarkup.document failed");
+            }
+            continue;
+        }
+        RawMarkupRef node;
+        if (const PendingBlockDirective* directive = container.directive()) {
+            const SourceRange range(directive->atLocation, directive->endLocation);
+            ranges.widen(range);
+            node = RawMarkup::create(RawMarkupData::BlockDirective{std::string(directive->name), directive->nameLocation,
+                                                                   argumentText(directive->argumentsText)},
+                                     range, std::move(frame.children));
+        } else {
+            node = RawMarkup::create(RawMarkupData::withoutPayload(MarkupKind::document), ranges.totalRange,
+                                     std::move(frame.children));
+        }
+        frames.pop_back();
+        if (frames.empty()) {
+            document = std::move(node);
+        } else {
+            frames.back().children.push_back(std::move(node));
+        }
+    }
+    return Document(MarkupData::makeRoot(std::move(document)));
+}
+
+}  // namespace markdown::ParseContainerConversion

@@ -1,0 +1,183 @@
+#include "Markdown/Parser/Internal/BlockDirectiveParser/PendingBlockDirective.h"
+
+#include "Markdown/Infrastructure/FatalError.h"
+
+namespace markdown {
+
+namespace {
+
+SourceLocation start(const TrimmedLine::Lex& lex) {
+    precondition(lex.range.has_value(), "Block directive lines must carry line numbers");
+    return lex.range->start();
+}
+
+SourceLocation end(const TrimmedLine::Lex& lex) {
+    precondition(lex.range.has_value(), "Block directive lines must carry line numbers");
+    return lex.range->end();
+}
+
+/// Characters that end a directive's name.
+bool endsName(std::string_view character) {
+    return character.size() == 1 && std::string_view("():,{ \t").find(character[0]) != std::string_view::npos;
+}
+
+}  // namespace
+
+void PendingBlockDirective::require(bool inState) const {
+    precondition(inState, "A block directive state operation was called in another state");
+}
+
+std::optional<PendingBlockDirective> PendingBlockDirective::opening(TrimmedLine line) {
+    line.lexWhitespace();
+    const std::optional<TrimmedLine::Lex> at = line.lex("@");
+    if (!at) {
+        return std::nullopt;
+    }
+    const std::optional<TrimmedLine::Lex> name =
+        line.lexWhile([](std::string_view character) { return !endsName(character); });
+    if (!name) {
+        return std::nullopt;
+    }
+    PendingBlockDirective directive;
+    directive.atIndentationColumnCount = line.indentationColumnCount();
+    directive.atLocation = start(*at);
+    directive.nameLocation = start(*name);
+    directive.name = name->text;
+    directive.endLocation = end(*name);
+    directive.parseArgumentsStart(line);
+    return directive;
+}
+
+void PendingBlockDirective::keepTrailingText(TrimmedLine line) {
+    line.lexWhitespace();
+    if (!line.rest().empty()) {
+        trailingLine = std::move(line);
+        parseState = ParseState::done;
+    }
+}
+
+void PendingBlockDirective::keepTextAfterHeader(TrimmedLine line) {
+    line.lexWhitespace();
+    if (!line.rest().empty()) {
+        textAfterHeader = std::move(line);
+    }
+}
+
+bool PendingBlockDirective::parseArgumentsStart(TrimmedLine line) {
+    require(parseState == ParseState::argumentsStart);
+    line.lexWhitespace();
+    if (line.lex("(")) {
+        parseState = ParseState::argumentsText;
+        parseArgumentsText(line);
+        return true;
+    }
+    parseState = ParseState::contentsStart;
+    const bool accepted = parseContentsStart(line);
+    if (!accepted) {
+        keepTextAfterHeader(line);
+    }
+    return accepted;
+}
+
+bool PendingBlockDirective::parseArgumentsText(TrimmedLine line) {
+    require(parseState == ParseState::argumentsText);
+    // Quoting and escaping hold within one line only.
+    bool escaped = false;
+    bool quoted = false;
+    const std::optional<TrimmedLine::Lex> text = line.lexWhile([&](std::string_view character) {
+        if (escaped) {
+            escaped = false;
+        } else if (character == "\\") {
+            escaped = true;
+        } else if (quoted) {
+            quoted = character != "\"";
+        } else if (character == "\"") {
+            quoted = true;
+        } else if (character == ")") {
+            return false;
+        }
+        return true;
+    });
+    if (text) {
+        argumentsText.push_back(*text);
+    }
+    if (const std::optional<SourceLocation> location = line.location()) {
+        endLocation = *location;
+    }
+    if (line.restStartsWith(")")) {
+        parseState = ParseState::argumentsEnd;
+        return parseArgumentsEnd(line);
+    }
+    return text.has_value();
+}
+
+bool PendingBlockDirective::parseArgumentsEnd(TrimmedLine line) {
+    require(parseState == ParseState::argumentsEnd);
+    line.lexWhitespace();
+    const std::optional<TrimmedLine::Lex> close = line.lex(")");
+    if (!close) {
+        return false;
+    }
+    parseState = ParseState::contentsStart;
+    endLocation = end(*close);
+    if (!parseContentsStart(line)) {
+        keepTextAfterHeader(line);
+    }
+    return true;
+}
+
+bool PendingBlockDirective::parseContentsStart(TrimmedLine line) {
+    require(parseState == ParseState::contentsStart);
+    line.lexWhitespace();
+    const std::optional<TrimmedLine::Lex> open = line.lex("{");
+    if (!open) {
+        return false;
+    }
+    parseState = ParseState::contents;
+    endLocation = end(*open);
+    if (!parseContentsEnd(line) && parseState == ParseState::contents) {
+        // Text after the brace on a line that does not close the block: its first content line.
+        line.lexWhitespace();
+        if (!line.rest().empty()) {
+            pendingLine = std::move(line);
+        }
+    }
+    return true;
+}
+
+bool PendingBlockDirective::parseContentsEnd(TrimmedLine line) {
+    require(parseState == ParseState::contents || parseState == ParseState::contentsEnd);
+    line.lexWhitespace();
+    if (const std::optional<TrimmedLine::Lex> close = line.lex("}")) {
+        parseState = ParseState::done;
+        endLocation = end(*close);
+        keepTrailingText(line);
+        return true;
+    }
+    // The one-line form: the line ends in "}" after other text. Find the last character that is
+    // not whitespace and the end of the content before the whitespace that precedes it.
+    const std::string_view text = line.untrimmedText();
+    std::size_t lastStart = text.size();
+    std::size_t lastEnd = text.size();
+    std::size_t contentEnd = line.parseIndex();
+    for (std::size_t position = line.parseIndex(); position < text.size();) {
+        const std::size_t next = line.characterEnd(position);
+        if (!line.isWhitespaceAt(position)) {
+            if (lastStart != text.size()) {
+                contentEnd = lastEnd;
+            }
+            lastStart = position;
+            lastEnd = next;
+        }
+        position = next;
+    }
+    if (lastStart == text.size() || text.substr(lastStart, lastEnd - lastStart) != "}") {
+        return false;
+    }
+    pendingLine = line.slice(line.parseIndex(), contentEnd);
+    parseState = ParseState::done;
+    endLocation = SourceLocation(line.lineNumber().value_or(0), static_cast<int64_t>(text.size()) + 1, line.source());
+    return false;
+}
+
+}  // namespace markdown

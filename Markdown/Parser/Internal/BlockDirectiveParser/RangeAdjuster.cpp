@@ -1,0 +1,90 @@
+#include "Markdown/Parser/Internal/BlockDirectiveParser/RangeAdjuster.h"
+
+#include <cstdint>
+
+namespace markdown {
+
+SourceRange widened(const SourceRange& range, const SourceRange& other) {
+    const SourceLocation& lower = other.start() < range.start() ? other.start() : range.start();
+    const SourceLocation& upper = range.end() < other.end() ? other.end() : range.end();
+    return SourceRange(lower, upper);
+}
+
+RangeAdjuster::RangeAdjuster(int64_t startLine, int64_t lineCount, RangeTracker& ranges,
+                             std::vector<int64_t> trimmedIndentationPerLine, std::vector<int64_t> inputLinePerLine)
+    : startLine_(startLine),
+      lineCount_(lineCount),
+      ranges_(ranges),
+      trimmedIndentationPerLine_(std::move(trimmedIndentationPerLine)),
+      inputLinePerLine_(std::move(inputLinePerLine)) {
+    keepsRanges_ = startLine_ == 1 && inputLinePerLine_.empty();
+    for (int64_t trimmed : trimmedIndentationPerLine_) {
+        keepsRanges_ = keepsRanges_ && trimmed == 0;
+    }
+}
+
+int64_t RangeAdjuster::adjustedLine(int64_t line) const {
+    const auto index = static_cast<std::size_t>(line - 1);
+    return index < inputLinePerLine_.size() ? inputLinePerLine_[index] : startLine_ + line - 1;
+}
+
+int64_t RangeAdjuster::adjustedColumn(int64_t line, int64_t column) const {
+    const auto index = static_cast<std::size_t>(line - 1);
+    return column + (index < trimmedIndentationPerLine_.size() ? trimmedIndentationPerLine_[index] : 0);
+}
+
+SourceLocation RangeAdjuster::adjusted(const SourceLocation& location) const {
+    return SourceLocation(adjustedLine(location.line), adjustedColumn(location.line, location.column),
+                          location.source);
+}
+
+bool RangeAdjuster::adjustInPlace(RawMarkup& node, RawMarkup::CompactRange& range) {
+    if (!liesInRun(range.startLine, range.endLine)) {
+        return true;
+    }
+    if (!keepsRanges_) {
+        const int64_t startLine = adjustedLine(range.startLine);
+        const int64_t startColumn = adjustedColumn(range.startLine, range.startColumn);
+        const int64_t endLine = adjustedLine(range.endLine);
+        const int64_t endColumn = adjustedColumn(range.endLine, range.endColumn);
+        for (const int64_t value : {startLine, startColumn, endLine, endColumn}) {
+            if (value > INT32_MAX) {
+                return false;
+            }
+        }
+        range = {static_cast<int32_t>(startLine), static_cast<int32_t>(startColumn), static_cast<int32_t>(endLine),
+                 static_cast<int32_t>(endColumn)};
+    }
+    if (ranges_.wouldWiden(range.startLine, range.startColumn, range.endLine, range.endColumn)) {
+        ranges_.widen(*node.parsedRange());
+    }
+    return true;
+}
+
+void RangeAdjuster::visit(RawMarkup& node) {
+    std::vector<RawMarkup*>& pending = pending_;
+    pending.assign(1, &node);
+    while (!pending.empty()) {
+        RawMarkup* current = pending.back();
+        pending.pop_back();
+        RawMarkup::CompactRange* compact = current->compactParsedRange();
+        if (compact && adjustInPlace(*current, *compact)) {
+            // moved in place
+        } else if (const std::optional<SourceRange> range = current->parsedRange();
+                   range && liesInRun(range->start().line, range->end().line)) {
+            if (keepsRanges_) {
+                ranges_.widen(*range);
+            } else {
+                // Both bounds on one line move alike, so the moved range still runs forwards.
+                SourceRange moved(adjusted(range->start()), adjusted(range->end()));
+                ranges_.widen(moved);
+                current->setParsedRange(std::move(moved));
+            }
+        }
+        for (const RawMarkupRef& child : current->children()) {
+            pending.push_back(child.get());
+        }
+    }
+}
+
+}  // namespace markdown

@@ -1,0 +1,472 @@
+#include "Markdown/Parser/Internal/CommonMarkConverter.h"
+
+#include "Markdown/Infrastructure/FatalError.h"
+#include "Markdown/Parser/Internal/CMarkGFM.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace markdown::CommonMarkConverter {
+
+namespace {
+
+/// cmark's node type strings, as the converter knows them.
+enum class CommonMarkNodeType {
+    document,
+    blockQuote,
+    list,
+    item,
+    codeBlock,
+    htmlBlock,
+    customBlock,
+    paragraph,
+    heading,
+    thematicBreak,
+    text,
+    softBreak,
+    lineBreak,
+    code,
+    htmlInline,
+    customInline,
+    emphasis,
+    strong,
+    link,
+    image,
+    attribute,
+    none,
+    unknown,
+    strikethrough,
+    table,
+    tableHeader,
+    tableRow,
+    tableCell,
+    taskList,
+};
+
+constexpr std::array<std::string_view, 29> kTypeStrings = {
+    "document", "block_quote", "list",         "item",          "code_block", "html_block",  "custom_block",
+    "paragraph", "heading",    "thematic_break", "text",        "softbreak",  "linebreak",   "code",
+    "html_inline", "custom_inline", "emph",      "strong",        "link",       "image",       "attribute",
+    "NONE",     "<unknown>",   "strikethrough", "table",         "table_header", "table_row", "table_cell",
+    "tasklist",
+};
+
+[[noreturn]] void unknownType(std::string_view typeString) {
+    fatalError("Unknown cmark node type '" + std::string(typeString) + "' encountered during conversion");
+}
+
+/// The converter's type of a node, told by cmark's node type number (the extensions' types are
+/// numbers they register at run time).
+CommonMarkNodeType nodeTypeOf(cmark_node* node, const cmark_syntax_extension* tasklist) {
+    const cmark_node_type type = cmark_node_get_type(node);
+    // An int: the attribute span is a type of our own patch, outside the enumeration.
+    switch (static_cast<int>(type)) {
+        case CMARK_NODE_DOCUMENT: return CommonMarkNodeType::document;
+        case CMARK_NODE_BLOCK_QUOTE: return CommonMarkNodeType::blockQuote;
+        case CMARK_NODE_LIST: return CommonMarkNodeType::list;
+        case CMARK_NODE_ITEM:
+            return cmark_node_get_syntax_extension(node) == tasklist && tasklist ? CommonMarkNodeType::taskList
+                                                                                 : CommonMarkNodeType::item;
+        case CMARK_NODE_CODE_BLOCK: return CommonMarkNodeType::codeBlock;
+        case CMARK_NODE_HTML_BLOCK: return CommonMarkNodeType::htmlBlock;
+        case CMARK_NODE_CUSTOM_BLOCK: return CommonMarkNodeType::customBlock;
+        case CMARK_NODE_PARAGRAPH: return CommonMarkNodeType::paragraph;
+        case CMARK_NODE_HEADING: return CommonMarkNodeType::heading;
+        case CMARK_NODE_THEMATIC_BREAK: return CommonMarkNodeType::thematicBreak;
+        case CMARK_NODE_TEXT: return CommonMarkNodeType::text;
+        case CMARK_NODE_SOFTBREAK: return CommonMarkNodeType::softBreak;
+        case CMARK_NODE_LINEBREAK: return CommonMarkNodeType::lineBreak;
+        case CMARK_NODE_CODE: return CommonMarkNodeType::code;
+        case CMARK_NODE_HTML_INLINE: return CommonMarkNodeType::htmlInline;
+        case CMARK_NODE_CUSTOM_INLINE: return CommonMarkNodeType::customInline;
+        case CMARK_NODE_EMPH: return CommonMarkNodeType::emphasis;
+        case CMARK_NODE_STRONG: return CommonMarkNodeType::strong;
+        case CMARK_NODE_LINK: return CommonMarkNodeType::link;
+        case CMARK_NODE_IMAGE: return CommonMarkNodeType::image;
+        case CMARK_NODE_ATTRIBUTE: return CommonMarkNodeType::attribute;
+        case CMARK_NODE_NONE: return CommonMarkNodeType::none;
+        default: break;
+    }
+    if (type == CMARK_NODE_TABLE) return CommonMarkNodeType::table;
+    if (type == CMARK_NODE_TABLE_ROW) {
+        // The header row is a table row that the table extension flags as such.
+        const char* typeString = cmark_node_get_type_string(node);
+        return typeString && std::strcmp(typeString, "table_header") == 0 ? CommonMarkNodeType::tableHeader
+                                                                          : CommonMarkNodeType::tableRow;
+    }
+    if (type == CMARK_NODE_TABLE_CELL) return CommonMarkNodeType::tableCell;
+    if (type == CMARK_NODE_STRIKETHROUGH) return CommonMarkNodeType::strikethrough;
+    const char* typeString = cmark_node_get_type_string(node);
+    unknownType(typeString ? typeString : "NONE");
+}
+
+bool isLeaf(CommonMarkNodeType type) {
+    switch (type) {
+        case CommonMarkNodeType::codeBlock:
+        case CommonMarkNodeType::htmlBlock:
+        case CommonMarkNodeType::thematicBreak:
+        case CommonMarkNodeType::text:
+        case CommonMarkNodeType::softBreak:
+        case CommonMarkNodeType::lineBreak:
+        case CommonMarkNodeType::code:
+        case CommonMarkNodeType::htmlInline: return true;
+        // cmark reports a custom inline with ENTER and EXIT events: it is gathered like a container.
+        default: return false;
+    }
+}
+
+/// The node's literal, read in place.
+std::string_view literalOf(cmark_node* node) {
+    int length = 0;
+    const unsigned char* bytes = cmark_node_get_literal_bytes(node, &length);
+    if (!bytes) {
+        fatalError("Expected literal content for cmark node but got null pointer");
+    }
+    return std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+/// A present text, absent when empty; a null pointer is a broken invariant.
+std::optional<std::string> nonEmpty(const char* text, std::string_view what) {
+    if (!text) {
+        fatalError("cmark reported no " + std::string(what));
+    }
+    if (*text == '\0') {
+        return std::nullopt;
+    }
+    return std::string(text);
+}
+
+using CompactRange = RawMarkup::CompactRange;
+
+/// A container being gathered: its node, what it converts to, its range, and where its children
+/// begin on the converter's shared stack of finished nodes.
+struct Frame {
+    cmark_node* node;
+    CommonMarkNodeType type;
+    std::optional<CompactRange> range;
+    std::size_t firstChild;
+};
+
+class Converter {
+public:
+    Converter(cmark_iter* iterator, RawMarkupArena& arena, ParseOptions options)
+        : iterator_(iterator), arena_(arena), options_(options),
+          tasklist_(cmark_find_syntax_extension("tasklist")) {}
+
+    RawMarkup* run() {
+        advance();
+        precondition(event_ == CMARK_EVENT_ENTER && node_ && typeOf(node_) == CommonMarkNodeType::document,
+                     "cmark's event stream must open with the document");
+        std::vector<Frame> frames;
+        frames.push_back(Frame{node_, CommonMarkNodeType::document, rangeOf(node_), 0});
+        while (!frames.empty()) {
+            advance();
+            if (event_ == CMARK_EVENT_ENTER) {
+                const CommonMarkNodeType type = typeOf(node_);
+                if (type == CommonMarkNodeType::none || type == CommonMarkNodeType::unknown) {
+                    unknownType(kTypeStrings[static_cast<std::size_t>(type)]);
+                }
+                if (isLeaf(type)) {
+                    finished_.push_back(convertLeaf(type));
+                    if (frames.size() == 1) {
+                        converted_ = node_;
+                    }
+                } else {
+                    frames.push_back(Frame{node_, type, rangeOf(node_), finished_.size()});
+                }
+                continue;
+            }
+            precondition(event_ == CMARK_EVENT_EXIT && node_ == frames.back().node,
+                         "cmark's event stream left a node it had not entered");
+            const Frame frame = frames.back();
+            frames.pop_back();
+            if (frames.size() == 1) {
+                converted_ = frame.node;
+            }
+            RawMarkup* raw = convertContainer(
+                frame, Children(finished_.data() + frame.firstChild, finished_.size() - frame.firstChild));
+            finished_.resize(frame.firstChild);
+            finished_.push_back(raw);
+        }
+        RawMarkup* document = finished_.back();
+        if (document->kind() != MarkupKind::document) {
+            fatalError("cmark top-level conversion didn't produce a RawMarkup.document");
+        }
+        advance();
+        precondition(event_ == CMARK_EVENT_DONE, "cmark's event stream must end after the document");
+        return document;
+    }
+
+private:
+    CommonMarkNodeType typeOf(cmark_node* node) const { return nodeTypeOf(node, tasklist_); }
+
+    /// Moves to the next event and keeps the table bookkeeping: whether the current table's header
+    /// row has been left, and the range of its body from the first body row to the table's end.
+    void advance() {
+        if (clearTableState_) {
+            headerSeen_ = false;
+            pendingBody_ = false;
+            pendingBodyRange_.reset();
+            clearTableState_ = false;
+        }
+        event_ = cmark_iter_next(iterator_);
+        node_ = cmark_iter_get_node(iterator_);
+        if (converted_) {
+            // The iterator has moved past the block: free it now rather than with the document, so
+            // that cmark's tree shrinks as the converted one grows.
+            cmark_node_free(std::exchange(converted_, nullptr));
+        }
+        if (!node_ || (event_ != CMARK_EVENT_ENTER && event_ != CMARK_EVENT_EXIT)) {
+            return;
+        }
+        const cmark_node_type type = cmark_node_get_type(node_);
+        if (type != CMARK_NODE_TABLE && type != CMARK_NODE_TABLE_ROW) {
+            return;
+        }
+        const CommonMarkNodeType converted = typeOf(node_);
+        if (event_ == CMARK_EVENT_EXIT && converted == CommonMarkNodeType::tableHeader) {
+            headerSeen_ = true;
+        } else if (event_ == CMARK_EVENT_ENTER && converted == CommonMarkNodeType::tableRow && headerSeen_ &&
+                   !pendingBody_) {
+            pendingBody_ = true;
+            pendingBodyRange_ = rangeOf(node_);
+        } else if (event_ == CMARK_EVENT_EXIT && converted == CommonMarkNodeType::table && pendingBody_ &&
+                   pendingBodyRange_) {
+            const std::optional<CompactRange> table = rangeOf(node_);
+            if (table) {
+                // A body that would end before it starts gets no range.
+                if (before(table->endLine, table->endColumn, pendingBodyRange_->startLine,
+                           pendingBodyRange_->startColumn)) {
+                    pendingBodyRange_.reset();
+                } else {
+                    pendingBodyRange_->endLine = table->endLine;
+                    pendingBodyRange_->endColumn = table->endColumn;
+                }
+            }
+        }
+    }
+
+    static bool before(int64_t line, int64_t column, int64_t otherLine, int64_t otherColumn) {
+        return line < otherLine || (line == otherLine && column < otherColumn);
+    }
+
+    /// cmark's inclusive positions as a half-open range, widened over a code span's backticks.
+    std::optional<CompactRange> rangeOf(cmark_node* node) const {
+        const int startLine = cmark_node_get_start_line(node);
+        const int startColumn = cmark_node_get_start_column(node);
+        const int endLine = cmark_node_get_end_line(node);
+        const int endColumn = cmark_node_get_end_column(node);
+        if (startLine < 1 || startColumn < 1 || endLine < 1 || endColumn < 0) {
+            return std::nullopt;
+        }
+        const int64_t backticks = cmark_node_get_backtick_count(node);
+        const int64_t lowerColumn = startColumn - backticks;
+        const int64_t upperColumn = int64_t{endColumn} + 1 + backticks;
+        if (before(endLine, upperColumn, startLine, lowerColumn) || upperColumn > INT32_MAX) {
+            return std::nullopt;
+        }
+        return CompactRange{startLine, static_cast<int32_t>(lowerColumn), endLine, static_cast<int32_t>(upperColumn)};
+    }
+
+    using Children = std::span<RawMarkup* const>;
+
+    /// A node of `kind` whose payload `P` is built in place from `arguments`.
+    template <class P, class... Arguments>
+    RawMarkup* make(MarkupKind kind, const std::optional<CompactRange>& range, Children children,
+                    Arguments&&... arguments) {
+        return RawMarkup::createInArena<P>(arena_, kind, range ? &*range : nullptr, children, [&](void* storage) {
+            new (storage) P{std::forward<Arguments>(arguments)...};
+        });
+    }
+    RawMarkup* makeEmpty(MarkupKind kind, const std::optional<CompactRange>& range, Children children = {}) {
+        return RawMarkup::createInArena<RawMarkupData::Empty<MarkupKind::document>>(
+            arena_, kind, range ? &*range : nullptr, children, [](void*) {});
+    }
+
+    RawMarkup* convertLeaf(CommonMarkNodeType type) {
+        const std::optional<CompactRange> range = rangeOf(node_);
+        switch (type) {
+            case CommonMarkNodeType::codeBlock:
+                return make<RawMarkupData::CodeBlock>(MarkupKind::codeBlock, range, {}, std::string(literalOf(node_)),
+                                                      nonEmpty(cmark_node_get_fence_info(node_), "fence info"));
+            case CommonMarkNodeType::htmlBlock:
+                return make<RawMarkupData::HTMLBlock>(MarkupKind::htmlBlock, range, {}, std::string(literalOf(node_)));
+            case CommonMarkNodeType::thematicBreak: return makeEmpty(MarkupKind::thematicBreak, range);
+            case CommonMarkNodeType::text:
+                return make<RawMarkupData::Text>(MarkupKind::text, range, {}, std::string(literalOf(node_)));
+            case CommonMarkNodeType::softBreak: return makeEmpty(MarkupKind::softBreak, range);
+            case CommonMarkNodeType::lineBreak: return makeEmpty(MarkupKind::lineBreak, range);
+            case CommonMarkNodeType::code:
+                if (options_.contains(ParseOptions::parseSymbolLinks) && cmark_node_get_backtick_count(node_) >= 2) {
+                    return make<RawMarkupData::SymbolLink>(MarkupKind::symbolLink, range, {},
+                                                           std::string(literalOf(node_)));
+                }
+                return make<RawMarkupData::InlineCode>(MarkupKind::inlineCode, range, {}, std::string(literalOf(node_)));
+            case CommonMarkNodeType::htmlInline:
+                return make<RawMarkupData::InlineHTML>(MarkupKind::inlineHTML, range, {},
+                                                       std::string(literalOf(node_)));
+            default: fatalError("cmark reported a container as a leaf");
+        }
+    }
+
+    RawMarkup* convertContainer(const Frame& frame, Children children) {
+        cmark_node* node = frame.node;
+        const auto& range = frame.range;
+        switch (frame.type) {
+            case CommonMarkNodeType::document: return makeEmpty(MarkupKind::document, range, children);
+            case CommonMarkNodeType::blockQuote: return makeEmpty(MarkupKind::blockQuote, range, children);
+            case CommonMarkNodeType::list: return convertList(node, range, children);
+            case CommonMarkNodeType::item:
+                return make<RawMarkupData::ListItem>(MarkupKind::listItem, range, children, std::nullopt);
+            case CommonMarkNodeType::taskList:
+                return make<RawMarkupData::ListItem>(MarkupKind::listItem, range, children,
+                                                     cmark_gfm_extensions_get_tasklist_item_checked(node)
+                                                         ? Checkbox::checked
+                                                         : Checkbox::unchecked);
+            case CommonMarkNodeType::customBlock: return makeEmpty(MarkupKind::customBlock, range, children);
+            case CommonMarkNodeType::paragraph: return makeEmpty(MarkupKind::paragraph, range, children);
+            case CommonMarkNodeType::heading:
+                return make<RawMarkupData::Heading>(MarkupKind::heading, range, children,
+                                                    int64_t{cmark_node_get_heading_level(node)});
+            case CommonMarkNodeType::customInline: {
+                const char* literal = cmark_node_get_literal(node);
+                return make<RawMarkupData::CustomInline>(MarkupKind::customInline, range, children,
+                                                         std::string(literal ? literal : ""));
+            }
+            case CommonMarkNodeType::emphasis: return makeEmpty(MarkupKind::emphasis, range, children);
+            case CommonMarkNodeType::strong: return makeEmpty(MarkupKind::strong, range, children);
+            case CommonMarkNodeType::link:
+                return make<RawMarkupData::Link>(MarkupKind::link, range, children,
+                                                 nonEmpty(cmark_node_get_url(node), "link destination"),
+                                                 nonEmpty(cmark_node_get_title(node), "link title"));
+            case CommonMarkNodeType::image:
+                return make<RawMarkupData::Image>(MarkupKind::image, range, children,
+                                                  nonEmpty(cmark_node_get_url(node), "image source"),
+                                                  nonEmpty(cmark_node_get_title(node), "image title"));
+            case CommonMarkNodeType::attribute: {
+                const char* attributes = cmark_node_get_attributes(node);
+                precondition(attributes != nullptr, "cmark reported an attribute span without attributes");
+                return make<RawMarkupData::InlineAttributes>(MarkupKind::inlineAttributes, range, children,
+                                                             std::string(attributes));
+            }
+            case CommonMarkNodeType::strikethrough: return makeEmpty(MarkupKind::strikethrough, range, children);
+            case CommonMarkNodeType::table: return convertTable(node, range, children);
+            case CommonMarkNodeType::tableHeader: return makeRowOfCells(MarkupKind::tableHead, range, children);
+            case CommonMarkNodeType::tableRow: return makeRowOfCells(MarkupKind::tableRow, range, children);
+            case CommonMarkNodeType::tableCell:
+                return make<RawMarkupData::TableCell>(
+                    MarkupKind::tableCell, range, children,
+                    static_cast<uint64_t>(cmark_gfm_extensions_get_table_cell_colspan(node)),
+                    static_cast<uint64_t>(cmark_gfm_extensions_get_table_cell_rowspan(node)));
+            default: fatalError("cmark reported a leaf as a container");
+        }
+    }
+
+    RawMarkup* convertList(cmark_node* node, const std::optional<CompactRange>& range, Children items) {
+        for (const RawMarkup* item : items) {
+            if (item->kind() != MarkupKind::listItem) {
+                fatalError("Converted cmark list had a node other than RawMarkup.listItem");
+            }
+        }
+        switch (cmark_node_get_list_type(node)) {
+            case CMARK_BULLET_LIST: return makeEmpty(MarkupKind::unorderedList, range, items);
+            case CMARK_ORDERED_LIST: {
+                const int start = cmark_node_get_list_start(node);
+                precondition(start >= 0, "cmark reported a negative list start");
+                return make<RawMarkupData::OrderedList>(MarkupKind::orderedList, range, items,
+                                                        static_cast<uint64_t>(start));
+            }
+            default: fatalError("cmark reported a list node but said its list type is CMARK_NO_LIST?");
+        }
+    }
+
+    RawMarkup* makeRowOfCells(MarkupKind kind, const std::optional<CompactRange>& range, Children cells) {
+        for (const RawMarkup* cell : cells) {
+            precondition(cell->kind() == MarkupKind::tableCell, "cmark reported a table row holding a non-cell");
+        }
+        return makeEmpty(kind, range, cells);
+    }
+
+    RawMarkup* convertTable(cmark_node* node, const std::optional<CompactRange>& range, Children children) {
+        const uint16_t columns = cmark_gfm_extensions_get_table_columns(node);
+        const uint8_t* alignmentBytes = cmark_gfm_extensions_get_table_alignments(node);
+        precondition(alignmentBytes != nullptr || columns == 0, "cmark reported a table without alignments");
+        std::vector<std::optional<TableColumnAlignment>> alignments;
+        alignments.reserve(columns);
+        for (uint16_t column = 0; column < columns; ++column) {
+            switch (alignmentBytes[column]) {
+                case 'l': alignments.emplace_back(TableColumnAlignment::left); break;
+                case 'r': alignments.emplace_back(TableColumnAlignment::right); break;
+                case 'c': alignments.emplace_back(TableColumnAlignment::center); break;
+                case 0: alignments.emplace_back(std::nullopt); break;
+                default: {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(alignmentBytes[column]));
+                    fatalError(std::string("Unexpected table column character for cmark table: ") +
+                               static_cast<char>(alignmentBytes[column]) + " (0x" + hex + ")");
+                }
+            }
+        }
+
+        RawMarkup* head;
+        auto rows = children.begin();
+        if (rows != children.end() && (*rows)->kind() == MarkupKind::tableHead) {
+            head = *rows;
+            ++rows;
+        } else {
+            head = makeEmpty(MarkupKind::tableHead, std::nullopt);
+        }
+        const Children bodyRows(rows, children.end());
+        std::size_t widest = static_cast<std::size_t>(head->childCount());
+        for (const RawMarkup* row : bodyRows) {
+            precondition(row->kind() == MarkupKind::tableRow, "cmark reported a table body holding a non-row");
+            widest = std::max(widest, static_cast<std::size_t>(row->childCount()));
+        }
+        precondition(bodyRows.empty() != pendingBody_, "cmark's table body and its rows disagree");
+        const std::optional<CompactRange> bodyRange = bodyRows.empty() ? std::nullopt : pendingBodyRange_;
+        RawMarkup* body = makeEmpty(MarkupKind::tableBody, bodyRange, bodyRows);
+        clearTableState_ = true;
+
+        if (alignments.size() < widest) {
+            alignments.resize(widest);
+        }
+        RawMarkup* const parts[] = {head, body};
+        return make<RawMarkupData::Table>(MarkupKind::table, range, parts, std::move(alignments));
+    }
+
+    cmark_iter* iterator_;
+    RawMarkupArena& arena_;
+    ParseOptions options_;
+    const cmark_syntax_extension* tasklist_;
+    cmark_event_type event_ = CMARK_EVENT_NONE;
+    cmark_node* node_ = nullptr;
+    /// A top-level block converted whole, to be freed once the iterator has left it.
+    cmark_node* converted_ = nullptr;
+    /// Converted nodes whose parent is still open, in document order.
+    std::vector<RawMarkup*> finished_;
+    bool headerSeen_ = false;
+    bool pendingBody_ = false;
+    std::optional<CompactRange> pendingBodyRange_;
+    bool clearTableState_ = false;
+};
+
+}  // namespace
+
+RawMarkupRef convert(cmark_iter* iterator, const std::optional<SourceURL>& source, ParseOptions options) {
+    return convert(iterator, *new RawMarkupArena(source), options);
+}
+
+RawMarkupRef convert(cmark_iter* iterator, RawMarkupArena& arena, ParseOptions options) {
+    RawMarkup* document = Converter(iterator, arena, options).run();
+    arena.retain();
+    return RawMarkupRef::adopting(document);
+}
+
+}  // namespace markdown::CommonMarkConverter

@@ -1,0 +1,23 @@
+// Conversion of cmark-gfm's event stream into raw nodes, one per cmark node, with source ranges.
+#pragma once
+
+#include "Markdown/Base/ParseOptions.h"
+#include "Markdown/Base/RawMarkup.h"
+#include "Markdown/Base/RawMarkupArena.h"
+#include "Markdown/Infrastructure/SourceLocation.h"
+
+#include <optional>
+
+struct cmark_iter;
+
+namespace markdown::CommonMarkConverter {
+
+/// Walks the events of `iterator`, which must stand before the ENTER of a cmark document, and
+/// returns the raw document, built in an arena of its own. Uses an explicit stack, so nesting depth is bounded only by memory.
+/// Each top-level block of cmark's document is freed as soon as it is converted, leaving the
+/// document node itself to the caller. States of cmark's output that cannot occur stop the program.
+RawMarkupRef convert(cmark_iter* iterator, const std::optional<SourceURL>& source, ParseOptions options);
+/// The same, built in `arena` beside what it already holds.
+RawMarkupRef convert(cmark_iter* iterator, RawMarkupArena& arena, ParseOptions options);
+
+}  // namespace markdown::CommonMarkConverter
