@@ -208,6 +208,26 @@ TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
     }
 }
 
+// A sequence parser reads a line that is plain text without cmark: its tree must be cmark's, under
+// every option, for lines that are plain and for lines that only look so.
+TEST(MarkupParser, SequenceParserGivesEveryTextTheTreeOfAParse) {
+    const std::vector<std::string> texts{
+        "x", "  ab cd  ", "   a", "a b, c; d: e? 9", "    a", "1. a", "1) a", "a.", "a - b", "\"a\" 'b'", "a\tb",
+        "\ta", "# a", "a  ", "   ", "", "a_b", "a*b*", "a|b", "a^b", "a~b~", "[a]", "<a>", "a & b", "\xc3\xa9", "\xff",
+        "a\nb", "a\r", "a\0b", "x\n", "www.a.b", "a\\", "=", "-", "+ a", "> a",
+    };
+    for (const ParseOptions options : {ParseOptions{}, ParseOptions::disableSmartOpts,
+                                       ParseOptions::disableSourcePosOpts, ParseOptions::parseSymbolLinks}) {
+        MarkupParser::TextSequenceParser sequence(std::nullopt, options);
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(testing::PrintToString(text));
+            const Document expected = MarkupParser::parseString(text, std::nullopt, options);
+            EXPECT_EQ(fixtures::outline(Document(MarkupData::makeRoot(sequence.parse(text)))),
+                      fixtures::outline(expected));
+        }
+    }
+}
+
 TEST(MarkupParser, BlocksAndTheirPayloads) {
     const Document document = Document::parsing(
         "# Title\n\n7. seven\n8. eight\n\n- [x] done\n- [ ] todo\n- plain\n\n```ruby title\nputs 1\n```\n\n"
