@@ -136,7 +136,8 @@ RawMarkupData commandData(const PendingDoxygenCommand& command) {
 /// the conversion's one stack of finished nodes.
 struct Frame {
     std::size_t container;
-    std::size_t nextChild = 0;
+    /// The next child to convert, ParseContainer::kNone after the last.
+    std::size_t nextChild = ParseContainer::kNone;
     std::size_t firstChild = 0;
 };
 
@@ -164,23 +165,25 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
     // Every run is parsed with the parse's source (which each of its lines carries) by one parser.
     MarkupParser::TextSequenceParser parser(source, options);
     const ParseContainer& root = tree.root();
-    if (root.children.size() == 1 && tree.containers[root.children.front()].kind == Kind::lineRun) {
+    if (root.firstChild != ParseContainer::kNone && root.firstChild == root.lastChild &&
+        tree.containers[root.firstChild].kind == Kind::lineRun) {
         // Ordinary Markdown only: the run's own document is the result.
-        RawMarkupRef document = parseLineRun(tree.containers[root.children.front()].lines, 0, ranges, parser);
+        RawMarkupRef document = parseLineRun(tree.containers[root.firstChild].lines, 0, ranges, parser);
         document->setParsedRange(ranges.totalRange);
         return Document(MarkupData::makeRoot(std::move(document)));
     }
     std::vector<Frame> frames;
-    frames.push_back(Frame{0, 0, 0});
+    frames.push_back(Frame{0, root.firstChild, 0});
     // Converted nodes whose parent is still open, in document order.
     std::vector<RawMarkupRef> finished;
     RawMarkupRef document;
     while (!frames.empty()) {
         Frame& frame = frames.back();
         const ParseContainer& container = tree.containers[frame.container];
-        if (frame.nextChild < container.children.size()) {
-            const std::size_t childIndex = container.children[frame.nextChild++];
+        if (frame.nextChild != ParseContainer::kNone) {
+            const std::size_t childIndex = frame.nextChild;
             const ParseContainer& child = tree.containers[childIndex];
+            frame.nextChild = child.nextSibling;
             switch (child.kind) {
                 case Kind::lineRun:
                     appendLineRunBlocks(child.lines, child.indentationAdjustment(&container), ranges, parser,
@@ -199,7 +202,7 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
                     break;
                 }
                 case Kind::blockDirective:
-                    frames.push_back(Frame{childIndex, 0, finished.size()});  // invalidates `frame`
+                    frames.push_back(Frame{childIndex, child.firstChild, finished.size()});  // invalidates `frame`
                     break;
                 case Kind::root: fatalError("Conversion from ParseContainer.document to RawMarkup.document failed");
             }
