@@ -20,6 +20,10 @@ namespace {
 /// Calls `found` with the position of every `byte` in `text` until it answers true; whether it did.
 template <class Found>
 bool anyAt(std::string_view text, char byte, Found found) {
+    // An empty view may hold no pointer at all, which memchr must not be given.
+    if (text.empty()) {
+        return false;
+    }
     for (const char* at = text.data(), *end = text.data() + text.size();
          (at = static_cast<const char*>(std::memchr(at, byte, static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
         if (found(static_cast<std::size_t>(at - text.data()))) {
