@@ -59,7 +59,7 @@ constexpr int kPipes = 65000;
 constexpr int kLines = 40000;
 constexpr int kRows = 100;
 constexpr int kRowWidth = 3000;
-constexpr int kEscapes = 40000;
+constexpr int kEscapes = 80000;
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ParserScaling,
