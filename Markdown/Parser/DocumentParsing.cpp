@@ -1,9 +1,9 @@
 #include "Markdown/Base/Document.h"
 #include "Markdown/Infrastructure/Unicode.h"
-#include "Markdown/Parser/BlockDirectiveParser/LazySplitLines.h"
-#include "Markdown/Parser/BlockDirectiveParser/ParseContainerConversion.h"
-#include "Markdown/Parser/BlockDirectiveParser/ParseContainerStack.h"
-#include "Markdown/Parser/MarkupParser.h"
+#include "Markdown/Parser/Internal/BlockDirectiveParser/LazySplitLines.h"
+#include "Markdown/Parser/Internal/BlockDirectiveParser/ParseContainerConversion.h"
+#include "Markdown/Parser/Internal/BlockDirectiveParser/ParseContainerStack.h"
+#include "Markdown/Parser/Internal/MarkupParser.h"
 
 #include <unicode/unistr.h>
 

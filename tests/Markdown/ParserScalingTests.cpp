@@ -59,6 +59,7 @@ constexpr int kPipes = 65000;
 constexpr int kLines = 40000;
 constexpr int kRows = 100;
 constexpr int kRowWidth = 3000;
+constexpr int kEscapes = 80000;
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ParserScaling,
@@ -100,6 +101,20 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(body.child(kRows - 1)->childCount(), kRowWidth);
                         // Document, table, body; head and rows of cells over one text each.
                         EXPECT_EQ(d.raw().markup->subtreeCount(), 3 + int64_t{kRows + 1} * (1 + 2 * kRowWidth));
+                    }},
+        // Escaped pipes between inlines, in a cell and in the paragraph above the table: each inline
+        // finds its input columns without a walk over every escape before it.
+        ScalingCase{"escapedPipesAmongInlines",
+                    [] {
+                        const std::string escapes = repeated("\\| `a` ", kEscapes);
+                        return escapes + "\n| " + escapes + "|\n|---|\n";
+                    },
+                    [](const Document& d) {
+                        ASSERT_EQ(d.childCount(), 2);
+                        EXPECT_EQ(countOfKind(d, MarkupKind::inlineCode), 2 * kEscapes);
+                        const Markup lastCode = *tableOf(d).child(0)->child(0)->child(2 * kEscapes - 1);
+                        const int64_t column = 3 + int64_t{kEscapes - 1} * 7 + 3;
+                        EXPECT_EQ(lastCode.range(), SourceRange({2, column}, {2, column + 3}));
                     }},
         // The cell past the last column a row can count is freed (the sanitizer build's leak check
         // shows it), and the row is no table row.

@@ -168,6 +168,33 @@ TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
          "  paragraph 1:1-1:8\n"
          "    inlineCode(\"hi\") 1:1-1:5\n"
          "    text(\"lo`\") 1:5-1:8\n"},
+        // Backslashes before pipes that the table extension drops from a paragraph it splits off
+        // above a table and from the cells still take up their columns.
+        {"a \\| *b*\nc `\\|` d\n| h \\| *i* | j |\n|---|---|\n| `1 \\|` \\|\\| 2 | 3 |", {},
+         "document 1:1-5:22\n"
+         "  paragraph 1:1-2:9\n"
+         "    text(\"a | \") 1:1-1:6\n"
+         "    emphasis 1:6-1:9\n"
+         "      text(\"b\") 1:7-1:8\n"
+         "    softBreak -\n"
+         "    text(\"c \") 2:1-2:3\n"
+         "    inlineCode(\"|\") 2:3-2:7\n"
+         "    text(\" d\") 2:7-2:9\n"
+         "  table(columnAlignments: [nil, nil]) 3:1-5:22\n"
+         "    tableHead 3:1-3:17\n"
+         "      tableCell(colspan: 1, rowspan: 1) 3:2-3:12\n"
+         "        text(\"h | \") 3:3-3:8\n"
+         "        emphasis 3:8-3:11\n"
+         "          text(\"i\") 3:9-3:10\n"
+         "      tableCell(colspan: 1, rowspan: 1) 3:13-3:16\n"
+         "        text(\"j\") 3:14-3:15\n"
+         "    tableBody 5:1-5:22\n"
+         "      tableRow 5:1-5:22\n"
+         "        tableCell(colspan: 1, rowspan: 1) 5:2-5:17\n"
+         "          inlineCode(\"1 |\") 5:3-5:9\n"
+         "          text(\" || 2\") 5:9-5:16\n"
+         "        tableCell(colspan: 1, rowspan: 1) 5:18-5:21\n"
+         "          text(\"3\") 5:19-5:20\n"},
         {"foo  \nbar", {},
          "document 1:1-2:4\n"
          "  paragraph 1:1-2:4\n"
@@ -178,6 +205,26 @@ TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.text);
         EXPECT_EQ(fixtures::outline(Document::parsing(test.text, std::nullopt, test.options)), test.tree);
+    }
+}
+
+// A sequence parser reads a line that is plain text without cmark: its tree must be cmark's, under
+// every option, for lines that are plain and for lines that only look so.
+TEST(MarkupParser, SequenceParserGivesEveryTextTheTreeOfAParse) {
+    const std::vector<std::string> texts{
+        "x", "  ab cd  ", "   a", "a b, c; d: e? 9", "    a", "1. a", "1) a", "a.", "a - b", "\"a\" 'b'", "a\tb",
+        "\ta", "# a", "a  ", "   ", "", "a_b", "a*b*", "a|b", "a^b", "a~b~", "[a]", "<a>", "a & b", "\xc3\xa9", "\xff",
+        "a\nb", "a\r", "a\0b", "x\n", "www.a.b", "a\\", "=", "-", "+ a", "> a",
+    };
+    for (const ParseOptions options : {ParseOptions{}, ParseOptions::disableSmartOpts,
+                                       ParseOptions::disableSourcePosOpts, ParseOptions::parseSymbolLinks}) {
+        MarkupParser::TextSequenceParser sequence(std::nullopt, options);
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(testing::PrintToString(text));
+            const Document expected = MarkupParser::parseString(text, std::nullopt, options);
+            EXPECT_EQ(fixtures::outline(Document(MarkupData::makeRoot(sequence.parse(text)))),
+                      fixtures::outline(expected));
+        }
     }
 }
 

@@ -3,11 +3,13 @@
 #include "Markdown/Infrastructure/FatalError.h"
 #include "Markdown/Parser/Internal/CMarkGFM.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <ranges>
 #include <utility>
 #include <string>
 #include <string_view>
@@ -180,6 +182,7 @@ public:
                     }
                 } else {
                     frames.push_back(Frame{node_, type, rangeOf(node_), finished_.size()});
+                    noteDroppedEscapes(type);
                 }
                 continue;
             }
@@ -187,6 +190,9 @@ public:
                          "cmark's event stream left a node it had not entered");
             const Frame frame = frames.back();
             frames.pop_back();
+            if (frame.node == escapes_.block) {
+                escapes_ = {};
+            }
             if (frames.size() == 1) {
                 converted_ = frame.node;
             }
@@ -253,6 +259,48 @@ private:
         }
     }
 
+    /// The table extension drops the backslash of each escaped pipe from a cell's text and from the
+    /// text of the paragraph it splits off above a table, and places their inlines on that text:
+    /// entering such a block, the converter takes the input positions of the dropped backslashes.
+    void noteDroppedEscapes(CommonMarkNodeType type) {
+        int count = 0;
+        if (type == CommonMarkNodeType::tableCell) {
+            const int* columns = cmark_gfm_extensions_get_table_cell_escaped_pipes(node_, &count);
+            if (count > 0) {
+                escapes_ = {node_, columns, count, 1, cmark_node_get_start_line(node_)};
+            }
+        } else if (type == CommonMarkNodeType::paragraph) {
+            cmark_node* next = cmark_node_next(node_);
+            if (!next || cmark_node_get_type(next) != CMARK_NODE_TABLE) {
+                return;
+            }
+            cmark_node* paragraph = nullptr;
+            const int* positions = cmark_gfm_extensions_get_table_paragraph_escaped_pipes(next, &paragraph, &count);
+            if (paragraph == node_ && count > 0) {
+                escapes_ = {node_, positions, count, 2, 0};
+            }
+        }
+    }
+
+    /// An inline's column on `line` counted without the dropped backslashes, as an input column: a
+    /// start at an escaped pipe moves to its backslash, an (inclusive) end there stays on the pipe.
+    int inputColumn(int line, int column, bool isEnd) const {
+        const int stride = escapes_.stride;
+        const auto lineOf = [&](int i) { return stride == 2 ? escapes_.positions[2 * i] : escapes_.line; };
+        const auto indices = std::views::iota(0, escapes_.count);
+        const int first = *std::ranges::partition_point(indices, [&](int i) { return lineOf(i) < line; });
+        const int last = *std::ranges::partition_point(indices, [&](int i) { return lineOf(i) <= line; });
+        // Where each escaped pipe of the line stands once the backslashes before it are gone: the
+        // columns grow with the index.
+        const auto pipeBefore = [&](int i) {
+            const int pipe = escapes_.positions[i * stride + stride - 1] - (i - first);
+            return isEnd ? pipe <= column : pipe < column;
+        };
+        const int dropped =
+            *std::ranges::partition_point(std::views::iota(first, last), pipeBefore) - first;
+        return column + dropped;
+    }
+
     static bool before(int64_t line, int64_t column, int64_t otherLine, int64_t otherColumn) {
         return line < otherLine || (line == otherLine && column < otherColumn);
     }
@@ -260,11 +308,15 @@ private:
     /// cmark's inclusive positions as a half-open range, widened over a code span's backticks.
     std::optional<CompactRange> rangeOf(cmark_node* node) const {
         const int startLine = cmark_node_get_start_line(node);
-        const int startColumn = cmark_node_get_start_column(node);
+        int startColumn = cmark_node_get_start_column(node);
         const int endLine = cmark_node_get_end_line(node);
-        const int endColumn = cmark_node_get_end_column(node);
+        int endColumn = cmark_node_get_end_column(node);
         if (startLine < 1 || startColumn < 1 || endLine < 1 || endColumn < 0) {
             return std::nullopt;
+        }
+        if (escapes_.block && node != escapes_.block) [[unlikely]] {
+            startColumn = inputColumn(startLine, startColumn, false);
+            endColumn = inputColumn(endLine, endColumn, true);
         }
         const int64_t backticks = cmark_node_get_backtick_count(node);
         const int64_t lowerColumn = startColumn - backticks;
@@ -455,6 +507,15 @@ private:
     bool pendingBody_ = false;
     std::optional<CompactRange> pendingBodyRange_;
     bool clearTableState_ = false;
+    /// The block whose inlines are being converted with dropped backslashes, and the backslashes'
+    /// positions (cmark's array): input columns on `line` (stride 1), or line and column pairs.
+    struct DroppedEscapes {
+        cmark_node* block = nullptr;
+        const int* positions = nullptr;
+        int count = 0;
+        int stride = 1;
+        int line = 0;
+    } escapes_;
 };
 
 }  // namespace

@@ -5,6 +5,11 @@
 #include "Markdown/Base/RawMarkupArena.h"
 #include "Markdown/Parser/Internal/CommonMarkConverter.h"
 
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+
 namespace markdown {
 
 namespace {
@@ -64,6 +69,57 @@ RawMarkupRef parseWith(cmark_parser* parser, std::string_view text, Convert conv
     return convert(run.iterator);
 }
 
+/// Where the text of a line lies when cmark would read the line as nothing but one paragraph of
+/// one text: a line of ASCII letters, digits, spaces and punctuation that opens no block and no
+/// inline, nor changes under smart punctuation, with at most 3 spaces before it.
+struct PlainLine {
+    std::size_t textStart;
+    std::size_t textEnd;
+};
+
+std::optional<PlainLine> plainLine(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && text[start] == ' ') {
+        ++start;
+    }
+    std::size_t end = text.size();
+    while (end > start && text[end - 1] == ' ') {
+        --end;
+    }
+    if (start > 3 || start == end) {
+        return std::nullopt;
+    }
+    for (std::size_t i = start; i < end; ++i) {
+        const char c = text[i];
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+                           c == ',' || c == ';' || c == ':' || c == '?';
+        if (!plain) {
+            return std::nullopt;
+        }
+    }
+    return PlainLine{start, end};
+}
+
+/// The document cmark gives for a plain line: a paragraph from the line's text to its end holding
+/// the text without the spaces around it.
+RawMarkupRef plainLineDocument(std::string_view text, PlainLine line, RawMarkupArena& arena) {
+    using CompactRange = RawMarkup::CompactRange;
+    const auto column = [](std::size_t offset) { return static_cast<int32_t>(offset + 1); };
+    const CompactRange textRange{1, column(line.textStart), 1, column(line.textEnd)};
+    const CompactRange paragraphRange{1, column(line.textStart), 1, column(text.size())};
+    const CompactRange documentRange{1, 1, 1, column(text.size())};
+    RawMarkup* const textNode = RawMarkup::createInArena<RawMarkupData::Text>(
+        arena, MarkupKind::text, &textRange, {}, [&](void* storage) {
+            new (storage) RawMarkupData::Text{std::string(text.substr(line.textStart, line.textEnd - line.textStart))};
+        });
+    RawMarkup* const paragraph = RawMarkup::createInArena<RawMarkupData::Empty<MarkupKind::paragraph>>(
+        arena, MarkupKind::paragraph, &paragraphRange, std::span(&textNode, 1), [](void*) {});
+    RawMarkup* const document = RawMarkup::createInArena<RawMarkupData::Empty<MarkupKind::document>>(
+        arena, MarkupKind::document, &documentRange, std::span(&paragraph, 1), [](void*) {});
+    arena.retain();
+    return RawMarkupRef::adopting(document);
+}
+
 }  // namespace
 
 Document MarkupParser::parseString(std::string_view text, const std::optional<SourceURL>& source,
@@ -90,6 +146,10 @@ MarkupParser::TextSequenceParser::~TextSequenceParser() {
 }
 
 RawMarkupRef MarkupParser::TextSequenceParser::parse(std::string_view text) {
+    // The one-line text of a directive's block often needs no parser at all.
+    if (const std::optional<PlainLine> line = plainLine(text)) {
+        return plainLineDocument(text, *line, *arena_);
+    }
     return parseWith(parser_, text, [&](cmark_iter* iterator) {
         return CommonMarkConverter::convert(iterator, *arena_, options_);
     });

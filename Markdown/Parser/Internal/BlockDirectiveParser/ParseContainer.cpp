@@ -2,6 +2,7 @@
 
 #include "Markdown/Parser/Internal/BlockDirectiveParser/LazySplitLines.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace markdown {
@@ -179,9 +180,12 @@ std::string ParseContainerTree::debugDescription(std::size_t index) const {
                 }
                 break;
         }
-        for (auto child = container.children.rbegin(); child != container.children.rend(); ++child) {
-            pending.emplace_back(*child, depth + 1);
+        const std::size_t firstPending = pending.size();
+        for (std::size_t child = container.firstChild; child != ParseContainer::kNone;
+             child = containers[child].nextSibling) {
+            pending.emplace_back(child, depth + 1);
         }
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstPending), pending.end());
     }
     return printer.output;
 }

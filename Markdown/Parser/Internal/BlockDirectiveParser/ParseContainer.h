@@ -28,8 +28,12 @@ struct ParseContainer {
     /// far more numerous line runs stay small.
     std::unique_ptr<PendingBlockDirective> directive_;
     std::unique_ptr<PendingDoxygenCommand> command_;
-    /// The children of the root and of a blockDirective: positions in their ParseContainerTree.
-    std::vector<std::size_t> children;
+    /// The children of the root and of a blockDirective, as positions in their ParseContainerTree:
+    /// the first and last child, and the next child of this one's parent (kNone for none).
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t firstChild = kNone;
+    std::size_t lastChild = kNone;
+    std::size_t nextSibling = kNone;
 
     static ParseContainer lineRun(TrimmedLine line, bool isInCodeFence);
     /// A run of two lines handed over as they are, which need not be consecutive input lines.
@@ -58,6 +62,17 @@ struct ParseContainerTree {
     std::deque<ParseContainer> containers = std::deque<ParseContainer>(1);
 
     const ParseContainer& root() const { return containers.front(); }
+
+    /// Makes the container at `child` the last child of the one at `parent`.
+    void appendChild(std::size_t parent, std::size_t child) {
+        ParseContainer& container = containers[parent];
+        if (container.lastChild == ParseContainer::kNone) {
+            container.firstChild = child;
+        } else {
+            containers[container.lastChild].nextSibling = child;
+        }
+        container.lastChild = child;
+    }
 
     /// The outline of the container at `index` and everything below it, for diagnostics:
     /// "* Root Document", "* Line Run" with each line's rest quoted, "* Block directive 'Name'"

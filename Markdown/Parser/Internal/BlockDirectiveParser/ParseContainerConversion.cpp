@@ -4,6 +4,7 @@
 #include "Markdown/Parser/Internal/BlockDirectiveParser/RangeAdjuster.h"
 #include "Markdown/Parser/Internal/MarkupParser.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,11 +132,13 @@ RawMarkupData commandData(const PendingDoxygenCommand& command) {
     return RawMarkupData::withoutPayload(MarkupKind::doxygenNote);
 }
 
-/// A container whose children are still being converted, with the nodes they gave so far.
+/// A container whose children are still being converted, and where the nodes they give begin on
+/// the conversion's one stack of finished nodes.
 struct Frame {
     std::size_t container;
-    std::size_t nextChild = 0;
-    std::vector<RawMarkupRef> children;
+    /// The next child to convert, ParseContainer::kNone after the last.
+    std::size_t nextChild = ParseContainer::kNone;
+    std::size_t firstChild = 0;
 };
 
 }  // namespace
@@ -162,58 +165,68 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
     // Every run is parsed with the parse's source (which each of its lines carries) by one parser.
     MarkupParser::TextSequenceParser parser(source, options);
     const ParseContainer& root = tree.root();
-    if (root.children.size() == 1 && tree.containers[root.children.front()].kind == Kind::lineRun) {
+    if (root.firstChild != ParseContainer::kNone && root.firstChild == root.lastChild &&
+        tree.containers[root.firstChild].kind == Kind::lineRun) {
         // Ordinary Markdown only: the run's own document is the result.
-        RawMarkupRef document = parseLineRun(tree.containers[root.children.front()].lines, 0, ranges, parser);
+        RawMarkupRef document = parseLineRun(tree.containers[root.firstChild].lines, 0, ranges, parser);
         document->setParsedRange(ranges.totalRange);
         return Document(MarkupData::makeRoot(std::move(document)));
     }
     std::vector<Frame> frames;
-    frames.push_back(Frame{0, 0, {}});
+    frames.push_back(Frame{0, root.firstChild, 0});
+    // Converted nodes whose parent is still open, in document order.
+    std::vector<RawMarkupRef> finished;
     RawMarkupRef document;
     while (!frames.empty()) {
         Frame& frame = frames.back();
         const ParseContainer& container = tree.containers[frame.container];
-        if (frame.nextChild < container.children.size()) {
-            const std::size_t childIndex = container.children[frame.nextChild++];
+        if (frame.nextChild != ParseContainer::kNone) {
+            const std::size_t childIndex = frame.nextChild;
             const ParseContainer& child = tree.containers[childIndex];
+            frame.nextChild = child.nextSibling;
             switch (child.kind) {
                 case Kind::lineRun:
                     appendLineRunBlocks(child.lines, child.indentationAdjustment(&container), ranges, parser,
-                                        frame.children);
+                                        finished);
                     break;
                 case Kind::doxygenCommand: {
                     const PendingDoxygenCommand& command = *child.command();
                     const SourceRange range(command.atLocation, command.endLocation);
                     ranges.widen(range);
-                    std::vector<RawMarkupRef> blocks;
-                    appendLineRunBlocks(child.lines, child.indentationAdjustment(nullptr), ranges, parser, blocks);
-                    frame.children.push_back(RawMarkup::create(commandData(command), range, std::move(blocks)));
+                    const std::size_t first = finished.size();
+                    appendLineRunBlocks(child.lines, child.indentationAdjustment(nullptr), ranges, parser, finished);
+                    RawMarkupRef node = RawMarkup::createMoving(commandData(command), range,
+                                                                std::span(finished).subspan(first));
+                    finished.resize(first);
+                    finished.push_back(std::move(node));
                     break;
                 }
                 case Kind::blockDirective:
-                    frames.push_back(Frame{childIndex, 0, {}});  // invalidates `frame`
+                    frames.push_back(Frame{childIndex, child.firstChild, finished.size()});  // invalidates `frame`
                     break;
                 case Kind::root: fatalError("Conversion from ParseContainer.document to RawMarkup.document failed");
             }
             continue;
         }
         RawMarkupRef node;
+        const std::span<RawMarkupRef> children = std::span(finished).subspan(frame.firstChild);
         if (const PendingBlockDirective* directive = container.directive()) {
             const SourceRange range(directive->atLocation, directive->endLocation);
             ranges.widen(range);
-            node = RawMarkup::create(RawMarkupData::BlockDirective{std::string(directive->name), directive->nameLocation,
-                                                                   argumentText(directive->argumentsText)},
-                                     range, std::move(frame.children));
+            node = RawMarkup::createMoving(RawMarkupData::BlockDirective{std::string(directive->name),
+                                                                         directive->nameLocation,
+                                                                         argumentText(directive->argumentsText)},
+                                           range, children);
         } else {
-            node = RawMarkup::create(RawMarkupData::withoutPayload(MarkupKind::document), ranges.totalRange,
-                                     std::move(frame.children));
+            node = RawMarkup::createMoving(RawMarkupData::withoutPayload(MarkupKind::document), ranges.totalRange,
+                                           children);
         }
+        finished.resize(frame.firstChild);
         frames.pop_back();
         if (frames.empty()) {
             document = std::move(node);
         } else {
-            frames.back().children.push_back(std::move(node));
+            finished.push_back(std::move(node));
         }
     }
     return Document(MarkupData::makeRoot(std::move(document)));

@@ -40,13 +40,13 @@ void ParseContainerStack::closeTop() {
     if (parent.kind == Kind::doxygenCommand) {
         fatalError("Doxygen commands cannot have children");
     }
-    parent.children.push_back(closed);
+    tree_.appendChild(stack_.back(), closed);
     if (PendingBlockDirective* directive = tree_.containers[closed].directive(); directive && directive->textAfterHeader) {
         // No block followed the header: its text comes after the directive.
         ParseContainer run = ParseContainer::lineRun(std::move(*directive->textAfterHeader), false);
         directive->textAfterHeader.reset();
         tree_.containers.push_back(std::move(run));
-        top().children.push_back(tree_.containers.size() - 1);
+        tree_.appendChild(stack_.back(), tree_.containers.size() - 1);
     }
 }
 
