@@ -135,7 +135,8 @@ TEST(AIServiceEndpoint, RefusesWhatIsNoHttpUrl) {
 }
 
 TEST(AIServiceEndpoint, SettingsThatGiveNoRequestAreToldInTheUsersWords) {
-    EXPECT_EQ(AIError::invalidBaseURL().errorDescription(), QString::fromUtf8("API Base URL 不是有效的网址，请在设置中检查。"));
+    EXPECT_EQ(AIError::invalidBaseURL().errorDescription(),
+              QString::fromUtf8("API Base URL 不是有效的网址，请在设置中检查。"));
     EXPECT_EQ(AIError::unsupportedURLScheme().errorDescription(),
               QString::fromUtf8("API Base URL 必须以 http:// 或 https:// 开头。"));
     EXPECT_EQ(AIError::invalidAPIKey().errorDescription(),

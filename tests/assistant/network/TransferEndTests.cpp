@@ -48,7 +48,8 @@ TEST_F(TransferEndTest, TellsTheNetworksFailuresFromTheResponsesOwn) {
         bool hasError;
     };
     const Case cases[] = {
-        {"a good answer", [] { return ScriptedResponse::withStatus(200, "{}"); }, TransferEnd::Kind::response, 200, false},
+        {"a good answer", [] { return ScriptedResponse::withStatus(200, "{}"); }, TransferEnd::Kind::response, 200,
+         false},
         {"an error status", [] { return ScriptedResponse::withStatus(401, R"({"error":{}})"); },
          TransferEnd::Kind::response, 401, true},
         {"a body that cannot be inflated",
@@ -58,8 +59,9 @@ TEST_F(TransferEndTest, TellsTheNetworksFailuresFromTheResponsesOwn) {
              return broken;
          },
          TransferEnd::Kind::response, 200, true},
-        {"a connection closed mid-body", [] { return ScriptedResponse::eventStream().send("data: x\n\n").closeMidStream(); },
-         TransferEnd::Kind::failed, 0, true},
+        {"a connection closed mid-body",
+         [] { return ScriptedResponse::eventStream().send("data: x\n\n").closeMidStream(); }, TransferEnd::Kind::failed,
+         0, true},
     };
     for (const Case& c : cases) {
         server.enqueue(c.response());

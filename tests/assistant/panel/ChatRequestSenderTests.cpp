@@ -3,11 +3,11 @@
 #include "assistant/chat/AIService.h"
 #include "assistant/settings/KeychainHelper.h"
 #include "assistant/settings/SettingsManager.h"
-#include "tests/support/platform/InMemoryDefaultsStore.h"
-#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -60,7 +60,8 @@ TEST_F(ChatRequestSenderTest, TakesTheSettingsAsTheyAreWhenItSends) {
     const Json body = Json::parse(server.requests().back().body.toStdString());
     EXPECT_EQ(body["model"], "test-model");
     EXPECT_EQ(body["include_reasoning"], true);
-    EXPECT_EQ(body["messages"], Json::parse(R"([{"role":"system","content":"Be brief."},{"role":"user","content":"text"}])"));
+    EXPECT_EQ(body["messages"],
+              Json::parse(R"([{"role":"system","content":"Be brief."},{"role":"user","content":"text"}])"));
     EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer sk-typed");
 }
 

@@ -36,8 +36,9 @@ protected:
 };
 
 TEST_F(ModelListClientTest, ListsTheIdsSortedCaseSensitively) {
-    server.route("/v1/models", ScriptedResponse::withStatus(
-                                   200, R"({"data":[{"id":"b"},{"id":"A"},{"id":"a"},{"name":"x"},{"id":3},{"id":"a"}]})"));
+    server.route("/v1/models",
+                 ScriptedResponse::withStatus(
+                     200, R"({"data":[{"id":"b"},{"id":"A"},{"id":"a"},{"name":"x"},{"id":3},{"id":"a"}]})"));
     auto result = fetch(server.baseUrl() + "/v1/");
     ASSERT_TRUE(result && std::holds_alternative<QStringList>(*result));
     EXPECT_EQ(std::get<QStringList>(*result), (QStringList{"A", "a", "a", "b"}));
@@ -85,11 +86,13 @@ TEST_F(ModelListClientTest, FailuresBeforeAndAfterTheTransfer) {
 
     auto badBase = fetch("not a url");
     ASSERT_TRUE(badBase && std::holds_alternative<ModelListFailure>(*badBase));
-    EXPECT_EQ(std::get<ModelListFailure>(*badBase), ModelListFailure::settingsProblem(openai::SettingsProblem::invalidBaseURL));
+    EXPECT_EQ(std::get<ModelListFailure>(*badBase),
+              ModelListFailure::settingsProblem(openai::SettingsProblem::invalidBaseURL));
 
     auto badKey = fetch(server.baseUrl(), "sk\nx");
     ASSERT_TRUE(badKey && std::holds_alternative<ModelListFailure>(*badKey));
-    EXPECT_EQ(std::get<ModelListFailure>(*badKey), ModelListFailure::settingsProblem(openai::SettingsProblem::invalidAPIKey));
+    EXPECT_EQ(std::get<ModelListFailure>(*badKey),
+              ModelListFailure::settingsProblem(openai::SettingsProblem::invalidAPIKey));
     EXPECT_EQ(server.requestCount(), 1);
 }
 
@@ -115,7 +118,8 @@ TEST_F(ModelListClientTest, DestroyingTheContextAbortsWithoutCompletion) {
     server.enqueue(ScriptedResponse::eventStream().hold().send(R"({"data":[{"id":"late"}]})"));
     bool completed = false;
     auto context = std::make_unique<QObject>();
-    ModelListClient(*network).fetch(server.baseUrl(), "sk-test", context.get(), [&](const ModelListResult&) { completed = true; });
+    ModelListClient(*network).fetch(server.baseUrl(), "sk-test", context.get(),
+                                    [&](const ModelListResult&) { completed = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
     context.reset();
     server.release();
