@@ -1,9 +1,6 @@
 // Fragments per second through the chat client, from a loopback server in another thread, against
 // reading the same response bytes with a plain socket. The ratio of the two is printed at the end.
 #include "assistant/chat/AIService.h"
-#include "assistant/settings/SettingsManager.h"
-#include "tests/support/platform/InMemoryDefaultsStore.h"
-#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QCoreApplication>
@@ -61,18 +58,14 @@ void BM_PlainSocketRead(benchmark::State& state) {
 void BM_AIServiceStream(benchmark::State& state) {
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
-    platform::InMemoryDefaultsStore defaults;
-    platform::InMemoryKeychainStore keychain;
-    assistant::SettingsManager settings(defaults, keychain);
-    settings.setApiBaseURL(server().server().baseUrl());
-    settings.setApiKey("sk-bench");
-    assistant::AIService service(network, settings);
+    const assistant::ChatSettings settings{server().server().baseUrl(), "sk-bench", "gpt-4o", false};
+    assistant::AIService service(network);
     for (auto _ : state) {
         QEventLoop loop;
         QObject::connect(&service, &assistant::AIService::isLoadingChanged, &loop, [&] {
             if (!service.isLoading()) loop.quit();
         });
-        service.sendRequest("", "text");
+        service.sendRequest(settings, "", "text");
         loop.exec();
         if (service.errorMessage()) return state.SkipWithError(qPrintable(*service.errorMessage()));
         if (service.responseText().size() != 2 * kFragments) return state.SkipWithError("fragments lost");

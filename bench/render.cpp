@@ -10,6 +10,7 @@
 //   loopback server through the chat client, the panel model and the answer view, against the chat
 //   client alone; with the longest time the main thread could not serve a 1 ms timer.
 #include "assistant/chat/AIService.h"
+#include "assistant/panel/ChatRequestSender.h"
 #include "assistant/panel/PresetPromptModel.h"
 #include "assistant/render/MarkdownRender.h"
 #include "assistant/render/MarkdownRenderStore.h"
@@ -264,7 +265,7 @@ void BM_EndToEnd(benchmark::State& state) {
     settings.setApiKey("sk-bench");
     double stall = 0;
     for (auto _ : state) {
-        assistant::AIService service(network, settings);
+        assistant::AIService service(network);
         assistant::PresetPromptModel model("selected", service, settings, nullptr);
         std::unique_ptr<ui::ResponseView> view;
         if (panel) {
@@ -288,7 +289,7 @@ void BM_EndToEnd(benchmark::State& state) {
         if (panel) {
             model.choosePrompt(assistant::CustomPrompt::make("", "bench", "Answer."));
         } else {
-            service.sendRequest("", "selected");
+            service.sendRequest(assistant::chatSettings(settings), "", "selected");
         }
         loop.exec();
         if (panel) {

@@ -2,6 +2,7 @@
 
 #include "assistant/account/JsonNumberTexts.h"
 #include "assistant/network/Http.h"
+#include "assistant/network/TransferEnd.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -53,20 +54,24 @@ int timeoutMSecs(double seconds) {
 }
 
 TransferOutcome finishedOutcome(QNetworkReply& reply, const QByteArray& body, const QString& apiKey) {
-    const QNetworkReply::NetworkError error = reply.error();
     // The caller's cancellation never gets here (the reply is disconnected first).
-    if (http::isTimeout(error)) return Error::timedOut();
-    if (http::isTransportError(error)) {
-        return Error::transport(OpenRouterAccountClient::redacted(http::errorDescription(reply), apiKey));
+    const http::TransferEnd end = http::transferEnd(reply);
+    switch (end.kind) {
+        case http::TransferEnd::Kind::timedOut:
+            return Error::timedOut();
+        case http::TransferEnd::Kind::failed:
+            return Error::transport(OpenRouterAccountClient::redacted(end.error.value_or(QString()), apiKey));
+        case http::TransferEnd::Kind::noResponse:
+            return Error::invalidResponse();
+        case http::TransferEnd::Kind::response:
+            break;
     }
-    const std::optional<int> status = http::statusCode(reply);
-    if (!status) return Error::invalidResponse();
     // A good status whose body then failed (a decompression guard, a broken encoding) gives no
     // account record; the errors Qt derives from other statuses leave the status to speak.
-    if (error != QNetworkReply::NoError && *status >= 200 && *status <= 299) {
-        return Error::transport(OpenRouterAccountClient::redacted(http::errorDescription(reply), apiKey));
+    if (end.error && end.status >= 200 && end.status <= 299) {
+        return Error::transport(OpenRouterAccountClient::redacted(*end.error, apiKey));
     }
-    return HttpResponse{*status, body};
+    return HttpResponse{end.status, body};
 }
 
 /// One account call: a transfer, or a failure found before anything was sent. Its outcome is

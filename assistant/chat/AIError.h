@@ -1,4 +1,4 @@
-// Why a chat or model-list request failed.
+// Why a chat request failed.
 #pragma once
 
 #include <QString>
@@ -20,7 +20,6 @@ public:
         lineTooLong,           // one line of the event stream ran past its cap
         answerTooLong,         // the answer and reasoning texts ran past their cap
         noTextTooLong,         // the event stream ran past its cap of bytes without any text
-        modelListTooLarge,     // the model-list body ran past its cap
     };
 
     static AIError httpError(int statusCode, QString message) { return {Kind::httpError, statusCode, std::move(message)}; }
@@ -32,15 +31,14 @@ public:
     static AIError lineTooLong() { return {Kind::lineTooLong, 0, {}}; }
     static AIError answerTooLong() { return {Kind::answerTooLong, 0, {}}; }
     static AIError noTextTooLong() { return {Kind::noTextTooLong, 0, {}}; }
-    static AIError modelListTooLarge() { return {Kind::modelListTooLarge, 0, {}}; }
 
     Kind kind() const { return kind_; }
     int statusCode() const { return statusCode_; }
     const QString& message() const { return message_; }
 
     /// "HTTP <code>: <message>", "Invalid response from server.", the stream's own message, a
-    /// sentence on what to fix in the settings (never quoting the key), or which cap a response
-    /// ran past.
+    /// sentence on what to fix in the settings (never quoting the key), or which cap the stream ran
+    /// past.
     QString errorDescription() const;
 
     friend bool operator==(const AIError&, const AIError&) = default;

@@ -3,18 +3,17 @@
 #include "assistant/chat/ChatStreamLine.h"
 #include "assistant/chat/LineSplitter.h"
 #include "assistant/network/Http.h"
-#include "assistant/settings/SettingsManager.h"
+#include "assistant/network/OpenAIEndpoint.h"
+#include "assistant/network/TransferEnd.h"
 #include "platform/ConsoleLog.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
-#include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
+#include <utility>
 
 namespace assistant {
 
@@ -22,11 +21,22 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr int kModelListTimeoutMSecs = 10'000;
+AIError settingsError(openai::SettingsProblem problem) {
+    switch (problem) {
+        case openai::SettingsProblem::invalidBaseURL:
+            return AIError::invalidBaseURL();
+        case openai::SettingsProblem::unsupportedURLScheme:
+            return AIError::unsupportedURLScheme();
+        case openai::SettingsProblem::invalidAPIKey:
+            return AIError::invalidAPIKey();
+    }
+    return AIError::invalidBaseURL();
+}
 
-RequestFailure transportFailure(const QNetworkReply& reply) {
-    if (http::isTimeout(reply.error())) return RequestFailure::transport(http::timeoutDescription());
-    return RequestFailure::transport(http::errorDescription(reply));
+/// The failure of a transfer that ended with a network failure or an error of its own.
+RequestFailure transferFailure(const http::TransferEnd& end) {
+    if (end.kind == http::TransferEnd::Kind::timedOut) return RequestFailure::transport(http::timeoutDescription());
+    return RequestFailure::transport(end.error.value_or(QString()));
 }
 
 QByteArray chatBody(const QString& model, const QString& systemPrompt, const QString& userContent,
@@ -71,11 +81,10 @@ struct AIService::Stream {
     http::CappedBody errorBody{kMaxErrorBodyBytes};
 };
 
-AIService::AIService(QNetworkAccessManager& session, SettingsManager& settings, QObject* parent)
-    : QObject(parent), session_(session), settings_(settings) {}
+AIService::AIService(QNetworkAccessManager& session, QObject* parent) : QObject(parent), session_(session) {}
 
-AIService::AIService(QNetworkAccessManager& session, SettingsManager& settings, int timeoutMSecs, QObject* parent)
-    : QObject(parent), session_(session), settings_(settings), timeoutMSecs_(timeoutMSecs) {}
+AIService::AIService(QNetworkAccessManager& session, int timeoutMSecs, QObject* parent)
+    : QObject(parent), session_(session), timeoutMSecs_(timeoutMSecs) {}
 
 AIService::~AIService() {
     ++generation_;
@@ -121,28 +130,9 @@ void AIService::setErrorMessage(const std::optional<QString>& value) {
 
 // --- Requests ---
 
-void AIService::sendRequest(const QString& systemPrompt, const QString& userContent) {
-    if (!settings_.isApiKeyLoaded()) {
-        // The keyring has not answered yet: the request waits for the key, loading meanwhile, and
-        // then starts (or finds no key) as it would have at once.
-        cancel();
-        setResponseText(QString());
-        setReasoningText(QString());
-        setErrorMessage(std::nullopt);
-        setIsLoading(true);
-        setIsReasoning(false);
-        const quint64 generation = ++generation_;
-        connect(
-            &settings_, &SettingsManager::apiKeyLoaded, this,
-            [this, generation, systemPrompt, userContent] {
-                if (!isCurrent(generation)) return;
-                setIsLoading(false);
-                sendRequest(systemPrompt, userContent);
-            },
-            Qt::SingleShotConnection);
-        return;
-    }
-    if (settings_.apiKey().isEmpty()) {
+void AIService::sendRequest(const ChatSettings& settings, const QString& systemPrompt,
+                            const QString& userContent) {
+    if (settings.apiKey.isEmpty()) {
         keepsPartialAnswer_ = false;  // the texts shown are of an earlier request
         setErrorMessage(QString::fromUtf8(kMissingKeyMessage));
         return;
@@ -155,13 +145,30 @@ void AIService::sendRequest(const QString& systemPrompt, const QString& userCont
     setIsLoading(true);
     setIsReasoning(false);
 
-    // The settings are taken here, on the main thread; the request keeps them if they change.
-    Request request{settings_.apiBaseURL(), settings_.apiKey(), settings_.modelName(),
-                    settings_.enableReasoning(), systemPrompt, userContent};
+    // The request keeps its settings if the caller's change afterwards.
+    Request request{settings.baseURL, settings.apiKey, settings.model, settings.enableReasoning, systemPrompt,
+                    userContent};
     const quint64 generation = ++generation_;
     QMetaObject::invokeMethod(
         this, [this, generation, request] { if (isCurrent(generation)) start(generation, request); },
         Qt::QueuedConnection);
+}
+
+AIService::HeldRequest AIService::holdForSettings() {
+    cancel();
+    setResponseText(QString());
+    setReasoningText(QString());
+    setErrorMessage(std::nullopt);
+    setIsLoading(true);
+    setIsReasoning(false);
+    return ++generation_;
+}
+
+void AIService::sendHeldRequest(HeldRequest held, const ChatSettings& settings, const QString& systemPrompt,
+                                const QString& userContent) {
+    if (!isCurrent(held)) return;
+    setIsLoading(false);
+    sendRequest(settings, systemPrompt, userContent);
 }
 
 void AIService::cancel() {
@@ -180,22 +187,9 @@ void AIService::releaseReply() {
     reply->deleteLater();
 }
 
-QString AIService::normalizedBaseURL(const QString& baseURL) {
-    qsizetype begin = 0;
-    qsizetype end = baseURL.size();
-    while (begin < end && baseURL[begin] == u'/') ++begin;
-    while (end > begin && baseURL[end - 1] == u'/') --end;
-    QString text = baseURL.sliced(begin, end - begin);
-    if (!text.endsWith(QStringLiteral("/v1"))) text += QStringLiteral("/v1");
-    return text;
-}
-
 std::variant<QUrl, AIError> AIService::endpointURL(const QString& baseURL, const QString& path) {
-    std::variant<QUrl, http::URLProblem> url = http::requestURL(normalizedBaseURL(baseURL) + path, QUrl::StrictMode);
-    if (const http::URLProblem* problem = std::get_if<http::URLProblem>(&url)) {
-        return *problem == http::URLProblem::unsupportedScheme ? AIError::unsupportedURLScheme()
-                                                               : AIError::invalidBaseURL();
-    }
+    std::variant<QUrl, openai::SettingsProblem> url = openai::endpointURL(baseURL, path);
+    if (const auto* problem = std::get_if<openai::SettingsProblem>(&url)) return settingsError(*problem);
     return std::get<QUrl>(url);
 }
 
@@ -281,26 +275,25 @@ void AIService::finished(quint64 generation) {
     if (!isCurrent(generation) || !reply_ || stream_->ended) return;
 
     QNetworkReply* reply = reply_;
-    const QNetworkReply::NetworkError error = reply->error();
-    const std::optional<int> status = stream_->status ? stream_->status : http::statusCode(*reply);
-    if (!status || http::isTransportError(error)) {
-        const RequestFailure failure = error != QNetworkReply::NoError ? transportFailure(*reply)
-                                                                       : RequestFailure(AIError::invalidResponse());
+    const http::TransferEnd end = http::transferEnd(*reply);
+    if (end.kind != http::TransferEnd::Kind::response) {
+        const RequestFailure failure = end.kind == http::TransferEnd::Kind::noResponse && !end.error
+                                           ? RequestFailure(AIError::invalidResponse())
+                                           : transferFailure(end);
         releaseReply();
         return fail(generation, failure);
     }
-    if (*status != 200) {
+    if (end.status != 200) {
         stream_->errorBody.readFrom(*reply);
         const QByteArray body = stream_->errorBody.bytes();
         releaseReply();
-        return fail(generation, AIError::httpError(*status, QString::fromUtf8(joinLines(body))));
+        return fail(generation, AIError::httpError(end.status, QString::fromUtf8(joinLines(body))));
     }
     // A body that failed after a good status (a decompression guard, a broken encoding) is no
     // complete answer, whatever arrived of it.
-    if (error != QNetworkReply::NoError) {
-        const RequestFailure failure = transportFailure(*reply);
+    if (end.error) {
         releaseReply();
-        return fail(generation, failure);
+        return fail(generation, transferFailure(end));
     }
     releaseReply();
     if (std::optional<QByteArray> last = stream_->lines.finish()) {
@@ -362,89 +355,6 @@ void AIService::fail(quint64 generation, const RequestFailure& failure) {
     setIsLoading(false);
     if (!isCurrent(generation)) return;
     setIsReasoning(false);
-}
-
-// --- Model list ---
-
-namespace {
-
-QStringList modelIds(const Json& json) {
-    QStringList ids;
-    if (!json.is_object()) return ids;
-    auto data = json.find("data");
-    if (data == json.end() || !data->is_array()) return ids;
-    for (const Json& element : *data) {
-        if (!element.is_object()) return {};
-    }
-    for (const Json& element : *data) {
-        auto id = element.find("id");
-        if (id != element.end() && id->is_string()) ids.append(QString::fromStdString(id->get<std::string>()));
-    }
-    std::sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
-    return ids;
-}
-
-ModelListResult modelListResult(QNetworkReply* reply, const http::CappedBody& body) {
-    const std::optional<int> status = http::statusCode(*reply);
-    if (http::isTransportError(reply->error()) || (!status && reply->error() != QNetworkReply::NoError)) {
-        return transportFailure(*reply);
-    }
-    if (status && *status != 200) {
-        return RequestFailure(AIError::httpError(*status, http::serviceErrorMessage(body.bytes())));
-    }
-    if (body.isOverflowing()) return RequestFailure(AIError::modelListTooLarge());
-    // Also with a good status, a body that failed on its way (a decompression guard) is no list.
-    if (reply->error() != QNetworkReply::NoError) return transportFailure(*reply);
-    try {
-        return modelIds(Json::parse(body.bytes().constBegin(), body.bytes().constEnd()));
-    } catch (const Json::exception& error) {
-        return RequestFailure::decoding(QString::fromUtf8(error.what()));
-    }
-}
-
-}  // namespace
-
-void AIService::fetchModels(QNetworkAccessManager& session, const QString& baseURL, const QString& apiKey,
-                            QObject* context, std::function<void(const ModelListResult&)> completion) {
-    auto deliverLater = [context, completion](RequestFailure failure) {
-        QTimer::singleShot(0, context, [completion, failure] { completion(failure); });
-    };
-    std::variant<QUrl, AIError> url = endpointURL(baseURL, QStringLiteral("/models"));
-    if (const AIError* error = std::get_if<AIError>(&url)) return deliverLater(*error);
-    if (!http::isSendableKey(apiKey)) return deliverLater(AIError::invalidAPIKey());
-
-    QNetworkReply* reply = session.get(http::authorizedRequest(std::get<QUrl>(url), apiKey, kModelListTimeoutMSecs));
-    // The body is read as it comes, up to the cap of its kind: an error body is read no further
-    // than the cap, a list past its cap is not read at all.
-    auto body = std::make_shared<std::optional<http::CappedBody>>();
-    auto done = std::make_shared<bool>(false);
-    auto complete = [reply, body, done, completion] {
-        if (*done) return;
-        *done = true;
-        const ModelListResult result = modelListResult(reply, body->value_or(http::CappedBody(0)));
-        reply->disconnect();
-        if (!reply->isFinished()) reply->abort();
-        reply->deleteLater();
-        completion(result);
-    };
-    auto read = [reply, body, complete] {
-        const std::optional<int> status = http::statusCode(*reply);
-        if (!*body) {
-            if (!status && !reply->isFinished()) return;
-            body->emplace(!status || *status == 200 ? kMaxModelListBytes : kMaxErrorBodyBytes);
-        }
-        if ((*body)->readFrom(*reply)) complete();
-    };
-    QObject::connect(reply, &QNetworkReply::readyRead, context, read);
-    QObject::connect(reply, &QNetworkReply::finished, context, [read, complete] {
-        read();
-        complete();
-    });
-    QObject::connect(context, &QObject::destroyed, reply, [reply] {
-        reply->disconnect();
-        reply->abort();
-        reply->deleteLater();
-    });
 }
 
 }  // namespace assistant

@@ -1,6 +1,6 @@
 // The chat client of one panel: sends a prompt and the selected text to an OpenAI-style
-// chat-completions endpoint and publishes the streamed answer as it arrives. Also fetches the list
-// of models an endpoint offers.
+// chat-completions endpoint and publishes the streamed answer as it arrives. Each request takes its
+// settings as a value from its caller.
 //
 // Every write of a property emits its change signal, also when the value does not change, in the
 // order the stream gives them. Each request has a generation; whatever a request still delivers
@@ -9,14 +9,13 @@
 #pragma once
 
 #include "assistant/chat/AIError.h"
+#include "assistant/chat/ChatSettings.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -25,10 +24,6 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace assistant {
-
-class SettingsManager;
-
-using ModelListResult = std::variant<QStringList, RequestFailure>;
 
 class AIService : public QObject {
     Q_OBJECT
@@ -53,18 +48,19 @@ public:
     /// Bytes of a stream the network layer holds for the client at most; it reads on as the client
     /// takes them.
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
-    /// A longer model-list body is not read.
-    static constexpr qsizetype kMaxModelListBytes = 16 * 1024 * 1024;
     /// A turn of the event loop reads at most this much of a stream, so an answer that arrives
     /// faster than it is shown never holds the main thread for long; the rest waits for the next turn.
     static constexpr qint64 kReadChunkBytes = 32 * 1024;
 
-    /// Chat requests go through `session`; the four request settings are read from `settings`.
     /// A chat transfer that stalls this long ends as timed out.
     static constexpr int kChatTimeoutMSecs = 30'000;
 
-    explicit AIService(QNetworkAccessManager& session, SettingsManager& settings, QObject* parent = nullptr);
-    AIService(QNetworkAccessManager& session, SettingsManager& settings, int timeoutMSecs, QObject* parent = nullptr);
+    /// Names a request held by holdForSettings().
+    using HeldRequest = quint64;
+
+    /// Chat requests go through `session`.
+    explicit AIService(QNetworkAccessManager& session, QObject* parent = nullptr);
+    AIService(QNetworkAccessManager& session, int timeoutMSecs, QObject* parent = nullptr);
     ~AIService() override;
 
     const QString& responseText() const { return responseText_; }
@@ -79,24 +75,24 @@ public:
     /// then shown with the error under it.
     bool keepsPartialAnswer() const { return keepsPartialAnswer_; }
 
-    /// Starts a request and returns at once. Without an API key only sets the error message.
-    /// Otherwise cancels the running request, clears the texts and the error, sets loading, takes the
-    /// base URL, key, model and reasoning switch as they are now, and streams the answer. An empty
-    /// system prompt sends the user content as the only message.
-    void sendRequest(const QString& systemPrompt, const QString& userContent);
+    /// Starts a request with `settings` and returns at once. Without an API key only sets the error
+    /// message. Otherwise cancels the running request, clears the texts and the error, sets loading
+    /// and streams the answer. An empty system prompt sends the user content as the only message.
+    void sendRequest(const ChatSettings& settings, const QString& systemPrompt, const QString& userContent);
+    /// For a request whose settings are not known yet (the key is still being read): cancels the
+    /// running request, clears the texts and the error and sets loading. The request starts with
+    /// sendHeldRequest(); a cancel or another request before that drops it.
+    HeldRequest holdForSettings();
+    /// Ends the hold with loading off and sends the request as sendRequest() does, unless the held
+    /// request was dropped.
+    void sendHeldRequest(HeldRequest held, const ChatSettings& settings, const QString& systemPrompt,
+                         const QString& userContent);
     /// Stops the running request silently, keeping the texts and the error message.
     void cancel();
 
-    /// "<base without leading or trailing slashes>[/v1 unless it ends so]".
-    static QString normalizedBaseURL(const QString& baseURL);
-    /// The normalized base URL followed by `path`, checked to be an http or https URL.
+    /// The base URL, without leading or trailing slashes and with one "/v1", followed by `path`,
+    /// checked to be an http or https URL.
     static std::variant<QUrl, AIError> endpointURL(const QString& baseURL, const QString& path);
-
-    /// Fetches the ids of the models the endpoint lists, sorted, through `session`. `completion` runs
-    /// once, later, on this thread; when `context` is destroyed first the transfer is aborted and it
-    /// never runs.
-    static void fetchModels(QNetworkAccessManager& session, const QString& baseURL, const QString& apiKey,
-                            QObject* context, std::function<void(const ModelListResult&)> completion);
 
 signals:
     /// The answer text changed. Between two requests it only grows at its end, one fragment per
@@ -130,7 +126,6 @@ private:
     void setErrorMessage(const std::optional<QString>& value);
 
     QNetworkAccessManager& session_;
-    SettingsManager& settings_;
     int timeoutMSecs_ = kChatTimeoutMSecs;
 
     QString responseText_;

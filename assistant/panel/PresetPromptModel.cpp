@@ -1,6 +1,7 @@
 #include "assistant/panel/PresetPromptModel.h"
 
 #include "assistant/chat/AIService.h"
+#include "assistant/panel/ChatRequestSender.h"
 #include "assistant/panel/PromptDispatch.h"
 #include "assistant/settings/SettingsManager.h"
 
@@ -45,8 +46,7 @@ void PresetPromptModel::choosePrompt(const CustomPrompt& prompt) {
     activePrompt_ = prompt;
     emit faceChanged();
     if (onPhaseChange_) onPhaseChange_(PanelPhase::response);
-    const ChatRequest request = PromptDispatch::requestForPrompt(prompt, selectedText_);
-    aiService_.sendRequest(request.systemPrompt, request.userContent);
+    sendChatRequest(aiService_, settings_, PromptDispatch::requestForPrompt(prompt, selectedText_));
     startResponse();
 }
 
@@ -56,8 +56,7 @@ void PresetPromptModel::sendCustomPrompt() {
     isCustomMode_ = true;
     emit faceChanged();
     if (onPhaseChange_) onPhaseChange_(PanelPhase::response);
-    const ChatRequest request = PromptDispatch::requestForInstruction(customInput_, selectedText_);
-    aiService_.sendRequest(request.systemPrompt, request.userContent);
+    sendChatRequest(aiService_, settings_, PromptDispatch::requestForInstruction(customInput_, selectedText_));
     startResponse();
 }
 

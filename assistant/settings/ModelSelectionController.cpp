@@ -1,5 +1,6 @@
 #include "assistant/settings/ModelSelectionController.h"
 
+#include "assistant/network/OpenAIEndpoint.h"
 #include "assistant/settings/SettingsManager.h"
 #include "platform/ConsoleLog.h"
 
@@ -24,9 +25,9 @@ ModelSelectionController::ModelSelectionController(SettingsManager& settings, Mo
     : QObject(parent), settings_(settings), fetcher_(std::move(fetcher)) {}
 
 ModelListFetcher ModelSelectionController::networkFetcher(QNetworkAccessManager& session) {
-    return [&session](const QString& baseURL, const QString& apiKey, QObject* context,
-                      std::function<void(const ModelListResult&)> completion) {
-        AIService::fetchModels(session, baseURL, apiKey, context, std::move(completion));
+    return [client = ModelListClient(session)](const QString& baseURL, const QString& apiKey, QObject* context,
+                                               std::function<void(const ModelListResult&)> completion) {
+        client.fetch(baseURL, apiKey, context, std::move(completion));
     };
 }
 
@@ -39,7 +40,7 @@ bool ModelSelectionController::canFetchModels() const {
 }
 
 QString ModelSelectionController::modelListURLText(const QString& baseURL) {
-    return AIService::normalizedBaseURL(baseURL) + QStringLiteral("/models");
+    return openai::normalizedBaseURL(baseURL) + QStringLiteral("/models");
 }
 
 void ModelSelectionController::fetchModels() {
@@ -75,7 +76,7 @@ void ModelSelectionController::complete(qint64 generation, const ModelListResult
         }
         return;
     }
-    const RequestFailure& failure = std::get<RequestFailure>(result);
+    const ModelListFailure& failure = std::get<ModelListFailure>(result);
     if (failure.isCancellation()) {
         // Not ours (ours never get here): end the busy state without an error to show.
         if (current) setIsFetchingModels(false);

@@ -24,7 +24,7 @@ QUuid FloatingPanelManager::show(assistant::GlobalPoint pointer, const QString& 
     const QUuid id = QUuid::createUuid();
     assistant::SettingsManager& settings = services_.settings();
     auto session = std::make_unique<assistant::PanelSession>(
-        id, text, std::make_unique<assistant::AIService>(services_.network(), settings));
+        id, text, std::make_unique<assistant::AIService>(services_.network()));
 
     QPointer<FloatingPanelManager> self(this);
     auto controller = std::make_shared<FloatingPanelController>(

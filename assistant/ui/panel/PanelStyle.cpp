@@ -9,18 +9,8 @@
 
 namespace ui::panel {
 
-namespace {
-
-QFont sized(QFont font, int pixelSize) {
-    font.setPixelSize(pixelSize);
-    return withCjkWeights(font);
-}
-
-}  // namespace
-
-QFont calloutFont() { return sized(QGuiApplication::font(), 13); }
-QFont captionFont() { return sized(QGuiApplication::font(), 11); }
-QFont caption2Font() { return sized(QGuiApplication::font(), 10); }
+QFont calloutFont() { return atPixelSize(QGuiApplication::font(), 13); }
+QFont caption2Font() { return atPixelSize(QGuiApplication::font(), 10); }
 void makeTransparent(QScrollArea& scrollArea) {
     scrollArea.setFrameShape(QFrame::NoFrame);
     scrollArea.setAutoFillBackground(false);
@@ -33,6 +23,6 @@ void makeTransparent(QScrollArea& scrollArea) {
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
-QFont caption2MonospacedFont() { return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), 10); }
+QFont caption2MonospacedFont() { return atPixelSize(QFontDatabase::systemFont(QFontDatabase::FixedFont), 10); }
 
 }  // namespace ui::panel

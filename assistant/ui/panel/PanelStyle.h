@@ -1,8 +1,10 @@
 // Text styles and colours of the floating panels. The panels are dark whatever the system theme,
-// so nothing here follows the system palette.
+// so nothing here follows the system palette; the colours the generic controls share with them come
+// from the widgets' palette.
 #pragma once
 
 #include "assistant/ui/widgets/Palette.h"
+#include "assistant/ui/widgets/TextStyles.h"
 
 #include <QColor>
 #include <QFont>
@@ -14,7 +16,7 @@ namespace ui::panel {
 /// Body text of rows and fields.
 QFont calloutFont();
 /// Buttons and small labels.
-QFont captionFont();
+inline QFont captionFont() { return smallLabelFont(); }
 /// The smallest labels: model names and digit hints.
 QFont caption2Font();
 /// caption2 in the system's fixed-pitch family.
@@ -23,7 +25,7 @@ QFont caption2MonospacedFont();
 /// Text without a colour of its own.
 inline QColor primaryText() { return rgba(255, 255, 255, 0.85); }
 /// Dimmed text: reasoning, the progress caption.
-inline QColor secondaryText() { return rgba(255, 255, 255, 0.55); }
+using ui::secondaryText;
 /// The faintest text: digit hints.
 inline QColor tertiaryText() { return rgba(255, 255, 255, 0.25); }
 /// Error messages.
@@ -32,7 +34,7 @@ inline QColor red() { return rgba(255, 69, 58); }
 inline QColor orange() { return rgba(255, 159, 10); }
 
 /// Labels of the capsule buttons and the model chip.
-inline QColor mutedLabel() { return rgba(152, 152, 157); }
+using ui::mutedLabel;
 /// The model name of the answer header and the unpinned pin.
 inline QColor dimLabel() { return rgba(99, 99, 102); }
 /// The pinned pin and the send button's fill.
@@ -41,10 +43,10 @@ inline QColor accentBlue() { return rgba(100, 210, 255); }
 inline QColor fieldText() { return rgba(232, 232, 236); }
 
 /// Fill of capsule buttons and the instruction field.
-inline QColor capsuleFill() { return rgba(255, 255, 255, 0.08); }
+using ui::capsuleFill;
 /// The hairline round capsules and round the whole panel.
-inline QColor hairline() { return rgba(255, 255, 255, 0.14); }
-inline constexpr double kHairlineWidth = 0.5;
+using ui::hairline;
+using ui::kHairlineWidth;
 
 /// Makes a scroll area see-through (frame, viewport and content) with a thin, light scroll bar;
 /// call after its widget is set.

@@ -1,6 +1,7 @@
 #include "assistant/ui/widgets/CapsuleButton.h"
 
-#include "assistant/ui/panel/PanelStyle.h"
+#include "assistant/ui/widgets/Palette.h"
+#include "assistant/ui/widgets/TextStyles.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -23,9 +24,9 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill, boo
     painter.setBrush(fill);
     painter.drawRoundedRect(rect, radius, radius);
     if (outlined) {
-        const double inset = panel::kHairlineWidth / 2;
+        const double inset = kHairlineWidth / 2;
         const QRectF edge = rect.adjusted(inset, inset, -inset, -inset);
-        painter.setPen(QPen(panel::hairline(), panel::kHairlineWidth));
+        painter.setPen(QPen(hairline(), kHairlineWidth));
         painter.setBrush(Qt::NoBrush);
         const double edgeRadius = std::min(edge.width(), edge.height()) / 2;
         painter.drawRoundedRect(edge, edgeRadius, edgeRadius);
@@ -35,9 +36,9 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill, boo
 
 CapsuleButton::CapsuleButton(QWidget* parent)
     : QAbstractButton(parent),
-      foreground_(panel::mutedLabel()),
-      fill_(panel::capsuleFill()),
-      labelFont_(panel::captionFont()) {
+      foreground_(mutedLabel()),
+      fill_(capsuleFill()),
+      labelFont_(smallLabelFont()) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,6 +1,6 @@
 #include "assistant/ui/widgets/ProgressSpinner.h"
 
-#include "assistant/ui/panel/PanelStyle.h"
+#include "assistant/ui/widgets/Palette.h"
 
 #include <QPainter>
 
@@ -14,7 +14,7 @@ constexpr int kDegreesPerFrame = 30;
 }  // namespace
 
 ProgressSpinner::ProgressSpinner(ControlSize size, QWidget* parent)
-    : QWidget(parent), side_(size == ControlSize::small ? 16 : 10), color_(panel::secondaryText()) {
+    : QWidget(parent), side_(size == ControlSize::small ? 16 : 10), color_(secondaryText()) {
     setFixedSize(side_, side_);
     timer_.setInterval(kFrameMSecs);
     connect(&timer_, &QTimer::timeout, this, [this] {

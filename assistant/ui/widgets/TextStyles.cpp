@@ -99,6 +99,13 @@ QFont headlineFont() {
 
 QFont titleFont() { return scaled(22.0 / 13.0); }
 
+QFont atPixelSize(QFont font, int pixelSize) {
+    font.setPixelSize(pixelSize);
+    return withCjkWeights(font);
+}
+
+QFont smallLabelFont() { return atPixelSize(QApplication::font(), 11); }
+
 QColor secondaryColour() { return labelColour(0.5); }
 
 QColor tertiaryColour() { return labelColour(0.26); }

@@ -17,6 +17,11 @@ QFont headlineFont();
 /// Large text.
 QFont titleFont();
 
+/// `font` at `pixelSize` pixels with CJK weights: the fixed sizes of the dark surfaces' text.
+QFont atPixelSize(QFont font, int pixelSize);
+/// The application's font at 11 pixels: labels of capsule buttons and the small labels beside them.
+QFont smallLabelFont();
+
 /// `font` drawing emoji in colour from the system's colour emoji font, at `font`'s size, and all
 /// other characters as before. Unchanged when no colour emoji font is installed.
 QFont withColourEmoji(QFont font);

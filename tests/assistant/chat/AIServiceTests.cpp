@@ -1,11 +1,8 @@
 #include "assistant/chat/AIService.h"
 
-#include "assistant/settings/KeychainHelper.h"
-#include "assistant/settings/SettingsManager.h"
 #include "assistant/network/NetworkSession.h"
-#include "tests/support/platform/InMemoryDefaultsStore.h"
-#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/ChatStreamDelta.h"
+#include "tests/support/GzipBomb.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/StallMeter.h"
@@ -20,7 +17,6 @@
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 namespace assistant {
 namespace {
@@ -33,29 +29,7 @@ using Json = nlohmann::json;
 constexpr int kWaitMSecs = 15000;
 
 using testsupport::delta;
-
-// `size` bytes of `line` repeated, gzip-compressed: a body that inflates a thousandfold.
-QByteArray gzipBomb(const QByteArray& line, qsizetype size) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    QByteArray block;
-    while (block.size() < 1024 * 1024) block += line;
-    QByteArray compressed;
-    char buffer[64 * 1024];
-    for (qsizetype fed = 0; fed < size; fed += block.size()) {
-        const bool last = fed + block.size() >= size;
-        stream.next_in = reinterpret_cast<Bytef*>(block.data());
-        stream.avail_in = static_cast<uInt>(block.size());
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer);
-            stream.avail_out = sizeof buffer;
-            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-            compressed.append(buffer, static_cast<qsizetype>(sizeof buffer - stream.avail_out));
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    return compressed;
-}
+using testsupport::gzipBomb;
 
 // Every write of every property, in order, as "name=value".
 class WriteLog {
@@ -79,16 +53,11 @@ const QStringList kStartWrites = {"isLoading=false", "isReasoning=false", "respo
 
 class AIServiceTest : public ::testing::Test {
 protected:
-    AIServiceTest() : settings(defaults, keychain), service(network, settings), log(service) {
-        network.setProxy(QNetworkProxy::NoProxy);
-        settings.setApiBaseURL(server.baseUrl());
-        settings.setApiKey("sk-test");
-        settings.setModelName("test-model");
-    }
+    AIServiceTest() : service(network), log(service) { network.setProxy(QNetworkProxy::NoProxy); }
 
     // Sends, waits for the request to end and returns the writes after the start.
     QStringList run(const QString& systemPrompt = "Explain", const QString& user = "text") {
-        service.sendRequest(systemPrompt, user);
+        service.sendRequest(settings, systemPrompt, user);
         const bool ended = QTest::qWaitFor([&] { return !service.isLoading(); }, kWaitMSecs);
         EXPECT_TRUE(ended);
         EXPECT_EQ(log.entries.mid(0, kStartWrites.size()), kStartWrites);
@@ -103,7 +72,7 @@ protected:
             if (!service.isLoading()) loop.quit();
         });
         QTimer::singleShot(testsupport::kSanitizedBuild ? 8 * kWaitMSecs : kWaitMSecs, &loop, &QEventLoop::quit);
-        service.sendRequest("", "text");
+        service.sendRequest(settings, "", "text");
         loop.exec();
         EXPECT_FALSE(service.isLoading());
     }
@@ -112,9 +81,7 @@ protected:
 
     LoopbackHttpServer server;
     QNetworkAccessManager network;
-    platform::InMemoryDefaultsStore defaults;
-    platform::InMemoryKeychainStore keychain;
-    SettingsManager settings;
+    ChatSettings settings{server.baseUrl(), "sk-test", "test-model", false};
     AIService service;
     WriteLog log;
 };
@@ -168,6 +135,15 @@ TEST(AIServiceEndpoint, RefusesWhatIsNoHttpUrl) {
     }
 }
 
+TEST(AIServiceEndpoint, SettingsThatGiveNoRequestAreToldInTheUsersWords) {
+    EXPECT_EQ(AIError::invalidBaseURL().errorDescription(),
+              QString::fromUtf8("API Base URL 不是有效的网址，请在设置中检查。"));
+    EXPECT_EQ(AIError::unsupportedURLScheme().errorDescription(),
+              QString::fromUtf8("API Base URL 必须以 http:// 或 https:// 开头。"));
+    EXPECT_EQ(AIError::invalidAPIKey().errorDescription(),
+              QString::fromUtf8("API Key 含有换行等控制字符，请在设置中重新填写。"));
+}
+
 TEST_F(AIServiceTest, SendsTheExactRequest) {
     server.enqueue(ScriptedResponse::eventStream().done());
     testing::internal::CaptureStdout();
@@ -185,14 +161,11 @@ TEST_F(AIServiceTest, SendsTheExactRequest) {
 }
 
 TEST_F(AIServiceTest, SendsTheReasoningSwitchAndASingleUserMessage) {
-    defaults.setBoolean("enableReasoning", true);
-    keychain.insert(QString::fromLatin1(KeychainHelper::kServiceIdentifier), "apiKey", "sk-test");
-    SettingsManager reasoning(defaults, keychain);
-    AIService withReasoning(network, reasoning);
+    settings.enableReasoning = true;
     server.enqueue(ScriptedResponse::eventStream().done());
     testing::internal::CaptureStdout();
-    withReasoning.sendRequest("", QString::fromUtf8("你好 \"quoted\"\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !withReasoning.isLoading(); }, kWaitMSecs));
+    service.sendRequest(settings, "", QString::fromUtf8("你好 \"quoted\"\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.isLoading(); }, kWaitMSecs));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[zarvo] Chat request: reasoning=true, model=test-model\n");
     EXPECT_EQ(lastBody(), Json::parse(R"({"model":"test-model","stream":true,"include_reasoning":true,
         "reasoning":{"effort":"medium"},"messages":[{"role":"user","content":"你好 \"quoted\"\n"}]})"));
@@ -293,7 +266,7 @@ TEST_F(AIServiceTest, ErrorBodiesAreReadUpToOneMebibyte) {
 
 TEST_F(AIServiceTest, CancelMidStreamKeepsThePartialTextAndShowsNoError) {
     server.enqueue(ScriptedResponse::eventStream().data(delta("content", "Hel")).hold().data(delta("content", "lo")).done());
-    service.sendRequest("", "text");
+    service.sendRequest(settings, "", "text");
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.responseText() == "Hel"; }, kWaitMSecs));
     log.entries.clear();
     service.cancel();
@@ -311,7 +284,7 @@ TEST_F(AIServiceTest, CancelMidStreamKeepsThePartialTextAndShowsNoError) {
 TEST_F(AIServiceTest, ASecondRequestMidStreamReplacesTheFirst) {
     server.enqueue(ScriptedResponse::eventStream().data(delta("reasoning", "old")).hold().data(delta("content", "stale")).done());
     server.enqueue(ScriptedResponse::eventStream().data(delta("content", "new")).done());
-    service.sendRequest("", "first");
+    service.sendRequest(settings, "", "first");
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.reasoningText() == "old"; }, kWaitMSecs));
     log.entries.clear();
     EXPECT_EQ(run("", "second"), (QStringList{"responseText=new", "isReasoning=false", "isLoading=false"}));
@@ -324,7 +297,7 @@ TEST_F(AIServiceTest, ASecondRequestMidStreamReplacesTheFirst) {
 }
 
 TEST_F(AIServiceTest, ACancelBeforeTheRequestStartsSendsNothing) {
-    service.sendRequest("", "text");
+    service.sendRequest(settings, "", "text");
     service.cancel();
     QTest::qWait(50);
     EXPECT_EQ(server.requestCount(), 0);
@@ -341,31 +314,6 @@ TEST_F(AIServiceTest, AConnectionLostMidStreamIsAnErrorAndKeepsTheText) {
     EXPECT_EQ(writes.mid(2), (QStringList{"isLoading=false", "isReasoning=false"}));
     EXPECT_EQ(service.responseText(), "part");
     EXPECT_TRUE(service.keepsPartialAnswer());
-}
-
-TEST_F(AIServiceTest, ARequestMadeBeforeTheKeyringAnswersWaitsForTheKey) {
-    const QString service_ = QString::fromLatin1(KeychainHelper::kServiceIdentifier);
-    for (const bool stored : {true, false}) {
-        platform::InMemoryKeychainStore slow;
-        if (stored) slow.insert(service_, "apiKey", "sk-stored");
-        slow.setDelay(std::chrono::milliseconds(200));
-        SettingsManager fresh(defaults, slow);
-        AIService client(network, fresh);
-        if (stored) server.enqueue(ScriptedResponse::eventStream().data(delta("content", "ok")).done());
-        const int before = server.requestCount();
-        client.sendRequest("", "text");
-        EXPECT_TRUE(client.isLoading());
-        QTest::qWait(50);
-        EXPECT_EQ(server.requestCount(), before) << "nothing is sent before the key is known";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !client.isLoading(); }, kWaitMSecs));
-        if (stored) {
-            EXPECT_EQ(client.responseText(), "ok");
-            EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer sk-stored");
-        } else {
-            EXPECT_EQ(client.errorMessage(), std::optional<QString>(QString::fromUtf8(AIService::kMissingKeyMessage)));
-            EXPECT_EQ(server.requestCount(), before);
-        }
-    }
 }
 
 // Qt's own warnings while it lives.
@@ -389,10 +337,10 @@ private:
 };
 
 TEST_F(AIServiceTest, AStalledStreamTimesOutKeepingItsTextWithoutAQtWarning) {
-    AIService impatient(network, settings, 300);
+    AIService impatient(network, 300);
     server.enqueue(ScriptedResponse::eventStream().data(delta("content", "Half")).hold().data(delta("content", "!")).done());
     QtWarningRecorder warnings;
-    impatient.sendRequest("", "text");
+    impatient.sendRequest(settings, "", "text");
     ASSERT_TRUE(QTest::qWaitFor([&] { return impatient.errorMessage().has_value(); }, kWaitMSecs));
     EXPECT_EQ(impatient.errorMessage(), std::optional<QString>("The request timed out."));
     EXPECT_EQ(impatient.responseText(), "Half");
@@ -444,7 +392,7 @@ TEST_F(AIServiceTest, AStreamWithoutTextEndsAtItsCap) {
     };
     // A server of its own thread, sending as fast as the connection takes it.
     testsupport::LoopbackHttpServerThread fast;
-    settings.setApiBaseURL(fast.server().baseUrl());
+    settings.baseURL = fast.server().baseUrl();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // 256 MiB, far past the cap.
@@ -502,8 +450,8 @@ TEST_F(AIServiceTest, ABodyThatFailsAfterAGoodStatusIsAnError) {
 }
 
 TEST_F(AIServiceTest, NoKeyOnlySetsTheErrorMessage) {
-    settings.setApiKey("");
-    service.sendRequest("", "text");
+    settings.apiKey = "";
+    service.sendRequest(settings, "", "text");
     EXPECT_EQ(log.entries, QStringList{"errorMessage=请先在设置中填写 API Key。"});
     QTest::qWait(20);
     EXPECT_EQ(server.requestCount(), 0);
@@ -511,10 +459,10 @@ TEST_F(AIServiceTest, NoKeyOnlySetsTheErrorMessage) {
 
 TEST_F(AIServiceTest, TheSettingsAreTakenWhenTheRequestStarts) {
     server.enqueue(ScriptedResponse::eventStream().done());
-    service.sendRequest("", "text");
-    settings.setModelName("changed-model");
-    settings.setApiKey("sk-changed");
-    settings.setApiBaseURL("http://127.0.0.1:1");
+    service.sendRequest(settings, "", "text");
+    settings.model = "changed-model";
+    settings.apiKey = "sk-changed";
+    settings.baseURL = "http://127.0.0.1:1";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service.isLoading(); }, kWaitMSecs));
     ASSERT_EQ(server.requestCount(), 1);
     EXPECT_EQ(lastBody()["model"], "test-model");
@@ -547,12 +495,12 @@ TEST_F(AIServiceTest, OnlyTheFailedRequestsOwnTextCountsAsItsPartialAnswer) {
     EXPECT_TRUE(service.keepsPartialAnswer());
 
     // Refused for want of a key: the text left from before is not this request's.
-    settings.setApiKey("");
-    service.sendRequest("", "text");
+    settings.apiKey = "";
+    service.sendRequest(settings, "", "text");
     EXPECT_EQ(service.responseText(), "part");
     EXPECT_FALSE(service.keepsPartialAnswer());
 
-    settings.setApiKey("sk-test");
+    settings.apiKey = "sk-test";
     server.enqueue(ScriptedResponse::eventStream().data(R"({"error":{"message":"nothing"}})").done());
     run();
     EXPECT_EQ(service.errorMessage(), std::optional<QString>("nothing"));
@@ -562,7 +510,7 @@ TEST_F(AIServiceTest, OnlyTheFailedRequestsOwnTextCountsAsItsPartialAnswer) {
 TEST_F(AIServiceTest, AKeyWithControlCharactersIsNeverSent) {
     for (const char* key : {"sk-secret\r\nX-Injected: 1", "sk-secret\n", "sk-\tsecret"}) {
         log.entries.clear();
-        settings.setApiKey(key);
+        settings.apiKey = key;
         const QStringList writes = run();
         ASSERT_EQ(writes.size(), 3) << key;
         EXPECT_EQ(writes[0], "errorMessage=" + AIError::invalidAPIKey().errorDescription());
@@ -574,7 +522,7 @@ TEST_F(AIServiceTest, AKeyWithControlCharactersIsNeverSent) {
 TEST_F(AIServiceTest, AnUnusableBaseURLIsAClearErrorNotACrash) {
     for (const char* base : {"not a url", "ftp://files.example.com", ""}) {
         log.entries.clear();
-        settings.setApiBaseURL(base);
+        settings.baseURL = base;
         const QStringList writes = run();
         ASSERT_EQ(writes.size(), 3) << base;
         EXPECT_TRUE(writes[0].startsWith("errorMessage=API Base URL")) << writes[0].toStdString();
@@ -598,113 +546,6 @@ TEST_F(AIServiceTest, RedirectsStayOnTheSameOrigin) {
     run();
     EXPECT_EQ(service.responseText(), "moved");
     EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer sk-test");
-}
-
-// --- Model list ---
-
-class FetchModelsTest : public ::testing::Test {
-protected:
-    const std::unique_ptr<QNetworkAccessManager> network = makeDirectSession();
-
-    std::optional<ModelListResult> fetch(const QString& base, const QString& key = "sk-test") {
-        std::optional<ModelListResult> result;
-        QObject context;
-        AIService::fetchModels(*network, base, key, &context, [&](const ModelListResult& r) { result = r; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWaitMSecs));
-        return result;
-    }
-
-    LoopbackHttpServer server;
-};
-
-TEST_F(FetchModelsTest, ListsTheIdsSortedCaseSensitively) {
-    server.route("/v1/models", ScriptedResponse::withStatus(
-                                   200, R"({"data":[{"id":"b"},{"id":"A"},{"id":"a"},{"name":"x"},{"id":3},{"id":"a"}]})"));
-    auto result = fetch(server.baseUrl() + "/v1/");
-    ASSERT_TRUE(result && std::holds_alternative<QStringList>(*result));
-    EXPECT_EQ(std::get<QStringList>(*result), (QStringList{"A", "a", "a", "b"}));
-    const RecordedRequest request = server.requests().back();
-    EXPECT_EQ(request.method, "GET");
-    EXPECT_EQ(request.target, "/v1/models");
-    EXPECT_EQ(request.header("Authorization"), "Bearer sk-test");
-}
-
-TEST_F(FetchModelsTest, OddBodiesAndErrorStatuses) {
-    struct Case {
-        int status;
-        QByteArray body;
-        std::optional<QStringList> models;  // else the failure's text
-        QString failure;
-    };
-    const Case cases[] = {
-        {200, R"({"object":"list"})", QStringList{}, {}},
-        {200, R"({"data":"none"})", QStringList{}, {}},
-        {200, R"({"data":[{"id":"a"},7]})", QStringList{}, {}},
-        {200, R"([{"id":"a"}])", QStringList{}, {}},
-        {401, R"({"error":{"message":"Invalid key"}})", std::nullopt, "HTTP 401: Invalid key"},
-        {500, R"({"error":"boom"})", std::nullopt, "HTTP 500: Request failed"},
-        {502, "<html>bad gateway</html>", std::nullopt, "HTTP 502: Request failed"},
-    };
-    for (const Case& c : cases) {
-        server.enqueue(ScriptedResponse::withStatus(c.status, c.body));
-        auto result = fetch(server.baseUrl());
-        ASSERT_TRUE(result);
-        if (c.models) {
-            ASSERT_TRUE(std::holds_alternative<QStringList>(*result)) << c.body.constData();
-            EXPECT_EQ(std::get<QStringList>(*result), *c.models);
-        } else {
-            ASSERT_TRUE(std::holds_alternative<RequestFailure>(*result)) << c.body.constData();
-            EXPECT_EQ(std::get<RequestFailure>(*result).localizedDescription(), c.failure);
-        }
-    }
-}
-
-TEST_F(FetchModelsTest, FailuresBeforeAndAfterTheTransfer) {
-    server.enqueue(ScriptedResponse::withStatus(200, "not json"));
-    auto notJson = fetch(server.baseUrl());
-    ASSERT_TRUE(notJson && std::holds_alternative<RequestFailure>(*notJson));
-    EXPECT_EQ(std::get<RequestFailure>(*notJson).kind(), RequestFailure::Kind::decoding);
-
-    auto badBase = fetch("not a url");
-    ASSERT_TRUE(badBase && std::holds_alternative<RequestFailure>(*badBase));
-    EXPECT_EQ(std::get<RequestFailure>(*badBase).aiError()->kind(), AIError::Kind::invalidBaseURL);
-
-    auto badKey = fetch(server.baseUrl(), "sk\nx");
-    ASSERT_TRUE(badKey && std::holds_alternative<RequestFailure>(*badKey));
-    EXPECT_EQ(std::get<RequestFailure>(*badKey).aiError()->kind(), AIError::Kind::invalidAPIKey);
-    EXPECT_EQ(server.requestCount(), 1);
-}
-
-TEST_F(FetchModelsTest, BodiesPastTheirCapOrFailingOnTheWayAreNoList) {
-    QByteArray huge = R"({"data":[)";
-    while (huge.size() <= AIService::kMaxModelListBytes) huge += R"({"id":"model"},)";
-    huge += R"({"id":"last"}]})";
-    server.enqueue(ScriptedResponse::withStatus(200, huge));
-    auto tooLarge = fetch(server.baseUrl());
-    ASSERT_TRUE(tooLarge && std::holds_alternative<RequestFailure>(*tooLarge));
-    EXPECT_EQ(std::get<RequestFailure>(*tooLarge).aiError(), AIError::modelListTooLarge());
-
-    ScriptedResponse bomb = ScriptedResponse::withStatus(200, gzipBomb(" ", 64 * 1024 * 1024));
-    bomb.header("Content-Encoding", "gzip");
-    server.enqueue(std::move(bomb));
-    auto inflated = fetch(server.baseUrl());
-    ASSERT_TRUE(inflated && std::holds_alternative<RequestFailure>(*inflated));
-    EXPECT_EQ(std::get<RequestFailure>(*inflated).kind(), RequestFailure::Kind::transport);
-    EXPECT_EQ(std::get<RequestFailure>(*inflated).localizedDescription(), "Decompression failed");
-}
-
-TEST_F(FetchModelsTest, DestroyingTheContextAbortsWithoutCompletion) {
-    server.enqueue(ScriptedResponse::eventStream().hold().send(R"({"data":[{"id":"late"}]})"));
-    bool completed = false;
-    auto context = std::make_unique<QObject>();
-    AIService::fetchModels(*network, server.baseUrl(), "sk-test", context.get(), [&](const ModelListResult&) { completed = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
-    context.reset();
-    server.release();
-    // A later fetch completing shows the event loop went on past the first one's answer.
-    server.enqueue(ScriptedResponse::withStatus(200, R"({"data":[]})"));
-    EXPECT_TRUE(fetch(server.baseUrl()));
-    EXPECT_FALSE(completed);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "assistant/panel/PanelSession.h"
 
 #include "assistant/chat/AIService.h"
+#include "assistant/panel/ChatRequestSender.h"
 #include "assistant/settings/SettingsManager.h"
 #include "tests/support/platform/InMemoryDefaultsStore.h"
 #include "tests/support/platform/InMemoryKeychainStore.h"
@@ -29,7 +30,7 @@ protected:
 
     std::unique_ptr<PanelSession> makeSession(const QString& text = "selected") {
         return std::make_unique<PanelSession>(QUuid::createUuid(), text,
-                                              std::make_unique<AIService>(network, settings));
+                                              std::make_unique<AIService>(network));
     }
 
     LoopbackHttpServer server;
@@ -41,7 +42,7 @@ protected:
 
 TEST_F(PanelSessionTest, StartsOnTheUnpinnedPromptListWithoutWindow) {
     const QUuid id = QUuid::createUuid();
-    PanelSession session(id, "text", std::make_unique<AIService>(network, settings));
+    PanelSession session(id, "text", std::make_unique<AIService>(network));
     EXPECT_EQ(session.id(), id);
     EXPECT_EQ(session.selectedText(), "text");
     EXPECT_EQ(session.phase(), PanelPhase::promptList);
@@ -77,7 +78,7 @@ TEST_F(PanelSessionTest, ClosingStopsAStreamingRequestSilentlyAndOnlyOnce) {
                        .done());
     auto session = makeSession();
     AIService& client = session->aiService();
-    client.sendRequest({}, "question");
+    client.sendRequest(chatSettings(settings), {}, "question");
     ASSERT_TRUE(QTest::qWaitFor([&] { return client.responseText() == "first"; }, 15000));
 
     QSignalSpy loading(&client, &AIService::isLoadingChanged);

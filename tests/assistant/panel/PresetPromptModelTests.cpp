@@ -30,7 +30,7 @@ class PresetPromptModelTest : public ::testing::Test {
 protected:
     PresetPromptModelTest()
         : settings(defaults, keychain),
-          service(network, settings),
+          service(network),
           model("SELECTED", service, settings, [this](PanelPhase phase) {
               phases.append(phase);
               calls << (phase == PanelPhase::response ? "phase:response" : "phase:promptList");

@@ -158,7 +158,7 @@ TEST_F(ModelSelectionControllerTest, StaleResultsAreDroppedWhenCancellationDoesN
 
     held.calls[1].completion(QStringList{"new"});
     testing::internal::CaptureStdout();
-    held.calls[0].completion(RequestFailure(AIError::httpError(500, "old")));
+    held.calls[0].completion(ModelListFailure::httpStatus(500, "old"));
     held.calls[0].completion(QStringList{"old"});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a cancelled fetch logs nothing";
     EXPECT_EQ(controller.availableModels(), QStringList{"new"});
@@ -182,7 +182,7 @@ TEST_F(ModelSelectionControllerTest, EditingKeyOrURLInvalidatesAndIgnoresTheRunn
     EXPECT_TRUE(held.calls[1].context.isNull());
 
     held.calls[1].completion(QStringList{"late"});
-    held.calls[1].completion(RequestFailure(AIError::httpError(401, "late")));
+    held.calls[1].completion(ModelListFailure::httpStatus(401, "late"));
     EXPECT_TRUE(controller.availableModels().isEmpty());
     EXPECT_EQ(controller.fetchError(), std::nullopt);
     EXPECT_FALSE(controller.isFetchingModels());

@@ -33,7 +33,7 @@ protected:
     std::shared_ptr<FloatingPanelController> makeController() {
         auto session = std::make_unique<assistant::PanelSession>(
             QUuid::createUuid(), "selected",
-            std::make_unique<assistant::AIService>(environment.network, environment.settings));
+            std::make_unique<assistant::AIService>(environment.network));
         return std::make_shared<FloatingPanelController>(
             std::move(session), assistant::PanelPreferencesStore(environment.defaults), assistant::PanelGeometryService{},
             environment.screens, environment.settings, [this](const QUuid& id) { closed.append(id); });
@@ -242,7 +242,7 @@ TEST_F(FloatingPanelControllerTest, ClosingTwiceTellsTheOwnerOnce) {
 TEST_F(FloatingPanelControllerTest, OwnerMayDropTheControllerFromItsCloseHandler) {
     auto session = std::make_unique<assistant::PanelSession>(
         QUuid::createUuid(), "selected",
-        std::make_unique<assistant::AIService>(environment.network, environment.settings));
+        std::make_unique<assistant::AIService>(environment.network));
     std::shared_ptr<FloatingPanelController> owner;
     int closes = 0;
     owner = std::make_shared<FloatingPanelController>(

@@ -65,7 +65,7 @@ QList<CustomPrompt> prompts(int count) {
 
 class PresetPromptViewTest : public ::testing::Test {
 protected:
-    PresetPromptViewTest() : settings(defaults, keychain), service(network, settings) {
+    PresetPromptViewTest() : settings(defaults, keychain), service(network) {
         network.setProxy(QNetworkProxy::NoProxy);
         settings.setApiBaseURL(server.baseUrl());
         settings.setApiKey("sk-test");
@@ -222,7 +222,7 @@ TEST_F(PresetPromptViewTest, DigitKeysPickPromptsOfThisWindowOnly) {
     server.enqueue(ScriptedResponse::eventStream().done());
     makeView();
     assistant::SettingsManager& sameSettings = settings;
-    AIService otherService(network, sameSettings);
+    AIService otherService(network);
     PresetPromptView other("OTHER", otherService, sameSettings, PinState::unpinned, nullptr);
     other.resize(210, 244);
     other.show();

@@ -1,0 +1,34 @@
+// How a finished transfer went as far as the network can tell, before a client reads what its status
+// and body mean: the one reading of a reply's failures the chat, model-list and account clients share.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QNetworkReply;
+
+namespace assistant::http {
+
+struct TransferEnd {
+    enum class Kind {
+        timedOut,    // no progress for the transfer time-out
+        failed,      // the network failed: refused, unreachable, closed, TLS, proxy
+        noResponse,  // no HTTP status arrived
+        response,    // an HTTP status arrived
+    };
+
+    Kind kind;
+    /// The HTTP status of a `response`; 0 otherwise.
+    int status = 0;
+    /// Qt's description of the reply's error (see errorDescription), when it has one: always for
+    /// `failed`; for `noResponse` and `response`, a failure past the network (a protocol error, a
+    /// body that broke on its way, an error Qt derives from the status). Never for `timedOut`.
+    std::optional<QString> error;
+};
+
+/// The end of a finished (or aborted) reply. Timeouts come before other network failures, and those
+/// before the status.
+TransferEnd transferEnd(const QNetworkReply& reply);
+
+}  // namespace assistant::http

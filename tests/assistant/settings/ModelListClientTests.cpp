@@ -1,0 +1,152 @@
+#include "assistant/settings/ModelListClient.h"
+
+#include "assistant/network/NetworkSession.h"
+#include "tests/support/GzipBomb.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QNetworkAccessManager>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace assistant {
+namespace {
+
+using testsupport::gzipBomb;
+using testsupport::LoopbackHttpServer;
+using testsupport::RecordedRequest;
+using testsupport::ScriptedResponse;
+
+constexpr int kWaitMSecs = 15000;
+
+class ModelListClientTest : public ::testing::Test {
+protected:
+    const std::unique_ptr<QNetworkAccessManager> network = makeDirectSession();
+
+    std::optional<ModelListResult> fetch(const QString& base, const QString& key = "sk-test") {
+        std::optional<ModelListResult> result;
+        QObject context;
+        ModelListClient(*network).fetch(base, key, &context, [&](const ModelListResult& r) { result = r; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWaitMSecs));
+        return result;
+    }
+
+    LoopbackHttpServer server;
+};
+
+TEST_F(ModelListClientTest, ListsTheIdsSortedCaseSensitively) {
+    server.route("/v1/models",
+                 ScriptedResponse::withStatus(
+                     200, R"({"data":[{"id":"b"},{"id":"A"},{"id":"a"},{"name":"x"},{"id":3},{"id":"a"}]})"));
+    auto result = fetch(server.baseUrl() + "/v1/");
+    ASSERT_TRUE(result && std::holds_alternative<QStringList>(*result));
+    EXPECT_EQ(std::get<QStringList>(*result), (QStringList{"A", "a", "a", "b"}));
+    const RecordedRequest request = server.requests().back();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.target, "/v1/models");
+    EXPECT_EQ(request.header("Authorization"), "Bearer sk-test");
+}
+
+TEST_F(ModelListClientTest, OddBodiesAndErrorStatuses) {
+    struct Case {
+        int status;
+        QByteArray body;
+        std::optional<QStringList> models;  // else the failure's text
+        QString failure;
+    };
+    const Case cases[] = {
+        {200, R"({"object":"list"})", QStringList{}, {}},
+        {200, R"({"data":"none"})", QStringList{}, {}},
+        {200, R"({"data":[{"id":"a"},7]})", QStringList{}, {}},
+        {200, R"([{"id":"a"}])", QStringList{}, {}},
+        {401, R"({"error":{"message":"Invalid key"}})", std::nullopt, "HTTP 401: Invalid key"},
+        {500, R"({"error":"boom"})", std::nullopt, "HTTP 500: Request failed"},
+        {502, "<html>bad gateway</html>", std::nullopt, "HTTP 502: Request failed"},
+    };
+    for (const Case& c : cases) {
+        server.enqueue(ScriptedResponse::withStatus(c.status, c.body));
+        auto result = fetch(server.baseUrl());
+        ASSERT_TRUE(result);
+        if (c.models) {
+            ASSERT_TRUE(std::holds_alternative<QStringList>(*result)) << c.body.constData();
+            EXPECT_EQ(std::get<QStringList>(*result), *c.models);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<ModelListFailure>(*result)) << c.body.constData();
+            EXPECT_EQ(std::get<ModelListFailure>(*result).localizedDescription(), c.failure);
+        }
+    }
+}
+
+TEST_F(ModelListClientTest, FailuresBeforeAndAfterTheTransfer) {
+    server.enqueue(ScriptedResponse::withStatus(200, "not json"));
+    auto notJson = fetch(server.baseUrl());
+    ASSERT_TRUE(notJson && std::holds_alternative<ModelListFailure>(*notJson));
+    EXPECT_EQ(std::get<ModelListFailure>(*notJson).kind(), ModelListFailure::Kind::decoding);
+
+    auto badBase = fetch("not a url");
+    ASSERT_TRUE(badBase && std::holds_alternative<ModelListFailure>(*badBase));
+    EXPECT_EQ(std::get<ModelListFailure>(*badBase),
+              ModelListFailure::settingsProblem(openai::SettingsProblem::invalidBaseURL));
+
+    auto badKey = fetch(server.baseUrl(), "sk\nx");
+    ASSERT_TRUE(badKey && std::holds_alternative<ModelListFailure>(*badKey));
+    EXPECT_EQ(std::get<ModelListFailure>(*badKey),
+              ModelListFailure::settingsProblem(openai::SettingsProblem::invalidAPIKey));
+    EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST_F(ModelListClientTest, BodiesPastTheirCapOrFailingOnTheWayAreNoList) {
+    QByteArray huge = R"({"data":[)";
+    while (huge.size() <= ModelListClient::kMaxListBytes) huge += R"({"id":"model"},)";
+    huge += R"({"id":"last"}]})";
+    server.enqueue(ScriptedResponse::withStatus(200, huge));
+    auto tooLarge = fetch(server.baseUrl());
+    ASSERT_TRUE(tooLarge && std::holds_alternative<ModelListFailure>(*tooLarge));
+    EXPECT_EQ(std::get<ModelListFailure>(*tooLarge), ModelListFailure::tooLarge());
+
+    ScriptedResponse bomb = ScriptedResponse::withStatus(200, gzipBomb(" ", 64 * 1024 * 1024));
+    bomb.header("Content-Encoding", "gzip");
+    server.enqueue(std::move(bomb));
+    auto inflated = fetch(server.baseUrl());
+    ASSERT_TRUE(inflated && std::holds_alternative<ModelListFailure>(*inflated));
+    EXPECT_EQ(std::get<ModelListFailure>(*inflated).kind(), ModelListFailure::Kind::transport);
+    EXPECT_EQ(std::get<ModelListFailure>(*inflated).localizedDescription(), "Decompression failed");
+}
+
+TEST_F(ModelListClientTest, DestroyingTheContextAbortsWithoutCompletion) {
+    server.enqueue(ScriptedResponse::eventStream().hold().send(R"({"data":[{"id":"late"}]})"));
+    bool completed = false;
+    auto context = std::make_unique<QObject>();
+    ModelListClient(*network).fetch(server.baseUrl(), "sk-test", context.get(),
+                                    [&](const ModelListResult&) { completed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
+    context.reset();
+    server.release();
+    // A later fetch completing shows the event loop went on past the first one's answer.
+    server.enqueue(ScriptedResponse::withStatus(200, R"({"data":[]})"));
+    EXPECT_TRUE(fetch(server.baseUrl()));
+    EXPECT_FALSE(completed);
+}
+
+TEST(ModelListFailure, TellsTheUserWhatWentWrong) {
+    struct Case {
+        ModelListFailure failure;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ModelListFailure::httpStatus(401, "Invalid key"), "HTTP 401: Invalid key"},
+        {ModelListFailure::settingsProblem(openai::SettingsProblem::invalidBaseURL),
+         "API Base URL 不是有效的网址，请在设置中检查。"},
+        {ModelListFailure::settingsProblem(openai::SettingsProblem::unsupportedURLScheme),
+         "API Base URL 必须以 http:// 或 https:// 开头。"},
+        {ModelListFailure::settingsProblem(openai::SettingsProblem::invalidAPIKey),
+         "API Key 含有换行等控制字符，请在设置中重新填写。"},
+        {ModelListFailure::tooLarge(), "模型列表超过 16 MiB 的上限，未能读取。"},
+        {ModelListFailure::transport("Connection refused"), "Connection refused"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.failure.localizedDescription(), QString::fromUtf8(c.text)) << c.text;
+}
+
+}  // namespace
+}  // namespace assistant
