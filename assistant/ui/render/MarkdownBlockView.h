@@ -71,6 +71,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void textBlocksLaidOutFurther(const std::vector<int>& indexes) override;
 
 private:
     struct Node;

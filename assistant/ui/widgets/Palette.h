@@ -12,4 +12,9 @@ inline QColor rgba(int red, int green, int blue, double opacity = 1.0) {
     return colour;
 }
 
+/// The background of selected text.
+inline QColor selectionColour() {
+    return rgba(64, 156, 255, 0.35);
+}
+
 }  // namespace ui

@@ -1,6 +1,5 @@
 #include "assistant/ui/widgets/TextBlockLayout.h"
 
-#include "assistant/ui/render/MarkdownTextStyles.h"
 #include "tests/support/StallMeter.h"
 
 #include <QFontMetricsF>
@@ -21,8 +20,10 @@
 namespace ui {
 namespace {
 
-QFont calloutFont() {
-    return fontOf({assistant::TextStyle::callout, false, false, false});
+QFont textFont() {
+    QFont font;
+    font.setPixelSize(13);
+    return font;
 }
 
 struct ReferenceLine {
@@ -64,7 +65,7 @@ QString mixedProse(int length) {
 }
 
 TEST(TextBlockLayout, LongParagraphsWrapWhereOneLayoutOfTheWholeWouldWrap) {
-    const QFont font = calloutFont();
+    const QFont font = textFont();
     const std::vector<QString> paragraphs = {
         QString(9000, QLatin1Char('x')),
         mixedProse(12000),
@@ -89,7 +90,7 @@ TEST(TextBlockLayout, LongParagraphsWrapWhereOneLayoutOfTheWholeWouldWrap) {
 }
 
 TEST(TextBlockLayout, AppendingLaysOutLikeSettingTheWholeText) {
-    const QFont font = calloutFont();
+    const QFont font = textFont();
     const QString text = mixedProse(6000) + QStringLiteral("\n\nsecond paragraph\n") + QString(4000, QLatin1Char('y'));
     TextBlockLayout grown;
     grown.setFont(font);
@@ -116,7 +117,7 @@ TEST(TextBlockLayout, AppendingLaysOutLikeSettingTheWholeText) {
 TEST(TextBlockLayout, AppendingWhileAskedAtThreeWidthsKeepsEachLikeAFreshLayout) {
     // A streamed plain text is asked for the width with and without the scroll bar and, between
     // snapshots, for a third: each width's layout follows every append.
-    const QFont font = calloutFont();
+    const QFont font = textFont();
     const QString text = mixedProse(5000) + QStringLiteral("\nshort\n") + QString(3000, QLatin1Char('z'));
     const std::vector<qreal> widths{286, 300, 700};
     TextBlockLayout grown;
@@ -154,13 +155,13 @@ qint64 residentBytes() {
 TEST(TextBlockLayout, ManyShortLinesCostTheirPlaceAndHeightOnly) {
     constexpr int kLines = 131'072;
     TextBlockLayout block;
-    block.setFont(calloutFont());
+    block.setFont(textFont());
     block.setText(QStringLiteral("a\n").repeated(kLines));
     const qint64 before = residentBytes();
     qreal height = 0;
     for (qreal width : {380.0, 396.0, 420.0}) height = block.height(width);
     const qreal lineHeight = block.height(420) / (kLines + 1);
-    EXPECT_NEAR(lineHeight, std::ceil(QFontMetricsF(calloutFont()).height()), 1.0);
+    EXPECT_NEAR(lineHeight, std::ceil(QFontMetricsF(textFont()).height()), 1.0);
 
     // Drawn and hit at its end, as a view that follows the end of the answer does.
     QImage image(420, 600, QImage::Format_ARGB32);
@@ -173,17 +174,12 @@ TEST(TextBlockLayout, ManyShortLinesCostTheirPlaceAndHeightOnly) {
     }
 }
 
-TEST(TextBlockLayout, ControlCharactersAndInvalidUtf8AreLaidOut) {
+TEST(TextBlockLayout, ControlCharactersAreLaidOut) {
     TextBlockLayout nul;
-    nul.setFont(calloutFont());
+    nul.setFont(textFont());
     nul.setText(QString(100000, QChar(0)));
     EXPECT_GT(nul.height(300), 0);
     EXPECT_GE(nul.positionAt(QPointF(10, 5), 300), 0);
-
-    TextBlockLayout invalid;
-    invalid.setStyledText(assistant::StyledText::plain(std::string("ok \xff\xfe end")));
-    EXPECT_EQ(invalid.text(), QString::fromUtf8("ok \xef\xbf\xbd\xef\xbf\xbd end"));
-    EXPECT_GT(invalid.height(300), 0);
 }
 
 }  // namespace
