@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTextBoundaryFinder>
 #include <QTextOption>
 
@@ -115,6 +116,7 @@ void TextBlockLayout::paragraphsChanged(std::size_t index, bool appended) {
         laid.firstDirty = std::min(laid.firstDirty, index);
     }
     heights_.clear();
+    pieceLeft_ = kLayoutPiece;
 }
 
 void TextBlockLayout::addParagraphs(int from) {
@@ -158,6 +160,7 @@ void TextBlockLayout::forgetLayouts() {
         laid = WidthLayout{};
     }
     heights_.clear();
+    pieceLeft_ = kLayoutPiece;
 }
 
 bool TextBlockLayout::isLong(const Paragraph& paragraph) const {
@@ -354,10 +357,16 @@ TextBlockLayout::WidthLayout& TextBlockLayout::layOut(qreal width) const {
 
 void TextBlockLayout::layOutPiece(WidthLayout& laid) const {
     const std::size_t count = paragraphCount();
+    if (laid.tops.size() == count + 1 && pieceLeft_ <= Clock::duration::zero()) {
+        // The time for this piece is spent: the rest waits for the next.
+        return;
+    }
     // The paragraphs before the first that changed stand where they stood.
     laid.tops.resize(count + 1);
     laid.tops[0] = 0;
-    const Clock::time_point deadline = Clock::now() + kLayoutPiece;
+    const Clock::time_point started = Clock::now();
+    const Clock::time_point deadline = started + std::max(pieceLeft_, Clock::duration::zero());
+    const auto spend = qScopeGuard([&] { pieceLeft_ -= Clock::now() - started; });
     std::size_t index = laid.firstDirty;
     qreal top = laid.tops[index];
     bool done = true;
@@ -401,6 +410,7 @@ bool TextBlockLayout::isLayingOut() const {
 
 void TextBlockLayout::layOutFurther() const {
     if (isLayingOut()) {
+        pieceLeft_ = kLayoutPiece;
         layOut(layouts_[lastUsed_].width);
     }
 }

@@ -9,10 +9,11 @@
 // break costs no more than a megabyte of prose. Appending lays out again only the last line of the
 // old text onwards; drawing and hit testing touch only the lines they meet.
 //
-// A text that takes long to lay out is laid out a piece at a time: each call that needs the layout
-// goes on for a few milliseconds at most, and the part not laid out yet counts with an estimated
-// height and is not drawn. The owner calls `layOutFurther` once per turn of the event loop while
-// `isLayingOut`; once done, the layout is the one made in a single go.
+// A text that takes long to lay out is laid out a piece at a time: a change of the text, and each call
+// of `layOutFurther`, buys a few milliseconds of layout, shared by all that asks for it until the next;
+// the part not laid out yet counts with an estimated height and is not drawn. The owner calls
+// `layOutFurther` once per turn of the event loop while `isLayingOut`; once done, the layout is the
+// one made in a single go.
 #pragma once
 
 #include <QColor>
@@ -202,6 +203,9 @@ private:
     mutable std::size_t lastUsed_ = 0;
     /// Of the font: the widest printable ASCII character, and the height of a line of them.
     mutable std::optional<std::pair<qreal, qreal>> asciiMetrics_;
+    /// What is left of the time for the current piece of layout: renewed when the text changes and
+    /// by `layOutFurther`.
+    mutable std::chrono::steady_clock::duration pieceLeft_ = std::chrono::milliseconds(8);
     /// Heights already measured, by width (layouts ask for a few widths over and over).
     mutable std::vector<std::pair<qreal, qreal>> heights_;
 };
