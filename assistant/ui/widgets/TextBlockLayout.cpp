@@ -21,12 +21,12 @@ constexpr std::size_t kRememberedHeights = 4;
 constexpr int kLongParagraph = 2000;
 /// Line layouts of long paragraphs kept for drawing and hit testing.
 constexpr std::size_t kRememberedLines = 256;
-/// How long one piece of a layout goes on at most.
+/// How long one piece of a layout goes on, once it has laid out the characters below: a text of
+/// fewer is always laid out in one go, however slow the machine.
 constexpr std::chrono::milliseconds kLayoutPiece{8};
+constexpr qsizetype kCharactersPerPiece = 16 * 1024;
 /// Short paragraphs laid out between two looks at the clock.
 constexpr std::size_t kParagraphsPerClockCheck = 256;
-
-using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
@@ -204,21 +204,25 @@ std::unique_ptr<QTextLayout> TextBlockLayout::shortParagraphLayout(const Paragra
     return layout;
 }
 
-qreal TextBlockLayout::layOutParagraph(WidthLayout& laid, std::size_t index, Clock::time_point deadline,
-                                       bool* done) const {
+bool TextBlockLayout::Piece::over() const {
+    return characters >= kCharactersPerPiece && Clock::now() >= deadline;
+}
+
+qreal TextBlockLayout::layOutParagraph(WidthLayout& laid, std::size_t index, Piece& piece, bool* done) const {
     const Paragraph text = paragraph(index);
     *done = true;
     if (isLong(text)) {
         std::vector<Line>& lines = laid.longLines[index];
-        *done = layOutLongParagraph(text, lines, laid.width, deadline);
+        *done = layOutLongParagraph(text, lines, laid.width, piece);
         const qreal laidOut = lines.empty() ? 0 : lines.back().y + lines.back().height;
         if (*done) {
             return laidOut;
         }
-        const int rest = text.start + text.length - (lines.empty() ? text.start : lines.back().start + lines.back().length);
-        return laidOut + estimatedHeight(rest, laid.width);
+        const int reached = lines.empty() ? text.start : lines.back().start + lines.back().length;
+        return laidOut + estimatedHeight(text.start + text.length - reached, laid.width);
     }
     laid.longLines.erase(index);
+    piece.characters += text.length + 1;
     if (const std::optional<qreal> line = oneLineHeight(text, laid.width)) {
         return *line;
     }
@@ -294,14 +298,14 @@ const std::vector<TextBlockLayout::Line>* TextBlockLayout::longLinesOf(const Wid
 // reaches its end grows. This keeps breaking a line without spaces from costing the whole rest of
 // the token, as it would in one layout of the paragraph.
 bool TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, std::vector<Line>& lines, qreal width,
-                                          Clock::time_point deadline) const {
+                                          Piece& piece) const {
     const int end = paragraph.start + paragraph.length;
     int position = lines.empty() ? paragraph.start : lines.back().start + lines.back().length;
     qreal y = lines.empty() ? 0 : lines.back().y + lines.back().height;
     const qreal averageWidth = std::max<qreal>(1, QFontMetricsF(font_).averageCharWidth());
     const int firstWindow = static_cast<int>(std::clamp<qreal>(4 * width / averageWidth, 128, kLongParagraph));
     while (position < end) {
-        if (Clock::now() >= deadline) {
+        if (piece.over()) {
             return false;
         }
         int window = firstWindow;
@@ -309,6 +313,7 @@ bool TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, std::vecto
             const int length = std::min(window, end - position);
             const bool last = position + length == end;
             const std::unique_ptr<QTextLayout> layout = makeLayout(position, length);
+            piece.characters += length;
             std::vector<Line> found;
             layout->beginLayout();
             for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
@@ -365,20 +370,20 @@ void TextBlockLayout::layOutPiece(WidthLayout& laid) const {
     laid.tops.resize(count + 1);
     laid.tops[0] = 0;
     const Clock::time_point started = Clock::now();
-    const Clock::time_point deadline = started + std::max(pieceLeft_, Clock::duration::zero());
+    Piece piece{started + std::max(pieceLeft_, Clock::duration::zero())};
     const auto spend = qScopeGuard([&] { pieceLeft_ -= Clock::now() - started; });
     std::size_t index = laid.firstDirty;
     qreal top = laid.tops[index];
     bool done = true;
     while (index < count) {
-        const qreal height = layOutParagraph(laid, index, deadline, &done);
+        const qreal height = layOutParagraph(laid, index, piece, &done);
         top += height;
         laid.tops[index + 1] = top;
         if (!done) {
             break;
         }
         ++index;
-        if (index % kParagraphsPerClockCheck == 0 && Clock::now() >= deadline) {
+        if (index % kParagraphsPerClockCheck == 0 && piece.over()) {
             break;
         }
     }

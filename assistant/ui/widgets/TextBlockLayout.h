@@ -10,7 +10,8 @@
 // old text onwards; drawing and hit testing touch only the lines they meet.
 //
 // A text that takes long to lay out is laid out a piece at a time: a change of the text, and each call
-// of `layOutFurther`, buys a few milliseconds of layout, shared by all that asks for it until the next;
+// of `layOutFurther`, buys a few milliseconds of layout (and at least some tens of thousands of
+// characters, so a short text is always laid out whole), shared by all that asks for it until the next;
 // the part not laid out yet counts with an estimated height and is not drawn. The owner calls
 // `layOutFurther` once per turn of the event loop while `isLayingOut`; once done, the layout is the
 // one made in a single go.
@@ -134,17 +135,25 @@ private:
         bool complete(std::size_t paragraphs) const { return firstDirty >= paragraphs; }
     };
 
+    using Clock = std::chrono::steady_clock;
+    /// One piece of layout: until when it may go on, and how many characters it laid out.
+    struct Piece {
+        Clock::time_point deadline;
+        qsizetype characters = 0;
+
+        bool over() const;
+    };
+
     /// The text laid out for `width`, where it is not already.
     WidthLayout& layOut(qreal width) const;
     /// Lays out paragraphs from the first not laid out until the time for one piece is up.
     void layOutPiece(WidthLayout& laid) const;
-    /// The height of a paragraph laid out, or, for a long one, of its lines found before `deadline`
-    /// and an estimate of the rest; `done` tells which.
-    qreal layOutParagraph(WidthLayout& laid, std::size_t index, std::chrono::steady_clock::time_point deadline,
-                          bool* done) const;
-    /// Finds lines of a long paragraph after those found until `deadline`; whether it reached the end.
-    bool layOutLongParagraph(const Paragraph& paragraph, std::vector<Line>& lines, qreal width,
-                             std::chrono::steady_clock::time_point deadline) const;
+    /// The height of a paragraph laid out, or, for a long one, of its lines found before the piece
+    /// is over and an estimate of the rest; `done` tells which.
+    qreal layOutParagraph(WidthLayout& laid, std::size_t index, Piece& piece, bool* done) const;
+    /// Finds lines of a long paragraph after those found until the piece is over; whether it reached
+    /// the end.
+    bool layOutLongParagraph(const Paragraph& paragraph, std::vector<Line>& lines, qreal width, Piece& piece) const;
     /// The height of `length` characters laid out in `width`, estimated from the font's average
     /// character (at least a line).
     qreal estimatedHeight(int length, qreal width) const;
@@ -205,7 +214,7 @@ private:
     mutable std::optional<std::pair<qreal, qreal>> asciiMetrics_;
     /// What is left of the time for the current piece of layout: renewed when the text changes and
     /// by `layOutFurther`.
-    mutable std::chrono::steady_clock::duration pieceLeft_ = std::chrono::milliseconds(8);
+    mutable Clock::duration pieceLeft_ = std::chrono::milliseconds(8);
     /// Heights already measured, by width (layouts ask for a few widths over and over).
     mutable std::vector<std::pair<qreal, qreal>> heights_;
 };
