@@ -1,5 +1,6 @@
 #include "assistant/ui/widgets/TextBlockLayout.h"
 
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
 
 #include <QFontMetricsF>
@@ -11,11 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <vector>
-
-#include <unistd.h>
 
 namespace ui {
 namespace {
@@ -89,6 +87,36 @@ TEST(TextBlockLayout, LongParagraphsWrapWhereOneLayoutOfTheWholeWouldWrap) {
     }
 }
 
+// A token too long to lay out at once is laid out a piece at a time, each piece a short while; what
+// is not laid out yet is estimated and not drawn. Laid out to its end, it is what one layout of the
+// whole makes: the same lines, the same height, the same positions under a point.
+TEST(TextBlockLayout, ALongTokenLaidOutPieceByPieceEndsAsOneLayoutOfTheWhole) {
+    const QFont font = textFont();
+    QString token;
+    for (int i = 0; i < 60'000; ++i) token += QChar(u'A' + static_cast<char16_t>((i * 7 + i / 64) % 26));
+    constexpr qreal kWidth = 396;
+    TextBlockLayout block;
+    block.setFont(font);
+    block.setText(token);
+    const qreal first = block.height(kWidth);
+    EXPECT_GT(first, 0);
+    int pieces = 1;
+    while (block.isLayingOut()) {
+        ASSERT_LT(pieces, 100'000);
+        block.layOutFurther();
+        ++pieces;
+    }
+    const std::vector<ReferenceLine> lines = referenceLines(token, font, kWidth);
+    qreal total = 0;
+    for (const ReferenceLine& line : lines) total += line.height;
+    EXPECT_EQ(block.height(kWidth), std::ceil(total)) << pieces << " pieces";
+    for (std::size_t i = 0; i < lines.size(); i += 7) {
+        ASSERT_EQ(block.positionAt(QPointF(0, lines[i].y + lines[i].height / 2), kWidth), lines[i].start) << i;
+    }
+    const ReferenceLine& last = lines.back();
+    EXPECT_EQ(block.positionAt(QPointF(kWidth, last.y + last.height / 2), kWidth), token.size());
+}
+
 TEST(TextBlockLayout, AppendingLaysOutLikeSettingTheWholeText) {
     const QFont font = textFont();
     const QString text = mixedProse(6000) + QStringLiteral("\n\nsecond paragraph\n") + QString(4000, QLatin1Char('y'));
@@ -140,16 +168,6 @@ TEST(TextBlockLayout, AppendingWhileAskedAtThreeWidthsKeepsEachLikeAFreshLayout)
 }
 
 /// The process's resident memory now, in bytes.
-qint64 residentBytes() {
-    long long size = 0;
-    long long pages = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%lld %lld", &size, &pages) != 2) pages = 0;
-        std::fclose(statm);
-    }
-    return pages * ::sysconf(_SC_PAGESIZE);
-}
-
 // A line feed per character: each line keeps its place and height, not a layout of its own. Before,
 // 131,072 lines took 700 MB (a layout for each, at each of the widths asked for).
 TEST(TextBlockLayout, ManyShortLinesCostTheirPlaceAndHeightOnly) {
@@ -157,7 +175,7 @@ TEST(TextBlockLayout, ManyShortLinesCostTheirPlaceAndHeightOnly) {
     TextBlockLayout block;
     block.setFont(textFont());
     block.setText(QStringLiteral("a\n").repeated(kLines));
-    const qint64 before = residentBytes();
+    const long long before = testsupport::residentBytes();
     qreal height = 0;
     for (qreal width : {380.0, 396.0, 420.0}) height = block.height(width);
     const qreal lineHeight = block.height(420) / (kLines + 1);
@@ -170,7 +188,7 @@ TEST(TextBlockLayout, ManyShortLinesCostTheirPlaceAndHeightOnly) {
     painter.end();
     EXPECT_EQ(block.positionAt(QPointF(1, height - lineHeight * 1.5), 420), 2 * kLines - 2);
     if (!testsupport::kSanitizedBuild) {
-        EXPECT_LT(residentBytes() - before, 64 * 1024 * 1024);
+        EXPECT_LT(testsupport::residentBytes() - before, 64 * 1024 * 1024);
     }
 }
 
