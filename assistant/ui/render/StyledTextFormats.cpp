@@ -11,9 +11,7 @@ namespace {
 
 using assistant::InlinePresentationIntent;
 
-QString qString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString qString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QTextCharFormat formatOf(const assistant::StyledRun& run) {
     QTextCharFormat format;

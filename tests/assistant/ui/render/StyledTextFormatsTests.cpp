@@ -24,8 +24,7 @@ TEST(StyledTextFormats, EachIntentGetsItsFormatOverItsRunOnly) {
          [](const QTextCharFormat& format) { return format.fontWeight() == QFont::Bold; }},
         {InlinePresentationIntent::emphasized, [](const QTextCharFormat& format) { return format.fontItalic(); }},
         {InlinePresentationIntent::code, [](const QTextCharFormat& format) { return format.fontFixedPitch(); }},
-        {InlinePresentationIntent::strikethrough,
-         [](const QTextCharFormat& format) { return format.fontStrikeOut(); }},
+        {InlinePresentationIntent::strikethrough, [](const QTextCharFormat& format) { return format.fontStrikeOut(); }},
     };
     for (const Case& c : cases) {
         StyledText text;
