@@ -136,6 +136,7 @@ TextBlockLayout::Paragraph TextBlockLayout::paragraph(std::size_t index) const {
 void TextBlockLayout::setFont(const QFont& font) {
     font_ = font;
     asciiMetrics_.reset();
+    lineMetrics_.reset();
     updateTabStops();
     forgetLayouts();
 }
@@ -232,9 +233,13 @@ qreal TextBlockLayout::layOutParagraph(WidthLayout& laid, std::size_t index, Pie
 }
 
 qreal TextBlockLayout::estimatedHeight(int length, qreal width) const {
-    const QFontMetricsF metrics(font_);
-    const qreal perLine = std::max<qreal>(1, std::floor(width / std::max<qreal>(1, metrics.averageCharWidth())));
-    return std::max<qreal>(1, std::ceil(length / perLine)) * metrics.height();
+    if (!lineMetrics_) {
+        const QFontMetricsF metrics(font_);
+        lineMetrics_.emplace(std::max<qreal>(1, metrics.averageCharWidth()), metrics.height());
+    }
+    const auto [averageWidth, lineHeight] = *lineMetrics_;
+    const qreal perLine = std::max<qreal>(1, std::floor(width / averageWidth));
+    return std::max<qreal>(1, std::ceil(length / perLine)) * lineHeight;
 }
 
 std::optional<qreal> TextBlockLayout::oneLineHeight(const Paragraph& paragraph, qreal width) const {
@@ -399,11 +404,10 @@ void TextBlockLayout::layOutPiece(WidthLayout& laid) const {
         return;
     }
     // The rest stands where an estimate of its height puts it (a long paragraph cut short has its own
-    // estimate already).
+    // estimate already): one that looks at no character, as it is made again after every piece.
     for (std::size_t rest = done ? index : index + 1; rest < count; ++rest) {
-        const Paragraph text = paragraph(rest);
-        std::optional<qreal> height = oneLineHeight(text, laid.width);
-        top += height ? *height : estimatedHeight(text.length, laid.width);
+        const int length = (rest + 1 < count ? starts_[rest + 1] - 1 : static_cast<int>(text_.size())) - starts_[rest];
+        top += estimatedHeight(length, laid.width);
         laid.tops[rest + 1] = top;
     }
 }

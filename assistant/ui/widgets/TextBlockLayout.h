@@ -212,6 +212,8 @@ private:
     mutable std::size_t lastUsed_ = 0;
     /// Of the font: the widest printable ASCII character, and the height of a line of them.
     mutable std::optional<std::pair<qreal, qreal>> asciiMetrics_;
+    /// Of the font: the average character width and the height of a line, for estimates.
+    mutable std::optional<std::pair<qreal, qreal>> lineMetrics_;
     /// What is left of the time for the current piece of layout: renewed when the text changes and
     /// by `layOutFurther`.
     mutable Clock::duration pieceLeft_ = std::chrono::milliseconds(8);
