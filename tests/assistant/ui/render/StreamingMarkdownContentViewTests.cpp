@@ -377,7 +377,8 @@ TEST(StreamingMarkdownContentView, ALongTokenLaidOutInPiecesEndsAtItsExactHeight
 
 // 2,097,152 short lines: one paragraph of as many soft breaks. What the view keeps for them (the
 // render, the texts and their layouts at the widths a scroll area asks for) stays near the answer's
-// size: a few bytes a line, not the parsed document and a record of each line at each width.
+// size: some tens of bytes a line, not the parsed document (some hundreds) and a record of some tens
+// of bytes for each line at each width.
 TEST(StreamingMarkdownContentView, AFloodOfShortLinesCostsLittleMoreThanItsText) {
     constexpr int kLines = 2'097'152;
     const QString text = QStringLiteral("a\n").repeated(kLines);
