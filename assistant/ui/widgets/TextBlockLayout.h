@@ -10,8 +10,8 @@
 // old text onwards; drawing and hit testing touch only the lines they meet.
 //
 // A text that takes long to lay out is laid out a piece at a time: a change of the text, and each call
-// of `layOutFurther`, buys a few milliseconds of layout (and at least some tens of thousands of
-// characters, so a short text is always laid out whole), shared by all that asks for it until the next;
+// of `layOutFurther`, buys a few milliseconds of layout (and at least 16,384 characters, so a short
+// text is always laid out whole), shared by all that asks for it until the next;
 // the part not laid out yet counts with an estimated height and is not drawn. The owner calls
 // `layOutFurther` once per turn of the event loop while `isLayingOut`; once done, the layout is the
 // one made in a single go.
