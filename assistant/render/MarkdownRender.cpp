@@ -2,14 +2,21 @@
 
 #include "assistant/render/MarkdownBlockRenderer.h"
 
+#include "Markdown/Base/Document.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace assistant {
 
 std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source) {
-    auto render = std::make_shared<MarkdownRender>(MarkdownRender{markdown::Document::parsing(source), {}});
-    std::vector<MarkdownElement> elements = MarkdownBlockRenderer::blockElements(render->document, source);
+    auto render = std::make_shared<MarkdownRender>();
+    std::vector<MarkdownElement> elements;
+    {
+        const markdown::Document document = markdown::Document::parsing(source);
+        render->topLevelBlockCount = document.childCount();
+        elements = MarkdownBlockRenderer::blockElements(document, source);
+    }
     render->blocks.reserve(elements.size());
     for (MarkdownElement& element : elements) {
         render->blocks.push_back(std::make_shared<const MarkdownElement>(std::move(element)));

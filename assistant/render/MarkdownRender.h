@@ -1,11 +1,11 @@
-// One parse of an answer and its drawing: the document and the element tree of each of its blocks,
-// made on the render store's worker so the main thread only shows them.
+// One parse of an answer and its drawing: the element tree of each of its blocks, made on the render
+// store's worker so the main thread only shows them. The document is dropped once they are built: a
+// render lives as long as it is shown, and its elements hold all the view needs.
 #pragma once
 
 #include "assistant/render/MarkdownElement.h"
 
-#include "Markdown/Base/Document.h"
-
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -13,7 +13,8 @@
 namespace assistant {
 
 struct MarkdownRender {
-    markdown::Document document;
+    /// The number of top-level blocks of the parsed document.
+    int64_t topLevelBlockCount = 0;
     /// The element of each top-level block, then one per footnote definition line of the source.
     /// Immutable and shared: a block that two renders draw alike is the same object in both.
     std::vector<std::shared_ptr<const MarkdownElement>> blocks;

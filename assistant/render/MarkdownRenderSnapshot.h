@@ -26,7 +26,7 @@ struct MarkdownRenderSnapshot {
     /// True for the render scheduled by `finish`.
     bool isFinal = false;
     MarkdownPresentationMode presentationMode = MarkdownPresentationMode::markdown;
-    /// The parsed document and its blocks, ready to be shown; the store's snapshots always carry it
+    /// The blocks of the parsed document, ready to be shown; the store's snapshots always carry it
     /// (the empty one excepted). Not part of a snapshot's value.
     std::shared_ptr<const MarkdownRender> render;
 

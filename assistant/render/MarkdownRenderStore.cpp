@@ -246,7 +246,7 @@ MarkdownRenderSnapshot MarkdownRenderStore::defaultParser(const QString& text, b
     std::shared_ptr<const MarkdownRender> render = MarkdownRender::of(utf8);
     return MarkdownRenderSnapshot{
         .source = text,
-        .topLevelBlockCount = render->document.childCount(),
+        .topLevelBlockCount = render->topLevelBlockCount,
         .isFinal = isFinal,
         .presentationMode = MarkdownStreamingFallbackPolicy::presentationMode(utf8, isFinal),
         .render = std::move(render),

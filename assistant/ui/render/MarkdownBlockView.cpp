@@ -4,6 +4,7 @@
 #include "assistant/ui/render/BlockLayoutModel.h"
 #include "assistant/ui/render/MarkdownCodeBlockView.h"
 #include "assistant/ui/render/MarkdownTextStyles.h"
+#include "assistant/ui/render/StyledTextFormats.h"
 #include "assistant/ui/widgets/Palette.h"
 
 #include <QDesktopServices>
@@ -222,7 +223,7 @@ void MarkdownBlockView::updateInPlace(Block& block, std::shared_ptr<const assist
         const auto [node, next] = pending.back();
         pending.pop_back();
         if (const auto* text = next->as<assistant::TextElement>()) {
-            block.texts[static_cast<std::size_t>(node->index)]->setStyledText(text->text);
+            setStyledText(*block.texts[static_cast<std::size_t>(node->index)], text->text);
         } else if (const auto* code = next->as<assistant::CodeBlockElement>()) {
             block.codeBlocks[static_cast<std::size_t>(node->index)]->setCode(qString(code->code));
         } else if (const auto* stack = next->as<assistant::StackElement>()) {
@@ -289,7 +290,7 @@ MarkdownBlockView::Node MarkdownBlockView::buildNode(Block& block, const assista
     if (const auto* text = element.as<assistant::TextElement>()) {
         auto layout = std::make_unique<TextBlockLayout>();
         layout->setFont(fontFor(text->font));
-        layout->setStyledText(text->text);
+        setStyledText(*layout, text->text);
         const QColor color = text->color ? colorOf(*text->color) : defaultTextColor;
         layout->setColor(text->secondary ? secondary(color) : color);
         layout->setSelectable(text->selectable);
@@ -550,6 +551,20 @@ void MarkdownBlockView::scrolled() {
 void MarkdownBlockView::showEvent(QShowEvent* event) {
     TextSurface::showEvent(event);
     findScrollArea();
+}
+
+void MarkdownBlockView::textBlocksLaidOutFurther(const std::vector<int>& indexes) {
+    // Their blocks take their new heights when they are laid out next.
+    for (int index : indexes) {
+        const Block* laidOut = texts_[static_cast<std::size_t>(index)].first;
+        for (const std::unique_ptr<Block>& block : blocks_) {
+            if (block.get() == laidOut) {
+                block->placedWidth = -1;
+            }
+        }
+    }
+    topsValid_ = false;
+    TextSurface::textBlocksLaidOutFurther(indexes);
 }
 
 void MarkdownBlockView::placeCodeBlocks() {

@@ -57,6 +57,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void textBlocksLaidOutFurther(const std::vector<int>& indexes) override;
 
 private:
     /// A quote bar or a divider line, where it is drawn in its block.

@@ -57,8 +57,4 @@ QColor linkColor() {
     return rgba(64, 156, 255);
 }
 
-QColor selectionColor() {
-    return rgba(64, 156, 255, 0.35);
-}
-
 }  // namespace ui

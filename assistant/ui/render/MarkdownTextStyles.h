@@ -21,7 +21,5 @@ QColor secondary(const QColor& color);
 QColor defaultTextColor();
 /// Links inside text.
 QColor linkColor();
-/// The background of selected text.
-QColor selectionColor();
 
 }  // namespace ui

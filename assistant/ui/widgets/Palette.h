@@ -25,4 +25,9 @@ inline QColor capsuleFill() { return rgba(255, 255, 255, 0.08); }
 inline QColor hairline() { return rgba(255, 255, 255, 0.14); }
 inline constexpr double kHairlineWidth = 0.5;
 
+/// The background of selected text.
+inline QColor selectionColour() {
+    return rgba(64, 156, 255, 0.35);
+}
+
 }  // namespace ui

@@ -1,10 +1,10 @@
 #include "assistant/ui/widgets/TextBlockLayout.h"
 
-#include "assistant/ui/render/MarkdownTextStyles.h"
+#include "assistant/ui/widgets/Palette.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTextBoundaryFinder>
 #include <QTextOption>
 
@@ -15,48 +15,24 @@ namespace ui {
 
 namespace {
 
-using assistant::InlinePresentationIntent;
-
 constexpr qreal kUnbounded = 1e7;
 constexpr std::size_t kRememberedHeights = 4;
 /// Paragraphs longer than this (in UTF-16 code units) are broken one line at a time.
 constexpr int kLongParagraph = 2000;
 /// Line layouts of long paragraphs kept for drawing and hit testing.
 constexpr std::size_t kRememberedLines = 256;
-
-QString qString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QTextCharFormat formatOf(const assistant::StyledRun& run) {
-    QTextCharFormat format;
-    if (contains(run.intent, InlinePresentationIntent::stronglyEmphasized)) {
-        format.setFontWeight(QFont::Bold);
-    }
-    if (contains(run.intent, InlinePresentationIntent::emphasized)) {
-        format.setFontItalic(true);
-    }
-    if (contains(run.intent, InlinePresentationIntent::code)) {
-        format.setFontFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
-        format.setFontFixedPitch(true);
-    }
-    if (contains(run.intent, InlinePresentationIntent::strikethrough)) {
-        format.setFontStrikeOut(true);
-    }
-    if (run.link) {
-        format.setAnchor(true);
-        format.setAnchorHref(qString(*run.link));
-        format.setForeground(linkColor());
-        format.setFontUnderline(true);
-    }
-    return format;
-}
+/// How long one piece of a layout goes on, once it has laid out the characters below: a text of
+/// fewer is always laid out in one go, however slow the machine.
+constexpr std::chrono::milliseconds kLayoutPiece{8};
+constexpr qsizetype kCharactersPerPiece = 16 * 1024;
+/// Short paragraphs laid out between two looks at the clock.
+constexpr std::size_t kParagraphsPerClockCheck = 256;
 
 }  // namespace
 
-TextBlockLayout::TextBlockLayout() : color_(defaultTextColor()) {
+TextBlockLayout::TextBlockLayout() {
     option_.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    paragraphs_.push_back(Paragraph{});
+    starts_.push_back(0);
 }
 
 void TextBlockLayout::setText(const QString& text, const QList<QTextLayout::FormatRange>& formats) {
@@ -67,10 +43,12 @@ void TextBlockLayout::setText(const QString& text, const QList<QTextLayout::Form
         if (common > 0) {
             if (common < text_.size()) {
                 const std::size_t kept = paragraphAt(static_cast<int>(common));
-                paragraphs_.resize(kept + 1);
+                starts_.resize(kept + 1);
                 text_.truncate(common);
-                paragraphs_[kept].length = static_cast<int>(common) - paragraphs_[kept].start;
-                paragraphs_[kept].naturalWidth.reset();
+                if (naturalWidths_.size() > kept) {
+                    naturalWidths_.resize(kept + 1);
+                    naturalWidths_[kept] = -1;
+                }
                 paragraphsChanged(kept, false);
             }
             appendText(QStringView(text).sliced(common));
@@ -82,8 +60,7 @@ void TextBlockLayout::setText(const QString& text, const QList<QTextLayout::Form
     hasLinks_ = std::any_of(formats_.begin(), formats_.end(), [](const QTextLayout::FormatRange& range) {
         return range.format.isAnchor() && !range.format.anchorHref().isEmpty();
     });
-    paragraphs_.clear();
-    paragraphs_.push_back(Paragraph{});
+    starts_.assign(1, 0);
     addParagraphs(0);
     updateTabStops();
     forgetLayouts();
@@ -94,17 +71,20 @@ void TextBlockLayout::appendText(QStringView text) {
         return;
     }
     const int from = static_cast<int>(text_.size());
-    const std::size_t last = paragraphs_.size() - 1;
+    const std::size_t last = paragraphCount() - 1;
     text_.append(text);
-    Paragraph& grown = paragraphs_[last];
-    const qsizetype feed = text.indexOf(QLatin1Char('\n'));
-    if (grown.naturalWidth && isLong(grown) && feed != 0) {
-        // A long paragraph is as wide as its characters' average advances: add those it gained.
-        *grown.naturalWidth += (feed < 0 ? text.size() : feed) * QFontMetricsF(font_).averageCharWidth();
-    } else {
-        grown.naturalWidth.reset();
-    }
     addParagraphs(from);
+    if (naturalWidths_.size() > last) {
+        const qsizetype feed = text.indexOf(QLatin1Char('\n'));
+        qreal& grown = naturalWidths_[last];
+        if (grown >= 0 && isLong(paragraph(last)) && feed != 0) {
+            // A long paragraph is as wide as its characters' average advances: add those it gained.
+            grown += (feed < 0 ? text.size() : feed) * QFontMetricsF(font_).averageCharWidth();
+        } else {
+            grown = -1;
+        }
+        naturalWidths_.resize(paragraphCount(), -1);
+    }
     if (text.contains(QLatin1Char('\t')) && option_.tabStopDistance() <= 0) {
         updateTabStops();
         forgetLayouts();
@@ -118,9 +98,7 @@ void TextBlockLayout::paragraphsChanged(std::size_t index, bool appended) {
         if (laid.width < 0) {
             continue;
         }
-        laid.paragraphs.resize(paragraphs_.size());
-        if (index < laid.paragraphs.size()) {
-            laid.paragraphs[index].laidOut = false;
+        if (index < laid.tops.size()) {
             laid.paragraphLayouts.erase(laid.paragraphLayouts.lower_bound(index), laid.paragraphLayouts.end());
             laid.longLines.erase(laid.longLines.upper_bound(index), laid.longLines.end());
             const auto lines = laid.longLines.find(index);
@@ -138,45 +116,27 @@ void TextBlockLayout::paragraphsChanged(std::size_t index, bool appended) {
         laid.firstDirty = std::min(laid.firstDirty, index);
     }
     heights_.clear();
+    pieceLeft_ = kLayoutPiece;
 }
 
 void TextBlockLayout::addParagraphs(int from) {
     // The last paragraph runs on to the first line feed from `from`; every line feed starts one.
-    qsizetype at = text_.indexOf(QLatin1Char('\n'), from);
-    while (true) {
-        Paragraph& last = paragraphs_.back();
-        const qsizetype end = at < 0 ? text_.size() : at;
-        last.length = static_cast<int>(end) - last.start;
-        if (at < 0) {
-            return;
-        }
-        Paragraph next;
-        next.start = static_cast<int>(at) + 1;
-        paragraphs_.push_back(next);
-        at = text_.indexOf(QLatin1Char('\n'), at + 1);
+    for (qsizetype at = text_.indexOf(QLatin1Char('\n'), from); at >= 0;
+         at = text_.indexOf(QLatin1Char('\n'), at + 1)) {
+        starts_.push_back(static_cast<int>(at) + 1);
     }
 }
 
-void TextBlockLayout::setStyledText(const assistant::StyledText& text) {
-    QString string;
-    QList<QTextLayout::FormatRange> formats;
-    for (const assistant::StyledRun& run : text.runs) {
-        const QString piece = qString(run.text);
-        if (run.intent != InlinePresentationIntent::none || run.link) {
-            QTextLayout::FormatRange range;
-            range.start = static_cast<int>(string.size());
-            range.length = static_cast<int>(piece.size());
-            range.format = formatOf(run);
-            formats.append(range);
-        }
-        string += piece;
-    }
-    setText(string, formats);
+TextBlockLayout::Paragraph TextBlockLayout::paragraph(std::size_t index) const {
+    const int start = starts_[index];
+    const int end = index + 1 < starts_.size() ? starts_[index + 1] - 1 : static_cast<int>(text_.size());
+    return {start, end - start};
 }
 
 void TextBlockLayout::setFont(const QFont& font) {
     font_ = font;
     asciiMetrics_.reset();
+    lineMetrics_.reset();
     updateTabStops();
     forgetLayouts();
 }
@@ -196,13 +156,12 @@ void TextBlockLayout::setFillsWidth(bool fillsWidth, qreal minimumWidth, Qt::Ali
 }
 
 void TextBlockLayout::forgetLayouts() {
-    for (Paragraph& paragraph : paragraphs_) {
-        paragraph.naturalWidth.reset();
-    }
+    naturalWidths_.clear();
     for (WidthLayout& laid : layouts_) {
         laid = WidthLayout{};
     }
     heights_.clear();
+    pieceLeft_ = kLayoutPiece;
 }
 
 bool TextBlockLayout::isLong(const Paragraph& paragraph) const {
@@ -246,22 +205,41 @@ std::unique_ptr<QTextLayout> TextBlockLayout::shortParagraphLayout(const Paragra
     return layout;
 }
 
-void TextBlockLayout::layOutParagraph(WidthLayout& laid, std::size_t index) const {
-    const Paragraph& paragraph = paragraphs_[index];
-    ParagraphLayout& placed = laid.paragraphs[index];
-    if (isLong(paragraph)) {
-        layOutLongParagraph(paragraph, placed, laid.longLines[index], laid.width);
-        return;
+bool TextBlockLayout::Piece::over() const {
+    return characters >= kCharactersPerPiece && Clock::now() >= deadline;
+}
+
+qreal TextBlockLayout::layOutParagraph(WidthLayout& laid, std::size_t index, Piece& piece, bool* done) const {
+    const Paragraph text = paragraph(index);
+    *done = true;
+    if (isLong(text)) {
+        std::vector<Line>& lines = laid.longLines[index];
+        *done = layOutLongParagraph(text, lines, laid.width, piece);
+        const qreal laidOut = lines.empty() ? 0 : lines.back().y + lines.back().height;
+        if (*done) {
+            return laidOut;
+        }
+        const int reached = lines.empty() ? text.start : lines.back().start + lines.back().length;
+        return laidOut + estimatedHeight(text.start + text.length - reached, laid.width);
     }
     laid.longLines.erase(index);
-    qreal height = 0;
-    if (const std::optional<qreal> line = oneLineHeight(paragraph, laid.width)) {
-        height = *line;
-    } else {
-        shortParagraphLayout(paragraph, laid.width, &height);
+    piece.characters += text.length + 1;
+    if (const std::optional<qreal> line = oneLineHeight(text, laid.width)) {
+        return *line;
     }
-    placed.height = height;
-    placed.laidOut = true;
+    qreal height = 0;
+    shortParagraphLayout(text, laid.width, &height);
+    return height;
+}
+
+qreal TextBlockLayout::estimatedHeight(int length, qreal width) const {
+    if (!lineMetrics_) {
+        const QFontMetricsF metrics(font_);
+        lineMetrics_.emplace(std::max<qreal>(1, metrics.averageCharWidth()), metrics.height());
+    }
+    const auto [averageWidth, lineHeight] = *lineMetrics_;
+    const qreal perLine = std::max<qreal>(1, std::floor(width / averageWidth));
+    return std::max<qreal>(1, std::ceil(length / perLine)) * lineHeight;
 }
 
 std::optional<qreal> TextBlockLayout::oneLineHeight(const Paragraph& paragraph, qreal width) const {
@@ -308,7 +286,7 @@ const QTextLayout& TextBlockLayout::paragraphLayout(WidthLayout& laid, std::size
         laid.paragraphLayouts.clear();
     }
     qreal height = 0;
-    return *laid.paragraphLayouts.emplace(index, shortParagraphLayout(paragraphs_[index], laid.width, &height))
+    return *laid.paragraphLayouts.emplace(index, shortParagraphLayout(paragraph(index), laid.width, &height))
                 .first->second;
 }
 
@@ -324,19 +302,23 @@ const std::vector<TextBlockLayout::Line>* TextBlockLayout::longLinesOf(const Wid
 // but the one that reaches its end, and the next window starts there; a window whose first line
 // reaches its end grows. This keeps breaking a line without spaces from costing the whole rest of
 // the token, as it would in one layout of the paragraph.
-void TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, ParagraphLayout& laid, std::vector<Line>& lines,
-                                          qreal width) const {
+bool TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, std::vector<Line>& lines, qreal width,
+                                          Piece& piece) const {
     const int end = paragraph.start + paragraph.length;
     int position = lines.empty() ? paragraph.start : lines.back().start + lines.back().length;
     qreal y = lines.empty() ? 0 : lines.back().y + lines.back().height;
     const qreal averageWidth = std::max<qreal>(1, QFontMetricsF(font_).averageCharWidth());
     const int firstWindow = static_cast<int>(std::clamp<qreal>(4 * width / averageWidth, 128, kLongParagraph));
     while (position < end) {
+        if (piece.over()) {
+            return false;
+        }
         int window = firstWindow;
         while (true) {
             const int length = std::min(window, end - position);
             const bool last = position + length == end;
             const std::unique_ptr<QTextLayout> layout = makeLayout(position, length);
+            piece.characters += length;
             std::vector<Line> found;
             layout->beginLayout();
             for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
@@ -362,8 +344,7 @@ void TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, ParagraphL
             break;
         }
     }
-    laid.height = y;
-    laid.laidOut = true;
+    return true;
 }
 
 TextBlockLayout::WidthLayout& TextBlockLayout::layOut(qreal width) const {
@@ -378,30 +359,69 @@ TextBlockLayout::WidthLayout& TextBlockLayout::layOut(qreal width) const {
     usedAt_[use] = ++useClock_;
     lastUsed_ = use;
     WidthLayout& laid = layouts_[use];
-    laid.paragraphs.resize(paragraphs_.size());
-    if (laid.firstDirty >= paragraphs_.size()) {
-        return laid;
-    }
-    // The paragraphs before the first that changed stand where they stood.
-    const std::size_t first = laid.firstDirty;
-    qreal top = first == 0 ? 0 : laid.paragraphs[first - 1].top + laid.paragraphs[first - 1].height;
-    for (std::size_t i = first; i < paragraphs_.size(); ++i) {
-        ParagraphLayout& paragraph = laid.paragraphs[i];
-        if (!paragraph.laidOut) {
-            layOutParagraph(laid, i);
-        }
-        paragraph.top = top;
-        top += paragraph.height;
-    }
-    laid.firstDirty = paragraphs_.size();
-    laid.height = top;
-    if (std::none_of(heights_.begin(), heights_.end(), [&](const auto& entry) { return entry.first == width; })) {
-        if (heights_.size() == kRememberedHeights) {
-            heights_.erase(heights_.begin());
-        }
-        heights_.emplace_back(width, std::ceil(top));
+    if (!laid.complete(paragraphCount()) || laid.tops.size() != paragraphCount() + 1) {
+        layOutPiece(laid);
     }
     return laid;
+}
+
+void TextBlockLayout::layOutPiece(WidthLayout& laid) const {
+    const std::size_t count = paragraphCount();
+    if (laid.tops.size() == count + 1 && pieceLeft_ <= Clock::duration::zero()) {
+        // The time for this piece is spent: the rest waits for the next.
+        return;
+    }
+    // The paragraphs before the first that changed stand where they stood.
+    laid.tops.resize(count + 1);
+    laid.tops[0] = 0;
+    const Clock::time_point started = Clock::now();
+    Piece piece{started + std::max(pieceLeft_, Clock::duration::zero())};
+    const auto spend = qScopeGuard([&] { pieceLeft_ -= Clock::now() - started; });
+    std::size_t index = laid.firstDirty;
+    qreal top = laid.tops[index];
+    bool done = true;
+    while (index < count) {
+        const qreal height = layOutParagraph(laid, index, piece, &done);
+        top += height;
+        laid.tops[index + 1] = top;
+        if (!done) {
+            break;
+        }
+        ++index;
+        if (index % kParagraphsPerClockCheck == 0 && piece.over()) {
+            break;
+        }
+    }
+    laid.firstDirty = index;
+    if (index == count) {
+        if (std::none_of(heights_.begin(), heights_.end(),
+                         [&](const auto& entry) { return entry.first == laid.width; })) {
+            if (heights_.size() == kRememberedHeights) {
+                heights_.erase(heights_.begin());
+            }
+            heights_.emplace_back(laid.width, std::ceil(top));
+        }
+        return;
+    }
+    // The rest stands where an estimate of its height puts it (a long paragraph cut short has its own
+    // estimate already): one that looks at no character, as it is made again after every piece.
+    for (std::size_t rest = done ? index : index + 1; rest < count; ++rest) {
+        const int length = (rest + 1 < count ? starts_[rest + 1] - 1 : static_cast<int>(text_.size())) - starts_[rest];
+        top += estimatedHeight(length, laid.width);
+        laid.tops[rest + 1] = top;
+    }
+}
+
+bool TextBlockLayout::isLayingOut() const {
+    const WidthLayout& laid = layouts_[lastUsed_];
+    return laid.width > 0 && (!laid.complete(paragraphCount()) || laid.tops.size() != paragraphCount() + 1);
+}
+
+void TextBlockLayout::layOutFurther() const {
+    if (isLayingOut()) {
+        pieceLeft_ = kLayoutPiece;
+        layOut(layouts_[lastUsed_].width);
+    }
 }
 
 qreal TextBlockLayout::height(qreal width) const {
@@ -411,7 +431,7 @@ qreal TextBlockLayout::height(qreal width) const {
             return height;
         }
     }
-    return std::ceil(layOut(width).height);
+    return std::ceil(layOut(width).height());
 }
 
 qreal TextBlockLayout::currentHeight() const {
@@ -419,17 +439,22 @@ qreal TextBlockLayout::currentHeight() const {
     if (last > 0) {
         return height(last);
     }
-    return std::ceil(static_cast<qreal>(paragraphs_.size()) * QFontMetricsF(font_).height());
+    return std::ceil(static_cast<qreal>(paragraphCount()) * QFontMetricsF(font_).height());
 }
 
-qreal TextBlockLayout::paragraphNaturalWidth(Paragraph& paragraph) const {
-    if (!paragraph.naturalWidth) {
-        if (isLong(paragraph)) {
+qreal TextBlockLayout::paragraphNaturalWidth(std::size_t index) const {
+    if (naturalWidths_.size() != paragraphCount()) {
+        naturalWidths_.resize(paragraphCount(), -1);
+    }
+    qreal& natural = naturalWidths_[index];
+    if (natural < 0) {
+        const Paragraph text = paragraph(index);
+        if (isLong(text)) {
             // Unwrapped, a long paragraph is wider than any window: its characters' average advance
             // tells how much without shaping megabytes of text.
-            paragraph.naturalWidth = paragraph.length * QFontMetricsF(font_).averageCharWidth();
+            natural = text.length * QFontMetricsF(font_).averageCharWidth();
         } else {
-            const std::unique_ptr<QTextLayout> layout = makeLayout(paragraph.start, paragraph.length);
+            const std::unique_ptr<QTextLayout> layout = makeLayout(text.start, text.length);
             layout->beginLayout();
             qreal widest = 0;
             for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
@@ -437,16 +462,16 @@ qreal TextBlockLayout::paragraphNaturalWidth(Paragraph& paragraph) const {
                 widest = std::max(widest, line.naturalTextWidth());
             }
             layout->endLayout();
-            paragraph.naturalWidth = widest;
+            natural = widest;
         }
     }
-    return *paragraph.naturalWidth;
+    return natural;
 }
 
 qreal TextBlockLayout::naturalWidth() const {
     qreal widest = 0;
-    for (Paragraph& paragraph : paragraphs_) {
-        widest = std::max(widest, paragraphNaturalWidth(paragraph));
+    for (std::size_t index = 0; index < paragraphCount(); ++index) {
+        widest = std::max(widest, paragraphNaturalWidth(index));
     }
     return std::ceil(widest);
 }
@@ -498,7 +523,7 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
             QTextLayout::FormatRange selection;
             selection.start = begin - start;
             selection.length = end - begin;
-            selection.format.setBackground(selectionColor());
+            selection.format.setBackground(selectionColour());
             selections.append(selection);
         }
         return selections;
@@ -508,17 +533,22 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
     };
     // From the first paragraph the area meets to the last.
     std::size_t first = area.isNull() ? 0 : paragraphAtY(laid, area.top() - rect.top());
-    for (std::size_t index = first; index < paragraphs_.size(); ++index) {
-        const Paragraph& text = paragraphs_[index];
-        const ParagraphLayout& paragraph = laid.paragraphs[index];
-        if (!area.isNull() && rect.top() + paragraph.top >= area.bottom()) {
+    // What is not laid out yet is not drawn: only the lines of a long paragraph found so far.
+    const std::size_t drawn = std::min(laid.firstDirty + 1, paragraphCount());
+    for (std::size_t index = first; index < drawn; ++index) {
+        const Paragraph text = paragraph(index);
+        const qreal top = laid.tops[index];
+        if (!area.isNull() && rect.top() + top >= area.bottom()) {
             break;
         }
-        if (!meets(paragraph.top, paragraph.height)) {
+        if (!meets(top, laid.tops[index + 1] - top)) {
             continue;
         }
-        const QPointF origin = rect.topLeft() + QPointF(0, paragraph.top);
+        const QPointF origin = rect.topLeft() + QPointF(0, top);
         const std::vector<Line>* lines = longLinesOf(laid, index);
+        if (index == laid.firstDirty && !lines) {
+            break;
+        }
         if (!lines) {
             const QTextLayout& layout = paragraphLayout(laid, index);
             if (fillsWidth_) {
@@ -532,7 +562,7 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
             continue;
         }
         for (const Line& line : *lines) {
-            if (!meets(paragraph.top + line.y, line.height)) {
+            if (!meets(top + line.y, line.height)) {
                 continue;
             }
             lineLayout(laid, line).draw(&painter,
@@ -543,23 +573,21 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
 }
 
 std::size_t TextBlockLayout::paragraphAt(int position) const {
-    const auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), position,
-                                        [](int at, const Paragraph& paragraph) { return at < paragraph.start; });
-    return after == paragraphs_.begin() ? 0 : static_cast<std::size_t>(after - paragraphs_.begin()) - 1;
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), position);
+    return after == starts_.begin() ? 0 : static_cast<std::size_t>(after - starts_.begin()) - 1;
 }
 
 std::size_t TextBlockLayout::paragraphAtY(const WidthLayout& laid, qreal y) const {
-    const auto after = std::upper_bound(laid.paragraphs.begin(), laid.paragraphs.end(), y,
-                                        [](qreal at, const ParagraphLayout& paragraph) { return at < paragraph.top; });
-    return after == laid.paragraphs.begin() ? 0 : static_cast<std::size_t>(after - laid.paragraphs.begin()) - 1;
+    const auto end = laid.tops.begin() + static_cast<std::ptrdiff_t>(paragraphCount());
+    const auto after = std::upper_bound(laid.tops.begin(), end, y);
+    return after == laid.tops.begin() ? 0 : static_cast<std::size_t>(after - laid.tops.begin()) - 1;
 }
 
 int TextBlockLayout::positionIn(WidthLayout& laid, std::size_t index, QPointF point, bool onCharacter,
                                 bool* beside) const {
-    const Paragraph& text = paragraphs_[index];
-    const ParagraphLayout& paragraph = laid.paragraphs[index];
+    const Paragraph text = paragraph(index);
     const qreal width = laid.width;
-    const qreal y = point.y() - paragraph.top;
+    const qreal y = point.y() - laid.tops[index];
     const QTextLine::CursorPosition mode =
         onCharacter ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
     const auto within = [&](const QTextLine& line, qreal offset, int start) {
@@ -570,6 +598,13 @@ int TextBlockLayout::positionIn(WidthLayout& laid, std::size_t index, QPointF po
         return start + line.xToCursor(x, mode);
     };
     const std::vector<Line>* lines = longLinesOf(laid, index);
+    if (!lines && isLong(text)) {
+        // Not broken into lines yet.
+        if (beside) {
+            *beside = true;
+        }
+        return text.start;
+    }
     if (!lines) {
         const QTextLayout& layout = paragraphLayout(laid, index);
         for (int i = 0; i < layout.lineCount(); ++i) {
@@ -600,7 +635,7 @@ int TextBlockLayout::positionAt(const QPointF& point, qreal width) const {
     if (point.y() < 0 || text_.isEmpty()) {
         return 0;
     }
-    if (point.y() >= laid.height) {
+    if (point.y() >= laid.height()) {
         return static_cast<int>(text_.size());
     }
     return positionIn(laid, paragraphAtY(laid, point.y()), point, false, nullptr);
@@ -611,7 +646,7 @@ std::optional<QUrl> TextBlockLayout::linkAt(const QPointF& point, qreal width) c
         return std::nullopt;
     }
     WidthLayout& laid = layOut(width);
-    if (point.y() < 0 || point.y() >= laid.height) {
+    if (point.y() < 0 || point.y() >= laid.height()) {
         return std::nullopt;
     }
     bool beside = false;
@@ -630,7 +665,7 @@ std::optional<QUrl> TextBlockLayout::linkAt(const QPointF& point, qreal width) c
 
 std::pair<int, int> TextBlockLayout::wordAt(int position) const {
     // Words never cross a line feed: look only at the paragraph.
-    const Paragraph& paragraph = paragraphs_[paragraphAt(position)];
+    const Paragraph paragraph = this->paragraph(paragraphAt(position));
     const QString text = text_.mid(paragraph.start, paragraph.length);
     const int local = std::clamp(position - paragraph.start, 0, paragraph.length);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);

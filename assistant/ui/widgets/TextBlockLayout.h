@@ -3,14 +3,19 @@
 // link under a point, and knows its words. The text is never interpreted as rich text or HTML.
 //
 // Laying out costs time linear in the text's length, whatever it holds: each line feed starts a
-// paragraph of its own (which keeps only its place and height; its layout is made again when it is
-// drawn), and a long paragraph is broken one line at a time, each line found in a
-// window of the text just wider than a line, so a token of a megabyte without a break costs no more
-// than a megabyte of prose. Appending lays out again only the last line of the old text onwards;
-// drawing and hit testing touch only the lines they meet.
+// paragraph of its own (which keeps only where it starts and, for each width, where it stands; its
+// layout is made again when it is drawn), and a long paragraph is broken one line at a time, each
+// line found in a window of the text just wider than a line, so a token of a megabyte without a
+// break costs no more than a megabyte of prose. Appending lays out again only the last line of the
+// old text onwards; drawing and hit testing touch only the lines they meet.
+//
+// A text that takes long to lay out is laid out a piece at a time: a change of the text, and each call
+// of `layOutFurther`, buys a few milliseconds of layout (and at least 16,384 characters, so a short
+// text is always laid out whole), shared by all that asks for it until the next;
+// the part not laid out yet counts with an estimated height and is not drawn. The owner calls
+// `layOutFurther` once per turn of the event loop while `isLayingOut`; once done, the layout is the
+// one made in a single go.
 #pragma once
-
-#include "assistant/render/MarkdownElement.h"
 
 #include <QColor>
 #include <QFont>
@@ -23,6 +28,7 @@
 #include <QUrl>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -44,9 +50,6 @@ public:
     void setText(const QString& text, const QList<QTextLayout::FormatRange>& formats = {});
     /// Adds unformatted text at the end.
     void appendText(QStringView text);
-    /// Styled runs: emphasis in italics, strong emphasis in bold, code in the fixed-pitch family,
-    /// strikethrough struck out, links in the link colour and underlined.
-    void setStyledText(const assistant::StyledText& text);
     const QString& text() const { return text_; }
     const QList<QTextLayout::FormatRange>& formats() const { return formats_; }
     bool hasLinks() const { return hasLinks_; }
@@ -76,6 +79,10 @@ public:
     /// The height at the width laid out last, or, before any, of the lines when nothing wraps
     /// (measured without laying anything out).
     qreal currentHeight() const;
+    /// Whether the layout at the width laid out last is not complete yet.
+    bool isLayingOut() const;
+    /// Lays out a further piece at the width laid out last.
+    void layOutFurther() const;
 
     /// Draws the text in `rect`, with [selectionStart, selectionEnd) highlighted; only the lines that
     /// meet `area` (in the painter's coordinates, like `rect`) when it is given.
@@ -104,16 +111,6 @@ private:
     struct Paragraph {
         int start = 0;
         int length = 0;
-        std::optional<qreal> naturalWidth;
-    };
-    /// A paragraph laid out for one width: where it stands and how tall it is. Its layout is made
-    /// again when it is drawn or hit, so that a text of a million short lines keeps no million
-    /// layouts.
-    struct ParagraphLayout {
-        qreal top = 0;
-        qreal height = 0;
-        /// Laid out (for long paragraphs: up to the end of their lines).
-        bool laidOut = false;
     };
     /// The text laid out for one width. Three are kept, as a scroll area asks for the width with and
     /// without its scroll bar, again and again, and a layout that shows and hides the text between
@@ -121,23 +118,45 @@ private:
     /// again each time.
     struct WidthLayout {
         qreal width = -1;
-        std::vector<ParagraphLayout> paragraphs;
-        /// The first paragraph not laid out, or their count.
+        /// Where each paragraph starts, then the height of the whole: exact up to the first paragraph
+        /// not laid out (included), estimated after it.
+        std::vector<qreal> tops;
+        /// The first paragraph not laid out (for long paragraphs: up to the end of their lines), or
+        /// their count.
         std::size_t firstDirty = 0;
-        qreal height = 0;
         /// The lines of the long paragraphs, by paragraph.
         std::map<std::size_t, std::vector<Line>> longLines;
         /// Layouts of the lines of long paragraphs drawn or hit lately, by where they start.
         std::map<int, std::unique_ptr<QTextLayout>> lineLayouts;
         /// Layouts of short paragraphs drawn or hit lately, by paragraph.
         std::map<std::size_t, std::unique_ptr<QTextLayout>> paragraphLayouts;
+
+        qreal height() const { return tops.empty() ? 0 : tops.back(); }
+        bool complete(std::size_t paragraphs) const { return firstDirty >= paragraphs; }
+    };
+
+    using Clock = std::chrono::steady_clock;
+    /// One piece of layout: until when it may go on, and how many characters it laid out.
+    struct Piece {
+        Clock::time_point deadline;
+        qsizetype characters = 0;
+
+        bool over() const;
     };
 
     /// The text laid out for `width`, where it is not already.
     WidthLayout& layOut(qreal width) const;
-    void layOutParagraph(WidthLayout& laid, std::size_t index) const;
-    void layOutLongParagraph(const Paragraph& paragraph, ParagraphLayout& laid, std::vector<Line>& lines,
-                             qreal width) const;
+    /// Lays out paragraphs from the first not laid out until the time for one piece is up.
+    void layOutPiece(WidthLayout& laid) const;
+    /// The height of a paragraph laid out, or, for a long one, of its lines found before the piece
+    /// is over and an estimate of the rest; `done` tells which.
+    qreal layOutParagraph(WidthLayout& laid, std::size_t index, Piece& piece, bool* done) const;
+    /// Finds lines of a long paragraph after those found until the piece is over; whether it reached
+    /// the end.
+    bool layOutLongParagraph(const Paragraph& paragraph, std::vector<Line>& lines, qreal width, Piece& piece) const;
+    /// The height of `length` characters laid out in `width`, estimated from the font's average
+    /// character (at least a line).
+    qreal estimatedHeight(int length, qreal width) const;
     /// A short paragraph laid out in `width`, its lines stacked from 0; `height` is set to theirs.
     std::unique_ptr<QTextLayout> shortParagraphLayout(const Paragraph& paragraph, qreal width, qreal* height) const;
     /// The layout of a short paragraph for drawing and hit testing.
@@ -151,7 +170,9 @@ private:
     std::unique_ptr<QTextLayout> makeLayout(int start, int length) const;
     /// The layout of one line of a long paragraph, laid out as that line.
     const QTextLayout& lineLayout(WidthLayout& laid, const Line& line) const;
-    qreal paragraphNaturalWidth(Paragraph& paragraph) const;
+    qreal paragraphNaturalWidth(std::size_t index) const;
+    Paragraph paragraph(std::size_t index) const;
+    std::size_t paragraphCount() const { return starts_.size(); }
     /// The paragraph that holds a text position, or the last.
     std::size_t paragraphAt(int position) const;
     /// The paragraph a point of the laid-out block meets (the first above it, the last below it).
@@ -170,7 +191,7 @@ private:
     QString text_;
     QList<QTextLayout::FormatRange> formats_;
     QFont font_;
-    QColor color_;
+    QColor color_{Qt::black};
     bool selectable_ = true;
     bool fillsWidth_ = true;
     qreal minimumWidth_ = 0;
@@ -178,7 +199,10 @@ private:
     bool hasLinks_ = false;
     QTextOption option_;
 
-    mutable std::vector<Paragraph> paragraphs_;
+    /// Where each paragraph starts.
+    std::vector<int> starts_;
+    /// The unwrapped width of each paragraph measured so far (negative: not yet); empty until asked.
+    mutable std::vector<qreal> naturalWidths_;
     mutable std::array<WidthLayout, 3> layouts_;
     /// When each layout was used last, on the clock below (a new width takes the one used least
     /// recently).
@@ -188,6 +212,11 @@ private:
     mutable std::size_t lastUsed_ = 0;
     /// Of the font: the widest printable ASCII character, and the height of a line of them.
     mutable std::optional<std::pair<qreal, qreal>> asciiMetrics_;
+    /// Of the font: the average character width and the height of a line, for estimates.
+    mutable std::optional<std::pair<qreal, qreal>> lineMetrics_;
+    /// What is left of the time for the current piece of layout: renewed when the text changes and
+    /// by `layOutFurther`.
+    mutable Clock::duration pieceLeft_ = std::chrono::milliseconds(8);
     /// Heights already measured, by width (layouts ask for a few widths over and over).
     mutable std::vector<std::pair<qreal, qreal>> heights_;
 };

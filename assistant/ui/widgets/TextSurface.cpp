@@ -16,7 +16,9 @@ TextSurface::TextSurface(QWidget* parent) : QWidget(parent) {
 }
 
 void TextSurface::paintTextBlocks(QPainter& painter, const QRectF& area) const {
+    bool layingOut = false;
     for (int i = 0; i < textBlockCount(); ++i) {
+        layingOut = layingOut || textBlock(i).isLayingOut();
         const QRectF rect = textBlockRect(i);
         if (!rect.intersects(area)) {
             continue;
@@ -27,6 +29,30 @@ void TextSurface::paintTextBlocks(QPainter& painter, const QRectF& area) const {
             textBlock(i).draw(painter, rect, 0, 0, area);
         }
     }
+    if (layingOut && !layoutQueued_) {
+        layoutQueued_ = true;
+        auto* self = const_cast<TextSurface*>(this);
+        QMetaObject::invokeMethod(self, [self] { self->continueLayout(); }, Qt::QueuedConnection);
+    }
+}
+
+void TextSurface::continueLayout() {
+    layoutQueued_ = false;
+    std::vector<int> laidOut;
+    for (int i = 0; i < textBlockCount(); ++i) {
+        if (textBlock(i).isLayingOut()) {
+            textBlock(i).layOutFurther();
+            laidOut.push_back(i);
+        }
+    }
+    if (!laidOut.empty()) {
+        textBlocksLaidOutFurther(laidOut);
+    }
+}
+
+void TextSurface::textBlocksLaidOutFurther(const std::vector<int>&) {
+    updateGeometry();
+    update();
 }
 
 void TextSurface::textBlocksChanged() {

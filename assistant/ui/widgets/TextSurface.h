@@ -1,6 +1,7 @@
 // A widget that shows blocks of text at places of its own choosing and lets the user select within
 // one block at a time with the mouse, copy the selection with the copy shortcut, and activate links.
-// Subclasses say which blocks there are and where they stand.
+// Subclasses say which blocks there are and where they stand. A block that takes long to lay out is laid
+// out further once per turn of the event loop after it was drawn, until it is complete.
 #pragma once
 
 #include "assistant/ui/widgets/TextBlockLayout.h"
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 namespace ui {
 
@@ -43,6 +45,9 @@ protected:
     void paintTextBlocks(QPainter& painter, const QRectF& area) const;
     /// The subclass's blocks changed: forgets the selection.
     void textBlocksChanged();
+    /// These blocks were laid out further, and their heights may have changed: by default the widget
+    /// asks for its new size and is drawn again.
+    virtual void textBlocksLaidOutFurther(const std::vector<int>& indexes);
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -59,6 +64,8 @@ private:
     int positionIn(int index, const QPointF& point) const;
     void select(int index, int anchor, int position);
     void updateCursor(const QPointF& point);
+    /// Lays out further the blocks not laid out completely.
+    void continueLayout();
 
     /// The block that holds the selection (or was clicked last), or -1.
     int selectedBlock_ = -1;
@@ -67,6 +74,8 @@ private:
     int selectionEnd_ = 0;
     bool dragging_ = false;
     std::optional<QUrl> pressedLink_;
+    /// A turn of the event loop will lay blocks out further.
+    mutable bool layoutQueued_ = false;
 };
 
 }  // namespace ui

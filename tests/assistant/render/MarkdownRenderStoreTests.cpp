@@ -283,7 +283,7 @@ TEST(MarkdownRenderStore, ManyUpdatesShareOneWorkerAndTheFinalRenderFollowsTheLa
     const MarkdownRenderSnapshot& last = store.snapshot();
     EXPECT_EQ(last, (MarkdownRenderSnapshot{text, 1, true, markdown, {}}));
     ASSERT_NE(last.render, nullptr);
-    EXPECT_EQ(last.render->document.childCount(), 1);
+    EXPECT_EQ(last.render->topLevelBlockCount, 1);
     ASSERT_EQ(last.render->blocks.size(), 1u);
     EXPECT_EQ(rootChildren(*last.render->blocks[0]), 200u);
     EXPECT_LE(threadCount(), before + 1);

@@ -3,17 +3,27 @@
 #include "assistant/ui/render/MarkdownBlockView.h"
 #include "assistant/ui/render/MarkdownCodeBlockView.h"
 #include "assistant/ui/widgets/SelectableTextView.h"
+#include "tests/support/ResidentMemory.h"
+#include "tests/support/StallMeter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QImage>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace ui {
 namespace {
@@ -43,6 +53,53 @@ void layOutAt(QWidget& widget, int width) {
     widget.resize(width, widget.heightForWidth(width));
     widget.show();
     QApplication::processEvents();
+}
+
+/// The answer area of a panel: a scroll area whose content stacks the answer, kept at its end.
+struct AnswerArea {
+    QScrollArea area;
+    QWidget* content = new QWidget;
+    QVBoxLayout* stack = new QVBoxLayout(content);
+    StreamingMarkdownContentView* view =
+        new StreamingMarkdownContentView(assistant::MarkdownRenderSnapshot::empty(), QString());
+
+    AnswerArea() {
+        area.setWidgetResizable(true);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        stack->setContentsMargins(12, 0, 12, 0);
+        stack->addWidget(view);
+        stack->addStretch(1);
+        area.setWidget(content);
+        area.resize(420, 520);
+        area.show();
+        QApplication::processEvents();
+    }
+    void toEnd() { area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum()); }
+};
+
+/// One token of `length` UTF-16 units without a break.
+QString tokenOf(int length) {
+    QString token;
+    token.reserve(length);
+    for (int i = 0; i < length; ++i) token += QChar(u'A' + static_cast<char16_t>((i * 7 + i / 64) % 26));
+    return token;
+}
+
+/// The final snapshot of `text`, rendered as the store's worker renders it.
+MarkdownRenderSnapshot finalSnapshotOf(const QString& text) {
+    MarkdownRenderSnapshot snapshot;
+    snapshot.source = text;
+    snapshot.isFinal = true;
+    snapshot.render = assistant::MarkdownRender::of(text.toStdString());
+    snapshot.topLevelBlockCount = snapshot.render->topLevelBlockCount;
+    return snapshot;
+}
+
+/// Runs the event loop for `ms` milliseconds.
+void runEventLoop(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 /// Receives the links the answer hands to the system.
@@ -275,6 +332,92 @@ TEST(StreamingMarkdownContentView, DeeplyNestedAnswerRenders) {
         ASSERT_NE(view.blockView(), nullptr);
         EXPECT_TRUE(textsIn(*view.blockView()).contains("deep"));
         EXPECT_FALSE(view.grab().isNull());
+    }
+}
+
+// One token of 8,000,000 units, shown as the panel shows an answer at its end: the live text as plain
+// text, then the final render as blocks. Laying it out takes seconds; the panel goes on answering
+// events meanwhile. Before, the main thread stood still for more than five seconds.
+TEST(StreamingMarkdownContentView, AnEndlessTokenKeepsTheEventLoopTurning) {
+    const QString token = tokenOf(8'000'000);
+    const MarkdownRenderSnapshot rendered = finalSnapshotOf(token);
+    AnswerArea answer;
+    std::optional<testsupport::StallMeter> stalls(std::in_place);
+    answer.view->setContent(MarkdownRenderSnapshot::empty(), token, 0);
+    answer.toEnd();
+    runEventLoop(500);
+    const double plainStall = stalls->longestMs();
+    stalls.emplace();
+    answer.view->setContent(rendered, token, token.size());
+    answer.toEnd();
+    runEventLoop(1000);
+    ASSERT_NE(answer.view->blockView(), nullptr);
+    EXPECT_EQ(answer.view->blockView()->textBlock(0).text().size(), token.size());
+    if (!testsupport::kSanitizedBuild) {
+        EXPECT_LT(plainStall, 1000);
+        EXPECT_LT(stalls->longestMs(), 1000);
+    }
+}
+
+// Laid out a piece per turn of the event loop, a long token's block ends exactly as one layout of it
+// in a single go, and the view and what keeps it at the end follow its height.
+TEST(StreamingMarkdownContentView, ALongTokenLaidOutInPiecesEndsAtItsExactHeight) {
+    const QString token = tokenOf(120'000);
+    AnswerArea answer;
+    answer.view->setContent(finalSnapshotOf(token), token, token.size());
+    answer.toEnd();
+    QApplication::processEvents();
+    MarkdownBlockView* blocks = answer.view->blockView();
+    ASSERT_NE(blocks, nullptr);
+    ASSERT_EQ(blocks->textBlockCount(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    // Until it has stood still for a few turns (the scroll bar, once it shows, narrows the width).
+    int turns = 0;
+    for (int still = 0; still < 3 && clock.elapsed() < 120'000; ++turns) {
+        const bool settled = !blocks->textBlockRect(0).isEmpty() && !blocks->textBlock(0).isLayingOut();
+        still = settled ? still + 1 : 0;
+        answer.toEnd();
+        QApplication::processEvents();
+    }
+    ASSERT_FALSE(blocks->textBlock(0).isLayingOut());
+    EXPECT_GT(turns, 4);
+
+    const QRectF rect = blocks->textBlockRect(0);
+    ASSERT_FALSE(rect.isEmpty());
+    TextBlockLayout whole;
+    whole.setFont(blocks->textBlock(0).font());
+    whole.setText(token);
+    whole.height(rect.width());
+    while (whole.isLayingOut()) whole.layOutFurther();
+    EXPECT_EQ(rect.height(), whole.height(rect.width()));
+    EXPECT_GE(blocks->height(), std::floor(rect.bottom()));
+    // The end of the token is on screen, and a point there finds its last character.
+    const QPoint end = blocks->mapTo(answer.area.viewport(), rect.bottomRight().toPoint() - QPoint(2, 4));
+    EXPECT_TRUE(answer.area.viewport()->rect().contains(end));
+    EXPECT_EQ(whole.positionAt(QPointF(rect.width(), rect.height() - 4), rect.width()), token.size());
+}
+
+// 2,097,152 short lines: one paragraph of as many soft breaks. What the view keeps for them (the
+// render, the texts and their layouts at the widths a scroll area asks for) stays near the answer's
+// size: some tens of bytes a line, not the parsed document (some hundreds) and a record of some tens
+// of bytes for each line at each width.
+TEST(StreamingMarkdownContentView, AFloodOfShortLinesCostsLittleMoreThanItsText) {
+    constexpr int kLines = 2'097'152;
+    const QString text = QStringLiteral("a\n").repeated(kLines);
+    const long long before = testsupport::residentBytes();
+    {
+        AnswerArea answer;
+        answer.view->setContent(finalSnapshotOf(text), text, text.size());
+        answer.toEnd();
+        runEventLoop(200);
+        ASSERT_NE(answer.view->blockView(), nullptr);
+        const TextBlockLayout& shown = answer.view->blockView()->textBlock(0);
+        EXPECT_EQ(shown.text().size(), text.size() - 1);
+        const long long kept = testsupport::residentBytes() - before;
+        if (!testsupport::kSanitizedBuild) {
+            EXPECT_LT(kept, 256LL * 1024 * 1024);
+        }
     }
 }
 

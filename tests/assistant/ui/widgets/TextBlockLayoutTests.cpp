@@ -1,6 +1,6 @@
 #include "assistant/ui/widgets/TextBlockLayout.h"
 
-#include "assistant/ui/render/MarkdownTextStyles.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
 
 #include <QFontMetricsF>
@@ -12,17 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <vector>
-
-#include <unistd.h>
 
 namespace ui {
 namespace {
 
-QFont calloutFont() {
-    return fontOf({assistant::TextStyle::callout, false, false, false});
+QFont textFont() {
+    QFont font;
+    font.setPixelSize(13);
+    return font;
 }
 
 struct ReferenceLine {
@@ -64,7 +63,7 @@ QString mixedProse(int length) {
 }
 
 TEST(TextBlockLayout, LongParagraphsWrapWhereOneLayoutOfTheWholeWouldWrap) {
-    const QFont font = calloutFont();
+    const QFont font = textFont();
     const std::vector<QString> paragraphs = {
         QString(9000, QLatin1Char('x')),
         mixedProse(12000),
@@ -88,8 +87,38 @@ TEST(TextBlockLayout, LongParagraphsWrapWhereOneLayoutOfTheWholeWouldWrap) {
     }
 }
 
+// A token too long to lay out at once is laid out a piece at a time, each piece a short while; what
+// is not laid out yet is estimated and not drawn. Laid out to its end, it is what one layout of the
+// whole makes: the same lines, the same height, the same positions under a point.
+TEST(TextBlockLayout, ALongTokenLaidOutPieceByPieceEndsAsOneLayoutOfTheWhole) {
+    const QFont font = textFont();
+    QString token;
+    for (int i = 0; i < 60'000; ++i) token += QChar(u'A' + static_cast<char16_t>((i * 7 + i / 64) % 26));
+    constexpr qreal kWidth = 396;
+    TextBlockLayout block;
+    block.setFont(font);
+    block.setText(token);
+    const qreal first = block.height(kWidth);
+    EXPECT_GT(first, 0);
+    int pieces = 1;
+    while (block.isLayingOut()) {
+        ASSERT_LT(pieces, 100'000);
+        block.layOutFurther();
+        ++pieces;
+    }
+    const std::vector<ReferenceLine> lines = referenceLines(token, font, kWidth);
+    qreal total = 0;
+    for (const ReferenceLine& line : lines) total += line.height;
+    EXPECT_EQ(block.height(kWidth), std::ceil(total)) << pieces << " pieces";
+    for (std::size_t i = 0; i < lines.size(); i += 7) {
+        ASSERT_EQ(block.positionAt(QPointF(0, lines[i].y + lines[i].height / 2), kWidth), lines[i].start) << i;
+    }
+    const ReferenceLine& last = lines.back();
+    EXPECT_EQ(block.positionAt(QPointF(kWidth, last.y + last.height / 2), kWidth), token.size());
+}
+
 TEST(TextBlockLayout, AppendingLaysOutLikeSettingTheWholeText) {
-    const QFont font = calloutFont();
+    const QFont font = textFont();
     const QString text = mixedProse(6000) + QStringLiteral("\n\nsecond paragraph\n") + QString(4000, QLatin1Char('y'));
     TextBlockLayout grown;
     grown.setFont(font);
@@ -116,7 +145,7 @@ TEST(TextBlockLayout, AppendingLaysOutLikeSettingTheWholeText) {
 TEST(TextBlockLayout, AppendingWhileAskedAtThreeWidthsKeepsEachLikeAFreshLayout) {
     // A streamed plain text is asked for the width with and without the scroll bar and, between
     // snapshots, for a third: each width's layout follows every append.
-    const QFont font = calloutFont();
+    const QFont font = textFont();
     const QString text = mixedProse(5000) + QStringLiteral("\nshort\n") + QString(3000, QLatin1Char('z'));
     const std::vector<qreal> widths{286, 300, 700};
     TextBlockLayout grown;
@@ -139,28 +168,18 @@ TEST(TextBlockLayout, AppendingWhileAskedAtThreeWidthsKeepsEachLikeAFreshLayout)
 }
 
 /// The process's resident memory now, in bytes.
-qint64 residentBytes() {
-    long long size = 0;
-    long long pages = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%lld %lld", &size, &pages) != 2) pages = 0;
-        std::fclose(statm);
-    }
-    return pages * ::sysconf(_SC_PAGESIZE);
-}
-
 // A line feed per character: each line keeps its place and height, not a layout of its own. Before,
 // 131,072 lines took 700 MB (a layout for each, at each of the widths asked for).
 TEST(TextBlockLayout, ManyShortLinesCostTheirPlaceAndHeightOnly) {
     constexpr int kLines = 131'072;
     TextBlockLayout block;
-    block.setFont(calloutFont());
+    block.setFont(textFont());
     block.setText(QStringLiteral("a\n").repeated(kLines));
-    const qint64 before = residentBytes();
+    const long long before = testsupport::residentBytes();
     qreal height = 0;
     for (qreal width : {380.0, 396.0, 420.0}) height = block.height(width);
     const qreal lineHeight = block.height(420) / (kLines + 1);
-    EXPECT_NEAR(lineHeight, std::ceil(QFontMetricsF(calloutFont()).height()), 1.0);
+    EXPECT_NEAR(lineHeight, std::ceil(QFontMetricsF(textFont()).height()), 1.0);
 
     // Drawn and hit at its end, as a view that follows the end of the answer does.
     QImage image(420, 600, QImage::Format_ARGB32);
@@ -169,21 +188,16 @@ TEST(TextBlockLayout, ManyShortLinesCostTheirPlaceAndHeightOnly) {
     painter.end();
     EXPECT_EQ(block.positionAt(QPointF(1, height - lineHeight * 1.5), 420), 2 * kLines - 2);
     if (!testsupport::kSanitizedBuild) {
-        EXPECT_LT(residentBytes() - before, 64 * 1024 * 1024);
+        EXPECT_LT(testsupport::residentBytes() - before, 64 * 1024 * 1024);
     }
 }
 
-TEST(TextBlockLayout, ControlCharactersAndInvalidUtf8AreLaidOut) {
+TEST(TextBlockLayout, ControlCharactersAreLaidOut) {
     TextBlockLayout nul;
-    nul.setFont(calloutFont());
+    nul.setFont(textFont());
     nul.setText(QString(100000, QChar(0)));
     EXPECT_GT(nul.height(300), 0);
     EXPECT_GE(nul.positionAt(QPointF(10, 5), 300), 0);
-
-    TextBlockLayout invalid;
-    invalid.setStyledText(assistant::StyledText::plain(std::string("ok \xff\xfe end")));
-    EXPECT_EQ(invalid.text(), QString::fromUtf8("ok \xef\xbf\xbd\xef\xbf\xbd end"));
-    EXPECT_GT(invalid.height(300), 0);
 }
 
 }  // namespace
