@@ -556,14 +556,8 @@ void MarkdownBlockView::showEvent(QShowEvent* event) {
 void MarkdownBlockView::textBlocksLaidOutFurther(const std::vector<int>& indexes) {
     // Their blocks take their new heights when they are laid out next.
     for (int index : indexes) {
-        const Block* laidOut = texts_[static_cast<std::size_t>(index)].first;
-        for (const std::unique_ptr<Block>& block : blocks_) {
-            if (block.get() == laidOut) {
-                block->placedWidth = -1;
-            }
-        }
+        layout_->contentChanged(texts_[static_cast<std::size_t>(index)].first->index);
     }
-    topsValid_ = false;
     TextSurface::textBlocksLaidOutFurther(indexes);
 }
 
