@@ -22,6 +22,7 @@
 #include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/StallMeter.h"
 
 #include "Markdown/Base/Document.h"
 
@@ -99,28 +100,6 @@ struct AnswerArea {
         QCoreApplication::processEvents();
     }
     void toEnd() { area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum()); }
-};
-
-/// The longest time the main thread let a 1 ms timer wait, beyond its interval.
-class StallMeter {
-public:
-    StallMeter() {
-        timer_.setInterval(1);
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-        last_ = Clock::now();
-        timer_.start();
-    }
-    double longestMs() const { return milliseconds(longest_) - 1; }
-
-private:
-    QTimer timer_;
-    Clock::time_point last_;
-    Clock::duration longest_{};
 };
 
 void BM_ColdRender(benchmark::State& state) {
@@ -273,7 +252,7 @@ void BM_EndToEnd(benchmark::State& state) {
             view->resize(kPanelWidth, kViewportHeight + 40);
             view->show();
         }
-        StallMeter meter;
+        testsupport::StallMeter meter;
         QEventLoop loop;
         bool done = false;
         QObject::connect(&model.markdownRenderStore(), &assistant::MarkdownRenderStore::snapshotChanged, &loop,
@@ -372,7 +351,7 @@ void BM_LargeAnswer(benchmark::State& state) {
         PeakMemory memory;
         {
             AnswerArea answer;
-            std::optional<StallMeter> meter(std::in_place);
+            std::optional<testsupport::StallMeter> meter(std::in_place);
             QEventLoop loop;
             auto* view = new ui::StreamingMarkdownContentView(assistant::MarkdownRenderSnapshot::empty(), QString());
             answer.stack->addWidget(view);
