@@ -170,7 +170,7 @@ int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1
 
 }  // namespace
 
-MarkupFormatter::MarkupFormatter(Options formattingOptions) : formattingOptions(std::move(formattingOptions)) {}
+MarkupFormatter::MarkupFormatter(Options options) : formattingOptions(std::move(options)) {}
 
 std::string MarkupFormatter::linePrefix(const Markup& element) const {
     // An inline adds nothing to the prefix of the block it stands in: the prefix of the block
