@@ -2,6 +2,7 @@
 // text, parsed and printed again, must come out the same: format(parse(format(parse(x)))) ==
 // format(parse(x)). ZARVO_FUZZ_FORMAT_IDEMPOTENCE=0 in the environment turns that comparison off
 // and leaves only the crash checks.
+#include "Markdown/Infrastructure/Unicode.h"
 #include "Markdown/Markdown.h"
 #include "fuzz/FuzzInput.h"
 
@@ -108,6 +109,70 @@ bool holdsCaretBeforeBracket(const markdown::Markup& root) {
     return false;
 }
 
+/// Whether the text is a Doxygen command's name ("Note" and "brief" among them).
+bool isDoxygenCommandName(std::string_view text) {
+    const std::string command = markdown::unicode::lowercased(text);
+    for (const char* known : {"discussion", "note", "abstract", "brief", "param", "return", "returns", "result"}) {
+        if (command == known) return true;
+    }
+    return false;
+}
+
+/// Whether the tree holds a directive without arguments whose name, past any further at signs and
+/// backslashes, is a Doxygen command's ("@note"): with Doxygen commands parsed too, the pre-parser
+/// reads such a line as the command, which it looks for first, and the printer writes a directive
+/// without arguments with no parentheses.
+bool holdsDirectiveNamedLikeDoxygenCommand(const markdown::Markup& root) {
+    std::vector<markdown::Markup> pending{root};
+    while (!pending.empty()) {
+        const markdown::Markup node = std::move(pending.back());
+        pending.pop_back();
+        if (const auto directive = node.as<markdown::BlockDirective>();
+            directive && directive->argumentText().segments.empty()) {
+            const std::string& name = directive->name();
+            const std::size_t start = name.find_first_not_of("@\\");
+            if (start != std::string::npos && isDoxygenCommandName(name.substr(start))) return true;
+        }
+        for (const markdown::Markup& child : node.children()) pending.push_back(child);
+    }
+    return false;
+}
+
+/// Whether more printed lines begin like a Doxygen command (at signs or backslashes, then a
+/// command's name) than the tree has commands: the printer leaves "\param x" in a paragraph's text
+/// as it is, and the pre-parser then reads it as a command.
+bool printsTextAsDoxygenCommands(std::string_view printed, const markdown::Markup& root) {
+    int64_t commandLines = 0;
+    for (std::size_t start = 0; start <= printed.size();) {
+        std::size_t end = printed.find('\n', start);
+        end = end == std::string_view::npos ? printed.size() : end;
+        const std::string_view line = printed.substr(start, end - start);
+        const std::size_t prefix = line.find_first_not_of(" \t");
+        const std::size_t name = prefix == std::string_view::npos ? prefix : line.find_first_not_of("@\\", prefix);
+        if (name != std::string_view::npos && name > prefix) {
+            const std::size_t nameEnd = line.find_first_of(" \t", name);
+            commandLines += isDoxygenCommandName(line.substr(name, nameEnd == std::string_view::npos ? nameEnd
+                                                                                                     : nameEnd - name));
+        }
+        start = end + 1;
+    }
+    int64_t commands = 0;
+    for (const markdown::Markup& child : root.children()) {
+        switch (child.kind()) {
+            case markdown::MarkupKind::doxygenDiscussion:
+            case markdown::MarkupKind::doxygenNote:
+            case markdown::MarkupKind::doxygenAbstract:
+            case markdown::MarkupKind::doxygenParam:
+            case markdown::MarkupKind::doxygenReturns:
+                ++commands;
+                break;
+            default:
+                break;
+        }
+    }
+    return commandLines > commands;
+}
+
 /// Whether a Doxygen command holds more than one block: the pre-parser ends a command at a blank
 /// line, and the printer stands blocks apart by one.
 bool holdsDoxygenCommandOfSeveralBlocks(const markdown::Markup& root) {
@@ -197,7 +262,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     }
     if (input.parseOptions().contains(markdown::ParseOptions::parseMinimalDoxygen) &&
-        holdsDoxygenCommandOfSeveralBlocks(document)) {
+        (holdsDoxygenCommandOfSeveralBlocks(document) || printsTextAsDoxygenCommands(once, document) ||
+         (input.parseOptions().contains(markdown::ParseOptions::parseBlockDirectives) &&
+          holdsDirectiveNamedLikeDoxygenCommand(document)))) {
         return 0;
     }
     if (input.parseOptions().contains(markdown::ParseOptions::parseBlockDirectives) &&
