@@ -19,7 +19,7 @@ struct Aside {
         std::string rawValue;
 
         /// Every text is a kind.
-        explicit Kind(std::string rawValue) : rawValue(std::move(rawValue)) {}
+        explicit Kind(std::string text) : rawValue(std::move(text)) {}
 
         static const Kind note, tip, important, experiment, warning, attention, author, authors, bug, complexity,
             copyright, date, invariant, mutatingVariant, nonMutatingVariant, postcondition, precondition, remark,
@@ -39,7 +39,7 @@ struct Aside {
     /// The block quote's blocks in order, the first paragraph without its tag.
     std::vector<BlockMarkup> content;
 
-    Aside(Kind kind, std::vector<BlockMarkup> content) : kind(std::move(kind)), content(std::move(content)) {}
+    Aside(Kind asideKind, std::vector<BlockMarkup> blocks) : kind(std::move(asideKind)), content(std::move(blocks)) {}
 
     /// Always an aside: the tag's kind with the blocks after the tag, or Note with the block
     /// quote's own blocks when it has no tag.

@@ -51,9 +51,8 @@ struct DirectiveArgumentText {
         /// Source range of the argument piece; absent for segments made in code.
         std::optional<SourceRange> range;
 
-        LineSegment(std::string untrimmedText, std::size_t parseIndex,
-                    std::optional<SourceRange> range = std::nullopt)
-            : untrimmedText(std::move(untrimmedText)), parseIndex(parseIndex), range(std::move(range)) {}
+        LineSegment(std::string text, std::size_t parseStart, std::optional<SourceRange> sourceRange = std::nullopt)
+            : untrimmedText(std::move(text)), parseIndex(parseStart), range(std::move(sourceRange)) {}
 
         /// untrimmedText from parseIndex to its end; a parseIndex past the end stops the program.
         std::string_view trimmedText() const;
@@ -76,7 +75,7 @@ struct DirectiveArgumentText {
     DirectiveArgumentText() = default;
     /// One segment holding the whole text, line breaks included, parsed from its start.
     explicit DirectiveArgumentText(std::string_view text);
-    explicit DirectiveArgumentText(std::vector<LineSegment> segments) : segments(std::move(segments)) {}
+    explicit DirectiveArgumentText(std::vector<LineSegment> lineSegments) : segments(std::move(lineSegments)) {}
 
     /// True when every segment's untrimmed text holds only spaces and tabs.
     bool isEmpty() const;

@@ -126,9 +126,9 @@ public:
 
 private:
     struct Frame {
-        Frame(const RawMarkupRef& node, int64_t childId)
-            : node(&node), nextChild(node->children().begin()), childCount(node->childCount()), childId(childId),
-              nextChildId(childId + 1) {}
+        Frame(const RawMarkupRef& raw, int64_t id)
+            : node(&raw), nextChild(raw->children().begin()), childCount(raw->childCount()), childId(id),
+              nextChildId(id + 1) {}
 
         const RawMarkupRef* node;
         RawMarkup::ChildRange::Iterator nextChild;

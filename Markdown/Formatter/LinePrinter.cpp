@@ -81,6 +81,21 @@ void LinePrinter::print(std::string_view text, const Markup& element, const Pref
     }
 }
 
+void LinePrinter::printWithoutPrefix(std::string_view text) {
+    if (state_.queuedNewlines > 0) {
+        result_.append(static_cast<std::size_t>(state_.queuedNewlines), '\n');
+        state_.currentLength += state_.queuedNewlines;
+        state_.lineNumber += state_.queuedNewlines;
+        state_.newlineStreak += state_.queuedNewlines;
+        state_.lastLineLength = 0;
+        state_.queuedNewlines = 0;
+    }
+    append(text, characterCount(text));
+    state_.newlineStreak = 0;
+    state_.atLineStart = text.empty();
+    state_.afterListMarker = false;
+}
+
 void LinePrinter::printContent(std::string_view text, const Markup& element, const Prefixes& prefixes) {
     addressPendingNewlines(element, prefixes);
     if (state_.atLineStart && escaping::mayOpenBlock(text)) {

@@ -57,6 +57,8 @@ public:
     /// Writes the queued newlines, each followed by the element's line prefix.
     void addressPendingNewlines(const Markup& element, const Prefixes& prefixes);
     void print(std::string_view text, const Markup& element, const Prefixes& prefixes);
+    /// Prints text at the very start of a line: the queued newlines are written without a prefix.
+    void printWithoutPrefix(std::string_view text);
     /// Prints text that may begin a line of block content, escaping what would open a block there.
     void printContent(std::string_view text, const Markup& element, const Prefixes& prefixes);
     /// Prints text as content, breaking its lines at spaces to keep within `limit` when one is given.

@@ -105,11 +105,72 @@ std::vector<std::string_view> trimmedLineSegments(std::string_view text) {
     return lines;
 }
 
+/// Whether a ")" right after a line of directive arguments would read back as part of that line's
+/// text: after an unclosed quote, after a backslash, or after a character that joins the next one.
+bool argumentLineKeepsParenthesis(std::string_view text) {
+    std::string line(text);
+    line += ')';
+    bool escaped = false;
+    bool quoted = false;
+    for (std::size_t at = 0; at < line.size();) {
+        const std::size_t end = unicode::graphemeClusterEnd(line, at);
+        const std::string_view character = std::string_view(line).substr(at, end - at);
+        if (escaped) {
+            escaped = false;
+        } else if (character == "\\") {
+            escaped = true;
+        } else if (quoted) {
+            quoted = character != "\"";
+        } else if (character == "\"") {
+            quoted = true;
+        } else if (character == ")") {
+            return at != text.size();
+        }
+        at = end;
+    }
+    return true;
+}
+
+/// The text of an argument segment from its parse index on; a parse index past the end (set by
+/// hand) leaves nothing.
+std::string_view argumentLine(const DirectiveArgumentText::LineSegment& segment) {
+    return std::string_view(segment.untrimmedText).substr(std::min(segment.parseIndex, segment.untrimmedText.size()));
+}
+
+/// The column a line's leading spaces and tabs reach, a tab going on to the next multiple of four.
+int64_t indentationColumns(std::string_view line) {
+    int64_t columns = 0;
+    for (const char c : line) {
+        if (c != ' ' && c != '\t') {
+            break;
+        }
+        columns = c == '\t' ? (columns / 4 + 1) * 4 : columns + 1;
+    }
+    return columns;
+}
+
+/// Where a directive's block is read from when its arguments continue on later lines: the parser
+/// takes the indentation of the first of them that is not blank (the line of a lone closing
+/// parenthesis included) as the indentation of the block.
+std::optional<int64_t> argumentContinuationColumn(const BlockDirective& node) {
+    const auto& segments = node.argumentText().segments;
+    for (std::size_t index = 1; index < segments.size(); ++index) {
+        const std::string_view line = argumentLine(segments[index]);
+        if (line.find_first_not_of(" \t") != std::string_view::npos) {
+            return indentationColumns(line);
+        }
+    }
+    if (!segments.empty() && argumentLineKeepsParenthesis(argumentLine(segments.back()))) {
+        return 0;
+    }
+    return std::nullopt;
+}
+
 int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1, 6); }
 
 }  // namespace
 
-MarkupFormatter::MarkupFormatter(Options formattingOptions) : formattingOptions(std::move(formattingOptions)) {}
+MarkupFormatter::MarkupFormatter(Options options) : formattingOptions(std::move(options)) {}
 
 std::string MarkupFormatter::linePrefix(const Markup& element) const {
     // An inline adds nothing to the prefix of the block it stands in: the prefix of the block
@@ -124,12 +185,15 @@ std::string MarkupFormatter::linePrefix(const Markup& element) const {
 }
 
 std::string MarkupFormatter::blockLinePrefix(const Markup& element) const {
-    // Pieces from the element up to the root: indentation first, then a quote marker.
+    // Pieces from the element up to the root: indentation first, then a quote marker. The block of
+    // a directive whose arguments continue on later lines stands at the column those lines give,
+    // whatever encloses the directive.
     struct Piece {
         int64_t indent;
         bool quote;
     };
     std::vector<Piece> pieces;
+    int64_t baseColumn = 0;
     std::optional<Markup> node = element;
     while (node) {
         std::optional<Markup> parent = node->parent();
@@ -137,15 +201,22 @@ std::string MarkupFormatter::blockLinePrefix(const Markup& element) const {
         if (parent && parent->kind() == MarkupKind::listItem) {
             piece.indent += contentIndent(*parent);
         }
+        std::optional<int64_t> continuationColumn;
         if (parent && parent->kind() == MarkupKind::blockDirective) {
-            piece.indent += 4;
+            continuationColumn = argumentContinuationColumn(*parent->as<BlockDirective>());
+            piece.indent += continuationColumn ? 0 : 4;
         }
         if (piece.indent > 0 || piece.quote) {
             pieces.push_back(piece);
         }
+        if (continuationColumn) {
+            baseColumn = *continuationColumn;
+            break;
+        }
         node = std::move(parent);
     }
     std::string prefix = formattingOptions.customLinePrefix;
+    prefix.append(static_cast<std::size_t>(baseColumn), ' ');
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
         prefix.append(static_cast<std::size_t>(piece->indent), ' ');
         if (piece->quote) {
@@ -153,6 +224,14 @@ std::string MarkupFormatter::blockLinePrefix(const Markup& element) const {
         }
     }
     return prefix;
+}
+
+int64_t MarkupFormatter::directiveBraceColumn(const BlockDirective& directive) const {
+    // A brace indented four columns or more past the block's indentation would read as code.
+    const int64_t column =
+        static_cast<int64_t>(linePrefix(directive).size() - formattingOptions.customLinePrefix.size());
+    const std::optional<int64_t> continuationColumn = argumentContinuationColumn(directive);
+    return continuationColumn && *continuationColumn + 3 < column ? *continuationColumn : column;
 }
 
 int64_t MarkupFormatter::contentIndent(const Markup& listItem) const {
@@ -367,11 +446,32 @@ void MarkupFormatter::finish(const Markup& node, const Pending& pending) {
             print(std::string(static_cast<std::size_t>(std::max<int64_t>(1, state().lastLineLength)), underline), node);
             break;
         }
-        case MarkupKind::blockDirective:
+        case MarkupKind::blockDirective: {
             --directiveDepth_;
+            const BlockDirective directive = *node.as<BlockDirective>();
+            const int64_t braceColumn = directiveBraceColumn(directive);
+            // A last directive without a block, whose argument lines put its block's indentation
+            // more than three columns left of the brace, would take the brace as code: a blank
+            // line closes it first.
+            const RawMarkup& last = *node.raw().markup->child(node.childCount() - 1);
+            if (last.kind() == MarkupKind::blockDirective && last.childCount() == 0) {
+                const std::optional<Markup> lastChild = node.child(node.childCount() - 1);
+                const std::optional<int64_t> lastColumn =
+                    argumentContinuationColumn(*lastChild->as<BlockDirective>());
+                if (lastColumn && braceColumn - *lastColumn > 3) {
+                    ensurePendingNewlines(2);
+                }
+            }
             queueNewline();
-            print("}", node);
+            if (braceColumn == static_cast<int64_t>(linePrefix(node).size() -
+                                                    formattingOptions.customLinePrefix.size())) {
+                print("}", node);
+            } else {
+                printWithoutPrefix(formattingOptions.customLinePrefix +
+                                   std::string(static_cast<std::size_t>(braceColumn), ' ') + "}");
+            }
             break;
+        }
         case MarkupKind::link:
         case MarkupKind::image:
         case MarkupKind::inlineAttributes: {
@@ -444,7 +544,7 @@ void MarkupFormatter::moveToNewLine() {
     strikethroughDepth_ = moving.strikethroughDepth;
     closedEmphasisMarker_ = moving.closedEmphasisMarker;
     closedEmphasisEnd_ = moving.closedEmphasisEnd;
-    queueNewline();
+        queueNewline();
     reprint();
 }
 
@@ -675,21 +775,42 @@ void MarkupFormatter::visitBlockDirective(const BlockDirective& node) {
     const auto& segments = node.argumentText().segments;
     if (!segments.empty()) {
         print("(", node);
-        bool first = true;
-        for (const auto& segment : segments) {
-            if (!first) queueNewline();
-            first = false;
-            // A parse index past the end (set by hand) prints nothing of the segment.
-            print(std::string_view(segment.untrimmedText).substr(std::min(segment.parseIndex, segment.untrimmedText.size())),
-                  node);
+        std::string_view last;
+        for (std::size_t index = 0; index < segments.size(); ++index) {
+            const auto& segment = segments[index];
+            last = argumentLine(segment);
+            if (index == 0) {
+                print(last, node);
+            } else {
+                printArgumentLine(last, node);
+            }
         }
-        print(")", node);
+        if (argumentLineKeepsParenthesis(last)) {
+            // The closing parenthesis would read back as part of the text: it takes a line of its
+            // own, where nothing comes before it.
+            queueNewline();
+            printWithoutPrefix(")");
+        } else {
+            print(")", node);
+        }
     }
     if (node.childCount() > 0) {
         print(" {", node);
         queueNewline();
         ++directiveDepth_;
         descend(true);
+    }
+}
+
+void MarkupFormatter::printArgumentLine(std::string_view text, const BlockDirective& node) {
+    // A line that continues the arguments is read whole, from its first column: one that begins
+    // with the directive's line prefix prints under that prefix, any other one as it is.
+    queueNewline();
+    const std::string prefix = linePrefix(node);
+    if (text.starts_with(prefix)) {
+        print(text.substr(prefix.size()), node);
+    } else {
+        printWithoutPrefix(text);
     }
 }
 
@@ -879,7 +1000,7 @@ void MarkupFormatter::visitInlineCode(const InlineCode& node) {
     softWrapPrint(span, node);
     if (needsReprint(node, saved)) {
         restoreState(saved);
-        queueNewline();
+                queueNewline();
         softWrapPrint(span, node);
     }
 }
@@ -911,9 +1032,8 @@ void MarkupFormatter::visitImage(const Image& node) { beginAtomic(node, false); 
 void MarkupFormatter::visitInlineAttributes(const InlineAttributes& node) { beginAtomic(node, false); }
 
 void MarkupFormatter::visitSymbolLink(const SymbolLink& node) {
-    print("``", node);
-    print(node.destination().value_or(""), node);
-    print("``", node);
+    // Any code span of two backticks or more reads back as a symbol link.
+    print(escaping::codeSpan(node.destination().value_or(""), inTableCell_, 2), node);
 }
 
 void MarkupFormatter::visitInlineHTML(const InlineHTML& node) { print(node.rawHTML(), node); }
@@ -966,7 +1086,14 @@ std::string Markup::format(const MarkupFormatterOptions& options) const {
     } else {
         formatter.visit(*this);
     }
-    return formatter.result();
+    std::string result = formatter.result();
+    // The parser drops a byte order mark that begins a document: one that begins its text is
+    // written as a character reference.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (kind() == MarkupKind::document && std::string_view(result).starts_with(byteOrderMark)) {
+        result.replace(0, byteOrderMark.size(), "&#xFEFF;");
+    }
+    return result;
 }
 
 }  // namespace markdown

@@ -108,6 +108,7 @@ private:
     void queueNewline() { printer_.queueNewline(); }
     void addressPendingNewlines(const Markup& element) { printer_.addressPendingNewlines(element, *this); }
     void print(std::string_view text, const Markup& element) { printer_.print(text, element, *this); }
+    void printWithoutPrefix(std::string_view text) { printer_.printWithoutPrefix(text); }
     /// Prints text with the line limit, if any; a heading's text is not wrapped.
     void softWrapPrint(std::string_view text, const Markup& element);
     void restoreState(const State& saved) { printer_.restoreState(saved); }
@@ -132,6 +133,10 @@ private:
     void moveToNewLine();
 
     void separateBlock(const Markup& node);
+    /// The column of a directive's closing brace, past the custom line prefix.
+    int64_t directiveBraceColumn(const BlockDirective& directive) const;
+    /// Prints a directive's argument text after its first line.
+    void printArgumentLine(std::string_view text, const BlockDirective& node);
     void printDoxygenCommand(const Markup& node, std::string_view name, const std::string* parameter);
     bool printsATX(const Heading& heading) const;
     std::string emphasisDelimiter(const Markup& node) const;

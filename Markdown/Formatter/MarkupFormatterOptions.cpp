@@ -6,31 +6,30 @@
 
 namespace markdown {
 
-MarkupFormatterOptions::PreferredLineLimit::PreferredLineLimit(int64_t maxLength, SplittingElement breakWith)
-    : lineSplittingElement(breakWith), maxLength(maxLength) {
-    precondition(maxLength >= 1, "");
+MarkupFormatterOptions::PreferredLineLimit::PreferredLineLimit(int64_t length, SplittingElement breakWith)
+    : lineSplittingElement(breakWith), maxLength(length) {
+    precondition(length >= 1, "");
 }
 
 MarkupFormatterOptions::MarkupFormatterOptions(
-    UnorderedListMarker unorderedListMarker, OrderedListNumerals orderedListNumerals, UseCodeFence useCodeFence,
-    std::optional<std::string> defaultCodeBlockLanguage, ThematicBreakCharacter thematicBreakCharacter,
-    uint64_t thematicBreakLength, EmphasisMarker emphasisMarker, bool condenseAutolinks,
-    PreferredHeadingStyle preferredHeadingStyle, std::optional<PreferredLineLimit> preferredLineLimit,
-    std::string customLinePrefix, DoxygenCommandPrefix doxygenCommandPrefix,
-    AdjacentDoxygenCommandsSpacing adjacentDoxygenCommandsSpacing)
-    : orderedListNumerals(orderedListNumerals),
-      unorderedListMarker(unorderedListMarker),
-      useCodeFence(useCodeFence),
-      defaultCodeBlockLanguage(std::move(defaultCodeBlockLanguage)),
-      thematicBreakCharacter(thematicBreakCharacter),
-      thematicBreakLength(std::max<uint64_t>(thematicBreakLength, 3)),
-      emphasisMarker(emphasisMarker),
-      condenseAutolinks(condenseAutolinks),
-      preferredHeadingStyle(preferredHeadingStyle),
-      preferredLineLimit(std::move(preferredLineLimit)),
-      customLinePrefix(std::move(customLinePrefix)),
-      doxygenCommandPrefix(doxygenCommandPrefix),
-      adjacentDoxygenCommandsSpacing(adjacentDoxygenCommandsSpacing) {}
+    UnorderedListMarker bulletMarker, OrderedListNumerals numerals, UseCodeFence codeFence,
+    std::optional<std::string> codeLanguage, ThematicBreakCharacter breakCharacter, uint64_t breakLength,
+    EmphasisMarker emphasis, bool condense, PreferredHeadingStyle headingStyle,
+    std::optional<PreferredLineLimit> lineLimit, std::string linePrefix, DoxygenCommandPrefix commandPrefix,
+    AdjacentDoxygenCommandsSpacing commandsSpacing)
+    : orderedListNumerals(numerals),
+      unorderedListMarker(bulletMarker),
+      useCodeFence(codeFence),
+      defaultCodeBlockLanguage(std::move(codeLanguage)),
+      thematicBreakCharacter(breakCharacter),
+      thematicBreakLength(std::max<uint64_t>(breakLength, 3)),
+      emphasisMarker(emphasis),
+      condenseAutolinks(condense),
+      preferredHeadingStyle(headingStyle),
+      preferredLineLimit(std::move(lineLimit)),
+      customLinePrefix(std::move(linePrefix)),
+      doxygenCommandPrefix(commandPrefix),
+      adjacentDoxygenCommandsSpacing(commandsSpacing) {}
 
 const MarkupFormatterOptions& MarkupFormatterOptions::defaultOptions() {
     static const MarkupFormatterOptions options;

@@ -37,8 +37,8 @@ struct SourceLocation {
     std::optional<SourceURL> source;
 
     SourceLocation() = default;
-    SourceLocation(int64_t line, int64_t column, std::optional<SourceURL> source = std::nullopt)
-        : line(line), column(column), source(std::move(source)) {}
+    SourceLocation(int64_t atLine, int64_t atColumn, std::optional<SourceURL> inSource = std::nullopt)
+        : line(atLine), column(atColumn), source(std::move(inSource)) {}
 
     /// "line:column", preceded by "path:" when the source has a non-empty path.
     std::string description() const;
@@ -88,8 +88,8 @@ struct Replacement {
     SourceRange range;
     std::string replacementText;
 
-    Replacement(SourceRange range, std::string replacementText)
-        : range(std::move(range)), replacementText(std::move(replacementText)) {}
+    Replacement(SourceRange replacedRange, std::string text)
+        : range(std::move(replacedRange)), replacementText(std::move(text)) {}
 
     /// The range with its path, ": fixit: ", then the replacement text ("3:7-3:12: fixit: Hello").
     std::string description() const;

@@ -56,8 +56,8 @@ void OpenRouterAccountViewModel::refresh(const QString& baseURL, const QString& 
     QPointer<OpenRouterAccountViewModel> self(this);
     std::weak_ptr<RefreshTask> weakTask = task;
     task->call = client_->checkConnection(baseURL, apiKey, [self, weakTask](const ConnectionCheckResult& result) {
-        const std::shared_ptr<RefreshTask> task = weakTask.lock();
-        if (self && task) self->keyChecked(task, result);
+        const std::shared_ptr<RefreshTask> liveTask = weakTask.lock();
+        if (self && liveTask) self->keyChecked(liveTask, result);
     });
 }
 
@@ -79,9 +79,9 @@ void OpenRouterAccountViewModel::keyChecked(const std::shared_ptr<RefreshTask>& 
     QPointer<OpenRouterAccountViewModel> self(this);
     std::weak_ptr<RefreshTask> weakTask = task;
     // Replaces the finished key-check call, whose completion this is; it allows that.
-    task->call = client_->fetchAvailableBalance(task->baseURL, task->apiKey, [self, weakTask](const BalanceResult& result) {
-        const std::shared_ptr<RefreshTask> task = weakTask.lock();
-        if (self && task) self->balanceFetched(task, result);
+    task->call = client_->fetchAvailableBalance(task->baseURL, task->apiKey, [self, weakTask](const BalanceResult& balance) {
+        const std::shared_ptr<RefreshTask> liveTask = weakTask.lock();
+        if (self && liveTask) self->balanceFetched(liveTask, balance);
     });
 }
 

@@ -8,8 +8,7 @@ namespace assistant {
 
 class PanelSizePersistenceCoordinator {
 public:
-    explicit PanelSizePersistenceCoordinator(PanelPreferencesStore preferencesStore)
-        : preferencesStore(preferencesStore) {}
+    explicit PanelSizePersistenceCoordinator(PanelPreferencesStore store) : preferencesStore(store) {}
 
     /// Called when the user finishes resizing a panel. Stores the size only in the response phase
     /// and only when both lengths are finite and above 0; the prompt list's size is fixed and never

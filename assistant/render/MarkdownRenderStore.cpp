@@ -37,7 +37,8 @@ struct MarkdownRenderStore::Worker {
         Duration deadline{};
     };
 
-    Worker(Parser parser, std::shared_ptr<ContinuousClock> clock) : parser(std::move(parser)), clock(std::move(clock)) {}
+    Worker(Parser parse, std::shared_ptr<ContinuousClock> workerClock)
+        : parser(std::move(parse)), clock(std::move(workerClock)) {}
 
     void run();
 

@@ -296,5 +296,47 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
     }
 }
 
+/// Texts that once printed as text reading back as something else, under the parse options that
+/// make their nodes: each reads back as its tree and formats to a fixed point.
+TEST(FormatterRoundTrip, DirectivesSymbolLinksAndDocumentStartsFormatToAFixedPoint) {
+    struct Case {
+        std::string markdown;
+        ParseOptions options;
+        const char* what;
+    };
+    const ParseOptions directives = ParseOptions::parseBlockDirectives;
+    const ParseOptions symbolLinks = ParseOptions::parseSymbolLinks;
+    const std::vector<Case> cases = {
+        {"@Column(size: \"1", directives, "arguments ending in an open quote, once closed by a quoted \")\""},
+        {"@A(x\\", directives, "arguments ending in a backslash, once escaping the \")\""},
+        {"@A(x: 1,\n\"y)", directives, "an open quote on a continuation line"},
+        {"@Row {\n  @Column(size: 1\" )\"{\n    Text\n  }\n}", directives,
+         "a quoted parenthesis and a brace in the arguments, the next line continuing them"},
+        {"@Row {\n  @Column(a: 1,\n    b: 2) {\n    x\n  }\n}", directives,
+         "a continuation line in a nested directive, once indented again"},
+        {"@Row {\n  @Column(a: 1,\nb: 2)\n}", directives,
+         "a continuation line left of its directive"},
+        {"@A {\n@C {\n@B(x: \"\n}\n}", directives,
+         "a lone closing parenthesis two directives deep, once making the braces after it code"},
+        {"@A(x,\ny) {\n    code\n}", directives,
+         "a block read from the column of the arguments' continuation line, once a code block"},
+        {"@A(x,\n      y) {\n  p\n\n  @B {\n  q\n  }\n}", directives,
+         "a block right of the directive, read from its continuation line"},
+        {"```s``d```", symbolLinks, "a symbol link holding two backticks, once cut short"},
+        {"`` ` ``", symbolLinks, "a symbol link that is a backtick"},
+        {"``\n` ``", symbolLinks, "a symbol link around a line break"},
+        {" \xEF\xBB\xBF", {}, "a byte order mark beginning the text, once dropped"},
+        {"\r\xEF\xBB\xBF\xEF\xBB\xBF", {}, "byte order marks after a blank line"},
+    };
+    for (const Case& c : cases) {
+        const Document first = Document::parsing(c.markdown, std::nullopt, c.options);
+        const std::string formatted = first.format();
+        const Document back = Document::parsing(formatted, std::nullopt, c.options);
+        EXPECT_TRUE(sameTree(first, back)) << c.what << "\n---- input\n" << c.markdown << "\n---- formatted\n"
+                                           << formatted;
+        EXPECT_EQ(back.format(), formatted) << c.what << "\n---- input\n" << c.markdown;
+    }
+}
+
 }  // namespace
 }  // namespace markdown

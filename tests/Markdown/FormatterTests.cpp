@@ -220,9 +220,9 @@ TEST(FormatterBlocks, AThematicBreakLengthNoOutputCouldHoldIsClamped) {
 }
 
 TEST(FormatterBlocks, QuotesAndLists) {
-    const auto numerals = [](Options::OrderedListNumerals numerals) {
+    const auto numerals = [](Options::OrderedListNumerals given) {
         Options options;
-        options.orderedListNumerals = numerals;
+        options.orderedListNumerals = given;
         return options;
     };
     const Document abc = parsed("7. a\n8. b\n9. c");

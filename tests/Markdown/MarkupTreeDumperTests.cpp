@@ -181,8 +181,8 @@ void onSmallStack(void (*body)(void*), void* argument) {
     pthread_t thread;
     ASSERT_EQ(pthread_create(&thread, &attributes,
                              [](void* c) -> void* {
-                                 auto* call = static_cast<Call*>(c);
-                                 call->body(call->argument);
+                                 auto* pending = static_cast<Call*>(c);
+                                 pending->body(pending->argument);
                                  return nullptr;
                              },
                              &call),
@@ -202,8 +202,8 @@ TEST(MarkupTreeDumper, PrintsDeepTreesWithoutRecursion) {
     } work{Document::parsing(std::string(kDepth, '>') + " deep"), {}};
     onSmallStack(
         [](void* w) {
-            auto* work = static_cast<Work*>(w);
-            work->outline = debugDescription(work->document, Options::printEverything);
+            auto* job = static_cast<Work*>(w);
+            job->outline = debugDescription(job->document, Options::printEverything);
         },
         &work);
     std::size_t quotes = 0;

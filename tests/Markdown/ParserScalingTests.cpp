@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(tableOf(d).child(1)->childCount(), 0);
                         EXPECT_EQ(d.child(1)->kind(), MarkupKind::paragraph);
                     }}),
-    [](const ::testing::TestParamInfo<ScalingCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ScalingCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace
 }  // namespace markdown

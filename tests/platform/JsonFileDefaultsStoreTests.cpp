@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"NaN", R"({"responsePanelWidth": NaN})"},
                       UnreadableCase{"NestedPastTheBound", nested(JsonFileDefaultsStore::kMaxNestingDepth + 1)},
                       UnreadableCase{"NestedHundredThousandDeep", nested(100000)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(JsonFileDefaultsStoreTest, UnknownValuesDoNotGrowWhenTheFileIsWrittenBack) {
     // Many values nested just within the bound: written indented, they would grow manyfold.

@@ -361,7 +361,7 @@ bool isEmailAutolinkAddress(std::string_view address) {
     }
 }
 
-std::string codeSpan(std::string_view code, bool inTableCell) {
+std::string codeSpan(std::string_view code, bool inTableCell, std::size_t shortestFence) {
     std::vector<bool> runLengths;
     for (std::size_t i = 0; i < code.size();) {
         if (code[i] != '`') {
@@ -374,7 +374,7 @@ std::string codeSpan(std::string_view code, bool inTableCell) {
         runLengths[end - i] = true;
         i = end;
     }
-    std::size_t length = 1;
+    std::size_t length = std::max<std::size_t>(1, shortestFence);
     while (length < runLengths.size() && runLengths[length]) ++length;
     const std::string fence(length, '`');
     const bool allSpaces = code.find_first_not_of(' ') == std::string_view::npos;

@@ -52,9 +52,10 @@ bool isAutolinkDestination(std::string_view destination);
 /// back as a link to "mailto:" and the address.
 bool isEmailAutolinkAddress(std::string_view address);
 
-/// A code span for the code: a backtick run that does not occur in it, with a space of padding
-/// where the parser would otherwise eat or join one. In a table cell bars are escaped.
-std::string codeSpan(std::string_view code, bool inTableCell);
+/// A code span for the code: a backtick run at least `shortestFence` long that does not occur in
+/// it, with a space of padding where the parser would otherwise eat or join one. In a table cell
+/// bars are escaped.
+std::string codeSpan(std::string_view code, bool inTableCell, std::size_t shortestFence = 1);
 
 /// The fence of a code block: backticks (tildes when the info string holds a backtick), longer
 /// than any run of that character in the code and at least three.

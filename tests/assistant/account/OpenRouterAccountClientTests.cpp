@@ -34,9 +34,9 @@ protected:
         return result.value_or(OpenRouterAccountFailure::other("no result"));
     }
 
-    ConnectionCheckResult check(const QString& baseURL, const QString& apiKey, OpenRouterAccountClient& client) {
+    ConnectionCheckResult check(const QString& baseURL, const QString& apiKey, OpenRouterAccountClient& checking) {
         return await<ConnectionCheckResult>(
-            [&](auto completion) { return client.checkConnection(baseURL, apiKey, completion); });
+            [&](auto completion) { return checking.checkConnection(baseURL, apiKey, completion); });
     }
     ConnectionCheckResult check(const QString& baseURL, const QString& apiKey = "sk-test") {
         return check(baseURL, apiKey, client);

@@ -64,7 +64,7 @@ public:
 
 private:
     struct Handle final : OpenRouterAccountCall {
-        explicit Handle(std::shared_ptr<Call> call) : call(std::move(call)) {}
+        explicit Handle(std::shared_ptr<Call> scripted) : call(std::move(scripted)) {}
         ~Handle() override { call->abandoned = true; }
         void cancel() override { call->cancelled = true; }
         std::shared_ptr<Call> call;

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HitCase{"EmptySelection", text("old"), "", text("old")},
                       HitCase{"TextOverTextAndImage", {{kText, "old"}, kImage}, "abc", {{kText, "old"}, kImage}},
                       HitCase{"TextOverImageOnly", {kImage}, QString::fromUtf8("选中"), {kImage}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(SelectionReader, NothingCopiedGivesNothingAfterSixChecksAndLeavesTheClipboardAlone) {
     InMemoryPasteboard pasteboard;
