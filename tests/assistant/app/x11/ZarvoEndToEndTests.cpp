@@ -513,7 +513,7 @@ protected:
             const Json before = focused;
             driver.tap(XK_Tab);
             // Read once the program has moved the focus.
-            QTest::qWaitFor([&] { return (focused = focus()) != before; }, 3000);
+            (void)QTest::qWaitFor([&] { return (focused = focus()) != before; }, 3000);
         }
         ASSERT_TRUE(focused.value("password", false)) << probe().dump();
         driver.chord({XK_Control_L, XK_a});  // over whatever the field holds
