@@ -5,7 +5,6 @@
 #include "assistant/panel/PanelSession.h"
 #include "assistant/ui/panel/KeyablePanel.h"
 #include "assistant/ui/panel/PresetPromptView.h"
-#include "assistant/ui/panel/ResponseView.h"
 #include "assistant/ui/widgets/CapsuleButton.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WidgetParts.h"
@@ -146,7 +145,7 @@ TEST_F(FloatingPanelControllerTest, ChoosingAPromptGrowsThePanelAndBackShrinksIt
     EXPECT_EQ(controller->session().phase(), PanelPhase::response);
     EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 340, 380, 360}));
 
-    QTest::mouseClick(testsupport::part<CapsuleButton>(view.response(), "backButton"), Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<CapsuleButton>(view, "backButton"), Qt::LeftButton);
     EXPECT_EQ(controller->session().phase(), PanelPhase::promptList);
     EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 456, 210, 244}));
 }

@@ -82,7 +82,7 @@ protected:
         return *view;
     }
 
-    ResponseView& response() { return view->response(); }
+    ResponseView& response() { return *testsupport::part<ResponseView>(*view, "responseView"); }
     /// The parts of the answer face, by their names.
     template <typename T>
     T& responsePart(const char* name) { return *testsupport::part<T>(response(), name); }
@@ -93,11 +93,16 @@ protected:
     QLabel& modelNameLabel() { return responsePart<QLabel>("modelNameLabel"); }
     SelectableTextView& errorLabel() { return responsePart<SelectableTextView>("errorLabel"); }
     ReasoningSection& reasoningSection() { return responsePart<ReasoningSection>("reasoningSection"); }
+    QWidget& thinkingRow() { return responsePart<QWidget>("thinkingRow"); }
+    DisclosureButton& disclosure() { return responsePart<DisclosureButton>("disclosure"); }
+    SelectableTextView& reasoningText() { return responsePart<SelectableTextView>("reasoningText"); }
     QWidget& placeholder() { return responsePart<QWidget>("placeholder"); }
     StreamingMarkdownContentView& answerView() { return responsePart<StreamingMarkdownContentView>("answerView"); }
     QScrollArea& scrollArea() { return responsePart<QScrollArea>("scrollArea"); }
-    PromptListView& list() { return view->promptList(); }
-    bool showsResponse() const { return view->response().isVisible(); }
+    PromptListView& list() { return *testsupport::part<PromptListView>(*view, "promptList"); }
+    bool showsResponse() const { return testsupport::part<ResponseView>(*view, "responseView")->isVisible(); }
+    /// How many monitors watch the digit keys for this panel.
+    qsizetype digitKeyMonitors() const { return view->findChildren<QObject*>("digitKeyMonitor").size(); }
 
     QString lastUserMessage() const {
         const Json body = Json::parse(server.requests().back().body.toStdString());
@@ -128,7 +133,7 @@ TEST_F(PresetPromptViewTest, ListShowsNumberedRowsTheFieldAndTheModel) {
     EXPECT_FALSE(list().sendButton().isEnabled());
     EXPECT_EQ(list().modelSwitcher().chip().text(), "model-x");
     EXPECT_FALSE(list().modelSwitcher().hasMenu());
-    EXPECT_TRUE(view->isWatchingDigitKeys());
+    EXPECT_EQ(digitKeyMonitors(), 1);
 }
 
 TEST_F(PresetPromptViewTest, FivePromptsFitTheListPanelWithoutScrolling) {
@@ -252,7 +257,7 @@ TEST_F(PresetPromptViewTest, DigitKeysPickPromptsOfThisWindowOnly) {
     EXPECT_EQ(field.text(), "");
     ASSERT_TRUE(view->model().isShowingResponse());
     EXPECT_EQ(view->model().activePrompt(), settings.customPrompts().at(2));
-    EXPECT_FALSE(view->isWatchingDigitKeys());
+    EXPECT_EQ(digitKeyMonitors(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1 && !service.isLoading(); }, kWaitMSecs));
     EXPECT_EQ(lastUserMessage(), "SELECTED");
 
@@ -260,7 +265,7 @@ TEST_F(PresetPromptViewTest, DigitKeysPickPromptsOfThisWindowOnly) {
     QTest::keyClick(view.get(), Qt::Key_1);
     EXPECT_EQ(view->model().activePrompt(), settings.customPrompts().at(2));
     QTest::mouseClick(&backButton(), Qt::LeftButton);
-    EXPECT_TRUE(view->isWatchingDigitKeys());
+    EXPECT_EQ(digitKeyMonitors(), 1);
 }
 
 TEST_F(PresetPromptViewTest, CustomInstructionIsSentByReturnAndKeptForLater) {
@@ -308,18 +313,18 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
     ReasoningSection& reasoning = reasoningSection();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reasoning.isVisible(); }, kWaitMSecs));
     EXPECT_FALSE(placeholder().isVisible());
-    EXPECT_TRUE(reasoning.thinkingRow().isVisible());
-    EXPECT_EQ(reasoning.thinkingRow().findChild<QLabel*>()->text(), "思考中...");
-    EXPECT_EQ(reasoning.textLabel().text(), "Let me think.");
-    EXPECT_FALSE(reasoning.disclosure().isVisible());
+    EXPECT_TRUE(thinkingRow().isVisible());
+    EXPECT_EQ(thinkingRow().findChild<QLabel*>()->text(), "思考中...");
+    EXPECT_EQ(reasoningText().text(), "Let me think.");
+    EXPECT_FALSE(disclosure().isVisible());
 
     // The answer begins: the reasoning folds into "思考过程", the answer shows, the copy button comes.
     server.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answerView().isVisible(); }, kWaitMSecs));
-    EXPECT_FALSE(reasoning.thinkingRow().isVisible());
-    EXPECT_TRUE(reasoning.disclosure().isVisible());
-    EXPECT_EQ(reasoning.disclosure().text(), "思考过程");
-    EXPECT_FALSE(reasoning.textLabel().isVisible());
+    EXPECT_FALSE(thinkingRow().isVisible());
+    EXPECT_TRUE(disclosure().isVisible());
+    EXPECT_EQ(disclosure().text(), "思考过程");
+    EXPECT_FALSE(reasoningText().isVisible());
     EXPECT_TRUE(hasCopyButton());
     EXPECT_EQ(copyButton().title(), "复制全部");
     // The live text as plain text, until a snapshot renders it.
@@ -340,10 +345,10 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
     ASSERT_NE(answerView().blockView(), nullptr);
 
     // Unfolding shows the whole reasoning.
-    QTest::mouseClick(&reasoning.disclosure(), Qt::LeftButton);
+    QTest::mouseClick(&disclosure(), Qt::LeftButton);
     EXPECT_TRUE(view->model().reasoningExpanded());
-    EXPECT_TRUE(reasoning.textLabel().isVisible());
-    EXPECT_EQ(reasoning.textLabel().text(), "Let me think.");
+    EXPECT_TRUE(reasoningText().isVisible());
+    EXPECT_EQ(reasoningText().text(), "Let me think.");
 
     // Copy all puts the answer's source on the clipboard.
     QGuiApplication::clipboard()->setText("something else");
@@ -363,9 +368,9 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
                        .done());
     QTest::mouseClick(list().rows()[1], Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 2 && !service.isLoading(); }, kWaitMSecs));
-    EXPECT_TRUE(reasoning.disclosure().isChecked());
-    EXPECT_TRUE(reasoning.textLabel().isVisible());
-    EXPECT_EQ(reasoning.textLabel().text(), "Again.");
+    EXPECT_TRUE(disclosure().isChecked());
+    EXPECT_TRUE(reasoningText().isVisible());
+    EXPECT_EQ(reasoningText().text(), "Again.");
 }
 
 // Each reasoning fragment costs what it adds, not what came before it: the panel answers all along.
@@ -397,8 +402,8 @@ TEST_F(PresetPromptViewTest, ALongReasoningCostsEachFragmentOnlyItsOwnLength) {
         EXPECT_LT(stalls.longestMs(), 1000);
     }
     // Unfolded, the section shows all of it.
-    reasoningSection().disclosure().click();
-    EXPECT_EQ(reasoningSection().textLabel().text(), service.reasoningText());
+    disclosure().click();
+    EXPECT_EQ(reasoningText().text(), service.reasoningText());
 }
 
 TEST_F(PresetPromptViewTest, BackWhileStreamingStopsTheRequest) {
