@@ -61,8 +61,6 @@ public:
     PresetPromptView* view() const { return view_; }
     /// The panel's frame (the one it is animating to, while it animates), while there is a panel.
     std::optional<assistant::GlobalRect> panelFrame() const;
-    assistant::PanelPhase currentPhase() const { return currentPhase_; }
-    bool hasClosed() const { return hasClosed_; }
 
     /// Builds the panel for the session and shows it as the focused window: prompt-list size, its
     /// origin at `preferredOrigin` or else centred below `pointer`, then fitted onto its screen.

@@ -61,7 +61,6 @@ public:
     /// Hosts `content` over the whole panel, taking ownership. The panel's size is its own: the
     /// content's size hints do not constrain it.
     void setContent(QWidget* content);
-    QWidget* content() const { return content_; }
 
     bool isResizable() const { return resizable_; }
     /// Whether edges and corners can be dragged; the minimum and maximum sizes still apply.

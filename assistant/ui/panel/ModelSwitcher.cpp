@@ -74,6 +74,7 @@ ModelSwitcher::ModelSwitcher(assistant::SettingsManager& settings, QWidget* pare
     : QWidget(parent), settings_(settings), chip_(new ModelChip(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    chip_->setObjectName(QStringLiteral("modelChip"));
     layout->addWidget(chip_);
 
     connect(chip_, &QAbstractButton::clicked, this, [this] {

@@ -39,7 +39,6 @@ class ModelSwitcher : public QWidget {
 public:
     explicit ModelSwitcher(assistant::SettingsManager& settings, QWidget* parent = nullptr);
 
-    ModelChip& chip() { return *chip_; }
     /// Whether clicking the chip opens the menu: only when a favourite is not empty.
     bool hasMenu() const;
     /// The menu of the favourites as the settings hold them now, rebuilt on each call: one item per

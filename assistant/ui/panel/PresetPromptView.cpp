@@ -40,7 +40,10 @@ QString charactersIgnoringModifiers(const QKeyEvent& event) {
 // panel's window to the model; a key the model uses goes no further.
 class PresetPromptView::DigitKeyMonitor : public QObject {
 public:
-    explicit DigitKeyMonitor(PresetPromptView& view) : view_(view) { qApp->installEventFilter(this); }
+    explicit DigitKeyMonitor(PresetPromptView& view) : QObject(&view), view_(view) {
+        setObjectName(QStringLiteral("digitKeyMonitor"));
+        qApp->installEventFilter(this);
+    }
     ~DigitKeyMonitor() override { qApp->removeEventFilter(this); }
 
 protected:
@@ -84,7 +87,9 @@ PresetPromptView::PresetPromptView(const QString& selectedText, assistant::AISer
     layout->setSpacing(0);
     faces_ = new QStackedWidget(this);
     promptList_ = new PromptListView(model_, faces_);
+    promptList_->setObjectName(QStringLiteral("promptList"));
     response_ = new ResponseView(model_, pinState, faces_);
+    response_->setObjectName(QStringLiteral("responseView"));
     faces_->addWidget(promptList_);
     faces_->addWidget(response_);
     layout->addWidget(faces_);

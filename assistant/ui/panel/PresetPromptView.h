@@ -41,16 +41,10 @@ public:
     ~PresetPromptView() override;
 
     assistant::PresetPromptModel& model() { return model_; }
-    PromptListView& promptList() { return *promptList_; }
-    ResponseView& response() { return *response_; }
-    VisualEffectBackground& background() { return *background_; }
 
     assistant::PinState pinState() const;
     /// Shows the panel's pin state; announces nothing.
     void setPinState(assistant::PinState state);
-
-    /// Whether the digit keys are being watched: exactly while the list shows.
-    bool isWatchingDigitKeys() const { return digitKeyMonitor_ != nullptr; }
 
     QSize sizeHint() const override;
 

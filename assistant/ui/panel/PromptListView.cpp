@@ -127,6 +127,7 @@ PromptListView::PromptListView(assistant::PresetPromptModel& model, QWidget* par
     header->setContentsMargins(16, 12, 16, 4);
     header->setSpacing(8);
     modelSwitcher_ = new ModelSwitcher(model_.settings(), this);
+    modelSwitcher_->setObjectName(QStringLiteral("modelSwitcher"));
     header->addStretch();
     header->addWidget(modelSwitcher_);
     header->addStretch();
@@ -138,6 +139,7 @@ PromptListView::PromptListView(assistant::PresetPromptModel& model, QWidget* par
     block->setSpacing(0);
 
     rowScrollArea_ = new QScrollArea(this);
+    rowScrollArea_->setObjectName(QStringLiteral("rowScrollArea"));
     rowScrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rowScrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rowScrollArea_->setWidgetResizable(true);
@@ -158,6 +160,7 @@ PromptListView::PromptListView(assistant::PresetPromptModel& model, QWidget* par
     customRow->setContentsMargins(16, 8, 16, 10);
     customRow->setSpacing(8);
     instructionField_ = new QLineEdit(this);
+    instructionField_->setObjectName(QStringLiteral("instructionField"));
     instructionField_->setFrame(false);
     instructionField_->setPlaceholderText(QString::fromUtf8(kPlaceholder));
     instructionField_->setFont(panel::calloutFont());
@@ -170,6 +173,7 @@ PromptListView::PromptListView(assistant::PresetPromptModel& model, QWidget* par
     instructionField_->setText(model_.customInput());
     customRow->addWidget(new InstructionCapsule(instructionField_, this), 1);
     sendButton_ = new SendButton(this);
+    sendButton_->setObjectName(QStringLiteral("sendButton"));
     customRow->addWidget(sendButton_);
     block->addLayout(customRow);
 

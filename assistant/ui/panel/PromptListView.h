@@ -68,12 +68,6 @@ public:
 
     explicit PromptListView(assistant::PresetPromptModel& model, QWidget* parent = nullptr);
 
-    ModelSwitcher& modelSwitcher() { return *modelSwitcher_; }
-    QList<PromptRowButton*> rows() const { return rows_; }
-    QScrollArea& rowScrollArea() { return *rowScrollArea_; }
-    QLineEdit& instructionField() { return *instructionField_; }
-    SendButton& sendButton() { return *sendButton_; }
-
 private:
     void rebuildRows();
     void customInputChanged();

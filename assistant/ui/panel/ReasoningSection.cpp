@@ -48,6 +48,7 @@ ReasoningSection::ReasoningSection(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(4);
 
     thinkingRow_ = new QWidget(this);
+    thinkingRow_->setObjectName(QStringLiteral("thinkingRow"));
     auto* thinking = new QHBoxLayout(thinkingRow_);
     thinking->setContentsMargins(0, 0, 0, 0);
     thinking->setSpacing(4);
@@ -64,10 +65,12 @@ ReasoningSection::ReasoningSection(QWidget* parent) : QWidget(parent) {
     layout->addWidget(thinkingRow_);
 
     disclosure_ = new DisclosureButton(QString::fromUtf8(kDisclosureTitle), this);
+    disclosure_->setObjectName(QStringLiteral("disclosure"));
     layout->addWidget(disclosure_);
     connect(disclosure_, &QAbstractButton::toggled, this, &ReasoningSection::expandedToggled);
 
     text_ = new SelectableTextView(this);
+    text_->setObjectName(QStringLiteral("reasoningText"));
     text_->setBaseFont(panel::captionFont());
     text_->setTextColor(panel::secondaryText());
     layout->addWidget(text_);

@@ -38,10 +38,6 @@ public:
     /// growing text costs only what it gained.
     void display(const QString& text, qsizetype unchangedPrefix, bool isReasoning, bool expanded);
 
-    QWidget& thinkingRow() { return *thinkingRow_; }
-    DisclosureButton& disclosure() { return *disclosure_; }
-    SelectableTextView& textLabel() { return *text_; }
-
 signals:
     /// The user folded or unfolded the finished reasoning.
     void expandedToggled(bool expanded);

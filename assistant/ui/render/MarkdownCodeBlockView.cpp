@@ -16,8 +16,6 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace ui {
 
 namespace {
@@ -50,7 +48,7 @@ const QIcon& copyIcon() {
 }
 
 /// The language in caption 2 monospaced, its upper-case letters drawn as small capitals.
-void setUpLanguageLabel(TextBlockLayout& label, const QString& language) {
+void setUpLanguageLabel(SelectableTextView& label, const QString& language) {
     const QFont base = fontOf({assistant::TextStyle::caption2, false, true, false});
     QFont smallCapital = base;
     smallCapital.setPixelSize(std::max(1, base.pixelSize() * 4 / 5));
@@ -67,18 +65,20 @@ void setUpLanguageLabel(TextBlockLayout& label, const QString& language) {
         }
         i += pair ? 1 : 0;
     }
-    label.setFont(base);
+    label.setBaseFont(base);
     label.setText(language, formats);
-    label.setColor(kHeaderTextColor);
+    label.setTextColor(kHeaderTextColor);
     label.setSelectable(false);
     label.setFillsWidth(false);
+    // A press on the header reaches the card's container, as everywhere else on the card.
+    label.setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 }  // namespace
 
 MarkdownCodeBlockView::MarkdownCodeBlockView(const QString& code, const std::optional<QString>& language,
                                              QWidget* parent)
-    : QWidget(parent), code_(code), language_(language) {
+    : QWidget(parent), code_(code) {
     auto* card = new QVBoxLayout(this);
     card->setContentsMargins(0, 0, 0, 0);
     card->setSpacing(0);
@@ -86,14 +86,11 @@ MarkdownCodeBlockView::MarkdownCodeBlockView(const QString& code, const std::opt
     auto* header = new QHBoxLayout;
     header->setContentsMargins(14, 8, 14, 8);
     header->setSpacing(8);
-    if (language_ && !language_->isEmpty()) {
-        languageLabel_.emplace();
-        setUpLanguageLabel(*languageLabel_, *language_);
-        const qreal width = languageLabel_->naturalWidth();
-        languageSpace_ = new QSpacerItem(static_cast<int>(std::ceil(width)),
-                                         static_cast<int>(languageLabel_->height(width)), QSizePolicy::Fixed,
-                                         QSizePolicy::Fixed);
-        header->addItem(languageSpace_);
+    if (language && !language->isEmpty()) {
+        auto* label = new SelectableTextView;
+        label->setObjectName(QStringLiteral("languageLabel"));
+        setUpLanguageLabel(*label, *language);
+        header->addWidget(label);
     }
     header->addItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     auto* button = new PlainButton(copyIcon(), QStringLiteral("复制代码"), kHeaderTextColor);
@@ -101,8 +98,8 @@ MarkdownCodeBlockView::MarkdownCodeBlockView(const QString& code, const std::opt
     button->setIconSize(QSize(12, 12));
     button->setToolTip(QStringLiteral("复制此代码块"));
     button->setAccessibleName(QStringLiteral("复制此代码块"));
+    button->setObjectName(QStringLiteral("copyCodeButton"));
     connect(button, &QAbstractButton::clicked, this, &MarkdownCodeBlockView::copy);
-    copyButton_ = button;
     header->addWidget(button, 0, Qt::AlignVCenter);
     card->addLayout(header);
 
@@ -110,6 +107,7 @@ MarkdownCodeBlockView::MarkdownCodeBlockView(const QString& code, const std::opt
     card->addItem(dividerSpace_);
 
     codeText_ = new SelectableTextView;
+    codeText_->setObjectName(QStringLiteral("codeText"));
     codeText_->setBaseFont(fontOf({assistant::TextStyle::callout, false, true, false}));
     codeText_->setText(code_.isEmpty() ? QStringLiteral(" ") : code_);
     codeText_->setTextColor(kCodeColor);
@@ -123,10 +121,6 @@ void MarkdownCodeBlockView::setCode(const QString& code) {
     code_ = code;
     codeText_->setText(code_.isEmpty() ? QStringLiteral(" ") : code_);
     updateGeometry();
-}
-
-QRect MarkdownCodeBlockView::languageLabelRect() const {
-    return languageSpace_ ? languageSpace_->geometry() : QRect();
 }
 
 void MarkdownCodeBlockView::copy() const {
@@ -147,9 +141,6 @@ void MarkdownCodeBlockView::paintEvent(QPaintEvent*) {
     painter.setClipPath(shape);
     painter.fillRect(QRect(0, dividerSpace_->geometry().top(), width(), 1), kDividerColor);
     painter.restore();
-    if (languageLabel_) {
-        languageLabel_->draw(painter, QRectF(languageSpace_->geometry()));
-    }
 
     QPen outline(kOutlineColor, 0.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     outline.setMiterLimit(10);

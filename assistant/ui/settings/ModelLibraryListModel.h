@@ -23,10 +23,8 @@ public:
     void setIds(QStringList ids);
     /// Adds rows at the end.
     void appendIds(const QStringList& ids);
-    const QStringList& ids() const { return ids_; }
 
     void setFavorites(const QStringList& favorites);
-    bool isFavorite(const QString& id) const { return favorites_.contains(id); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     /// The display name (DisplayRole), the id and whether it is a favourite.

@@ -22,9 +22,6 @@ public:
 
     explicit PromptEditorSheet(const assistant::CustomPrompt& prompt, QWidget* parent = nullptr);
 
-    /// Both the title and the prompt text are non-empty (untrimmed: a space counts).
-    bool canSave() const;
-
 signals:
     /// "保存": the copy as it is now. The sheet then closes.
     void saveRequested(const assistant::CustomPrompt& prompt);
@@ -32,6 +29,8 @@ signals:
     void cancelRequested();
 
 private:
+    /// Both the title and the prompt text are non-empty (untrimmed: a space counts).
+    bool canSave() const;
     void build();
     void connectSignals();
     void updateContents();

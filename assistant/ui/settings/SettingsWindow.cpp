@@ -9,13 +9,12 @@
 namespace ui {
 
 SettingsWindow::SettingsWindow(SettingsView* view, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      view_(view) {
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QString::fromUtf8("zarvo 设置"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
+    layout->addWidget(view);
     setFixedSize(SettingsView::kWidth, SettingsView::kHeight);
     centerOnScreen();
 }

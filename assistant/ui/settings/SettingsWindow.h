@@ -15,13 +15,8 @@ public:
     /// Hosts `view`, taking ownership.
     explicit SettingsWindow(SettingsView* view, QWidget* parent = nullptr);
 
-    SettingsView* view() const { return view_; }
-
     /// Moves the window to the middle of its screen.
     void centerOnScreen();
-
-private:
-    SettingsView* view_;
 };
 
 }  // namespace ui

@@ -52,7 +52,6 @@ public:
     void appendText(QStringView text);
     const QString& text() const { return text_; }
     const QList<QTextLayout::FormatRange>& formats() const { return formats_; }
-    bool hasLinks() const { return hasLinks_; }
 
     /// The font of text whose format sets none.
     void setFont(const QFont& font);

@@ -300,10 +300,12 @@ TEST_F(AppDelegateTest, SettingsComeForwardWhileOpenAndAreMadeAnewOnceClosed) {
     delegate->openSettings();
     EXPECT_EQ(settingsWindow(), first) << "the open window comes forward";
 
-    QPointer<ui::SettingsView> firstView = first->view();
+    QPointer<ui::SettingsView> firstView = first->findChild<ui::SettingsView*>();
+    ASSERT_NE(firstView.data(), nullptr);
     first->close();
     delegate->openSettings();
-    EXPECT_NE(settingsWindow()->view(), firstView.data()) << "a closed window is replaced with a fresh view";
+    EXPECT_NE(settingsWindow()->findChild<ui::SettingsView*>(), firstView.data())
+        << "a closed window is replaced with a fresh view";
     EXPECT_TRUE(firstView.isNull()) << "the closed window is released";
     EXPECT_TRUE(settingsWindow()->isVisible());
 }

@@ -5,7 +5,6 @@
 #include "assistant/panel/PanelSession.h"
 #include "assistant/ui/panel/KeyablePanel.h"
 #include "assistant/ui/panel/PresetPromptView.h"
-#include "assistant/ui/panel/ResponseView.h"
 #include "assistant/ui/widgets/CapsuleButton.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WidgetParts.h"
@@ -77,8 +76,8 @@ TEST_F(FloatingPanelControllerTest, SizesFollowThePhaseWithTheTopEdgeInPlace) {
     EXPECT_EQ(panel.minimumSize(), QSize(210, 244));
     EXPECT_EQ(panel.maximumSize(), QSize(210, 244));
 
+    // The answer phase: the answer's size, resizable.
     controller->session().setPhase(PanelPhase::response);
-    EXPECT_EQ(controller->currentPhase(), PanelPhase::response);
     EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 340, 380, 360}));
     finishFrameChange(*controller);
     EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 340, 380, 360}));
@@ -146,7 +145,7 @@ TEST_F(FloatingPanelControllerTest, ChoosingAPromptGrowsThePanelAndBackShrinksIt
     EXPECT_EQ(controller->session().phase(), PanelPhase::response);
     EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 340, 380, 360}));
 
-    QTest::mouseClick(testsupport::part<CapsuleButton>(view.response(), "backButton"), Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<CapsuleButton>(view, "backButton"), Qt::LeftButton);
     EXPECT_EQ(controller->session().phase(), PanelPhase::promptList);
     EXPECT_EQ(*controller->panelFrame(), (GlobalRect{300, 456, 210, 244}));
 }
@@ -228,11 +227,13 @@ TEST_F(FloatingPanelControllerTest, ClosingTwiceTellsTheOwnerOnce) {
     controller->close();
     controller->close();
     EXPECT_EQ(closed, QList<QUuid>{id});
-    EXPECT_TRUE(controller->hasClosed());
     EXPECT_TRUE(controller->session().isClosed());
     EXPECT_EQ(controller->panel(), nullptr);
     EXPECT_EQ(controller->session().window(), nullptr);
     EXPECT_TRUE(panel.isNull());
+    // Closed for good: showing again brings no panel back.
+    controller->show({300, 700}, std::nullopt);
+    EXPECT_EQ(controller->panel(), nullptr);
 
     // Changes after the close reach no panel.
     controller->session().setPhase(PanelPhase::response);

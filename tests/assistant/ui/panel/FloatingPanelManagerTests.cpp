@@ -7,9 +7,9 @@
 #include "assistant/ui/panel/KeyablePanel.h"
 #include "assistant/ui/panel/PanelPinButton.h"
 #include "assistant/ui/panel/PresetPromptView.h"
-#include "assistant/ui/panel/ResponseView.h"
 #include "tests/support/platform/InMemoryGlobalClickMonitor.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WidgetParts.h"
 
 #include "tests/assistant/ui/panel/PanelTestSupport.h"
 
@@ -115,7 +115,7 @@ TEST_F(FloatingPanelManagerTest, OutsideClickClosesEveryUnpinnedPanelAndSparesTh
     // Pinned by the user through the pin button of the answer face.
     FloatingPanelController& keeper = controller(pinned);
     keeper.session().setPhase(assistant::PanelPhase::response);
-    QTest::mouseClick(&keeper.view()->response().pinButton(), Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<PanelPinButton>(*keeper.view(), "pinButton"), Qt::LeftButton);
     ASSERT_EQ(keeper.session().pinState(), PinState::pinned);
     const GlobalRect keeperFrame = *keeper.panelFrame();
 
@@ -132,7 +132,7 @@ TEST_F(FloatingPanelManagerTest, OutsideClickClosesEveryUnpinnedPanelAndSparesTh
     EXPECT_TRUE(manager().isWatchingOutsideClicks()) << "one panel is still open";
 
     // Unpinned again, the next click elsewhere closes it, and the monitor goes with the last panel.
-    QTest::mouseClick(&keeper.view()->response().pinButton(), Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<PanelPinButton>(*keeper.view(), "pinButton"), Qt::LeftButton);
     clicks.click(Qt::RightButton);
     EXPECT_TRUE(manager().controllers().isEmpty());
     EXPECT_FALSE(manager().isWatchingOutsideClicks());

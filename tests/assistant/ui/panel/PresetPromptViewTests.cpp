@@ -82,7 +82,7 @@ protected:
         return *view;
     }
 
-    ResponseView& response() { return view->response(); }
+    ResponseView& response() { return *testsupport::part<ResponseView>(*view, "responseView"); }
     /// The parts of the answer face, by their names.
     template <typename T>
     T& responsePart(const char* name) { return *testsupport::part<T>(response(), name); }
@@ -93,11 +93,23 @@ protected:
     QLabel& modelNameLabel() { return responsePart<QLabel>("modelNameLabel"); }
     SelectableTextView& errorLabel() { return responsePart<SelectableTextView>("errorLabel"); }
     ReasoningSection& reasoningSection() { return responsePart<ReasoningSection>("reasoningSection"); }
+    QWidget& thinkingRow() { return responsePart<QWidget>("thinkingRow"); }
+    DisclosureButton& disclosure() { return responsePart<DisclosureButton>("disclosure"); }
+    SelectableTextView& reasoningText() { return responsePart<SelectableTextView>("reasoningText"); }
     QWidget& placeholder() { return responsePart<QWidget>("placeholder"); }
     StreamingMarkdownContentView& answerView() { return responsePart<StreamingMarkdownContentView>("answerView"); }
     QScrollArea& scrollArea() { return responsePart<QScrollArea>("scrollArea"); }
-    PromptListView& list() { return view->promptList(); }
-    bool showsResponse() const { return view->response().isVisible(); }
+    PromptListView& list() { return *testsupport::part<PromptListView>(*view, "promptList"); }
+    /// The parts of the prompt list, by their names; the rows in order.
+    QList<PromptRowButton*> rows() { return list().findChildren<PromptRowButton*>(); }
+    QScrollArea& rowScrollArea() { return *testsupport::part<QScrollArea>(list(), "rowScrollArea"); }
+    QLineEdit& instructionField() { return *testsupport::part<QLineEdit>(list(), "instructionField"); }
+    SendButton& sendButton() { return *testsupport::part<SendButton>(list(), "sendButton"); }
+    ModelSwitcher& modelSwitcher() { return *testsupport::part<ModelSwitcher>(list(), "modelSwitcher"); }
+    static ModelChip& chipOf(ModelSwitcher& switcher) { return *testsupport::part<ModelChip>(switcher, "modelChip"); }
+    bool showsResponse() const { return testsupport::part<ResponseView>(*view, "responseView")->isVisible(); }
+    /// How many monitors watch the digit keys for this panel.
+    qsizetype digitKeyMonitors() const { return view->findChildren<QObject*>("digitKeyMonitor").size(); }
 
     QString lastUserMessage() const {
         const Json body = Json::parse(server.requests().back().body.toStdString());
@@ -118,44 +130,44 @@ TEST_F(PresetPromptViewTest, ListShowsNumberedRowsTheFieldAndTheModel) {
     makeView(QSize(210, 244));
     EXPECT_TRUE(list().isVisible());
     EXPECT_EQ(list().width(), 210);
-    ASSERT_EQ(list().rows().size(), 5);
+    ASSERT_EQ(rows().size(), 5);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(list().rows()[i]->hint(), QString::number(i + 1));
-        EXPECT_EQ(list().rows()[i]->text(), "Prompt " + QString::number(i + 1));
-        EXPECT_EQ(list().rows()[i]->iconText(), "🔹");
+        EXPECT_EQ(rows()[i]->hint(), QString::number(i + 1));
+        EXPECT_EQ(rows()[i]->text(), "Prompt " + QString::number(i + 1));
+        EXPECT_EQ(rows()[i]->iconText(), "🔹");
     }
-    EXPECT_EQ(list().instructionField().placeholderText(), "输入自定义指令…");
-    EXPECT_FALSE(list().sendButton().isEnabled());
-    EXPECT_EQ(list().modelSwitcher().chip().text(), "model-x");
-    EXPECT_FALSE(list().modelSwitcher().hasMenu());
-    EXPECT_TRUE(view->isWatchingDigitKeys());
+    EXPECT_EQ(instructionField().placeholderText(), "输入自定义指令…");
+    EXPECT_FALSE(sendButton().isEnabled());
+    EXPECT_EQ(chipOf(modelSwitcher()).text(), "model-x");
+    EXPECT_FALSE(modelSwitcher().hasMenu());
+    EXPECT_EQ(digitKeyMonitors(), 1);
 }
 
 TEST_F(PresetPromptViewTest, FivePromptsFitTheListPanelWithoutScrolling) {
     // The list panel's height allots 30 points to every prompt and 94 to the rest.
     makeView(QSize(210, 244));
-    QScrollArea& rows = list().rowScrollArea();
-    EXPECT_EQ(rows.verticalScrollBar()->maximum(), 0);
-    for (PromptRowButton* row : list().rows()) {
+    QScrollArea& rowArea = rowScrollArea();
+    EXPECT_EQ(rowArea.verticalScrollBar()->maximum(), 0);
+    for (PromptRowButton* row : rows()) {
         EXPECT_LE(row->height(), 30);
         EXPECT_GE(row->height(), row->minimumSizeHint().height());
     }
-    EXPECT_LE(list().instructionField().mapTo(view.get(), QPoint(0, list().instructionField().height())).y(), 244);
+    EXPECT_LE(instructionField().mapTo(view.get(), QPoint(0, instructionField().height())).y(), 244);
 }
 
 TEST_F(PresetPromptViewTest, ALongListScrollsInsideThePanelHeight) {
     settings.setCustomPrompts(prompts(12));
     makeView(QSize(210, 300));
-    ASSERT_EQ(list().rows().size(), 12);
-    EXPECT_EQ(list().rows().back()->hint(), "12");
+    ASSERT_EQ(rows().size(), 12);
+    EXPECT_EQ(rows().back()->hint(), "12");
     // The field stays in the panel, and the last row can be scrolled into view.
-    EXPECT_LE(list().instructionField().mapTo(view.get(), QPoint(0, list().instructionField().height())).y(), 300);
-    QScrollArea& rows = list().rowScrollArea();
-    EXPECT_GT(rows.verticalScrollBar()->maximum(), 0);
-    PromptRowButton* last = list().rows().back();
-    rows.ensureWidgetVisible(last, 0, 0);
-    const QRect lastInViewport(last->mapTo(rows.viewport(), QPoint(0, 0)), last->size());
-    EXPECT_TRUE(rows.viewport()->rect().contains(lastInViewport));
+    EXPECT_LE(instructionField().mapTo(view.get(), QPoint(0, instructionField().height())).y(), 300);
+    QScrollArea& rowArea = rowScrollArea();
+    EXPECT_GT(rowArea.verticalScrollBar()->maximum(), 0);
+    PromptRowButton* last = rows().back();
+    rowArea.ensureWidgetVisible(last, 0, 0);
+    const QRect lastInViewport(last->mapTo(rowArea.viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(rowArea.viewport()->rect().contains(lastInViewport));
 
     // A click on it picks the twelfth prompt.
     QTest::mouseClick(last, Qt::LeftButton);
@@ -165,7 +177,7 @@ TEST_F(PresetPromptViewTest, ALongListScrollsInsideThePanelHeight) {
 TEST_F(PresetPromptViewTest, FavouriteModelsMenuSwitchesTheModel) {
     settings.setFavoriteModels({"", "vendor/model-x", " other/b/c ", "plain"});
     makeView();
-    ModelSwitcher& switcher = list().modelSwitcher();
+    ModelSwitcher& switcher = modelSwitcher();
     ASSERT_TRUE(switcher.hasMenu());
     QMenu* menu = switcher.menu();
     const QList<QAction*> items = menu->actions();
@@ -179,7 +191,7 @@ TEST_F(PresetPromptViewTest, FavouriteModelsMenuSwitchesTheModel) {
 
     items[1]->trigger();
     EXPECT_EQ(settings.modelName(), " other/b/c ");
-    EXPECT_EQ(switcher.chip().text(), "b/c");
+    EXPECT_EQ(chipOf(switcher).text(), "b/c");
     const QList<QAction*> rebuilt = switcher.menu()->actions();
     EXPECT_TRUE(rebuilt[0]->icon().isNull());
     EXPECT_FALSE(rebuilt[1]->icon().isNull());
@@ -193,7 +205,7 @@ TEST_F(PresetPromptViewTest, CheckMarkShowsOnTheMenusOwnColours) {
     settings.setFavoriteModels({"vendor/model-x", "plain"});
     settings.setModelName("vendor/model-x");
     makeView();
-    QMenu* menu = list().modelSwitcher().menu();
+    QMenu* menu = modelSwitcher().menu();
     const QIcon mark = menu->actions()[0]->icon();
 
     // The mark's ink, in the normal and the highlighted row, against what lies behind it there.
@@ -240,7 +252,7 @@ TEST_F(PresetPromptViewTest, DigitKeysPickPromptsOfThisWindowOnly) {
     EXPECT_FALSE(view->model().isShowingResponse());
 
     // While the field holds text, digits are typed into it.
-    QLineEdit& field = list().instructionField();
+    QLineEdit& field = instructionField();
     QTest::keyClicks(&field, "a");
     QTest::keyClick(&field, Qt::Key_2);
     EXPECT_EQ(field.text(), "a2");
@@ -252,7 +264,7 @@ TEST_F(PresetPromptViewTest, DigitKeysPickPromptsOfThisWindowOnly) {
     EXPECT_EQ(field.text(), "");
     ASSERT_TRUE(view->model().isShowingResponse());
     EXPECT_EQ(view->model().activePrompt(), settings.customPrompts().at(2));
-    EXPECT_FALSE(view->isWatchingDigitKeys());
+    EXPECT_EQ(digitKeyMonitors(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1 && !service.isLoading(); }, kWaitMSecs));
     EXPECT_EQ(lastUserMessage(), "SELECTED");
 
@@ -260,18 +272,18 @@ TEST_F(PresetPromptViewTest, DigitKeysPickPromptsOfThisWindowOnly) {
     QTest::keyClick(view.get(), Qt::Key_1);
     EXPECT_EQ(view->model().activePrompt(), settings.customPrompts().at(2));
     QTest::mouseClick(&backButton(), Qt::LeftButton);
-    EXPECT_TRUE(view->isWatchingDigitKeys());
+    EXPECT_EQ(digitKeyMonitors(), 1);
 }
 
 TEST_F(PresetPromptViewTest, CustomInstructionIsSentByReturnAndKeptForLater) {
     server.enqueue(ScriptedResponse::eventStream().data(delta("content", "ok")).done());
     makeView();
-    QLineEdit& field = list().instructionField();
+    QLineEdit& field = instructionField();
     QTest::keyClick(&field, Qt::Key_Return);  // empty: nothing
     EXPECT_FALSE(showsResponse());
 
     QTest::keyClicks(&field, "Shorter");
-    EXPECT_TRUE(list().sendButton().isEnabled());
+    EXPECT_TRUE(sendButton().isEnabled());
     QTest::keyClick(&field, Qt::Key_Return);
     EXPECT_TRUE(showsResponse());
     EXPECT_EQ(phases, QList<PanelPhase>{PanelPhase::response});
@@ -292,7 +304,7 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
                        .hold()
                        .done());
     makeView();
-    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    QTest::mouseClick(rows()[0], Qt::LeftButton);
     ASSERT_TRUE(showsResponse());
     EXPECT_EQ(phases, QList<PanelPhase>{PanelPhase::response});
     EXPECT_EQ(modelNameLabel().text(), "model-x");
@@ -308,18 +320,18 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
     ReasoningSection& reasoning = reasoningSection();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reasoning.isVisible(); }, kWaitMSecs));
     EXPECT_FALSE(placeholder().isVisible());
-    EXPECT_TRUE(reasoning.thinkingRow().isVisible());
-    EXPECT_EQ(reasoning.thinkingRow().findChild<QLabel*>()->text(), "思考中...");
-    EXPECT_EQ(reasoning.textLabel().text(), "Let me think.");
-    EXPECT_FALSE(reasoning.disclosure().isVisible());
+    EXPECT_TRUE(thinkingRow().isVisible());
+    EXPECT_EQ(thinkingRow().findChild<QLabel*>()->text(), "思考中...");
+    EXPECT_EQ(reasoningText().text(), "Let me think.");
+    EXPECT_FALSE(disclosure().isVisible());
 
     // The answer begins: the reasoning folds into "思考过程", the answer shows, the copy button comes.
     server.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answerView().isVisible(); }, kWaitMSecs));
-    EXPECT_FALSE(reasoning.thinkingRow().isVisible());
-    EXPECT_TRUE(reasoning.disclosure().isVisible());
-    EXPECT_EQ(reasoning.disclosure().text(), "思考过程");
-    EXPECT_FALSE(reasoning.textLabel().isVisible());
+    EXPECT_FALSE(thinkingRow().isVisible());
+    EXPECT_TRUE(disclosure().isVisible());
+    EXPECT_EQ(disclosure().text(), "思考过程");
+    EXPECT_FALSE(reasoningText().isVisible());
     EXPECT_TRUE(hasCopyButton());
     EXPECT_EQ(copyButton().title(), "复制全部");
     // The live text as plain text, until a snapshot renders it.
@@ -340,10 +352,10 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
     ASSERT_NE(answerView().blockView(), nullptr);
 
     // Unfolding shows the whole reasoning.
-    QTest::mouseClick(&reasoning.disclosure(), Qt::LeftButton);
+    QTest::mouseClick(&disclosure(), Qt::LeftButton);
     EXPECT_TRUE(view->model().reasoningExpanded());
-    EXPECT_TRUE(reasoning.textLabel().isVisible());
-    EXPECT_EQ(reasoning.textLabel().text(), "Let me think.");
+    EXPECT_TRUE(reasoningText().isVisible());
+    EXPECT_EQ(reasoningText().text(), "Let me think.");
 
     // Copy all puts the answer's source on the clipboard.
     QGuiApplication::clipboard()->setText("something else");
@@ -361,11 +373,11 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
                        .data(delta("reasoning", "Again."))
                        .data(delta("content", "Second."))
                        .done());
-    QTest::mouseClick(list().rows()[1], Qt::LeftButton);
+    QTest::mouseClick(rows()[1], Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 2 && !service.isLoading(); }, kWaitMSecs));
-    EXPECT_TRUE(reasoning.disclosure().isChecked());
-    EXPECT_TRUE(reasoning.textLabel().isVisible());
-    EXPECT_EQ(reasoning.textLabel().text(), "Again.");
+    EXPECT_TRUE(disclosure().isChecked());
+    EXPECT_TRUE(reasoningText().isVisible());
+    EXPECT_EQ(reasoningText().text(), "Again.");
 }
 
 // Each reasoning fragment costs what it adds, not what came before it: the panel answers all along.
@@ -385,7 +397,7 @@ TEST_F(PresetPromptViewTest, ALongReasoningCostsEachFragmentOnlyItsOwnLength) {
         if (!service.isLoading()) loop.quit();
     });
     QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
-    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    QTest::mouseClick(rows()[0], Qt::LeftButton);
     loop.exec();
     ASSERT_FALSE(service.isLoading());
     const qint64 elapsed = clock.elapsed();
@@ -397,14 +409,14 @@ TEST_F(PresetPromptViewTest, ALongReasoningCostsEachFragmentOnlyItsOwnLength) {
         EXPECT_LT(stalls.longestMs(), 1000);
     }
     // Unfolded, the section shows all of it.
-    reasoningSection().disclosure().click();
-    EXPECT_EQ(reasoningSection().textLabel().text(), service.reasoningText());
+    disclosure().click();
+    EXPECT_EQ(reasoningText().text(), service.reasoningText());
 }
 
 TEST_F(PresetPromptViewTest, BackWhileStreamingStopsTheRequest) {
     server.enqueue(ScriptedResponse::eventStream().data(delta("content", "Partial")).hold().done());
     makeView();
-    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    QTest::mouseClick(rows()[0], Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.responseText() == "Partial"; }, kWaitMSecs));
     QTest::mouseClick(&backButton(), Qt::LeftButton);
     EXPECT_FALSE(service.isLoading());
@@ -413,7 +425,7 @@ TEST_F(PresetPromptViewTest, BackWhileStreamingStopsTheRequest) {
 
     // Choosing again starts from an empty answer.
     server.enqueue(ScriptedResponse::eventStream().hold().done());
-    QTest::mouseClick(list().rows()[1], Qt::LeftButton);
+    QTest::mouseClick(rows()[1], Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 2; }, kWaitMSecs));
     EXPECT_TRUE(service.responseText().isEmpty());
     EXPECT_FALSE(answerView().isVisible());
@@ -429,7 +441,7 @@ TEST_F(PresetPromptViewTest, AFailureAfterSomeTextShowsThePartialAnswerWithTheEr
                        .data(delta("content", "Half an answer"))
                        .closeMidStream());
     makeView();
-    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    QTest::mouseClick(rows()[0], Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.errorMessage().has_value(); }, kWaitMSecs));
     EXPECT_TRUE(errorLabel().isVisible());
     EXPECT_EQ(errorLabel().text(), *service.errorMessage());
@@ -448,7 +460,7 @@ TEST_F(PresetPromptViewTest, AnErrorWithoutAnswerTextIsShownAlone) {
                        .data(R"({"error":{"message":"Rate limit exceeded"}})")
                        .done());
     makeView();
-    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    QTest::mouseClick(rows()[0], Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.errorMessage().has_value(); }, kWaitMSecs));
     EXPECT_EQ(errorLabel().text(), "Rate limit exceeded");
     EXPECT_FALSE(reasoningSection().isVisible());
@@ -458,7 +470,7 @@ TEST_F(PresetPromptViewTest, AnErrorWithoutAnswerTextIsShownAlone) {
 TEST_F(PresetPromptViewTest, WithoutAKeyTheAnswerFaceShowsWhatToDo) {
     settings.setApiKey("");
     makeView();
-    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    QTest::mouseClick(rows()[0], Qt::LeftButton);
     EXPECT_TRUE(showsResponse());
     EXPECT_TRUE(errorLabel().isVisible());
     EXPECT_EQ(errorLabel().text(), "请先在设置中填写 API Key。");
@@ -468,7 +480,7 @@ TEST_F(PresetPromptViewTest, WithoutAKeyTheAnswerFaceShowsWhatToDo) {
 TEST_F(PresetPromptViewTest, TheModelNameFollowsTheSettings) {
     server.enqueue(ScriptedResponse::eventStream().hold().done());
     makeView();
-    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    QTest::mouseClick(rows()[0], Qt::LeftButton);
     settings.setModelName("another/one");
     EXPECT_EQ(modelNameLabel().text(), "one");
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
@@ -523,7 +535,7 @@ TEST_F(ScrollFollowingTest, FollowsTheEndUntilTheUserScrollsAwayAndAgainWhenBack
     stream.data(delta("content", text)).hold().data(delta("content", "More.\n\nAnd more.\n\nAnd more.")).hold().done();
     server.enqueue(stream);
     makeView();
-    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    QTest::mouseClick(rows()[0], Qt::LeftButton);
 
     ASSERT_TRUE(waitForSnapshotOf(text));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar().maximum() > 0 && bar().value() == bar().maximum(); }, kWaitMSecs));
@@ -558,7 +570,7 @@ TEST_F(ScrollFollowingTest, ScrollingByTheProgramIsNotTheUsers) {
     for (int i = 1; i <= 60; ++i) text += "Line " + QString::number(i) + "\n\n";
     server.enqueue(ScriptedResponse::eventStream().data(delta("content", text)).done());
     makeView();
-    QTest::mouseClick(list().rows()[0], Qt::LeftButton);
+    QTest::mouseClick(rows()[0], Qt::LeftButton);
     ASSERT_TRUE(waitForSnapshotOf(text));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar().maximum() > 0; }, kWaitMSecs));
     bar().setValue(0);

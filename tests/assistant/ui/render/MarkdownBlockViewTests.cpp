@@ -2,6 +2,8 @@
 
 #include "assistant/render/MarkdownRender.h"
 #include "assistant/ui/render/MarkdownCodeBlockView.h"
+#include "assistant/ui/widgets/SelectableTextView.h"
+#include "tests/support/WidgetParts.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -149,7 +151,7 @@ TEST(MarkdownBlockView, ANewRenderKeepsWhatWasBuiltForTheBlocksItShares) {
     view.setRender(assistant::MarkdownRender::of("# Title\n\n> First paragraph.\n\n```sh\nls -l\n```\n"));
     view.resize(400, view.heightForWidth(400));
     EXPECT_EQ(cardsOf(view).at(0), card);
-    EXPECT_EQ(card->code(), "ls -l\n");
+    EXPECT_EQ(testsupport::part<SelectableTextView>(*card, "codeText")->text(), "ls -l\n");
     EXPECT_EQ(view.textBlock(1).text(), "First paragraph.");
 }
 

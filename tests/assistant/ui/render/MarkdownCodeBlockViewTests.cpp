@@ -1,5 +1,6 @@
 #include "assistant/ui/render/MarkdownCodeBlockView.h"
 #include "assistant/ui/widgets/SelectableTextView.h"
+#include "tests/support/WidgetParts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +15,8 @@
 
 namespace ui {
 namespace {
+
+using testsupport::part;
 
 TEST(MarkdownCodeBlockView, CopyPutsExactlyTheCodeOnTheClipboard) {
     struct Case {
@@ -35,8 +38,8 @@ TEST(MarkdownCodeBlockView, CopyPutsExactlyTheCodeOnTheClipboard) {
         MarkdownCodeBlockView view(c.code, QString("python"));
         view.resize(400, view.heightForWidth(400));
         view.show();
-        EXPECT_EQ(view.codeText()->text(), c.shown);
-        QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+        EXPECT_EQ(part<SelectableTextView>(view, "codeText")->text(), c.shown);
+        QTest::mouseClick(part<QAbstractButton>(view, "copyCodeButton"), Qt::LeftButton);
 
         const QMimeData* copied = QApplication::clipboard()->mimeData();
         ASSERT_NE(copied, nullptr);
@@ -53,23 +56,26 @@ TEST(MarkdownCodeBlockView, HeaderShowsTheLanguageAndKeepsTheButtonAtTheTrailing
         view.resize(420, view.heightForWidth(420));
         view.show();
         const bool named = language && !language->isEmpty();
-        ASSERT_EQ(view.languageLabel() != nullptr, named);
+        const SelectableTextView* label = part<SelectableTextView>(view, "languageLabel");
+        ASSERT_EQ(label != nullptr, named);
         if (named) {
-            EXPECT_EQ(view.languageLabel()->text(), *language);
+            EXPECT_EQ(label->text(), *language);
             // Only the upper-case "S" is drawn smaller, as a small capital.
-            ASSERT_EQ(view.languageLabel()->formats().size(), 1);
-            EXPECT_EQ(view.languageLabel()->formats()[0].start, 0);
-            EXPECT_LT(view.languageLabel()->formats()[0].format.font().pixelSize(),
-                      view.languageLabel()->font().pixelSize());
-            EXPECT_FALSE(view.languageLabel()->isSelectable());
-            EXPECT_EQ(view.languageLabelRect().left(), 14);
+            ASSERT_EQ(label->formats().size(), 1);
+            EXPECT_EQ(label->formats()[0].start, 0);
+            EXPECT_LT(label->formats()[0].format.font().pixelSize(), label->baseFont().pixelSize());
+            EXPECT_FALSE(label->isSelectable());
+            EXPECT_EQ(label->geometry().left(), 14);
         }
-        EXPECT_EQ(view.copyButton()->text(), "复制代码");
-        EXPECT_EQ(view.copyButton()->toolTip(), "复制此代码块");
-        EXPECT_EQ(view.copyButton()->accessibleName(), "复制此代码块");
-        EXPECT_EQ(view.copyButton()->geometry().right() + 1, 420 - 14);
-        EXPECT_TRUE(view.codeText()->isSelectable());
-        EXPECT_EQ(view.codeText()->geometry().left(), 14);
+        const QAbstractButton* copyButton = part<QAbstractButton>(view, "copyCodeButton");
+        ASSERT_NE(copyButton, nullptr);
+        EXPECT_EQ(copyButton->text(), "复制代码");
+        EXPECT_EQ(copyButton->toolTip(), "复制此代码块");
+        EXPECT_EQ(copyButton->accessibleName(), "复制此代码块");
+        EXPECT_EQ(copyButton->geometry().right() + 1, 420 - 14);
+        const SelectableTextView* code = part<SelectableTextView>(view, "codeText");
+        EXPECT_TRUE(code->isSelectable());
+        EXPECT_EQ(code->geometry().left(), 14);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "assistant/ui/widgets/SelectableTextView.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
+#include "tests/support/WidgetParts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -221,9 +222,9 @@ TEST(StreamingMarkdownContentView, RendersARealisticAnswer) {
 
     const QList<MarkdownCodeBlockView*> cards = blocks->findChildren<MarkdownCodeBlockView*>();
     ASSERT_EQ(cards.size(), 2);
-    EXPECT_EQ(cards[0]->code(), "export KEY=sk-test\n");
-    EXPECT_EQ(cards[1]->language(), "python");
-    QTest::mouseClick(cards[1]->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(testsupport::part<SelectableTextView>(*cards[0], "codeText")->text(), "export KEY=sk-test\n");
+    EXPECT_EQ(testsupport::part<SelectableTextView>(*cards[1], "languageLabel")->text(), "python");
+    QTest::mouseClick(testsupport::part<QAbstractButton>(*cards[1], "copyCodeButton"), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), "print('done')\n");
 
     // The quote's bar and the thematic break's line are drawn: over black, the bar is three columns

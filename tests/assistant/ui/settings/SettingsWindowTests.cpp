@@ -14,7 +14,8 @@ namespace {
 TEST(SettingsWindow, HostsTheViewAndOnlyHidesWhenClosed) {
     settingstest::TestSettings stores;
     settingstest::HeldFetcher held;
-    SettingsWindow window(new SettingsView(stores.settings, held.fetcher()));
+    auto* view = new SettingsView(stores.settings, held.fetcher());
+    SettingsWindow window(view);
     EXPECT_EQ(window.windowTitle(), "zarvo 设置");
     EXPECT_EQ(window.size(), QSize(520, 460));
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -22,7 +23,7 @@ TEST(SettingsWindow, HostsTheViewAndOnlyHidesWhenClosed) {
 
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QSignalSpy disappeared(window.view(), &SettingsView::disappeared);
+    QSignalSpy disappeared(view, &SettingsView::disappeared);
     EXPECT_TRUE(window.close());
     EXPECT_EQ(disappeared.count(), 1);
     EXPECT_FALSE(window.isVisible());
