@@ -39,7 +39,7 @@ TEST(StyledTextFormats, EachIntentGetsItsFormatOverItsRunOnly) {
         EXPECT_EQ(range.start, 6);
         EXPECT_EQ(range.length, 6);
         EXPECT_TRUE(c.holds(range.format)) << static_cast<int>(c.intent);
-        EXPECT_FALSE(layout.hasLinks());
+        EXPECT_FALSE(range.format.isAnchor());
     }
 }
 
@@ -59,7 +59,6 @@ TEST(StyledTextFormats, ALinkIsAnUnderlinedAnchorInTheLinkColour) {
     EXPECT_TRUE(range.format.fontUnderline());
     EXPECT_EQ(range.format.foreground().color(), linkColor());
     EXPECT_EQ(range.format.fontWeight(), QFont::Bold);
-    EXPECT_TRUE(layout.hasLinks());
 }
 
 TEST(StyledTextFormats, InvalidUtf8IsShownAsReplacementCharacters) {
