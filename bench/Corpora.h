@@ -12,8 +12,9 @@ inline constexpr std::size_t kCorpusBytes = 10 * 1024 * 1024;
 /// Documentation-style Markdown: headings, prose with links and emphasis, lists, code and tables.
 inline std::string documentationCorpus() {
     std::mt19937 random(7);
-    const char* words[] = {"parser", "document", "returns", "the", "node", "value", "tree", "of", "a", "range",
-                           "option", "with", "each", "child", "source", "table", "column", "line", "text", "and"};
+    const char* words[] = {"parser", "document", "returns", "the",    "node", "value", "tree",
+                           "of",     "a",        "range",   "option", "with", "each",  "child",
+                           "source", "table",    "column",  "line",   "text", "and"};
     auto sentence = [&](int length) {
         std::string s;
         for (int i = 0; i < length; ++i) {
@@ -37,8 +38,9 @@ inline std::string documentationCorpus() {
         for (int i = 0; i < 4; ++i) {
             corpus += "- " + sentence(8) + "\n";
         }
-        corpus += "\n```cpp\nauto document = Document::parsing(text);\nfor (auto child : document.children()) {\n"
-                  "    visit(child);\n}\n```\n\n";
+        corpus +=
+            "\n```cpp\nauto document = Document::parsing(text);\nfor (auto child : document.children()) {\n"
+            "    visit(child);\n}\n```\n\n";
         corpus += "| Name | Type | Description |\n|:-----|:----:|------------:|\n";
         for (int i = 0; i < 5; ++i) {
             corpus += "| `" + std::string(words[random() % 20]) + "` | int | " + sentence(6) + " |\n";

@@ -36,9 +36,10 @@ const Document& document(int64_t paragraphs, bool parsed) {
     static std::map<std::pair<int64_t, bool>, Document> cache;
     auto found = cache.find({paragraphs, parsed});
     if (found == cache.end()) {
-        found = cache.emplace(std::pair{paragraphs, parsed}, parsed ? parsedDocument(paragraphs)
-                                                                     : builtDocument(paragraphs))
-                    .first;
+        found =
+            cache
+                .emplace(std::pair{paragraphs, parsed}, parsed ? parsedDocument(paragraphs) : builtDocument(paragraphs))
+                .first;
     }
     return found->second;
 }
@@ -68,7 +69,8 @@ void BM_LeafEditRawBaseline(benchmark::State& state) {
     for (auto _ : state) {
         const RawMarkup& paragraph = *root.child(index);
         const RawMarkup& emphasis = *paragraph.child(1);
-        RawMarkupRef newEmphasis = emphasis.substitutingChild(RawMarkup::create(RawMarkupData::Text{"edited"}), 0, false);
+        RawMarkupRef newEmphasis =
+            emphasis.substitutingChild(RawMarkup::create(RawMarkupData::Text{"edited"}), 0, false);
         RawMarkupRef newParagraph = paragraph.substitutingChild(std::move(newEmphasis), 1, false);
         RawMarkupRef newRoot = root.substitutingChild(std::move(newParagraph), index, false);
         benchmark::DoNotOptimize(newRoot);
@@ -88,12 +90,8 @@ void BM_FullRewrite(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "parsed" : "built");
 }
 
-BENCHMARK(BM_LeafEdit)
-    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LeafEditRawBaseline)
-    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LeafEdit)->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LeafEditRawBaseline)->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRewrite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -53,8 +53,7 @@ void BM_FormatHTMLAgainstCMarkRenderer(benchmark::State& state) {
     int64_t round = 0;
     for (auto _ : state) {
         const auto [formatterSeconds, cmarkSeconds] = bench::timedInTurn(
-            round++, [&] { ours = HTMLFormatter::format(document).size(); },
-            [&] { theirs = renderedSize(reference); });
+            round++, [&] { ours = HTMLFormatter::format(document).size(); }, [&] { theirs = renderedSize(reference); });
         cmark += cmarkSeconds;
         formatter += formatterSeconds;
         state.SetIterationTime(formatterSeconds);
@@ -84,7 +83,12 @@ void BM_MarkdownToHTMLAgainstCMark(benchmark::State& state) {
     report(state, formatter, cmark, ours, theirs, text.size());
 }
 
-BENCHMARK(BM_FormatHTMLAgainstCMarkRenderer)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FormatHTMLAgainstCMarkRenderer)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_MarkdownToHTMLAgainstCMark)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

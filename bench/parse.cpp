@@ -146,8 +146,8 @@ std::pair<Times, Times> alternated(benchmark::State& state, First first, Second 
 /// Both sides in one loop, in the order raw, tree, tree, raw: the ratio of their sums.
 void BM_Alternated(benchmark::State& state) {
     const std::string& text = corpus(static_cast<int>(state.range(0)));
-    const auto [raw, tree] = alternated(state, [&] { return rawParseWalkAndFree(text); },
-                                        [&] { return documentParseAndRelease(text); });
+    const auto [raw, tree] = alternated(
+        state, [&] { return rawParseWalkAndFree(text); }, [&] { return documentParseAndRelease(text); });
     state.counters["ratio"] = tree.total() / raw.total();
     state.counters["parse_ratio"] = tree.parse / raw.parse;
     state.counters["release_ratio"] = tree.release / raw.release;
@@ -161,8 +161,9 @@ void BM_Alternated(benchmark::State& state) {
 void BM_BlockDirectivesAlternated(benchmark::State& state) {
     const std::string& text = corpus(static_cast<int>(state.range(0)));
     const ParseOptions directives = ParseOptions::parseBlockDirectives;
-    const auto [plain, withDirectives] = alternated(state, [&] { return documentParseAndRelease(text); },
-                                                    [&] { return documentParseAndRelease(text, directives); });
+    const auto [plain, withDirectives] = alternated(
+        state, [&] { return documentParseAndRelease(text); },
+        [&] { return documentParseAndRelease(text, directives); });
     state.counters["ratio"] = withDirectives.total() / plain.total();
     state.counters["parse_ratio"] = withDirectives.parse / plain.parse;
     state.counters["plain_ms"] = plain.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
@@ -183,8 +184,9 @@ void BM_OneLineDirectives(benchmark::State& state) {
     }();
     const std::string& text = corpus(static_cast<int>(state.range(0)));
     const ParseOptions options = ParseOptions::parseBlockDirectives;
-    const auto [plain, oneLine] = alternated(state, [&] { return documentParseAndRelease(text); },
-                                             [&] { return documentParseAndRelease(directives, options); });
+    const auto [plain, oneLine] = alternated(
+        state, [&] { return documentParseAndRelease(text); },
+        [&] { return documentParseAndRelease(directives, options); });
     const double megabytes = 2.0 * static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
     const double plainSpeed = megabytes * static_cast<double>(text.size()) / plain.total();
     const double oneLineSpeed = megabytes * static_cast<double>(directives.size()) / oneLine.total();
@@ -216,8 +218,8 @@ void BM_TableAgainstParagraphs(benchmark::State& state) {
     for (int i = 0; i < kSide * (kSide + 1); ++i) {
         paragraphs += "a\n\n";
     }
-    const auto [tableTimes, paragraphTimes] = alternated(state, [&] { return documentParseAndRelease(table); },
-                                                         [&] { return documentParseAndRelease(paragraphs); });
+    const auto [tableTimes, paragraphTimes] = alternated(
+        state, [&] { return documentParseAndRelease(table); }, [&] { return documentParseAndRelease(paragraphs); });
     state.counters["ratio"] = tableTimes.total() / paragraphTimes.total();
     state.counters["table_ms"] = tableTimes.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
     state.counters["paragraphs_ms"] = paragraphTimes.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
@@ -226,8 +228,9 @@ void BM_TableAgainstParagraphs(benchmark::State& state) {
 // MARK: - Whole processes
 
 std::filesystem::path corpusFile(int which) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("zarvo-bench-parse-" + std::to_string(getpid()) + "-" + corpusName(which) + ".md");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("zarvo-bench-parse-" + std::to_string(getpid()) + "-" + corpusName(which) + ".md");
     if (!std::filesystem::exists(file)) {
         std::ofstream(file, std::ios::binary) << corpus(which);
     }
@@ -266,8 +269,8 @@ struct ProcessRun {
 ProcessRun runProcess(const char* side, const std::filesystem::path& file) {
     const std::string path = file.string();
     const std::string report = path + ".peak";
-    char* const argv[] = {const_cast<char*>("bench_parse"), const_cast<char*>("--child"), const_cast<char*>(side),
-                          const_cast<char*>(path.c_str()), const_cast<char*>(report.c_str()), nullptr};
+    char* const argv[] = {const_cast<char*>("bench_parse"), const_cast<char*>("--child"),      const_cast<char*>(side),
+                          const_cast<char*>(path.c_str()),  const_cast<char*>(report.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
         std::perror("posix_spawn");

@@ -18,11 +18,11 @@
 #include "assistant/ui/panel/ResponseView.h"
 #include "assistant/ui/render/MarkdownBlockView.h"
 #include "assistant/ui/render/StreamingMarkdownContentView.h"
-#include "tests/support/platform/InMemoryDefaultsStore.h"
-#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/StallMeter.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 
 #include "Markdown/Base/Document.h"
 
@@ -80,9 +80,7 @@ std::string answerOfSize(std::size_t bytes) {
     return answer;
 }
 
-double milliseconds(Clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
+double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 /// The answer area of a panel: a scroll area whose content stacks the answer.
 struct AnswerArea {

@@ -1,7 +1,7 @@
 // Creating, walking and releasing a one-million-node tree, built node by node on the heap or parsed
 // into one arena; times are reported per node, and the parsed tree's size in bytes per node.
-#include "Markdown/Base/Markup.h"
 #include "Markdown/Base/Document.h"
+#include "Markdown/Base/Markup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,8 +30,7 @@ RawMarkupRef buildTree() {
         paragraphs.push_back(RawMarkup::create(RawMarkupData::withoutPayload(MarkupKind::paragraph),
                                                SourceRange({i + 1, 1}, {i + 1, 40}), std::move(inlines)));
     }
-    return RawMarkup::create(RawMarkupData::withoutPayload(MarkupKind::document), std::nullopt,
-                             std::move(paragraphs));
+    return RawMarkup::create(RawMarkupData::withoutPayload(MarkupKind::document), std::nullopt, std::move(paragraphs));
 }
 
 int64_t nodeCount() { return 1 + int64_t{kParagraphs} * kNodesPerParagraph; }
@@ -51,9 +50,8 @@ const std::string& parsedText() {
 RawMarkupRef parseTree() { return Document::parsing(parsedText()).raw().markup; }
 
 void perNode(benchmark::State& state) {
-    state.counters["per_node"] =
-        benchmark::Counter(static_cast<double>(nodeCount()),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_node"] = benchmark::Counter(
+        static_cast<double>(nodeCount()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 /// Heap bytes the tree holds once built, per node.
@@ -113,9 +111,8 @@ void BM_Create(benchmark::State& state) {
         tree = RawMarkupRef();
         state.ResumeTiming();
     }
-    state.counters["per_node"] =
-        benchmark::Counter(static_cast<double>(nodeCount()),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_node"] = benchmark::Counter(
+        static_cast<double>(nodeCount()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Walk(benchmark::State& state) {
@@ -123,9 +120,8 @@ void BM_Walk(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(visitAll(document));
     }
-    state.counters["per_node"] =
-        benchmark::Counter(static_cast<double>(nodeCount()),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_node"] = benchmark::Counter(
+        static_cast<double>(nodeCount()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Release(benchmark::State& state) {
@@ -135,9 +131,8 @@ void BM_Release(benchmark::State& state) {
         state.ResumeTiming();
         tree = RawMarkupRef();
     }
-    state.counters["per_node"] =
-        benchmark::Counter(static_cast<double>(nodeCount()),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_node"] = benchmark::Counter(
+        static_cast<double>(nodeCount()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_Create)->Unit(benchmark::kMillisecond);

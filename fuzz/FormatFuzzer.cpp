@@ -151,8 +151,8 @@ bool printsTextAsDoxygenCommands(std::string_view printed, const markdown::Marku
         const std::size_t name = prefix == std::string_view::npos ? prefix : line.find_first_not_of("@\\", prefix);
         if (name != std::string_view::npos && name > prefix) {
             const std::size_t nameEnd = line.find_first_of(" \t", name);
-            commandLines += isDoxygenCommandName(line.substr(name, nameEnd == std::string_view::npos ? nameEnd
-                                                                                                     : nameEnd - name));
+            commandLines +=
+                isDoxygenCommandName(line.substr(name, nameEnd == std::string_view::npos ? nameEnd : nameEnd - name));
         }
         start = end + 1;
     }
@@ -163,11 +163,8 @@ bool printsTextAsDoxygenCommands(std::string_view printed, const markdown::Marku
             case markdown::MarkupKind::doxygenNote:
             case markdown::MarkupKind::doxygenAbstract:
             case markdown::MarkupKind::doxygenParam:
-            case markdown::MarkupKind::doxygenReturns:
-                ++commands;
-                break;
-            default:
-                break;
+            case markdown::MarkupKind::doxygenReturns: ++commands; break;
+            default: break;
         }
     }
     return commandLines > commands;
@@ -185,8 +182,7 @@ bool holdsDoxygenCommandOfSeveralBlocks(const markdown::Markup& root) {
             case markdown::MarkupKind::doxygenReturns:
                 if (child.childCount() > 1) return true;
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     return false;

@@ -49,8 +49,7 @@ class GlobalCoordinateConverter {
 public:
     /// `primaryScreenGeometry`: the primary screen's rectangle in Qt's global coordinates.
     explicit GlobalCoordinateConverter(const QRectF& primaryScreenGeometry)
-        : originX_(primaryScreenGeometry.x()),
-          flipY_(primaryScreenGeometry.y() + primaryScreenGeometry.height()) {}
+        : originX_(primaryScreenGeometry.x()), flipY_(primaryScreenGeometry.y() + primaryScreenGeometry.height()) {}
 
     GlobalPoint fromQt(const QPointF& point) const { return {point.x() - originX_, flipY_ - point.y()}; }
     QPointF toQt(const GlobalPoint& point) const { return {point.x + originX_, flipY_ - point.y}; }

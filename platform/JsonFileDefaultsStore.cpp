@@ -57,8 +57,7 @@ std::optional<DefaultsValue> fromJson(const Json& json) {
         }
         return DefaultsValue(list);
     }
-    if (json.is_object() && json.size() == 1 && json.contains(kBytesMember) &&
-        json[kBytesMember].is_string()) {
+    if (json.is_object() && json.size() == 1 && json.contains(kBytesMember) && json[kBytesMember].is_string()) {
         const QByteArray text = QByteArray::fromStdString(json[kBytesMember].get<std::string>());
         auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
         if (decoded) return DefaultsValue(decoded.decoded);
@@ -159,8 +158,8 @@ void JsonFileDefaultsStore::load() {
         loadProblem_ = DefaultsStoreEvent{DefaultsStoreEvent::Kind::unreadableKeptAside, *keptAt, QString()};
     } else {
         values_->blockedBecause = std::get<1>(moved);
-        loadProblem_ = DefaultsStoreEvent{DefaultsStoreEvent::Kind::unreadableLeftInPlace, filePath_,
-                                          std::get<1>(moved)};
+        loadProblem_ =
+            DefaultsStoreEvent{DefaultsStoreEvent::Kind::unreadableLeftInPlace, filePath_, std::get<1>(moved)};
     }
 }
 
@@ -207,7 +206,8 @@ void JsonFileDefaultsStore::save() {
         report({DefaultsStoreEvent::Kind::notSaved, filePath_, reason});
     };
     if (values_->blockedBecause) {
-        return failed(QStringLiteral("the unreadable file could not be moved aside (%1)").arg(*values_->blockedBecause));
+        return failed(
+            QStringLiteral("the unreadable file could not be moved aside (%1)").arg(*values_->blockedBecause));
     }
     const QString directory = QFileInfo(filePath_).absolutePath();
     if (!QDir().mkpath(directory)) return failed(QStringLiteral("cannot create the folder %1").arg(directory));

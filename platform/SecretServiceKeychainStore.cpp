@@ -49,9 +49,8 @@ void SecretServiceKeychainStore::readPassword(const QString& service, const QStr
     });
 }
 
-void SecretServiceKeychainStore::savePassword(const QString& service, const QString& account,
-                                              const QByteArray& secret, QObject* context,
-                                              WriteCompletion completion) {
+void SecretServiceKeychainStore::savePassword(const QString& service, const QString& account, const QByteArray& secret,
+                                              QObject* context, WriteCompletion completion) {
     auto* job = new QKeychain::WritePasswordJob(service);
     job->setKey(account);
     job->setBinaryData(secret);
@@ -65,8 +64,9 @@ void SecretServiceKeychainStore::savePassword(const QString& service, const QStr
             sessionOnly->secrets.insert(item, secret);
             if (!sessionOnly->told) {
                 sessionOnly->told = true;
-                logLine(QStringLiteral("[zarvo] No Secret Service available: the API key is kept in memory for "
-                                       "this session only."));
+                logLine(
+                    QStringLiteral("[zarvo] No Secret Service available: the API key is kept in memory for "
+                                   "this session only."));
             }
         }
     });

@@ -5,12 +5,30 @@
 namespace markdown {
 
 const std::vector<Aside::Kind>& Aside::Kind::allCases() {
-    static const std::vector<Kind> kinds{note,          tip,          important,       experiment,
-                                         warning,       attention,    author,          authors,
-                                         bug,           complexity,   copyright,       date,
-                                         invariant,     mutatingVariant, nonMutatingVariant, postcondition,
-                                         precondition,  remark,       requires_,       since,
-                                         todo,          version,      throws,          seeAlso};
+    static const std::vector<Kind> kinds{note,
+                                         tip,
+                                         important,
+                                         experiment,
+                                         warning,
+                                         attention,
+                                         author,
+                                         authors,
+                                         bug,
+                                         complexity,
+                                         copyright,
+                                         date,
+                                         invariant,
+                                         mutatingVariant,
+                                         nonMutatingVariant,
+                                         postcondition,
+                                         precondition,
+                                         remark,
+                                         requires_,
+                                         since,
+                                         todo,
+                                         version,
+                                         throws,
+                                         seeAlso};
     return kinds;
 }
 

@@ -1,8 +1,8 @@
 // Splitting the tag off a block quote's first line: "> Warning: text".
 #include "Markdown/BlockNodes/BlockQuote.h"
 #include "Markdown/BlockNodes/Paragraph.h"
-#include "Markdown/InlineNodes/Text.h"
 #include "Markdown/Infrastructure/Unicode.h"
+#include "Markdown/InlineNodes/Text.h"
 
 namespace markdown {
 

@@ -151,8 +151,8 @@ public:
         : BasicContainerNode(std::vector<Element>(children), inheritSourceRange) {}
 
     template <class... Children>
-        requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, Element> && ...))
-    explicit BasicContainerNode(const Children&... children)
+    requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, Element> &&
+                                         ...)) explicit BasicContainerNode(const Children&... children)
         : BasicContainerNode(std::vector<Element>{Element(children)...}) {}
 };
 

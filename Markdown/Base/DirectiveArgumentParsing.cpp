@@ -128,8 +128,8 @@ std::vector<DirectiveArgument> DirectiveArgumentText::LineSegment::parseNameValu
         line.lexWhitespace();
         const bool hasTrailingComma = line.lex(",").has_value();
         arguments.push_back(DirectiveArgument{name ? std::string(name->text) : std::string(),
-                                              name ? name->range : std::nullopt, std::string(value.text),
-                                              value.range, hasTrailingComma});
+                                              name ? name->range : std::nullopt, std::string(value.text), value.range,
+                                              hasTrailingComma});
         line.lexWhitespace();
     }
     return arguments;

@@ -15,9 +15,7 @@ bool operator==(const DirectiveArgumentText::LineSegment& a, const DirectiveArgu
            unicode::canonicallyEquivalent(a.untrimmedText, b.untrimmedText);
 }
 
-DirectiveArgumentText::DirectiveArgumentText(std::string_view text) {
-    segments.emplace_back(std::string(text), 0);
-}
+DirectiveArgumentText::DirectiveArgumentText(std::string_view text) { segments.emplace_back(std::string(text), 0); }
 
 bool DirectiveArgumentText::isEmpty() const {
     for (const LineSegment& segment : segments) {

@@ -20,12 +20,11 @@ concept NodeValue = std::derived_from<T, Markup> && requires {
 };
 
 /// Declares an interface value type over the kinds its `includes` accepts.
-#define MARKDOWN_INTERFACE_MEMBERS(Interface, Base)                                                     \
-    static constexpr std::string_view typeName() { return #Interface; }                                 \
-    explicit Interface(MarkupDataRef data) : Base(Markup::checked<Interface>(std::move(data))) {}       \
-    template <NodeValue T>                                                                              \
-        requires(Interface::includes(T::kKind))                                                         \
-    Interface(const T& node) : Base(node.dataRef()) {}
+#define MARKDOWN_INTERFACE_MEMBERS(Interface, Base)                                               \
+    static constexpr std::string_view typeName() { return #Interface; }                           \
+    explicit Interface(MarkupDataRef data) : Base(Markup::checked<Interface>(std::move(data))) {} \
+    template <NodeValue T>                                                                        \
+    requires(Interface::includes(T::kKind)) Interface(const T& node) : Base(node.dataRef()) {}
 
 class BlockMarkup : public Markup {
 public:
@@ -106,8 +105,7 @@ constexpr bool PlainTextConvertibleMarkup::includes(MarkupKind kind) {
 /// A node type built from one literal text (HTMLBlock, InlineHTML, Text).
 template <class T>
 concept LiteralMarkup = NodeValue<T> && std::constructible_from<T, std::string> &&
-                        (T::kKind == MarkupKind::htmlBlock || T::kKind == MarkupKind::inlineHTML ||
-                         T::kKind == MarkupKind::text);
+    (T::kKind == MarkupKind::htmlBlock || T::kKind == MarkupKind::inlineHTML || T::kKind == MarkupKind::text);
 
 /// The shared shape of every node type: wraps exactly kind K and converts to its interfaces.
 template <class Self, class Base, MarkupKind K>

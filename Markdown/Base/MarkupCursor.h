@@ -127,7 +127,10 @@ public:
 private:
     struct Frame {
         Frame(const RawMarkupRef& raw, int64_t id)
-            : node(&raw), nextChild(raw->children().begin()), childCount(raw->childCount()), childId(id),
+            : node(&raw),
+              nextChild(raw->children().begin()),
+              childCount(raw->childCount()),
+              childId(id),
               nextChildId(id + 1) {}
 
         const RawMarkupRef* node;

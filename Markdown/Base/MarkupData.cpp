@@ -60,8 +60,8 @@ MarkupDataRef MarkupData::replacingSelf(RawMarkupRef newRaw, bool preserveRange)
     bool keepParentRange = preserveRange;
     for (const MarkupData* node = this; node->parent_; node = node->parent_.get()) {
         indexes.push_back(node->indexInParent());
-        rebuilt = node->parent_->rawMarkup().substitutingChild(std::move(rebuilt), node->indexInParent(),
-                                                               keepParentRange);
+        rebuilt =
+            node->parent_->rawMarkup().substitutingChild(std::move(rebuilt), node->indexInParent(), keepParentRange);
         keepParentRange = false;
     }
     MarkupDataRef current = makeRoot(std::move(rebuilt));

@@ -21,7 +21,9 @@ public:
 
         /// A step that expects node type T (`Element::of<Paragraph>(0)`).
         template <class T>
-        static Element of(int64_t index) { return Element{index, T::kKind}; }
+        static Element of(int64_t index) {
+            return Element{index, T::kKind};
+        }
     };
 
     TypedChildIndexPath() = default;

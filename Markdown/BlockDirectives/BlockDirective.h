@@ -21,17 +21,17 @@ public:
     /// line (see argumentTextByLines); an absent one gives no segments.
     template <RangeOf<BlockMarkup> R>
     BlockDirective(std::string name, std::optional<std::string_view> argumentText, R&& children)
-        : NodeType(makeRoot(RawMarkupData::BlockDirective{std::move(name), std::nullopt,
-                                                          argumentTextByLines(argumentText)},
-                            rawNodesOfFamily<BlockMarkup>(std::forward<R>(children)))) {}
+        : NodeType(
+              makeRoot(RawMarkupData::BlockDirective{std::move(name), std::nullopt, argumentTextByLines(argumentText)},
+                       rawNodesOfFamily<BlockMarkup>(std::forward<R>(children)))) {}
 
     explicit BlockDirective(std::string name, std::optional<std::string_view> argumentText = std::nullopt,
                             std::initializer_list<BlockMarkup> children = {})
         : BlockDirective(std::move(name), argumentText, std::vector<BlockMarkup>(children)) {}
 
     template <class... Children>
-        requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, BlockMarkup> && ...))
-    BlockDirective(std::string name, std::optional<std::string_view> argumentText, const Children&... children)
+    requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, BlockMarkup> && ...))
+        BlockDirective(std::string name, std::optional<std::string_view> argumentText, const Children&... children)
         : BlockDirective(std::move(name), argumentText, std::vector<BlockMarkup>{BlockMarkup(children)...}) {}
 
     /// The name as written, without the at sign.

@@ -39,8 +39,8 @@ public:
         : PlainDoxygenCommand(std::vector<BlockMarkup>(children)) {}
 
     template <class... Children>
-        requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, BlockMarkup> && ...))
-    explicit PlainDoxygenCommand(const Children&... children)
+    requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, BlockMarkup> &&
+                                         ...)) explicit PlainDoxygenCommand(const Children&... children)
         : PlainDoxygenCommand(std::vector<BlockMarkup>{BlockMarkup(children)...}) {}
 };
 

@@ -23,8 +23,8 @@ public:
         : DoxygenParameter(std::move(name), std::vector<BlockMarkup>(children)) {}
 
     template <class... Children>
-        requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, BlockMarkup> && ...))
-    explicit DoxygenParameter(std::string name, const Children&... children)
+    requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, BlockMarkup> &&
+                                         ...)) explicit DoxygenParameter(std::string name, const Children&... children)
         : DoxygenParameter(std::move(name), std::vector<BlockMarkup>{BlockMarkup(children)...}) {}
 
     const std::string& name() const { return payload<RawMarkupData::DoxygenParam>().name; }

@@ -5,9 +5,8 @@
 
 namespace markdown {
 
-class CustomBlock final
-    : public BasicContainerNode<CustomBlock, BlockMarkup, MarkupKind::customBlock, BlockMarkup>,
-      public BlockContainer<CustomBlock> {
+class CustomBlock final : public BasicContainerNode<CustomBlock, BlockMarkup, MarkupKind::customBlock, BlockMarkup>,
+                          public BlockContainer<CustomBlock> {
 public:
     using BasicContainerNode::BasicContainerNode;
 };

@@ -19,12 +19,13 @@ public:
 
     template <RangeOf<InlineMarkup> R>
     Heading(int64_t level, R&& children)
-        : NodeType(makeRoot(RawMarkupData::Heading{level}, rawNodesOfFamily<InlineMarkup>(std::forward<R>(children)))) {}
+        : NodeType(makeRoot(RawMarkupData::Heading{level}, rawNodesOfFamily<InlineMarkup>(std::forward<R>(children)))) {
+    }
     Heading(int64_t level, std::initializer_list<InlineMarkup> children)
         : Heading(level, std::vector<InlineMarkup>(children)) {}
     template <class... Children>
-        requires(std::convertible_to<const Children&, InlineMarkup> && ...)
-    explicit Heading(int64_t level, const Children&... children)
+    requires(std::convertible_to<const Children&, InlineMarkup>&&...) explicit Heading(int64_t level,
+                                                                                       const Children&... children)
         : Heading(level, std::vector<InlineMarkup>{InlineMarkup(children)...}) {}
 
     int64_t level() const { return payload<RawMarkupData::Heading>().level; }

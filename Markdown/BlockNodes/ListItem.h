@@ -17,12 +17,13 @@ public:
 
     template <RangeOf<BlockMarkup> R>
     ListItem(std::optional<Checkbox> checkbox, R&& children)
-        : NodeType(makeRoot(RawMarkupData::ListItem{checkbox}, rawNodesOfFamily<BlockMarkup>(std::forward<R>(children)))) {}
+        : NodeType(
+              makeRoot(RawMarkupData::ListItem{checkbox}, rawNodesOfFamily<BlockMarkup>(std::forward<R>(children)))) {}
     ListItem(std::optional<Checkbox> checkbox, std::initializer_list<BlockMarkup> children)
         : ListItem(checkbox, std::vector<BlockMarkup>(children)) {}
     template <class... Children>
-        requires(std::convertible_to<const Children&, BlockMarkup> && ...)
-    explicit ListItem(std::optional<Checkbox> checkbox, const Children&... children)
+    requires(std::convertible_to<const Children&, BlockMarkup>&&...) explicit ListItem(std::optional<Checkbox> checkbox,
+                                                                                       const Children&... children)
         : ListItem(checkbox, std::vector<BlockMarkup>{BlockMarkup(children)...}) {}
 
     const std::optional<Checkbox>& checkbox() const { return payload<RawMarkupData::ListItem>().checkbox; }

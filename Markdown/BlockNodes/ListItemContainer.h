@@ -23,8 +23,9 @@ public:
         : Node(Node::makeRoot(initialData(), rawNodesOfFamily<ListItem>(std::forward<R>(items)))) {}
     ListItemContainer(std::initializer_list<ListItem> items) : ListItemContainer(std::vector<ListItem>(items)) {}
     template <class... Items>
-        requires(sizeof...(Items) > 0 && (std::convertible_to<const Items&, ListItem> && ...))
-    explicit ListItemContainer(const Items&... items) : ListItemContainer(std::vector<ListItem>{ListItem(items)...}) {}
+    requires(sizeof...(Items) > 0 &&
+             (std::convertible_to<const Items&, ListItem> && ...)) explicit ListItemContainer(const Items&... items)
+        : ListItemContainer(std::vector<ListItem>{ListItem(items)...}) {}
 
     /// The children as list items, converted when reached; a child that is no list item stops the
     /// program there.
@@ -45,9 +46,7 @@ public:
         replaceItemsInRange(range, std::vector<ListItem>(items));
     }
 
-    void appendItem(const ListItem& item) {
-        replaceItemsInRange({this->childCount(), this->childCount()}, {item});
-    }
+    void appendItem(const ListItem& item) { replaceItemsInRange({this->childCount(), this->childCount()}, {item}); }
 
 private:
     static RawMarkupData initialData() {

@@ -151,9 +151,7 @@ void MarkupTreeDumper::visitDoxygenNote(const DoxygenNote& node) { dump(node, st
 void MarkupTreeDumper::visitDoxygenAbstract(const DoxygenAbstract& node) { dump(node, std::nullopt); }
 void MarkupTreeDumper::visitDoxygenReturns(const DoxygenReturns& node) { dump(node, std::nullopt); }
 
-void MarkupTreeDumper::visitHeading(const Heading& node) {
-    dump(node, "level: " + std::to_string(node.level()));
-}
+void MarkupTreeDumper::visitHeading(const Heading& node) { dump(node, "level: " + std::to_string(node.level())); }
 
 void MarkupTreeDumper::visitOrderedList(const OrderedList& node) {
     if (node.startIndex() == 1) {
@@ -175,9 +173,7 @@ void MarkupTreeDumper::visitCodeBlock(const CodeBlock& node) {
     dump(node, "language: " + node.language().value_or("none") + "\n" + literalBlock(node, node.code()));
 }
 
-void MarkupTreeDumper::visitHTMLBlock(const HTMLBlock& node) {
-    dump(node, "\n" + literalBlock(node, node.rawHTML()));
-}
+void MarkupTreeDumper::visitHTMLBlock(const HTMLBlock& node) { dump(node, "\n" + literalBlock(node, node.rawHTML())); }
 
 void MarkupTreeDumper::visitBlockDirective(const BlockDirective& node) {
     std::string description = "name: " + debugQuoted(node.name());
@@ -200,9 +196,7 @@ void MarkupTreeDumper::visitBlockDirective(const BlockDirective& node) {
     dump(node, std::move(description));
 }
 
-void MarkupTreeDumper::visitDoxygenParameter(const DoxygenParameter& node) {
-    dump(node, "parameter: " + node.name());
-}
+void MarkupTreeDumper::visitDoxygenParameter(const DoxygenParameter& node) { dump(node, "parameter: " + node.name()); }
 
 void MarkupTreeDumper::visitTable(const Table& node) {
     std::string description = "alignments: |";

@@ -24,8 +24,10 @@ int64_t LinePrinter::characterCount(std::string_view text) {
             ++count;
             i += 2;
         } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   ((static_cast<unsigned char>(text[i + 2]) >= 0x90 && static_cast<unsigned char>(text[i + 2]) <= 0xA7) ||
-                    (static_cast<unsigned char>(text[i + 2]) >= 0xB0 && static_cast<unsigned char>(text[i + 2]) <= 0xBF))) {
+                   ((static_cast<unsigned char>(text[i + 2]) >= 0x90 &&
+                     static_cast<unsigned char>(text[i + 2]) <= 0xA7) ||
+                    (static_cast<unsigned char>(text[i + 2]) >= 0xB0 &&
+                     static_cast<unsigned char>(text[i + 2]) <= 0xBF))) {
             // U+2010 to U+2027 and U+2030 to U+203F.
             ++count;
             i += 3;

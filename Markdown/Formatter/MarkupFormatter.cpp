@@ -18,10 +18,8 @@ bool isDoxygenCommand(MarkupKind kind) {
         case MarkupKind::doxygenNote:
         case MarkupKind::doxygenAbstract:
         case MarkupKind::doxygenParam:
-        case MarkupKind::doxygenReturns:
-            return true;
-        default:
-            return false;
+        case MarkupKind::doxygenReturns: return true;
+        default: return false;
     }
 }
 
@@ -45,10 +43,8 @@ bool isInline(MarkupKind kind) {
         case MarkupKind::lineBreak:
         case MarkupKind::softBreak:
         case MarkupKind::strong:
-        case MarkupKind::strikethrough:
-            return true;
-        default:
-            return false;
+        case MarkupKind::strikethrough: return true;
+        default: return false;
     }
 }
 
@@ -364,7 +360,8 @@ void MarkupFormatter::visit(const Markup& node) {
         unorderedMarkers_.clear();
         for (std::optional<Markup> ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
             const MarkupKind kind = ancestor->kind();
-            linkTextDepth_ += kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
+            linkTextDepth_ +=
+                kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
             inTableCell_ = inTableCell_ || kind == MarkupKind::tableCell;
             strikethroughDepth_ += kind == MarkupKind::strikethrough;
             directiveDepth_ += kind == MarkupKind::blockDirective;
@@ -456,15 +453,14 @@ void MarkupFormatter::finish(const Markup& node, const Pending& pending) {
             const RawMarkup& last = *node.raw().markup->child(node.childCount() - 1);
             if (last.kind() == MarkupKind::blockDirective && last.childCount() == 0) {
                 const std::optional<Markup> lastChild = node.child(node.childCount() - 1);
-                const std::optional<int64_t> lastColumn =
-                    argumentContinuationColumn(*lastChild->as<BlockDirective>());
+                const std::optional<int64_t> lastColumn = argumentContinuationColumn(*lastChild->as<BlockDirective>());
                 if (lastColumn && braceColumn - *lastColumn > 3) {
                     ensurePendingNewlines(2);
                 }
             }
             queueNewline();
-            if (braceColumn == static_cast<int64_t>(linePrefix(node).size() -
-                                                    formattingOptions.customLinePrefix.size())) {
+            if (braceColumn ==
+                static_cast<int64_t>(linePrefix(node).size() - formattingOptions.customLinePrefix.size())) {
                 print("}", node);
             } else {
                 printWithoutPrefix(formattingOptions.customLinePrefix +
@@ -501,8 +497,7 @@ void MarkupFormatter::finish(const Markup& node, const Pending& pending) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -544,7 +539,7 @@ void MarkupFormatter::moveToNewLine() {
     strikethroughDepth_ = moving.strikethroughDepth;
     closedEmphasisMarker_ = moving.closedEmphasisMarker;
     closedEmphasisEnd_ = moving.closedEmphasisEnd;
-        queueNewline();
+    queueNewline();
     reprint();
 }
 
@@ -556,9 +551,14 @@ void MarkupFormatter::reprint() {
 void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
     const State saved = state();
     if (!secondAttempt && !movable_ && mayMove(node, saved)) {
-        movable_ = MovableInline{node,           cursor_->depth(),       saved,
-                                 linkTextDepth_, emphasisMarkers_.size(), strikethroughDepth_,
-                                 closedEmphasisMarker_, closedEmphasisEnd_};
+        movable_ = MovableInline{node,
+                                 cursor_->depth(),
+                                 saved,
+                                 linkTextDepth_,
+                                 emphasisMarkers_.size(),
+                                 strikethroughDepth_,
+                                 closedEmphasisMarker_,
+                                 closedEmphasisEnd_};
     }
     ++linkTextDepth_;
     reprintDepth_ += secondAttempt;
@@ -604,7 +604,6 @@ bool MarkupFormatter::printsATX(const Heading& heading) const {
     }
     return true;
 }
-
 
 void MarkupFormatter::enterHeading(const Heading& node) {
     heading_ = node;
@@ -669,8 +668,8 @@ void MarkupFormatter::visitThematicBreak(const ThematicBreak& node) {
     // break in place of the item.
     if (node.indexInParent() == 0) {
         if (std::optional<Markup> item = node.parent(); item && item->kind() == MarkupKind::listItem) {
-            if (std::optional<Markup> list = item->parent(); list && list->kind() == MarkupKind::unorderedList &&
-                                                             unorderedMarker(*list) == rawValue(character)) {
+            if (std::optional<Markup> list = item->parent();
+                list && list->kind() == MarkupKind::unorderedList && unorderedMarker(*list) == rawValue(character)) {
                 character = character == Character::star ? Character::underline : Character::star;
             }
         }
@@ -838,9 +837,7 @@ void MarkupFormatter::visitDoxygenAbstract(const DoxygenAbstract& node) {
 void MarkupFormatter::visitDoxygenParameter(const DoxygenParameter& node) {
     printDoxygenCommand(node, "param", &node.name());
 }
-void MarkupFormatter::visitDoxygenReturns(const DoxygenReturns& node) {
-    printDoxygenCommand(node, "returns", nullptr);
-}
+void MarkupFormatter::visitDoxygenReturns(const DoxygenReturns& node) { printDoxygenCommand(node, "returns", nullptr); }
 
 // MARK: - Inlines
 
@@ -881,10 +878,9 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     escaping::TextContext context;
     context.beforeLink = end < count && siblings.child(end)->kind() == MarkupKind::link;
     const MarkupKind next = end < count ? siblings.child(end)->kind() : parent.kind();
-    context.endsLineInDirective = directiveDepth_ > 0 && (end < count ? next == MarkupKind::softBreak ||
-                                                                            next == MarkupKind::lineBreak
-                                                                      : next == MarkupKind::paragraph ||
-                                                                            next == MarkupKind::heading);
+    context.endsLineInDirective =
+        directiveDepth_ > 0 && (end < count ? next == MarkupKind::softBreak || next == MarkupKind::lineBreak
+                                            : next == MarkupKind::paragraph || next == MarkupKind::heading);
     context.inLinkText = linkTextDepth_ > 0;
     context.inTableCell = inTableCell_;
     context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
@@ -951,9 +947,9 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
     if (!emphasisMarkers_.empty()) {
         if (const std::optional<Markup> outer = node.parent()) {
             const bool atEdge = node.indexInParent() == 0 || node.indexInParent() == outer->childCount() - 1;
-            const bool amidWords = outer->kind() == node.kind() && outer->childCount() > 1 &&
-                                   (!endsWithSpace(result().size()) ||
-                                    !startsWithSpace(*outer, node.indexInParent() + 1));
+            const bool amidWords =
+                outer->kind() == node.kind() && outer->childCount() > 1 &&
+                (!endsWithSpace(result().size()) || !startsWithSpace(*outer, node.indexInParent() + 1));
             const bool isEmphasis = node.kind() == MarkupKind::emphasis;
             if ((isEmphasis && outer->kind() == MarkupKind::emphasis && atEdge) ||
                 (isEmphasis && outer->kind() == MarkupKind::strong && outer->childCount() == 1) || amidWords) {
@@ -1000,7 +996,7 @@ void MarkupFormatter::visitInlineCode(const InlineCode& node) {
     softWrapPrint(span, node);
     if (needsReprint(node, saved)) {
         restoreState(saved);
-                queueNewline();
+        queueNewline();
         softWrapPrint(span, node);
     }
 }
@@ -1071,10 +1067,8 @@ std::string Markup::format(const MarkupFormatterOptions& options) const {
         case MarkupKind::tableHead:
         case MarkupKind::tableBody:
         case MarkupKind::tableRow:
-        case MarkupKind::tableCell:
-            return MarkupFormatter::formatTablePart(*this, options);
-        default:
-            break;
+        case MarkupKind::tableCell: return MarkupFormatter::formatTablePart(*this, options);
+        default: break;
     }
     MarkupFormatter formatter(options);
     if (options.preferredLineLimit) {

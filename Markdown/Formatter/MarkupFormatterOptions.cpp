@@ -11,12 +11,14 @@ MarkupFormatterOptions::PreferredLineLimit::PreferredLineLimit(int64_t length, S
     precondition(length >= 1, "");
 }
 
-MarkupFormatterOptions::MarkupFormatterOptions(
-    UnorderedListMarker bulletMarker, OrderedListNumerals numerals, UseCodeFence codeFence,
-    std::optional<std::string> codeLanguage, ThematicBreakCharacter breakCharacter, uint64_t breakLength,
-    EmphasisMarker emphasis, bool condense, PreferredHeadingStyle headingStyle,
-    std::optional<PreferredLineLimit> lineLimit, std::string linePrefix, DoxygenCommandPrefix commandPrefix,
-    AdjacentDoxygenCommandsSpacing commandsSpacing)
+MarkupFormatterOptions::MarkupFormatterOptions(UnorderedListMarker bulletMarker, OrderedListNumerals numerals,
+                                               UseCodeFence codeFence, std::optional<std::string> codeLanguage,
+                                               ThematicBreakCharacter breakCharacter, uint64_t breakLength,
+                                               EmphasisMarker emphasis, bool condense,
+                                               PreferredHeadingStyle headingStyle,
+                                               std::optional<PreferredLineLimit> lineLimit, std::string linePrefix,
+                                               DoxygenCommandPrefix commandPrefix,
+                                               AdjacentDoxygenCommandsSpacing commandsSpacing)
     : orderedListNumerals(numerals),
       unorderedListMarker(bulletMarker),
       useCodeFence(codeFence),

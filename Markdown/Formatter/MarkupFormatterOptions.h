@@ -63,19 +63,17 @@ struct MarkupFormatterOptions {
     AdjacentDoxygenCommandsSpacing adjacentDoxygenCommandsSpacing = AdjacentDoxygenCommandsSpacing::singleNewline;
 
     /// Every field as given, but a thematic break length below 3 is stored as 3.
-    MarkupFormatterOptions(UnorderedListMarker unorderedListMarker = UnorderedListMarker::dash,
-                           OrderedListNumerals orderedListNumerals = OrderedListNumerals::allSame(1),
-                           UseCodeFence useCodeFence = UseCodeFence::always,
-                           std::optional<std::string> defaultCodeBlockLanguage = std::nullopt,
-                           ThematicBreakCharacter thematicBreakCharacter = ThematicBreakCharacter::dash,
-                           uint64_t thematicBreakLength = 5, EmphasisMarker emphasisMarker = EmphasisMarker::star,
-                           bool condenseAutolinks = true,
-                           PreferredHeadingStyle preferredHeadingStyle = PreferredHeadingStyle::atx,
-                           std::optional<PreferredLineLimit> preferredLineLimit = std::nullopt,
-                           std::string customLinePrefix = "",
-                           DoxygenCommandPrefix doxygenCommandPrefix = DoxygenCommandPrefix::backslash,
-                           AdjacentDoxygenCommandsSpacing adjacentDoxygenCommandsSpacing =
-                               AdjacentDoxygenCommandsSpacing::singleNewline);
+    MarkupFormatterOptions(
+        UnorderedListMarker unorderedListMarker = UnorderedListMarker::dash,
+        OrderedListNumerals orderedListNumerals = OrderedListNumerals::allSame(1),
+        UseCodeFence useCodeFence = UseCodeFence::always,
+        std::optional<std::string> defaultCodeBlockLanguage = std::nullopt,
+        ThematicBreakCharacter thematicBreakCharacter = ThematicBreakCharacter::dash, uint64_t thematicBreakLength = 5,
+        EmphasisMarker emphasisMarker = EmphasisMarker::star, bool condenseAutolinks = true,
+        PreferredHeadingStyle preferredHeadingStyle = PreferredHeadingStyle::atx,
+        std::optional<PreferredLineLimit> preferredLineLimit = std::nullopt, std::string customLinePrefix = "",
+        DoxygenCommandPrefix doxygenCommandPrefix = DoxygenCommandPrefix::backslash,
+        AdjacentDoxygenCommandsSpacing adjacentDoxygenCommandsSpacing = AdjacentDoxygenCommandsSpacing::singleNewline);
 
     /// The shared default options, made once on first use.
     static const MarkupFormatterOptions& defaultOptions();
@@ -88,13 +86,13 @@ struct MarkupFormatterOptions {
 template <class E>
 struct FormatterOptionStrings;
 
-#define ZARVO_FORMATTER_OPTION_STRINGS(Enum, ...)                                  \
-    template <>                                                                    \
-    struct FormatterOptionStrings<Enum> {                                          \
-        static constexpr std::array rawValues{__VA_ARGS__};                        \
+#define ZARVO_FORMATTER_OPTION_STRINGS(Enum, ...)           \
+    template <>                                             \
+    struct FormatterOptionStrings<Enum> {                   \
+        static constexpr std::array rawValues{__VA_ARGS__}; \
     };
-ZARVO_FORMATTER_OPTION_STRINGS(MarkupFormatterOptions::UnorderedListMarker, std::string_view("-"), std::string_view("+"),
-                               std::string_view("*"))
+ZARVO_FORMATTER_OPTION_STRINGS(MarkupFormatterOptions::UnorderedListMarker, std::string_view("-"),
+                               std::string_view("+"), std::string_view("*"))
 ZARVO_FORMATTER_OPTION_STRINGS(MarkupFormatterOptions::UseCodeFence, std::string_view("when-language-present"),
                                std::string_view("always"), std::string_view("never"))
 ZARVO_FORMATTER_OPTION_STRINGS(MarkupFormatterOptions::ThematicBreakCharacter, std::string_view("-"),

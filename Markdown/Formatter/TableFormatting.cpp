@@ -41,7 +41,9 @@ int64_t minimumWidth(const std::optional<TableColumnAlignment>& alignment) {
 }
 
 std::string delimiter(const std::optional<TableColumnAlignment>& alignment, int64_t width) {
-    const auto dashes = [](int64_t count) { return std::string(static_cast<std::size_t>(std::max<int64_t>(0, count)), '-'); };
+    const auto dashes = [](int64_t count) {
+        return std::string(static_cast<std::size_t>(std::max<int64_t>(0, count)), '-');
+    };
     if (!alignment) return dashes(width);
     switch (*alignment) {
         case TableColumnAlignment::left: return ":" + dashes(width - 1);
@@ -108,7 +110,8 @@ std::string joinedRow(const std::vector<CellLayout>& cells, const std::vector<in
             width += widths[spanned];
         }
         line += cell.text;
-        line.append(static_cast<std::size_t>(std::max<int64_t>(0, width - MarkupFormatter::characterCount(cell.text))), ' ');
+        line.append(static_cast<std::size_t>(std::max<int64_t>(0, width - MarkupFormatter::characterCount(cell.text))),
+                    ' ');
         if (column + cell.colspan > columns) {
             // A cell that spans past the last column: each bar more adds an empty cell to it.
             overflow = static_cast<std::size_t>(column + cell.colspan - columns);
@@ -138,8 +141,7 @@ std::string MarkupFormatter::formatIndependently(const Table::Cell& cell, const 
 
 std::string MarkupFormatter::formatTablePart(const Markup& part, const Options& options) {
     switch (part.kind()) {
-        case MarkupKind::tableCell:
-            return formatIndependently(*part.as<Table::Cell>(), options);
+        case MarkupKind::tableCell: return formatIndependently(*part.as<Table::Cell>(), options);
         case MarkupKind::tableHead:
         case MarkupKind::tableRow: {
             std::vector<CellLayout> cells = rowLayout(part, options, part.kind() == MarkupKind::tableHead);
@@ -162,8 +164,7 @@ void MarkupFormatter::visitTable(const Table& node) {
     separateBlock(node);
     const Table::Head head = node.head();
     const Table::Body body = node.body();
-    const std::size_t columns =
-        static_cast<std::size_t>(std::max<int64_t>(head.childCount(), body.maxColumnCount()));
+    const std::size_t columns = static_cast<std::size_t>(std::max<int64_t>(head.childCount(), body.maxColumnCount()));
 
     const std::vector<CellLayout> headCells = rowLayout(head, formattingOptions, true);
     std::vector<std::vector<CellLayout>> bodyCells;
@@ -180,9 +181,11 @@ void MarkupFormatter::visitTable(const Table& node) {
     std::vector<int64_t> widths(columns);
     for (std::size_t column = 0; column < columns; ++column) {
         widths[column] = minimumWidth(alignments[column]);
-        if (column < headCells.size()) widths[column] = std::max(widths[column], MarkupFormatter::characterCount(headCells[column].text));
+        if (column < headCells.size())
+            widths[column] = std::max(widths[column], MarkupFormatter::characterCount(headCells[column].text));
         for (const auto& cells : bodyCells) {
-            if (column < cells.size()) widths[column] = std::max(widths[column], MarkupFormatter::characterCount(cells[column].text));
+            if (column < cells.size())
+                widths[column] = std::max(widths[column], MarkupFormatter::characterCount(cells[column].text));
         }
     }
 

@@ -130,12 +130,8 @@ bool HTMLFormatter::open(Cursor& cursor) {
             result_ += ">\n";
             return descend(cursor, "</ol>\n");
         }
-        case MarkupKind::unorderedList:
-            result_ += "<ul>\n";
-            return descend(cursor, "</ul>\n");
-        case MarkupKind::paragraph:
-            result_ += "<p>";
-            return descend(cursor, "</p>\n");
+        case MarkupKind::unorderedList: result_ += "<ul>\n"; return descend(cursor, "</ul>\n");
+        case MarkupKind::paragraph: result_ += "<p>"; return descend(cursor, "</p>\n");
         case MarkupKind::table:
             result_ += "<table>\n";
             tableColumnAlignments_ = node.as<RawMarkupData::Table>()->columnAlignments;
@@ -162,15 +158,9 @@ bool HTMLFormatter::open(Cursor& cursor) {
             appendEscapedHTML(result_, node.as<RawMarkupData::InlineCode>()->code);
             result_ += "</code>";
             return false;
-        case MarkupKind::emphasis:
-            result_ += "<em>";
-            return descend(cursor, "</em>");
-        case MarkupKind::strong:
-            result_ += "<strong>";
-            return descend(cursor, "</strong>");
-        case MarkupKind::strikethrough:
-            result_ += "<del>";
-            return descend(cursor, "</del>");
+        case MarkupKind::emphasis: result_ += "<em>"; return descend(cursor, "</em>");
+        case MarkupKind::strong: result_ += "<strong>"; return descend(cursor, "</strong>");
+        case MarkupKind::strikethrough: result_ += "<del>"; return descend(cursor, "</del>");
         case MarkupKind::image: {
             // The description (the children) is not written.
             const auto& image = *node.as<RawMarkupData::Image>();

@@ -94,9 +94,7 @@ std::string lineAndColumn(const SourceLocation& location) {
     return std::to_string(location.line) + ":" + std::to_string(location.column);
 }
 
-std::string pathOf(const SourceLocation& location) {
-    return location.source ? location.source->path() : std::string();
-}
+std::string pathOf(const SourceLocation& location) { return location.source ? location.source->path() : std::string(); }
 
 }  // namespace
 

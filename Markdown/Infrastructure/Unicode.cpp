@@ -2,13 +2,13 @@
 
 #include "Markdown/Infrastructure/FatalError.h"
 
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/ubrk.h>
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <climits>
@@ -69,9 +69,8 @@ namespace {
 
 icu::UnicodeString decomposed(std::string_view text, const icu::Normalizer2& nfd) {
     UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString result =
-        nfd.normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))),
-                      status);
+    icu::UnicodeString result = nfd.normalize(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))), status);
     if (U_FAILURE(status)) {
         fatalError("Unicode normalization failed");
     }
@@ -116,21 +115,15 @@ bool isWhiteSpace(char32_t codePoint) {
     return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_WHITE_SPACE);
 }
 
-bool isAlphabetic(char32_t codePoint) {
-    return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_ALPHABETIC);
-}
+bool isAlphabetic(char32_t codePoint) { return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_ALPHABETIC); }
 
 bool isNumeric(char32_t codePoint) {
     return u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
-bool isUppercase(char32_t codePoint) {
-    return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_UPPERCASE);
-}
+bool isUppercase(char32_t codePoint) { return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_UPPERCASE); }
 
-bool isSpaceSeparator(char32_t codePoint) {
-    return u_charType(static_cast<UChar32>(codePoint)) == U_SPACE_SEPARATOR;
-}
+bool isSpaceSeparator(char32_t codePoint) { return u_charType(static_cast<UChar32>(codePoint)) == U_SPACE_SEPARATOR; }
 
 std::optional<char32_t> firstCodePoint(std::string_view text) {
     if (text.empty()) {

@@ -5,9 +5,8 @@
 
 namespace markdown {
 
-class Emphasis final
-    : public BasicContainerNode<Emphasis, RecurringInlineMarkup, MarkupKind::emphasis, InlineMarkup>,
-      public InlineContainer<Emphasis> {
+class Emphasis final : public BasicContainerNode<Emphasis, RecurringInlineMarkup, MarkupKind::emphasis, InlineMarkup>,
+                       public InlineContainer<Emphasis> {
 public:
     using BasicContainerNode::BasicContainerNode;
     using InlineContainer::plainText;

@@ -29,9 +29,10 @@ public:
         : Image(std::move(source), std::move(title), std::vector<RecurringInlineMarkup>(children)) {}
 
     template <class... Children>
-        requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, RecurringInlineMarkup> && ...))
-    Image(std::optional<std::string> source, std::optional<std::string> title, const Children&... children)
-        : Image(std::move(source), std::move(title), std::vector<RecurringInlineMarkup>{RecurringInlineMarkup(children)...}) {}
+    requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, RecurringInlineMarkup> && ...))
+        Image(std::optional<std::string> source, std::optional<std::string> title, const Children&... children)
+        : Image(std::move(source), std::move(title),
+                std::vector<RecurringInlineMarkup>{RecurringInlineMarkup(children)...}) {}
 
     const std::optional<std::string>& source() const { return payload<RawMarkupData::Image>().source; }
     const std::optional<std::string>& title() const { return payload<RawMarkupData::Image>().title; }

@@ -26,9 +26,11 @@ public:
         : InlineAttributes(std::move(attributes), std::vector<RecurringInlineMarkup>(children)) {}
 
     template <class... Children>
-        requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, RecurringInlineMarkup> && ...))
-    explicit InlineAttributes(std::string attributes, const Children&... children)
-        : InlineAttributes(std::move(attributes), std::vector<RecurringInlineMarkup>{RecurringInlineMarkup(children)...}) {}
+    requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, RecurringInlineMarkup> &&
+                                         ...)) explicit InlineAttributes(std::string attributes,
+                                                                         const Children&... children)
+        : InlineAttributes(std::move(attributes),
+                           std::vector<RecurringInlineMarkup>{RecurringInlineMarkup(children)...}) {}
 
     const std::string& attributes() const { return payload<RawMarkupData::InlineAttributes>().attributes; }
     /// Keeps every child, whatever its kind. Always rebuilds, even for an equal value.

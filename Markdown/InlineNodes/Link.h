@@ -24,15 +24,17 @@ public:
         : NodeType(makeRoot(RawMarkupData::Link{absentIfEmpty(std::move(destination)), absentIfEmpty(std::move(title))},
                             rawNodesOfFamily<RecurringInlineMarkup>(std::forward<R>(children)))) {}
 
-    explicit Link(std::optional<std::string> destination = std::nullopt, std::optional<std::string> title = std::nullopt,
+    explicit Link(std::optional<std::string> destination = std::nullopt,
+                  std::optional<std::string> title = std::nullopt,
                   std::initializer_list<RecurringInlineMarkup> children = {})
         : Link(std::move(destination), std::move(title), std::vector<RecurringInlineMarkup>(children)) {}
 
     /// A link without title over the given children.
     template <class... Children>
-        requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, RecurringInlineMarkup> && ...))
-    explicit Link(std::string destination, const Children&... children)
-        : Link(std::move(destination), std::nullopt, std::vector<RecurringInlineMarkup>{RecurringInlineMarkup(children)...}) {}
+    requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, RecurringInlineMarkup> &&
+                                         ...)) explicit Link(std::string destination, const Children&... children)
+        : Link(std::move(destination), std::nullopt,
+               std::vector<RecurringInlineMarkup>{RecurringInlineMarkup(children)...}) {}
 
     const std::optional<std::string>& destination() const { return payload<RawMarkupData::Link>().destination; }
     const std::optional<std::string>& title() const { return payload<RawMarkupData::Link>().title; }

@@ -23,7 +23,7 @@ bool anyAt(std::string_view text, char byte, Found found) {
     if (text.empty()) {
         return false;  // an empty view may carry no pointer, which memchr must never see
     }
-    for (const char* at = text.data(), *end = text.data() + text.size();
+    for (const char *at = text.data(), *end = text.data() + text.size();
          (at = static_cast<const char*>(std::memchr(at, byte, static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
         if (found(static_cast<std::size_t>(at - text.data()))) {
             return true;
@@ -117,8 +117,7 @@ std::string decodedText(std::string bytes) {
         return bytes;
     }
     std::string text;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())))
-        .toUTF8String(text);
+    icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size()))).toUTF8String(text);
     return text;
 }
 

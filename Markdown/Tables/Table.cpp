@@ -29,15 +29,16 @@ Table::ColumnAlignments padded(Table::ColumnAlignments alignments, const RawMark
 /// table's place.
 void rebuild(Table& table, Table::ColumnAlignments alignments, RawMarkupRef head, RawMarkupRef body) {
     RawMarkupData data = RawMarkupData::Table{padded(std::move(alignments), *head, *body)};
-    MarkupEditor::replaceSelf(table, RawMarkup::create(std::move(data), std::nullopt, {std::move(head), std::move(body)}));
+    MarkupEditor::replaceSelf(table,
+                              RawMarkup::create(std::move(data), std::nullopt, {std::move(head), std::move(body)}));
 }
 
 }  // namespace
 
 Table::Table(ColumnAlignments columnAlignments, const Head& header, const Body& body)
-    : NodeType(makeRoot(RawMarkupData::Table{padded(std::move(columnAlignments), *header.raw().markup,
-                                                    *body.raw().markup)},
-                        {header.raw().markup, body.raw().markup})) {}
+    : NodeType(
+          makeRoot(RawMarkupData::Table{padded(std::move(columnAlignments), *header.raw().markup, *body.raw().markup)},
+                   {header.raw().markup, body.raw().markup})) {}
 
 void Table::setColumnAlignments(ColumnAlignments columnAlignments) {
     precondition(childCount() >= 2, "A table needs a head and a body");

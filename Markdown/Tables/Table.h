@@ -54,8 +54,8 @@ public:
 class Table::Cell final : public NodeType<Table::Cell, PlainTextConvertibleMarkup, MarkupKind::tableCell>,
                           public InlineContainer<Table::Cell> {
 public:
-    using NodeType::NodeType;
     using InlineContainer::plainText;
+    using NodeType::NodeType;
 
     template <RangeOf<InlineMarkup> R>
     Cell(uint64_t colspan, uint64_t rowspan, R&& children, bool inheritSourceRange = false)
@@ -73,8 +73,9 @@ public:
     Cell(std::initializer_list<InlineMarkup> children, bool inheritSourceRange = false)
         : Cell(1, 1, std::vector<InlineMarkup>(children), inheritSourceRange) {}
     template <class... Children>
-        requires(sizeof...(Children) > 0 && (std::convertible_to<const Children&, InlineMarkup> && ...))
-    explicit Cell(const Children&... children) : Cell(std::vector<InlineMarkup>{InlineMarkup(children)...}) {}
+    requires(sizeof...(Children) > 0 &&
+             (std::convertible_to<const Children&, InlineMarkup> && ...)) explicit Cell(const Children&... children)
+        : Cell(std::vector<InlineMarkup>{InlineMarkup(children)...}) {}
 
     uint64_t colspan() const { return payload<RawMarkupData::TableCell>().colspan; }
     uint64_t rowspan() const { return payload<RawMarkupData::TableCell>().rowspan; }
@@ -95,11 +96,13 @@ public:
     TableCellContainer() : TableCellContainer(std::vector<Table::Cell>{}) {}
     template <RangeOf<Table::Cell> R>
     explicit TableCellContainer(R&& cells)
-        : Node(Node::makeRoot(RawMarkupData::withoutPayload(K), rawNodesOfFamily<Table::Cell>(std::forward<R>(cells)))) {}
-    TableCellContainer(std::initializer_list<Table::Cell> cells) : TableCellContainer(std::vector<Table::Cell>(cells)) {}
+        : Node(Node::makeRoot(RawMarkupData::withoutPayload(K),
+                              rawNodesOfFamily<Table::Cell>(std::forward<R>(cells)))) {}
+    TableCellContainer(std::initializer_list<Table::Cell> cells)
+        : TableCellContainer(std::vector<Table::Cell>(cells)) {}
     template <class... Cells>
-        requires(sizeof...(Cells) > 0 && (std::convertible_to<const Cells&, Table::Cell> && ...))
-    explicit TableCellContainer(const Cells&... cells)
+    requires(sizeof...(Cells) > 0 &&
+             (std::convertible_to<const Cells&, Table::Cell> && ...)) explicit TableCellContainer(const Cells&... cells)
         : TableCellContainer(std::vector<Table::Cell>{Table::Cell(cells)...}) {}
 
     /// The children as cells, converted when reached; a child that is no cell stops the program.
@@ -145,8 +148,8 @@ public:
         : NodeType(makeRoot(RawMarkupData::withoutPayload(kKind), rawNodesOfFamily<Row>(std::forward<R>(rows)))) {}
     Body(std::initializer_list<Row> rows) : Body(std::vector<Row>(rows)) {}
     template <class... Rows>
-        requires(sizeof...(Rows) > 0 && (std::convertible_to<const Rows&, Row> && ...))
-    explicit Body(const Rows&... rows) : Body(std::vector<Row>{Row(rows)...}) {}
+    requires(sizeof...(Rows) > 0 && (std::convertible_to<const Rows&, Row> && ...)) explicit Body(const Rows&... rows)
+        : Body(std::vector<Row>{Row(rows)...}) {}
 
     /// The children as rows, converted when reached; a child that is no row stops the program.
     TypedChildren<Row> rows() const { return TypedChildren<Row>(children()); }

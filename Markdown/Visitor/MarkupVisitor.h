@@ -139,41 +139,80 @@ template <class Derived, class Visitor>
 struct DeclaredOperations {
     static constexpr bool typed(MarkupKind kind) {
         switch (kind) {
-        case MarkupKind::blockQuote: return !std::is_same_v<decltype(&Derived::visitBlockQuote), decltype(&Visitor::visitBlockQuote)>;
-        case MarkupKind::codeBlock: return !std::is_same_v<decltype(&Derived::visitCodeBlock), decltype(&Visitor::visitCodeBlock)>;
-        case MarkupKind::customBlock: return !std::is_same_v<decltype(&Derived::visitCustomBlock), decltype(&Visitor::visitCustomBlock)>;
-        case MarkupKind::document: return !std::is_same_v<decltype(&Derived::visitDocument), decltype(&Visitor::visitDocument)>;
-        case MarkupKind::heading: return !std::is_same_v<decltype(&Derived::visitHeading), decltype(&Visitor::visitHeading)>;
-        case MarkupKind::thematicBreak: return !std::is_same_v<decltype(&Derived::visitThematicBreak), decltype(&Visitor::visitThematicBreak)>;
-        case MarkupKind::htmlBlock: return !std::is_same_v<decltype(&Derived::visitHTMLBlock), decltype(&Visitor::visitHTMLBlock)>;
-        case MarkupKind::listItem: return !std::is_same_v<decltype(&Derived::visitListItem), decltype(&Visitor::visitListItem)>;
-        case MarkupKind::orderedList: return !std::is_same_v<decltype(&Derived::visitOrderedList), decltype(&Visitor::visitOrderedList)>;
-        case MarkupKind::unorderedList: return !std::is_same_v<decltype(&Derived::visitUnorderedList), decltype(&Visitor::visitUnorderedList)>;
-        case MarkupKind::paragraph: return !std::is_same_v<decltype(&Derived::visitParagraph), decltype(&Visitor::visitParagraph)>;
-        case MarkupKind::blockDirective: return !std::is_same_v<decltype(&Derived::visitBlockDirective), decltype(&Visitor::visitBlockDirective)>;
-        case MarkupKind::inlineCode: return !std::is_same_v<decltype(&Derived::visitInlineCode), decltype(&Visitor::visitInlineCode)>;
-        case MarkupKind::customInline: return !std::is_same_v<decltype(&Derived::visitCustomInline), decltype(&Visitor::visitCustomInline)>;
-        case MarkupKind::emphasis: return !std::is_same_v<decltype(&Derived::visitEmphasis), decltype(&Visitor::visitEmphasis)>;
-        case MarkupKind::image: return !std::is_same_v<decltype(&Derived::visitImage), decltype(&Visitor::visitImage)>;
-        case MarkupKind::inlineHTML: return !std::is_same_v<decltype(&Derived::visitInlineHTML), decltype(&Visitor::visitInlineHTML)>;
-        case MarkupKind::lineBreak: return !std::is_same_v<decltype(&Derived::visitLineBreak), decltype(&Visitor::visitLineBreak)>;
-        case MarkupKind::link: return !std::is_same_v<decltype(&Derived::visitLink), decltype(&Visitor::visitLink)>;
-        case MarkupKind::softBreak: return !std::is_same_v<decltype(&Derived::visitSoftBreak), decltype(&Visitor::visitSoftBreak)>;
-        case MarkupKind::strong: return !std::is_same_v<decltype(&Derived::visitStrong), decltype(&Visitor::visitStrong)>;
-        case MarkupKind::text: return !std::is_same_v<decltype(&Derived::visitText), decltype(&Visitor::visitText)>;
-        case MarkupKind::strikethrough: return !std::is_same_v<decltype(&Derived::visitStrikethrough), decltype(&Visitor::visitStrikethrough)>;
-        case MarkupKind::table: return !std::is_same_v<decltype(&Derived::visitTable), decltype(&Visitor::visitTable)>;
-        case MarkupKind::tableHead: return !std::is_same_v<decltype(&Derived::visitTableHead), decltype(&Visitor::visitTableHead)>;
-        case MarkupKind::tableBody: return !std::is_same_v<decltype(&Derived::visitTableBody), decltype(&Visitor::visitTableBody)>;
-        case MarkupKind::tableRow: return !std::is_same_v<decltype(&Derived::visitTableRow), decltype(&Visitor::visitTableRow)>;
-        case MarkupKind::tableCell: return !std::is_same_v<decltype(&Derived::visitTableCell), decltype(&Visitor::visitTableCell)>;
-        case MarkupKind::symbolLink: return !std::is_same_v<decltype(&Derived::visitSymbolLink), decltype(&Visitor::visitSymbolLink)>;
-        case MarkupKind::inlineAttributes: return !std::is_same_v<decltype(&Derived::visitInlineAttributes), decltype(&Visitor::visitInlineAttributes)>;
-        case MarkupKind::doxygenDiscussion: return !std::is_same_v<decltype(&Derived::visitDoxygenDiscussion), decltype(&Visitor::visitDoxygenDiscussion)>;
-        case MarkupKind::doxygenNote: return !std::is_same_v<decltype(&Derived::visitDoxygenNote), decltype(&Visitor::visitDoxygenNote)>;
-        case MarkupKind::doxygenAbstract: return !std::is_same_v<decltype(&Derived::visitDoxygenAbstract), decltype(&Visitor::visitDoxygenAbstract)>;
-        case MarkupKind::doxygenParam: return !std::is_same_v<decltype(&Derived::visitDoxygenParameter), decltype(&Visitor::visitDoxygenParameter)>;
-        case MarkupKind::doxygenReturns: return !std::is_same_v<decltype(&Derived::visitDoxygenReturns), decltype(&Visitor::visitDoxygenReturns)>;
+            case MarkupKind::blockQuote:
+                return !std::is_same_v<decltype(&Derived::visitBlockQuote), decltype(&Visitor::visitBlockQuote)>;
+            case MarkupKind::codeBlock:
+                return !std::is_same_v<decltype(&Derived::visitCodeBlock), decltype(&Visitor::visitCodeBlock)>;
+            case MarkupKind::customBlock:
+                return !std::is_same_v<decltype(&Derived::visitCustomBlock), decltype(&Visitor::visitCustomBlock)>;
+            case MarkupKind::document:
+                return !std::is_same_v<decltype(&Derived::visitDocument), decltype(&Visitor::visitDocument)>;
+            case MarkupKind::heading:
+                return !std::is_same_v<decltype(&Derived::visitHeading), decltype(&Visitor::visitHeading)>;
+            case MarkupKind::thematicBreak:
+                return !std::is_same_v<decltype(&Derived::visitThematicBreak), decltype(&Visitor::visitThematicBreak)>;
+            case MarkupKind::htmlBlock:
+                return !std::is_same_v<decltype(&Derived::visitHTMLBlock), decltype(&Visitor::visitHTMLBlock)>;
+            case MarkupKind::listItem:
+                return !std::is_same_v<decltype(&Derived::visitListItem), decltype(&Visitor::visitListItem)>;
+            case MarkupKind::orderedList:
+                return !std::is_same_v<decltype(&Derived::visitOrderedList), decltype(&Visitor::visitOrderedList)>;
+            case MarkupKind::unorderedList:
+                return !std::is_same_v<decltype(&Derived::visitUnorderedList), decltype(&Visitor::visitUnorderedList)>;
+            case MarkupKind::paragraph:
+                return !std::is_same_v<decltype(&Derived::visitParagraph), decltype(&Visitor::visitParagraph)>;
+            case MarkupKind::blockDirective:
+                return !std::is_same_v<decltype(&Derived::visitBlockDirective),
+                                       decltype(&Visitor::visitBlockDirective)>;
+            case MarkupKind::inlineCode:
+                return !std::is_same_v<decltype(&Derived::visitInlineCode), decltype(&Visitor::visitInlineCode)>;
+            case MarkupKind::customInline:
+                return !std::is_same_v<decltype(&Derived::visitCustomInline), decltype(&Visitor::visitCustomInline)>;
+            case MarkupKind::emphasis:
+                return !std::is_same_v<decltype(&Derived::visitEmphasis), decltype(&Visitor::visitEmphasis)>;
+            case MarkupKind::image:
+                return !std::is_same_v<decltype(&Derived::visitImage), decltype(&Visitor::visitImage)>;
+            case MarkupKind::inlineHTML:
+                return !std::is_same_v<decltype(&Derived::visitInlineHTML), decltype(&Visitor::visitInlineHTML)>;
+            case MarkupKind::lineBreak:
+                return !std::is_same_v<decltype(&Derived::visitLineBreak), decltype(&Visitor::visitLineBreak)>;
+            case MarkupKind::link: return !std::is_same_v<decltype(&Derived::visitLink), decltype(&Visitor::visitLink)>;
+            case MarkupKind::softBreak:
+                return !std::is_same_v<decltype(&Derived::visitSoftBreak), decltype(&Visitor::visitSoftBreak)>;
+            case MarkupKind::strong:
+                return !std::is_same_v<decltype(&Derived::visitStrong), decltype(&Visitor::visitStrong)>;
+            case MarkupKind::text: return !std::is_same_v<decltype(&Derived::visitText), decltype(&Visitor::visitText)>;
+            case MarkupKind::strikethrough:
+                return !std::is_same_v<decltype(&Derived::visitStrikethrough), decltype(&Visitor::visitStrikethrough)>;
+            case MarkupKind::table:
+                return !std::is_same_v<decltype(&Derived::visitTable), decltype(&Visitor::visitTable)>;
+            case MarkupKind::tableHead:
+                return !std::is_same_v<decltype(&Derived::visitTableHead), decltype(&Visitor::visitTableHead)>;
+            case MarkupKind::tableBody:
+                return !std::is_same_v<decltype(&Derived::visitTableBody), decltype(&Visitor::visitTableBody)>;
+            case MarkupKind::tableRow:
+                return !std::is_same_v<decltype(&Derived::visitTableRow), decltype(&Visitor::visitTableRow)>;
+            case MarkupKind::tableCell:
+                return !std::is_same_v<decltype(&Derived::visitTableCell), decltype(&Visitor::visitTableCell)>;
+            case MarkupKind::symbolLink:
+                return !std::is_same_v<decltype(&Derived::visitSymbolLink), decltype(&Visitor::visitSymbolLink)>;
+            case MarkupKind::inlineAttributes:
+                return !std::is_same_v<decltype(&Derived::visitInlineAttributes),
+                                       decltype(&Visitor::visitInlineAttributes)>;
+            case MarkupKind::doxygenDiscussion:
+                return !std::is_same_v<decltype(&Derived::visitDoxygenDiscussion),
+                                       decltype(&Visitor::visitDoxygenDiscussion)>;
+            case MarkupKind::doxygenNote:
+                return !std::is_same_v<decltype(&Derived::visitDoxygenNote), decltype(&Visitor::visitDoxygenNote)>;
+            case MarkupKind::doxygenAbstract:
+                return !std::is_same_v<decltype(&Derived::visitDoxygenAbstract),
+                                       decltype(&Visitor::visitDoxygenAbstract)>;
+            case MarkupKind::doxygenParam:
+                return !std::is_same_v<decltype(&Derived::visitDoxygenParameter),
+                                       decltype(&Visitor::visitDoxygenParameter)>;
+            case MarkupKind::doxygenReturns:
+                return !std::is_same_v<decltype(&Derived::visitDoxygenReturns),
+                                       decltype(&Visitor::visitDoxygenReturns)>;
         }
         return true;
     }

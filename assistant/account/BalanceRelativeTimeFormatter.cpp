@@ -17,9 +17,7 @@ std::int64_t wholeUnits(double value) {
     return units < 1 ? 1 : units;
 }
 
-QString phrase(std::int64_t count, const char* suffix) {
-    return QString::number(count) + QString::fromUtf8(suffix);
-}
+QString phrase(std::int64_t count, const char* suffix) { return QString::number(count) + QString::fromUtf8(suffix); }
 
 }  // namespace
 

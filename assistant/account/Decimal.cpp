@@ -135,8 +135,7 @@ std::string Decimal::toString() const {
 }
 
 double Decimal::toDouble() const {
-    const std::string scientific =
-        (negative_ ? "-" : "") + digitsOf(coefficient_) + "e" + std::to_string(exponent_);
+    const std::string scientific = (negative_ ? "-" : "") + digitsOf(coefficient_) + "e" + std::to_string(exponent_);
     return std::strtod(scientific.c_str(), nullptr);
 }
 

@@ -46,9 +46,12 @@ private:
 
     static void appendEscaped(std::string& pointer, const std::string& token) {
         for (char c : token) {
-            if (c == '~') pointer += "~0";
-            else if (c == '/') pointer += "~1";
-            else pointer += c;
+            if (c == '~')
+                pointer += "~0";
+            else if (c == '/')
+                pointer += "~1";
+            else
+                pointer += c;
         }
     }
 
@@ -58,8 +61,10 @@ private:
         const Frame& frame = frames_.back();
         if (!frame.onTrack) return std::nullopt;
         std::string pointer = path_ + "/";
-        if (frame.isArray) pointer += std::to_string(frame.index);
-        else appendEscaped(pointer, frame.key);
+        if (frame.isArray)
+            pointer += std::to_string(frame.index);
+        else
+            appendEscaped(pointer, frame.key);
         return pointer;
     }
 

@@ -19,7 +19,8 @@ public:
     /// "/availableAmount" or "/data/total_credits"); nothing when `json` is not well-formed JSON.
     /// Only the parts of the document on the way to those pointers are looked at, so time and
     /// memory stay linear in the document's size however deep or wide it is.
-    static std::optional<JsonNumberTexts> parse(std::string_view json, std::initializer_list<std::string_view> pointers);
+    static std::optional<JsonNumberTexts> parse(std::string_view json,
+                                                std::initializer_list<std::string_view> pointers);
 
     /// The number's text at one of the pointers asked for, or nothing when no number stands there.
     /// Of duplicate keys the last counts, as in a parsed document.

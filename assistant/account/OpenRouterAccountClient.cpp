@@ -57,14 +57,11 @@ TransferOutcome finishedOutcome(QNetworkReply& reply, const QByteArray& body, co
     // The caller's cancellation never gets here (the reply is disconnected first).
     const http::TransferEnd end = http::transferEnd(reply);
     switch (end.kind) {
-        case http::TransferEnd::Kind::timedOut:
-            return Error::timedOut();
+        case http::TransferEnd::Kind::timedOut: return Error::timedOut();
         case http::TransferEnd::Kind::failed:
             return Error::transport(OpenRouterAccountClient::redacted(end.error.value_or(QString()), apiKey));
-        case http::TransferEnd::Kind::noResponse:
-            return Error::invalidResponse();
-        case http::TransferEnd::Kind::response:
-            break;
+        case http::TransferEnd::Kind::noResponse: return Error::invalidResponse();
+        case http::TransferEnd::Kind::response: break;
     }
     // A good status whose body then failed (a decompression guard, a broken encoding) gives no
     // account record; the errors Qt derives from other statuses leave the status to speak.
@@ -200,9 +197,9 @@ Result decodedResult(const TransferOutcome& outcome, const QString& apiKey,
     return OpenRouterAccountFailure(Error::invalidPayload());
 }
 
-std::unique_ptr<OpenRouterAccountCall> startTransfer(QNetworkAccessManager& session, double timeout,
-                                                     const char* path, const QString& baseURL,
-                                                     const QString& apiKey, TransferCall::Finish finish) {
+std::unique_ptr<OpenRouterAccountCall> startTransfer(QNetworkAccessManager& session, double timeout, const char* path,
+                                                     const QString& baseURL, const QString& apiKey,
+                                                     TransferCall::Finish finish) {
     const std::optional<QUrl> url = requestURL(baseURL, path);
     if (!url) return std::make_unique<TransferCall>(Error::invalidURL(), std::move(finish));
     if (!http::isSendableKey(apiKey)) {

@@ -28,8 +28,7 @@ public:
         const QString& baseURL, const QString& apiKey,
         std::function<void(const ConnectionCheckResult&)> completion) override;
     std::unique_ptr<OpenRouterAccountCall> fetchAvailableBalance(
-        const QString& baseURL, const QString& apiKey,
-        std::function<void(const BalanceResult&)> completion) override;
+        const QString& baseURL, const QString& apiKey, std::function<void(const BalanceResult&)> completion) override;
 
     /// Every occurrence of a non-empty `apiKey` in `text` replaced by "[REDACTED]".
     static QString redacted(const QString& text, const QString& apiKey);

@@ -51,7 +51,9 @@ class OpenRouterAccountFailure {
 public:
     OpenRouterAccountFailure(OpenRouterAccountClientError error) : error_(std::move(error)) {}
     static OpenRouterAccountFailure cancellation() { return OpenRouterAccountFailure(true, {}); }
-    static OpenRouterAccountFailure other(QString description) { return OpenRouterAccountFailure(false, std::move(description)); }
+    static OpenRouterAccountFailure other(QString description) {
+        return OpenRouterAccountFailure(false, std::move(description));
+    }
 
     bool isCancellation() const { return isCancellation_; }
     const std::optional<OpenRouterAccountClientError>& clientError() const { return error_; }

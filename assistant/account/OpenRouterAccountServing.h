@@ -37,7 +37,8 @@ public:
 
     /// Succeeds when the service accepts the key.
     virtual std::unique_ptr<OpenRouterAccountCall> checkConnection(
-        const QString& baseURL, const QString& apiKey, std::function<void(const ConnectionCheckResult&)> completion) = 0;
+        const QString& baseURL, const QString& apiKey,
+        std::function<void(const ConnectionCheckResult&)> completion) = 0;
     /// The credit left: total credits minus total usage, negative when overdrawn.
     virtual std::unique_ptr<OpenRouterAccountCall> fetchAvailableBalance(
         const QString& baseURL, const QString& apiKey, std::function<void(const BalanceResult&)> completion) = 0;

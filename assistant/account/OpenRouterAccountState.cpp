@@ -14,10 +14,8 @@ std::optional<QByteArray> BalanceSnapshot::toJson() const {
     if (!std::isfinite(updatedAt.secondsSinceReferenceDate)) return std::nullopt;
     // Written by hand around the amount, whose exact digits a double could not carry.
     const std::string text = "{\"availableAmount\":" + availableAmount.toString() +
-                             ",\"updatedAt\":" + Json(updatedAt.secondsSinceReferenceDate).dump() +
-                             ",\"scope\":" +
-                             Json(scope.toStdString()).dump(-1, ' ', false, Json::error_handler_t::replace) +
-                             "}";
+                             ",\"updatedAt\":" + Json(updatedAt.secondsSinceReferenceDate).dump() + ",\"scope\":" +
+                             Json(scope.toStdString()).dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
     return QByteArray::fromStdString(text);
 }
 

@@ -1,6 +1,5 @@
 #include "assistant/account/OpenRouterAccountViewModel.h"
 
-
 #include <QPointer>
 
 namespace assistant {
@@ -79,10 +78,11 @@ void OpenRouterAccountViewModel::keyChecked(const std::shared_ptr<RefreshTask>& 
     QPointer<OpenRouterAccountViewModel> self(this);
     std::weak_ptr<RefreshTask> weakTask = task;
     // Replaces the finished key-check call, whose completion this is; it allows that.
-    task->call = client_->fetchAvailableBalance(task->baseURL, task->apiKey, [self, weakTask](const BalanceResult& balance) {
-        const std::shared_ptr<RefreshTask> liveTask = weakTask.lock();
-        if (self && liveTask) self->balanceFetched(liveTask, balance);
-    });
+    task->call =
+        client_->fetchAvailableBalance(task->baseURL, task->apiKey, [self, weakTask](const BalanceResult& balance) {
+            const std::shared_ptr<RefreshTask> liveTask = weakTask.lock();
+            if (self && liveTask) self->balanceFetched(liveTask, balance);
+        });
 }
 
 void OpenRouterAccountViewModel::balanceFetched(const std::shared_ptr<RefreshTask>& task, const BalanceResult& result) {

@@ -6,8 +6,8 @@
 #include "assistant/system/GlobalHotkeyManager.h"
 #include "assistant/system/SelectionReader.h"
 #include "assistant/ui/settings/SettingsWindow.h"
-#include "platform/x11/X11WindowHints.h"
 #include "platform/ScreenService.h"
+#include "platform/x11/X11WindowHints.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,17 +76,19 @@ void AppDelegate::setupStatusBar() {
 QString AppDelegate::hotkeyFailureNotice(const assistant::GlobalHotkeyManager::Failure& failure) {
     const QString key = failure.keyName;
     switch (failure.cause) {
-    case platform::HotkeyFailure::takenByAnotherProgram:
-        return QString::fromUtf8("全局快捷键 %1 已被其他程序占用，zarvo 无法使用它。请在占用它的程序中释放 %1，然后重新启动 zarvo。")
-            .arg(key);
-    case platform::HotkeyFailure::noWindowSystem:
-        return QString::fromUtf8("无法连接到窗口系统，全局快捷键 %1 不可用。").arg(key);
-    case platform::HotkeyFailure::unknownKey:
-        return QString::fromUtf8("这个键盘上没有全局快捷键 %1 的按键。").arg(key);
-    case platform::HotkeyFailure::other:
-        break;
+        case platform::HotkeyFailure::takenByAnotherProgram:
+            return QString::fromUtf8(
+                       "全局快捷键 %1 已被其他程序占用，zarvo 无法使用它。请在占用它的程序中释放 %1，然后重新启动 zarvo。")
+                .arg(key);
+        case platform::HotkeyFailure::noWindowSystem:
+            return QString::fromUtf8("无法连接到窗口系统，全局快捷键 %1 不可用。").arg(key);
+        case platform::HotkeyFailure::unknownKey:
+            return QString::fromUtf8("这个键盘上没有全局快捷键 %1 的按键。").arg(key);
+        case platform::HotkeyFailure::other: break;
     }
-    return QString::fromUtf8("窗口系统拒绝了全局快捷键 %1（错误 %2），它在 zarvo 中不可用。").arg(key).arg(failure.status);
+    return QString::fromUtf8("窗口系统拒绝了全局快捷键 %1（错误 %2），它在 zarvo 中不可用。")
+        .arg(key)
+        .arg(failure.status);
 }
 
 void AppDelegate::setupHotkey() {

@@ -53,7 +53,8 @@ void Application::saveNow(std::function<void()> saved) {
 platform::DefaultsStore& Application::defaults() {
     // One store for the whole program, so that no two copies of the file overwrite each other's keys.
     if (!defaults_) {
-        defaults_ = std::make_unique<platform::JsonFileDefaultsStore>(platform::JsonFileDefaultsStore::standardFilePath());
+        defaults_ =
+            std::make_unique<platform::JsonFileDefaultsStore>(platform::JsonFileDefaultsStore::standardFilePath());
     }
     return *defaults_;
 }

@@ -7,9 +7,7 @@
 
 namespace app {
 
-ApplicationShortcuts::ApplicationShortcuts(QObject* parent) : QObject(parent) {
-    qApp->installEventFilter(this);
-}
+ApplicationShortcuts::ApplicationShortcuts(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
 
 ApplicationShortcuts::~ApplicationShortcuts() {
     if (qApp) qApp->removeEventFilter(this);

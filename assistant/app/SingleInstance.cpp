@@ -95,8 +95,9 @@ QString SingleInstance::canonicalPath(const QString& path) {
 
 SingleInstance::Claim SingleInstance::claim() {
     if (lockFilePath_.isEmpty()) {
-        platform::logLine(QStringLiteral("[zarvo] No private folder for the single-instance lock; "
-                                         "another start will not find this one."));
+        platform::logLine(
+            QStringLiteral("[zarvo] No private folder for the single-instance lock; "
+                           "another start will not find this one."));
         return Claim::first;
     }
     bool taken = false;
@@ -192,8 +193,7 @@ SingleInstance::Claim SingleInstance::askRunning() {
 
 std::optional<int> exitCodeIfAlreadyRunning(SingleInstance& instance) {
     switch (instance.claim()) {
-        case SingleInstance::Claim::first:
-            return std::nullopt;
+        case SingleInstance::Claim::first: return std::nullopt;
         case SingleInstance::Claim::askedRunning:
             platform::logLine(QStringLiteral("[zarvo] Already running: the running zarvo opens its settings window."));
             return 0;

@@ -44,9 +44,9 @@ public:
     static QString canonicalPath(const QString& path);
 
     enum class Claim {
-        first,           ///< this process is the running program; it now listens for later starts
-        askedRunning,    ///< another one runs and was asked to open its settings window
-        runningSilent,   ///< another one holds the lock but did not answer
+        first,          ///< this process is the running program; it now listens for later starts
+        askedRunning,   ///< another one runs and was asked to open its settings window
+        runningSilent,  ///< another one holds the lock but did not answer
     };
 
     Claim claim();

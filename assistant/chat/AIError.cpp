@@ -8,22 +8,15 @@ QString AIError::errorDescription() const {
     switch (kind_) {
         case Kind::httpError:
             return QStringLiteral("HTTP ") + QString::number(statusCode_) + QStringLiteral(": ") + message_;
-        case Kind::invalidResponse:
-            return QStringLiteral("Invalid response from server.");
-        case Kind::streamError:
-            return message_;
-        case Kind::invalidBaseURL:
-            return openai::problemDescription(openai::SettingsProblem::invalidBaseURL);
+        case Kind::invalidResponse: return QStringLiteral("Invalid response from server.");
+        case Kind::streamError: return message_;
+        case Kind::invalidBaseURL: return openai::problemDescription(openai::SettingsProblem::invalidBaseURL);
         case Kind::unsupportedURLScheme:
             return openai::problemDescription(openai::SettingsProblem::unsupportedURLScheme);
-        case Kind::invalidAPIKey:
-            return openai::problemDescription(openai::SettingsProblem::invalidAPIKey);
-        case Kind::lineTooLong:
-            return QString::fromUtf8("服务器发送的一行数据超过 4 MiB 的上限，已停止接收。");
-        case Kind::answerTooLong:
-            return QString::fromUtf8("回答超过 800 万字符的上限，已停止接收。");
-        case Kind::noTextTooLong:
-            return QString::fromUtf8("服务器连续发送了 16 MiB 数据却没有任何文字，已停止接收。");
+        case Kind::invalidAPIKey: return openai::problemDescription(openai::SettingsProblem::invalidAPIKey);
+        case Kind::lineTooLong: return QString::fromUtf8("服务器发送的一行数据超过 4 MiB 的上限，已停止接收。");
+        case Kind::answerTooLong: return QString::fromUtf8("回答超过 800 万字符的上限，已停止接收。");
+        case Kind::noTextTooLong: return QString::fromUtf8("服务器连续发送了 16 MiB 数据却没有任何文字，已停止接收。");
     }
     return {};
 }

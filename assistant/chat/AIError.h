@@ -22,7 +22,9 @@ public:
         noTextTooLong,         // the event stream ran past its cap of bytes without any text
     };
 
-    static AIError httpError(int statusCode, QString message) { return {Kind::httpError, statusCode, std::move(message)}; }
+    static AIError httpError(int statusCode, QString message) {
+        return {Kind::httpError, statusCode, std::move(message)};
+    }
     static AIError invalidResponse() { return {Kind::invalidResponse, 0, {}}; }
     static AIError streamError(QString message) { return {Kind::streamError, 0, std::move(message)}; }
     static AIError invalidBaseURL() { return {Kind::invalidBaseURL, 0, {}}; }

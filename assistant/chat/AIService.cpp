@@ -23,12 +23,9 @@ using Json = nlohmann::json;
 
 AIError settingsError(openai::SettingsProblem problem) {
     switch (problem) {
-        case openai::SettingsProblem::invalidBaseURL:
-            return AIError::invalidBaseURL();
-        case openai::SettingsProblem::unsupportedURLScheme:
-            return AIError::unsupportedURLScheme();
-        case openai::SettingsProblem::invalidAPIKey:
-            return AIError::invalidAPIKey();
+        case openai::SettingsProblem::invalidBaseURL: return AIError::invalidBaseURL();
+        case openai::SettingsProblem::unsupportedURLScheme: return AIError::unsupportedURLScheme();
+        case openai::SettingsProblem::invalidAPIKey: return AIError::invalidAPIKey();
     }
     return AIError::invalidBaseURL();
 }
@@ -130,8 +127,7 @@ void AIService::setErrorMessage(const std::optional<QString>& value) {
 
 // --- Requests ---
 
-void AIService::sendRequest(const ChatSettings& settings, const QString& systemPrompt,
-                            const QString& userContent) {
+void AIService::sendRequest(const ChatSettings& settings, const QString& systemPrompt, const QString& userContent) {
     if (settings.apiKey.isEmpty()) {
         keepsPartialAnswer_ = false;  // the texts shown are of an earlier request
         setErrorMessage(QString::fromUtf8(kMissingKeyMessage));
@@ -146,11 +142,14 @@ void AIService::sendRequest(const ChatSettings& settings, const QString& systemP
     setIsReasoning(false);
 
     // The request keeps its settings if the caller's change afterwards.
-    Request request{settings.baseURL, settings.apiKey, settings.model, settings.enableReasoning, systemPrompt,
-                    userContent};
+    Request request{settings.baseURL,         settings.apiKey, settings.model,
+                    settings.enableReasoning, systemPrompt,    userContent};
     const quint64 generation = ++generation_;
     QMetaObject::invokeMethod(
-        this, [this, generation, request] { if (isCurrent(generation)) start(generation, request); },
+        this,
+        [this, generation, request] {
+            if (isCurrent(generation)) start(generation, request);
+        },
         Qt::QueuedConnection);
 }
 

@@ -25,8 +25,7 @@ std::variant<QUrl, SettingsProblem> endpointURL(const QString& baseURL, const QS
 
 QString problemDescription(SettingsProblem problem) {
     switch (problem) {
-        case SettingsProblem::invalidBaseURL:
-            return QString::fromUtf8("API Base URL 不是有效的网址，请在设置中检查。");
+        case SettingsProblem::invalidBaseURL: return QString::fromUtf8("API Base URL 不是有效的网址，请在设置中检查。");
         case SettingsProblem::unsupportedURLScheme:
             return QString::fromUtf8("API Base URL 必须以 http:// 或 https:// 开头。");
         case SettingsProblem::invalidAPIKey:

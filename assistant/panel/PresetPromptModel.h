@@ -35,8 +35,8 @@ public:
 
     /// `aiService` and `settings` must outlive the model; `onPhaseChange` is told which face
     /// shows whenever a request starts from the list or the back action runs.
-    PresetPromptModel(QString selectedText, AIService& aiService, SettingsManager& settings,
-                      PhaseHandler onPhaseChange, QObject* parent = nullptr);
+    PresetPromptModel(QString selectedText, AIService& aiService, SettingsManager& settings, PhaseHandler onPhaseChange,
+                      QObject* parent = nullptr);
 
     const QString& selectedText() const { return selectedText_; }
     AIService& aiService() const { return aiService_; }

@@ -15,12 +15,12 @@ void ResponseScrollCoordinator::userDidScroll(double distanceFromBottom) {
     if (std::isfinite(distanceFromBottom)) distance = distanceFromBottom >= 0 ? distanceFromBottom : 0;
 
     switch (state_) {
-    case AutoScrollState::userBrowsing:
-        if (distance <= resumeThreshold) setState(AutoScrollState::followingBottom);
-        break;
-    case AutoScrollState::followingBottom:
-        if (distance >= pauseThreshold) setState(AutoScrollState::userBrowsing);
-        break;
+        case AutoScrollState::userBrowsing:
+            if (distance <= resumeThreshold) setState(AutoScrollState::followingBottom);
+            break;
+        case AutoScrollState::followingBottom:
+            if (distance >= pauseThreshold) setState(AutoScrollState::userBrowsing);
+            break;
     }
 }
 

@@ -150,28 +150,25 @@ MarkdownElement viewAt(const Markup& node, int depth) {
         return readableFallback(linedText(node));
     }
     switch (node.kind()) {
-        case MarkupKind::heading:
-            return heading(*node.as<markdown::Heading>());
+        case MarkupKind::heading: return heading(*node.as<markdown::Heading>());
         case MarkupKind::paragraph:
             return textElement(MarkdownInlineRenderer::attributedText(node), TextFont{}, kParagraphColor);
         case MarkupKind::orderedList: {
             const uint64_t start = node.as<markdown::OrderedList>()->startIndex();
-            return listView(node, [start](uint64_t i) { return std::to_string(start + i) + "."; }, depth);
+            return listView(
+                node, [start](uint64_t i) { return std::to_string(start + i) + "."; }, depth);
         }
         case MarkupKind::unorderedList:
-            return listView(node, [](uint64_t) { return std::string("•"); }, depth);
-        case MarkupKind::blockQuote:
-            return blockQuote(node, depth);
+            return listView(
+                node, [](uint64_t) { return std::string("•"); }, depth);
+        case MarkupKind::blockQuote: return blockQuote(node, depth);
         case MarkupKind::codeBlock: {
             const auto block = *node.as<markdown::CodeBlock>();
             return {CodeBlockElement{block.code(), block.language()}};
         }
-        case MarkupKind::htmlBlock:
-            return readableFallback(node.as<markdown::HTMLBlock>()->rawHTML());
-        case MarkupKind::table:
-            return readableFallback(MarkdownPlainTextRenderer::text(node));
-        case MarkupKind::thematicBreak:
-            return {DividerElement{kDividerColor, Insets{4, 0, 4, 0}}};
+        case MarkupKind::htmlBlock: return readableFallback(node.as<markdown::HTMLBlock>()->rawHTML());
+        case MarkupKind::table: return readableFallback(MarkdownPlainTextRenderer::text(node));
+        case MarkupKind::thematicBreak: return {DividerElement{kDividerColor, Insets{4, 0, 4, 0}}};
         default:
             if (!node.isEmpty()) {
                 return {verticalStackOfChildren(node, 6, depth)};
@@ -182,9 +179,7 @@ MarkdownElement viewAt(const Markup& node, int depth) {
 
 }  // namespace
 
-MarkdownElement view(const Markup& block) {
-    return viewAt(block, 0);
-}
+MarkdownElement view(const Markup& block) { return viewAt(block, 0); }
 
 std::vector<MarkdownElement> blockElements(const markdown::Document& document, std::string_view source) {
     std::vector<MarkdownElement> elements;

@@ -149,7 +149,9 @@ struct MarkdownElement {
     std::variant<TextElement, StackElement, BarElement, DividerElement, CodeBlockElement> content;
 
     template <class T>
-    const T* as() const { return std::get_if<T>(&content); }
+    const T* as() const {
+        return std::get_if<T>(&content);
+    }
 
     friend bool operator==(const MarkdownElement&, const MarkdownElement&) = default;
 };

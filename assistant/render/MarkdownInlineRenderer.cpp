@@ -52,8 +52,7 @@ InlineContext contextInside(const markdown::Markup& container, InlineContext con
                 }
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return context;
 }
@@ -61,8 +60,7 @@ InlineContext contextInside(const markdown::Markup& container, InlineContext con
 }  // namespace
 
 std::optional<std::string> linkURL(std::string_view destination) {
-    const QUrl url(QString::fromUtf8(destination.data(), static_cast<qsizetype>(destination.size())),
-                   QUrl::StrictMode);
+    const QUrl url(QString::fromUtf8(destination.data(), static_cast<qsizetype>(destination.size())), QUrl::StrictMode);
     if (!url.isValid()) {
         return std::nullopt;
     }
@@ -90,9 +88,7 @@ StyledText attributedText(const markdown::Markup& node) {
         ++top.next;
         const InlineContext& context = top.context;
         switch (child.kind()) {
-            case MarkupKind::text:
-                appendLeaf(text, child.as<markdown::Text>()->string(), context);
-                break;
+            case MarkupKind::text: appendLeaf(text, child.as<markdown::Text>()->string(), context); break;
             case MarkupKind::inlineCode:
                 text.append({child.as<markdown::InlineCode>()->code(),
                              context.presentationIntent | InlinePresentationIntent::code, context.link});
@@ -102,13 +98,9 @@ StyledText attributedText(const markdown::Markup& node) {
                 appendLeaf(text, description.empty() ? "[图片]" : "[图片: " + description + "]", context);
                 break;
             }
-            case MarkupKind::inlineHTML:
-                appendLeaf(text, child.as<markdown::InlineHTML>()->rawHTML(), context);
-                break;
+            case MarkupKind::inlineHTML: appendLeaf(text, child.as<markdown::InlineHTML>()->rawHTML(), context); break;
             case MarkupKind::softBreak:
-            case MarkupKind::lineBreak:
-                appendLeaf(text, "\n", context);
-                break;
+            case MarkupKind::lineBreak: appendLeaf(text, "\n", context); break;
             default: {
                 InlineContext inside = contextInside(child, context);
                 stack.push_back({child.children().begin(), std::move(inside)});

@@ -22,9 +22,7 @@ namespace assistant {
 namespace {
 
 /// A copy that shares no buffer with `text`, so neither side's later appends copy the other's.
-QString detachedCopy(QStringView text) {
-    return QString(text.data(), text.size());
-}
+QString detachedCopy(QStringView text) { return QString(text.data(), text.size()); }
 
 }  // namespace
 

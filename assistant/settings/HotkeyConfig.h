@@ -10,8 +10,8 @@
 namespace assistant {
 
 struct HotkeyConfig {
-    std::uint32_t keyCode = 49;     // the space bar
-    std::uint32_t modifiers = 2048; // the Option key
+    std::uint32_t keyCode = 49;      // the space bar
+    std::uint32_t modifiers = 2048;  // the Option key
     QString displayName = QString::fromUtf8("⌥Space");
 
     friend bool operator==(const HotkeyConfig&, const HotkeyConfig&) = default;

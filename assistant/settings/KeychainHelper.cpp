@@ -18,8 +18,7 @@ void read(platform::KeychainStore& keychain, const QString& key, QObject* contex
 
 void save(platform::KeychainStore& keychain, const QString& key, const QString& value, QObject* context,
           platform::KeychainStore::WriteCompletion completion) {
-    keychain.savePassword(QString::fromLatin1(kServiceIdentifier), key, value.toUtf8(), context,
-                          std::move(completion));
+    keychain.savePassword(QString::fromLatin1(kServiceIdentifier), key, value.toUtf8(), context, std::move(completion));
 }
 
 }  // namespace assistant::KeychainHelper

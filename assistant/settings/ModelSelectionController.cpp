@@ -20,8 +20,7 @@ struct ModelSelectionController::Task {
     }
 };
 
-ModelSelectionController::ModelSelectionController(SettingsManager& settings, ModelListFetcher fetcher,
-                                                   QObject* parent)
+ModelSelectionController::ModelSelectionController(SettingsManager& settings, ModelListFetcher fetcher, QObject* parent)
     : QObject(parent), settings_(settings), fetcher_(std::move(fetcher)) {}
 
 ModelListFetcher ModelSelectionController::networkFetcher(QNetworkAccessManager& session) {

@@ -6,9 +6,7 @@
 
 namespace assistant::PromptListEdits {
 
-CustomPrompt newPrompt() {
-    return CustomPrompt::make(QStringLiteral("star"), QString(), QStringLiteral("{{text}}"));
-}
+CustomPrompt newPrompt() { return CustomPrompt::make(QStringLiteral("star"), QString(), QStringLiteral("{{text}}")); }
 
 QList<CustomPrompt> moving(const QList<CustomPrompt>& prompts, const QList<int>& offsets, int destination) {
     return movedEntries(prompts, offsets, destination);

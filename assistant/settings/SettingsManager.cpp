@@ -15,8 +15,7 @@ namespace {
 QString key(const char* name) { return QString::fromLatin1(name); }
 }  // namespace
 
-SettingsManager::SettingsManager(platform::DefaultsStore& defaults, platform::KeychainStore& keychain,
-                                 QObject* parent)
+SettingsManager::SettingsManager(platform::DefaultsStore& defaults, platform::KeychainStore& keychain, QObject* parent)
     : QObject(parent), defaults_(defaults), keychain_(keychain) {
     // Tells at once of a file that could not be read.
     defaults_.setEventListener([this](const platform::DefaultsStoreEvent& event) { storeEvent(event); });
@@ -29,20 +28,19 @@ SettingsManager::SettingsManager(platform::DefaultsStore& defaults, platform::Ke
     apiKeySaveTimer_.setSingleShot(true);
     apiKeySaveTimer_.setInterval(kApiKeySavePause);
     connect(&apiKeySaveTimer_, &QTimer::timeout, this, &SettingsManager::saveApiKey);
-    KeychainHelper::read(keychain_, key(kApiKeyAccount), this,
-                         [this](std::optional<QString> text, std::optional<QString> error) {
-                             if (error) {
-                                 raise(Problem::apiKeyNotRead,
-                                       QString::fromUtf8("无法从钥匙串读取 API 密钥：%1").arg(*error));
-                             }
-                             if (apiKeyLoaded_) return;  // typed first
-                             apiKeyLoaded_ = true;
-                             if (text && *text != apiKey_) {
-                                 apiKey_ = *text;
-                                 emit apiKeyChanged();
-                             }
-                             emit apiKeyLoaded();
-                         });
+    KeychainHelper::read(
+        keychain_, key(kApiKeyAccount), this, [this](std::optional<QString> text, std::optional<QString> error) {
+            if (error) {
+                raise(Problem::apiKeyNotRead, QString::fromUtf8("无法从钥匙串读取 API 密钥：%1").arg(*error));
+            }
+            if (apiKeyLoaded_) return;  // typed first
+            apiKeyLoaded_ = true;
+            if (text && *text != apiKey_) {
+                apiKey_ = *text;
+                emit apiKeyChanged();
+            }
+            emit apiKeyLoaded();
+        });
     enableReasoning_ = defaults_.boolean(key(kEnableReasoningKey)).value_or(false);
     favoriteModels_ = defaults_.stringList(key(kFavoriteModelsKey)).value_or(QStringList());
 

@@ -70,8 +70,7 @@ public:
 
     /// Loads from the given stores, which must outlive the object, and listens to the defaults
     /// store's events.
-    SettingsManager(platform::DefaultsStore& defaults, platform::KeychainStore& keychain,
-                    QObject* parent = nullptr);
+    SettingsManager(platform::DefaultsStore& defaults, platform::KeychainStore& keychain, QObject* parent = nullptr);
     /// Stops listening to the defaults store; keyring answers still on their way find no one.
     ~SettingsManager() override;
 

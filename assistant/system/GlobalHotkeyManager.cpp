@@ -19,8 +19,7 @@ std::shared_ptr<GlobalHotkeyManager>& activeInstanceSlot() {
 GlobalHotkeyManager::GlobalHotkeyManager(platform::HotkeyService& service, Callback callback)
     : service_(service), callback_(std::move(callback)) {}
 
-std::shared_ptr<GlobalHotkeyManager> GlobalHotkeyManager::create(platform::HotkeyService& service,
-                                                                  Callback callback) {
+std::shared_ptr<GlobalHotkeyManager> GlobalHotkeyManager::create(platform::HotkeyService& service, Callback callback) {
     std::shared_ptr<GlobalHotkeyManager> manager(new GlobalHotkeyManager(service, std::move(callback)));
     // Swap first, so that the replaced manager ends (and unregisters) after the slot already
     // names the new one.
@@ -36,14 +35,12 @@ GlobalHotkeyManager::~GlobalHotkeyManager() {
 
 QString GlobalHotkeyManager::Failure::description() const {
     switch (cause) {
-    case platform::HotkeyFailure::takenByAnotherProgram:
-        return QStringLiteral("%1 is already taken by another program").arg(keyName);
-    case platform::HotkeyFailure::noWindowSystem:
-        return QStringLiteral("no window system to register %1 with").arg(keyName);
-    case platform::HotkeyFailure::unknownKey:
-        return QStringLiteral("%1 has no key on this keyboard").arg(keyName);
-    case platform::HotkeyFailure::other:
-        break;
+        case platform::HotkeyFailure::takenByAnotherProgram:
+            return QStringLiteral("%1 is already taken by another program").arg(keyName);
+        case platform::HotkeyFailure::noWindowSystem:
+            return QStringLiteral("no window system to register %1 with").arg(keyName);
+        case platform::HotkeyFailure::unknownKey: return QStringLiteral("%1 has no key on this keyboard").arg(keyName);
+        case platform::HotkeyFailure::other: break;
     }
     return QStringLiteral("the window system refused %1").arg(keyName);
 }
@@ -100,9 +97,11 @@ platform::HotkeyStatus GlobalHotkeyManager::handleHotkeyEvent() {
     if (!manager) return platform::kEventNotHandled;
     // One queued call per press; queued calls to one object run in the order they were queued.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [manager] {
+        QCoreApplication::instance(),
+        [manager] {
             if (manager->callback_) manager->callback_();
-        }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
     return platform::kHotkeyNoError;
 }
 

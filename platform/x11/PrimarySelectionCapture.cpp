@@ -45,8 +45,7 @@ struct PrimarySelectionCapture::State {
                     logLine(QStringLiteral("[zarvo] Selection capture: the selection's transfer broke off."));
                     break;
                 case Outcome::none:
-                case Outcome::stopped:
-                    break;
+                case Outcome::stopped: break;
             }
             current = nullptr;
         }

@@ -30,8 +30,8 @@ public:
         if (!display_) return;
         XSetWindowAttributes attributes{};
         attributes.event_mask = PropertyChangeMask;
-        window_ = XCreateWindow(display_, DefaultRootWindow(display_), -10, -10, 1, 1, 0, CopyFromParent,
-                                InputOnly, CopyFromParent, CWEventMask, &attributes);
+        window_ = XCreateWindow(display_, DefaultRootWindow(display_), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                                CopyFromParent, CWEventMask, &attributes);
         property_ = XInternAtom(display_, "_ZARVO_PRIMARY", False);
     }
     ~Connection() {

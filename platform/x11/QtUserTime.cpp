@@ -1,8 +1,8 @@
 #include "platform/x11/QtUserTime.h"
 
+#include <qpa/qplatformnativeinterface.h>
 #include <QGuiApplication>
 #include <QScreen>
-#include <qpa/qplatformnativeinterface.h>
 
 namespace platform::x11 {
 

@@ -20,10 +20,10 @@ using x11::XlibConnection;
 
 Qt::MouseButton buttonOf(int detail) {
     switch (detail) {
-    case Button1: return Qt::LeftButton;
-    case Button2: return Qt::MiddleButton;
-    case Button3: return Qt::RightButton;
-    default: return Qt::NoButton;  // the wheel (4 to 7) and extra buttons
+        case Button1: return Qt::LeftButton;
+        case Button2: return Qt::MiddleButton;
+        case Button3: return Qt::RightButton;
+        default: return Qt::NoButton;  // the wheel (4 to 7) and extra buttons
     }
 }
 
@@ -79,7 +79,8 @@ struct X11GlobalClickMonitor::State {
         }
         // A handler may remove monitors, its own included; removed ones are not called.
         for (Token token : watching) {
-            auto found = std::find_if(monitors.cbegin(), monitors.cend(), [token](const Monitor& m) { return m.token == token; });
+            auto found = std::find_if(monitors.cbegin(), monitors.cend(),
+                                      [token](const Monitor& m) { return m.token == token; });
             if (found == monitors.cend()) continue;
             auto handler = found->handler;
             handler();

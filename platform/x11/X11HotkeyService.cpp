@@ -178,8 +178,8 @@ HotkeyStatus X11HotkeyService::registerHotkey(QKeyCombination key, HotkeyId, Hot
 }
 
 HotkeyStatus X11HotkeyService::unregisterHotkey(HotkeyRef ref) {
-    auto found = std::find_if(state_->grabs.begin(), state_->grabs.end(),
-                              [ref](const State::Grab& g) { return g.ref == ref; });
+    auto found =
+        std::find_if(state_->grabs.begin(), state_->grabs.end(), [ref](const State::Grab& g) { return g.ref == ref; });
     if (found == state_->grabs.end()) return kHotkeyNoError;
     const State::Grab grab = *found;
     state_->grabs.erase(found);
@@ -198,14 +198,10 @@ HotkeyStatus X11HotkeyService::removeEventHandler(HandlerRef ref) {
 
 HotkeyFailure X11HotkeyService::failureOf(HotkeyStatus status) const {
     switch (status) {
-    case BadAccess:
-        return HotkeyFailure::takenByAnotherProgram;
-    case kNoDisplay:
-        return HotkeyFailure::noWindowSystem;
-    case kUnknownKey:
-        return HotkeyFailure::unknownKey;
-    default:
-        return HotkeyFailure::other;
+        case BadAccess: return HotkeyFailure::takenByAnotherProgram;
+        case kNoDisplay: return HotkeyFailure::noWindowSystem;
+        case kUnknownKey: return HotkeyFailure::unknownKey;
+        default: return HotkeyFailure::other;
     }
 }
 

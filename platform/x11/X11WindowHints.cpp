@@ -1,9 +1,9 @@
 #include "platform/x11/X11WindowHints.h"
 
+#include <qpa/qplatformnativeinterface.h>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
 
 // Last: Xlib's macros clash with names in Qt's headers.
 #include <X11/Xatom.h>
@@ -25,8 +25,8 @@ QList<Atom> windowStates(Display* display, Window window, Atom property) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
         data) {
         if (type == XA_ATOM && format == 32) {
             const auto* atoms = reinterpret_cast<const Atom*>(data);
@@ -98,7 +98,8 @@ void setInputRegion(QWindow& window, std::optional<QRect> region) {
         XShapeCombineMask(display, id, ShapeInput, 0, 0, None, ShapeSet);
     } else {
         XRectangle rectangle{static_cast<short>(region->x()), static_cast<short>(region->y()),
-                             static_cast<unsigned short>(region->width()), static_cast<unsigned short>(region->height())};
+                             static_cast<unsigned short>(region->width()),
+                             static_cast<unsigned short>(region->height())};
         XShapeCombineRectangles(display, id, ShapeInput, 0, 0, &rectangle, 1, ShapeSet, Unsorted);
     }
     XFlush(display);

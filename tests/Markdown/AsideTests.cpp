@@ -42,11 +42,30 @@ TEST(AsideKind, PredefinedKindsWithTheirDisplayNames) {
     };
     const std::vector<Aside::Kind>& all = Aside::Kind::allCases();
     ASSERT_EQ(all.size(), std::size(expected));
-    const char* rawValues[] = {"Note",       "Tip",       "Important",       "Experiment",         "Warning",
-                               "Attention",  "Author",    "Authors",         "Bug",                "Complexity",
-                               "Copyright",  "Date",      "Invariant",       "MutatingVariant",    "NonMutatingVariant",
-                               "Postcondition", "Precondition", "Remark",    "Requires",           "Since",
-                               "ToDo",       "Version",   "Throws",          "SeeAlso"};
+    const char* rawValues[] = {"Note",
+                               "Tip",
+                               "Important",
+                               "Experiment",
+                               "Warning",
+                               "Attention",
+                               "Author",
+                               "Authors",
+                               "Bug",
+                               "Complexity",
+                               "Copyright",
+                               "Date",
+                               "Invariant",
+                               "MutatingVariant",
+                               "NonMutatingVariant",
+                               "Postcondition",
+                               "Precondition",
+                               "Remark",
+                               "Requires",
+                               "Since",
+                               "ToDo",
+                               "Version",
+                               "Throws",
+                               "SeeAlso"};
     for (std::size_t i = 0; i < all.size(); ++i) {
         SCOPED_TRACE(rawValues[i]);
         EXPECT_EQ(all[i].rawValue, rawValues[i]);

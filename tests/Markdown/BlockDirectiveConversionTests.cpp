@@ -37,7 +37,8 @@ TEST(BlockDirectiveConversion, ConvertedTrees) {
     expectTrees({
         {"@Dir {\n"
          "  Text\n"
-         "}", directives,
+         "}",
+         directives,
          "document 1:1-3:2\n"
          "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:2\n"
          "    paragraph 2:3-2:7\n"
@@ -46,7 +47,8 @@ TEST(BlockDirectiveConversion, ConvertedTrees) {
          "}\n"
          "\n"
          "\n"
-         "Para", directives,
+         "Para",
+         directives,
          "document 1:1-5:5\n"
          "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-2:2\n"
          "  paragraph 5:1-5:5\n"
@@ -66,24 +68,25 @@ TEST(BlockDirectiveConversion, ConvertedTrees) {
          "  doxygenParam(name: \"x\") 1:1-1:15\n"
          "    paragraph 1:10-1:15\n"
          "      text(\"Value\") 1:10-1:15\n"},
-        {"", directives,
-         "document 1:1\n"},
+        {"", directives, "document 1:1\n"},
         {"\n"
          "\n"
          "  \n"
-         "", directives,
-         "document 1:1\n"},
+         "",
+         directives, "document 1:1\n"},
         {"Para\n"
          "\n"
          "@Dir {\n"
-         "}", directives,
+         "}",
+         directives,
          "document 1:1-4:2\n"
          "  paragraph 1:1-1:5\n"
          "    text(\"Para\") 1:1-1:5\n"
          "  blockDirective(name: \"Dir\", nameLocation: 3:2, arguments: []) 3:1-4:2\n"},
         {"@Name(a: 1,\n"
          "  b: 2) {\n"
-         "}", directives,
+         "}",
+         directives,
          "document 1:1-3:2\n"
          "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: [\"@Name(a: 1,\", \"  b: 2\"]) 1:1-3:2\n"
          "    | \"@Name(a: 1,\" from 6 1:7-1:12\n"
@@ -95,7 +98,8 @@ TEST(BlockDirectiveConversion, ConvertedTrees) {
          "\n"
          "  Closing *words*.\n"
          "}\n"
-         "# After", directives,
+         "# After",
+         directives,
          "document 1:1-8:8\n"
          "  blockDirective(name: \"Outer\", nameLocation: 1:2, arguments: []) 1:1-7:2\n"
          "    blockDirective(name: \"Inner\", nameLocation: 2:4, arguments: [\"  @Inner(x: \\\"1\\\"\"]) 2:3-4:4\n"
@@ -115,7 +119,8 @@ TEST(BlockDirectiveConversion, ConvertedTrees) {
          "  text.\n"
          "@returns Nothing.\n"
          "\n"
-         "After", doxygen,
+         "After",
+         doxygen,
          "document 1:1-5:6\n"
          "  doxygenNote 1:1-2:8\n"
          "    paragraph 1:7-2:8\n"
@@ -138,7 +143,8 @@ TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
         // Text after "{" on a line that does not end in "}" is the block's first content line.
         {"@Dir { first\n"
          "  second\n"
-         "}", directives,
+         "}",
+         directives,
          "document 1:1-3:2\n"
          "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:2\n"
          "    paragraph 1:8-2:9\n"
@@ -147,14 +153,16 @@ TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
          "      text(\"second\") 2:3-2:9\n"},
         // The one-line block of a brace line after the header, or after arguments over two lines.
         {"@Dir\n"
-         "{ text }", directives,
+         "{ text }",
+         directives,
          "document 1:1-2:9\n"
          "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-2:9\n"
          "    paragraph 2:3-2:7\n"
          "      text(\"text\") 2:3-2:7\n"},
         // Text after a closing "}", or after a header that no "{" follows, comes right after it.
         {"@Name(a: 1,\n"
-         " b: 2) { text }", directives,
+         " b: 2) { text }",
+         directives,
          "document 1:1-2:16\n"
          "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: [\"@Name(a: 1,\", \" b: 2\"]) 1:1-2:16\n"
          "    | \"@Name(a: 1,\" from 6 1:7-1:12\n"
@@ -168,7 +176,8 @@ TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
          "    text(\"more\") 1:10-1:14\n"},
         {"@Dir {\n"
          "Text\n"
-         "} tail", directives,
+         "} tail",
+         directives,
          "document 1:1-3:7\n"
          "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:2\n"
          "    paragraph 2:1-2:5\n"
@@ -176,7 +185,8 @@ TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
          "  paragraph 3:3-3:7\n"
          "    text(\"tail\") 3:3-3:7\n"},
         {"@Name some words\n"
-         "next", directives,
+         "next",
+         directives,
          "document 1:1-2:5\n"
          "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-1:6\n"
          "  paragraph 1:7-2:5\n"
@@ -187,7 +197,8 @@ TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
         {"@Name some words\n"
          "{\n"
          "x\n"
-         "}", directives,
+         "}",
+         directives,
          "document 1:1-4:2\n"
          "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-4:2\n"
          "    paragraph 1:7-3:2\n"
@@ -197,7 +208,8 @@ TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
         {"@Name:x\n"
          "{\n"
          "y\n"
-         "}", directives,
+         "}",
+         directives,
          "document 1:1-4:2\n"
          "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-4:2\n"
          "    paragraph 1:6-3:2\n"
@@ -207,7 +219,8 @@ TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
         {"@Name(a: 1) words\n"
          "  {\n"
          "  - x\n"
-         "  }", directives,
+         "  }",
+         directives,
          "document 1:1-4:4\n"
          "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: [\"@Name(a: 1\"]) 1:1-4:4\n"
          "    | \"@Name(a: 1\" from 6 1:7-1:11\n"
@@ -218,7 +231,8 @@ TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
          "        paragraph 3:5-3:6\n"
          "          text(\"x\") 3:5-3:6\n"},
         {"@Name words\n"
-         "{ more }", directives,
+         "{ more }",
+         directives,
          "document 1:1-2:9\n"
          "  blockDirective(name: \"Name\", nameLocation: 1:2, arguments: []) 1:1-2:9\n"
          "    paragraph 1:7-2:7\n"
@@ -239,7 +253,8 @@ TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
         // A first content line ending in "}" stays inside the directive, which it closes.
         {"@Dir {\n"
          "text }\n"
-         "after", directives,
+         "after",
+         directives,
          "document 1:1-3:6\n"
          "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-2:7\n"
          "    paragraph 2:1-2:5\n"
@@ -248,7 +263,8 @@ TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
          "    text(\"after\") 3:1-3:6\n"},
         {"@Dir {\n"
          "@Inner {}\n"
-         "  x }", directives,
+         "  x }",
+         directives,
          "document 1:1-3:6\n"
          "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-3:6\n"
          "    blockDirective(name: \"Inner\", nameLocation: 2:2, arguments: []) 2:1-2:10\n"
@@ -260,7 +276,8 @@ TEST(BlockDirectiveConversion, TextSharingALineWithDirectiveSyntaxIsKept) {
          "\tx\n"
          "\n"
          "\t\tcode\n"
-         "}", directives,
+         "}",
+         directives,
          "document 1:1-5:2\n"
          "  blockDirective(name: \"Dir\", nameLocation: 1:2, arguments: []) 1:1-5:2\n"
          "    paragraph 2:2-2:3\n"

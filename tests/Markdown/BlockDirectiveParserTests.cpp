@@ -190,12 +190,15 @@ TEST(ParseContainerStack, LinesGoToTheirContainers) {
         {"@Dir words\n{ x }\ny",
          "* Root Document\n    * Block directive 'Dir'\n        * Line Run\n            \"words\"\n"
          "            \"x\"\n    * Line Run\n        \"y\""},
-        {"@Dir words\ntext", "* Root Document\n    * Block directive 'Dir'\n    * Line Run\n        \"words\"\n"
-                              "        \"text\""},
-        {"@Dir words\n\nx", "* Root Document\n    * Block directive 'Dir'\n    * Line Run\n        \"words\"\n"
-                             "    * Line Run\n        \"\"\n        \"x\""},
-        {"@A words\n@B", "* Root Document\n    * Block directive 'A'\n    * Line Run\n        \"words\"\n"
-                         "    * Block directive 'B'"},
+        {"@Dir words\ntext",
+         "* Root Document\n    * Block directive 'Dir'\n    * Line Run\n        \"words\"\n"
+         "        \"text\""},
+        {"@Dir words\n\nx",
+         "* Root Document\n    * Block directive 'Dir'\n    * Line Run\n        \"words\"\n"
+         "    * Line Run\n        \"\"\n        \"x\""},
+        {"@A words\n@B",
+         "* Root Document\n    * Block directive 'A'\n    * Line Run\n        \"words\"\n"
+         "    * Block directive 'B'"},
         {"@Outer {\n@Inner words\n}",
          "* Root Document\n    * Block directive 'Outer'\n        * Block directive 'Inner'\n        * Line Run\n"
          "            \"words\""},
@@ -223,9 +226,10 @@ TEST(ParseContainerStack, LinesGoToTheirContainers) {
 
 TEST(ParseContainerStack, DoxygenCommandsWithMinimalDoxygen) {
     const ParseOptions doxygen = ParseOptions::parseMinimalDoxygen;
-    EXPECT_EQ(containers("@param x Value\nsecond line\n\nPara", doxygen),
-              "* Root Document\n    * Doxygen command 'param' Argument: 'x'\n        \"Value\"\n        \"second line\"\n"
-              "    * Line Run\n        \"\"\n        \"Para\"");
+    EXPECT_EQ(
+        containers("@param x Value\nsecond line\n\nPara", doxygen),
+        "* Root Document\n    * Doxygen command 'param' Argument: 'x'\n        \"Value\"\n        \"second line\"\n"
+        "    * Line Run\n        \"\"\n        \"Para\"");
     EXPECT_EQ(containers("Text\n@note one\n\\returns two", doxygen),
               "* Root Document\n    * Line Run\n        \"Text\"\n    * Doxygen command 'note'\n        \"one\"\n"
               "    * Doxygen command 'returns'\n        \"two\"");

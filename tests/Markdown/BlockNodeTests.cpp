@@ -18,14 +18,15 @@ static_assert(PlainTextConvertibleMarkup::includes(MarkupKind::heading));
 
 /// "## Title\n\n```swift\nlet x\n```\n\n<div>\n\n> quote": every node with its range.
 Document parsedBlocks() {
-    RawMarkupRef heading = RawMarkup::create(RawMarkupData::Heading{2}, lines(1, 1, 1, 9),
-                                             {rawText("Title", lines(1, 4, 1, 9))});
+    RawMarkupRef heading =
+        RawMarkup::create(RawMarkupData::Heading{2}, lines(1, 1, 1, 9), {rawText("Title", lines(1, 4, 1, 9))});
     RawMarkupRef code = RawMarkup::create(RawMarkupData::CodeBlock{"let x\n", "swift"}, lines(3, 1, 5, 4));
     RawMarkupRef html = RawMarkup::create(RawMarkupData::HTMLBlock{"<div>\n"}, lines(7, 1, 7, 6));
-    RawMarkupRef quote = rawNode(MarkupKind::blockQuote,
-                                 {rawNode(MarkupKind::paragraph, {rawText("quote", lines(9, 3, 9, 8))}, lines(9, 3, 9, 8))},
-                                 lines(9, 1, 9, 8));
-    return Document(MarkupData::makeRoot(rawNode(MarkupKind::document, {heading, code, html, quote}, lines(1, 1, 9, 8))));
+    RawMarkupRef quote = rawNode(
+        MarkupKind::blockQuote,
+        {rawNode(MarkupKind::paragraph, {rawText("quote", lines(9, 3, 9, 8))}, lines(9, 3, 9, 8))}, lines(9, 1, 9, 8));
+    return Document(
+        MarkupData::makeRoot(rawNode(MarkupKind::document, {heading, code, html, quote}, lines(1, 1, 9, 8))));
 }
 
 struct SetterCase {
@@ -37,14 +38,41 @@ struct SetterCase {
 
 TEST(BlockSetters, CompareFirstOrAlwaysRebuild) {
     const std::vector<SetterCase> cases = {
-        {"heading, same level", 0, [](Markup m) { auto h = *m.as<Heading>(); h.setLevel(2); return Markup(h); }, true},
-        {"heading, new level", 0, [](Markup m) { auto h = *m.as<Heading>(); h.setLevel(3); return Markup(h); }, false},
+        {"heading, same level", 0,
+         [](Markup m) {
+             auto h = *m.as<Heading>();
+             h.setLevel(2);
+             return Markup(h);
+         },
+         true},
+        {"heading, new level", 0,
+         [](Markup m) {
+             auto h = *m.as<Heading>();
+             h.setLevel(3);
+             return Markup(h);
+         },
+         false},
         {"code, same code", 1,
-         [](Markup m) { auto c = *m.as<CodeBlock>(); c.setCode("let x\n"); return Markup(c); }, false},
+         [](Markup m) {
+             auto c = *m.as<CodeBlock>();
+             c.setCode("let x\n");
+             return Markup(c);
+         },
+         false},
         {"code, same language", 1,
-         [](Markup m) { auto c = *m.as<CodeBlock>(); c.setLanguage("swift"); return Markup(c); }, false},
+         [](Markup m) {
+             auto c = *m.as<CodeBlock>();
+             c.setLanguage("swift");
+             return Markup(c);
+         },
+         false},
         {"html, same text", 2,
-         [](Markup m) { auto h = *m.as<HTMLBlock>(); h.setRawHTML("<div>\n"); return Markup(h); }, false},
+         [](Markup m) {
+             auto h = *m.as<HTMLBlock>();
+             h.setRawHTML("<div>\n");
+             return Markup(h);
+         },
+         false},
     };
     for (const SetterCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,7 +111,8 @@ TEST(CodeBlock, KeepsTheOtherFieldAndTellsEmptyFromAbsent) {
         std::optional<std::string> language;
         std::string code;
     };
-    for (const Case& c : std::vector<Case>{{"absent", std::nullopt, "x"}, {"empty", "", ""}, {"named", "swift", "a\n"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"absent", std::nullopt, "x"}, {"empty", "", ""}, {"named", "swift", "a\n"}}) {
         SCOPED_TRACE(c.name);
         CodeBlock block(c.language, c.code);
         EXPECT_EQ(block.language(), c.language);
@@ -148,9 +177,15 @@ TEST(BlockContainers, InheritTheRangeOnlyWhenAsked) {
         {"paragraph", [&](bool f) { return Markup(Paragraph(inlines, f)); }, lines(1, 1, 1, 8)},
         {"empty block quote", [](bool f) { return Markup(BlockQuote(std::vector<BlockMarkup>{}, f)); }, std::nullopt},
         {"last child unparsed",
-         [&](bool f) { return Markup(CustomBlock({blocks[0], unparsed}, f)); }, std::nullopt},
+         [&](bool f) {
+             return Markup(CustomBlock({blocks[0], unparsed}, f));
+         },
+         std::nullopt},
         {"first child unparsed",
-         [&](bool f) { return Markup(BlockQuote({unparsed, blocks[3]}, f)); }, std::nullopt},
+         [&](bool f) {
+             return Markup(BlockQuote({unparsed, blocks[3]}, f));
+         },
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +243,8 @@ TEST(InlineContainerBlocks, PlainTextJoinsTheInlineChildren) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Paragraph paragraph = *Paragraph().withUncheckedChildren(c.children).as<Paragraph>();
-        const Heading heading = *Heading(1, std::vector<InlineMarkup>{}).withUncheckedChildren(c.children).as<Heading>();
+        const Heading heading =
+            *Heading(1, std::vector<InlineMarkup>{}).withUncheckedChildren(c.children).as<Heading>();
         EXPECT_EQ(paragraph.plainText(), c.plainText);
         EXPECT_EQ(heading.plainText(), c.plainText);
         EXPECT_EQ(PlainTextConvertibleMarkup(heading).plainText(), c.plainText);

@@ -20,8 +20,9 @@ std::string rangeText(const std::optional<SourceRange>& range) {
 std::string describe(const std::vector<DirectiveArgument>& arguments) {
     std::string text;
     for (const DirectiveArgument& argument : arguments) {
-        text += (text.empty() ? "" : " ; ") + argument.name + "[" + rangeText(argument.nameRange) + "]=" +
-                argument.value + "[" + rangeText(argument.valueRange) + "]" + (argument.hasTrailingComma ? "," : "");
+        text += (text.empty() ? "" : " ; ") + argument.name + "[" + rangeText(argument.nameRange) +
+                "]=" + argument.value + "[" + rangeText(argument.valueRange) + "]" +
+                (argument.hasTrailingComma ? "," : "");
     }
     return text;
 }
@@ -135,7 +136,7 @@ TEST(DirectiveArgumentParsing, ArgumentsRunAcrossSegments) {
 
 TEST(DirectiveArgumentParsing, ParsedDirectivesReportInputColumns) {
     const Document document = Document::parsing("Intro\n\n  @Row(a: 1,\n     b: \"two\") {\n  }\n", std::nullopt,
-                                                 ParseOptions::parseBlockDirectives);
+                                                ParseOptions::parseBlockDirectives);
     const std::optional<BlockDirective> row = document.child(1)->as<BlockDirective>();
     ASSERT_TRUE(row.has_value());
     std::vector<ParseError> errors;

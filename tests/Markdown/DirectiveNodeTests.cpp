@@ -99,8 +99,8 @@ TEST(BlockDirective, NameRangeCountsTheNamesUTF8Bytes) {
     EXPECT_EQ(directive.argumentText().segments[0].trimmedText(), "x: 1)");
 
     const SourceURL file("file:///tmp/a.md");
-    RawMarkupRef located = RawMarkup::create(
-        RawMarkupData::BlockDirective{"Tip", SourceLocation(1, 5, file), DirectiveArgumentText()});
+    RawMarkupRef located =
+        RawMarkup::create(RawMarkupData::BlockDirective{"Tip", SourceLocation(1, 5, file), DirectiveArgumentText()});
     const std::optional<SourceRange> range = BlockDirective(MarkupData::makeRoot(located)).nameRange();
     ASSERT_TRUE(range.has_value());
     EXPECT_EQ(range->end(), SourceLocation(1, 8, file));
@@ -141,7 +141,6 @@ TEST(BlockDirective, ChildEditsKeepThePayloadAndTheRange) {
     EXPECT_EQ(directive.root().range(), lines(3, 1, 5, 2));
     EXPECT_EQ(directive.argumentText().segments.size(), 1u);
 }
-
 
 struct DoxygenCase {
     std::string name;
@@ -228,7 +227,9 @@ public:
     std::string visitDoxygenDiscussion(const DoxygenDiscussion&) override { return "DoxygenDiscussion"; }
     std::string visitDoxygenNote(const DoxygenNote&) override { return "DoxygenNote"; }
     std::string visitDoxygenAbstract(const DoxygenAbstract&) override { return "DoxygenAbstract"; }
-    std::string visitDoxygenParameter(const DoxygenParameter& node) override { return "DoxygenParameter " + node.name(); }
+    std::string visitDoxygenParameter(const DoxygenParameter& node) override {
+        return "DoxygenParameter " + node.name();
+    }
     std::string visitDoxygenReturns(const DoxygenReturns&) override { return "DoxygenReturns"; }
 };
 
@@ -246,9 +247,10 @@ TEST(DirectiveVisitorDispatch, EachTypeReachesItsOwnOperationAndWalkersDescend) 
         EXPECT_EQ(namer.visit(node), operation);
     }
 
-    const Document document(BlockDirective("Outer", std::nullopt, Paragraph(Text("a")),
-                                           DoxygenNote(Paragraph(Text("b")), DoxygenParameter("p", Paragraph(Text("c"))))),
-                            DoxygenReturns(Paragraph(Text("d"))));
+    const Document document(
+        BlockDirective("Outer", std::nullopt, Paragraph(Text("a")),
+                       DoxygenNote(Paragraph(Text("b")), DoxygenParameter("p", Paragraph(Text("c"))))),
+        DoxygenReturns(Paragraph(Text("d"))));
     DirectiveWalker walker;
     walker.visit(document);
     EXPECT_EQ(walker.seen, (std::vector<std::string>{"a", "b", "c", "d"}));

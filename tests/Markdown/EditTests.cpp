@@ -59,7 +59,8 @@ TEST(PathCopyingEdit, ReplacingALeafByABiggerNodeShiftsLaterIds) {
 
 TEST(PathCopyingEdit, ReplacingARootMakesANewRoot) {
     const Document document = parsedSample();
-    const MarkupDataRef replaced = document.data().replacingSelf(rawNode(MarkupKind::document, {}, lines(9, 9, 9, 9)), true);
+    const MarkupDataRef replaced =
+        document.data().replacingSelf(rawNode(MarkupKind::document, {}, lines(9, 9, 9, 9)), true);
     EXPECT_NE(replaced->id().rootId, document.data().id().rootId);
     EXPECT_EQ(replaced->id().childId, 0);
     EXPECT_EQ(replaced->parent(), nullptr);

@@ -18,8 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace markdown {
@@ -43,23 +43,23 @@ const char* name(Flavour flavour) {
 
 const std::vector<std::string>& inlinePieces() {
     static const std::vector<std::string> pieces = {
-        "a", "b", "x y", " ", "  ", "\t", "\\\n", "  \n", "\n", "\\", "*", "**", "_", "__", "~", "~~", "`", "[",
-        "]", "(", ")", "](", "](u)", "![", "^[", "](k: 1)", "<a@a>", "<u:v>", "!", "^", "@", ":", "=", "-", "+",
-        "#", "|", "&amp;", "\"", "1.", "\x0b",
+        "a", "b",  "x y", " ", "  ", "\t", "\\\n", "  \n", "\n",   "\\",    "*",  "**",      "_",     "__",
+        "~", "~~", "`",   "[", "]",  "(",  ")",    "](",   "](u)", "![",    "^[", "](k: 1)", "<a@a>", "<u:v>",
+        "!", "^",  "@",   ":", "=",  "-",  "+",    "#",    "|",    "&amp;", "\"", "1.",      "\x0b",
     };
     return pieces;
 }
 
 const std::vector<std::string>& blockPieces(Flavour flavour) {
     static const std::vector<std::string> none;
-    static const std::vector<std::string> tables = {"\n|", "|", "\n-|", "-|", "\n:-", ":-:|", "\n|-|-|\n", "^",
-                                                    "\n^", "\\|"};
-    static const std::vector<std::string> lists = {"\n- ", "\n+ ", "\n* ", "\n1. ", "\n2) ", "\n  ", "\n\n",
-                                                   "[x] ", "[ ] ", "\n  - ", "\n  + [ ] ", "- ", "* [x] ", "\n="};
-    static const std::vector<std::string> quotes = {"\n> ", "\n>", ">", "> ", "\n>> ", "\n\n", "\n> - ",
-                                                    "\n> Tip: ", "\n    "};
+    static const std::vector<std::string> tables = {"\n|",  "|",         "\n-|", "-|",  "\n:-",
+                                                    ":-:|", "\n|-|-|\n", "^",    "\n^", "\\|"};
+    static const std::vector<std::string> lists = {"\n- ", "\n+ ", "\n* ",   "\n1. ",      "\n2) ", "\n  ",   "\n\n",
+                                                   "[x] ", "[ ] ", "\n  - ", "\n  + [ ] ", "- ",    "* [x] ", "\n="};
+    static const std::vector<std::string> quotes = {"\n> ", "\n>",    ">",         "> ",    "\n>> ",
+                                                    "\n\n", "\n> - ", "\n> Tip: ", "\n    "};
     static const std::vector<std::string> directives = {"\n@D {\n", "\n}\n", "\n@E(a: 1)\n", "\n@F(x) {", "}",
-                                                        "\n    ", "\n\n", "\n~~~ ", "\n```\n"};
+                                                        "\n    ",   "\n\n",  "\n~~~ ",       "\n```\n"};
     switch (flavour) {
         case Flavour::inlines: return none;
         case Flavour::tables: return tables;
@@ -161,10 +161,11 @@ struct Shares {
     }
     static double share(int part, int whole) { return whole ? 100.0 * part / whole : 100.0; }
     void print(const char* name) const {
-        std::printf("%-24s structure kept %6.2f%%, idempotent %6.2f%% of %d; idempotent %6.2f%% of all %d "
-                    "(raw HTML %d, moved inline %d, fence lines in code %d)\n",
-                    name, share(kept, compared), share(idempotentCompared, compared), compared,
-                    share(idempotent, documents), documents, rawHTML, movedInline, fenceLines);
+        std::printf(
+            "%-24s structure kept %6.2f%%, idempotent %6.2f%% of %d; idempotent %6.2f%% of all %d "
+            "(raw HTML %d, moved inline %d, fence lines in code %d)\n",
+            name, share(kept, compared), share(idempotentCompared, compared), compared, share(idempotent, documents),
+            documents, rawHTML, movedInline, fenceLines);
     }
 };
 

@@ -4,10 +4,10 @@
 // read back by the same parser, and its share is the bar to meet.
 //
 // Trees are compared by kinds, payloads and structure (TreeComparison.h).
+#include "CommonMarkExamples.h"
 #include "Markdown/Formatter/MarkupFormatter.h"
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/Internal/MarkupParser.h"
-#include "CommonMarkExamples.h"
 #include "TreeComparison.h"
 
 #include <cmark-gfm-core-extensions.h>
@@ -30,7 +30,8 @@ bool textHoldsTab(const RawMarkup& root) {
     while (!pending.empty()) {
         const RawMarkup* node = pending.back();
         pending.pop_back();
-        if (node->kind() == MarkupKind::text && node->data().as<RawMarkupData::Text>()->string.find('\t') != std::string::npos) {
+        if (node->kind() == MarkupKind::text &&
+            node->data().as<RawMarkupData::Text>()->string.find('\t') != std::string::npos) {
             return true;
         }
         for (const RawMarkupRef& child : node->children()) pending.push_back(child.get());
@@ -105,9 +106,10 @@ RoundTrip roundTrip(const std::vector<std::string>& inputs) {
     for (const std::string& markdown : inputs) {
         const Document first = Document::parsing(markdown);
         const std::string formatted = first.format();
-        const bool ours = sameTree(first.raw().markup.operator*(), Document::parsing(formatted).raw().markup.operator*());
-        const bool theirs =
-            sameTree(first.raw().markup.operator*(), Document::parsing(cmarkCommonMark(markdown)).raw().markup.operator*());
+        const bool ours =
+            sameTree(first.raw().markup.operator*(), Document::parsing(formatted).raw().markup.operator*());
+        const bool theirs = sameTree(first.raw().markup.operator*(),
+                                     Document::parsing(cmarkCommonMark(markdown)).raw().markup.operator*());
         ++counts.total;
         counts.ours += ours;
         counts.theirs += theirs;
@@ -146,7 +148,8 @@ TEST(FormatterRoundTrip, EveryAnswerReadsBack) {
         const Document first = Document::parsing(answer);
         const std::string formatted = first.format();
         EXPECT_TRUE(sameTree(*first.raw().markup, *Document::parsing(formatted).raw().markup))
-            << answer << "\n---- formatted\n" << formatted;
+            << answer << "\n---- formatted\n"
+            << formatted;
     }
 }
 
@@ -158,11 +161,13 @@ TEST(FormatterRoundTrip, OtherMarkersReadBackAndNoOptionStopsTheProgram) {
                     Options::UseCodeFence::always, std::nullopt, Options::ThematicBreakCharacter::underline, 9,
                     Options::EmphasisMarker::underline, false, Options::PreferredHeadingStyle::setext);
     Options wrapped;
-    wrapped.preferredLineLimit = Options::PreferredLineLimit(12, Options::PreferredLineLimit::SplittingElement::hardBreak);
+    wrapped.preferredLineLimit =
+        Options::PreferredLineLimit(12, Options::PreferredLineLimit::SplittingElement::hardBreak);
     wrapped.customLinePrefix = "/// ";
     wrapped.useCodeFence = Options::UseCodeFence::never;
     Options narrow;
-    narrow.preferredLineLimit = Options::PreferredLineLimit(1, Options::PreferredLineLimit::SplittingElement::softBreak);
+    narrow.preferredLineLimit =
+        Options::PreferredLineLimit(1, Options::PreferredLineLimit::SplittingElement::softBreak);
     narrow.orderedListNumerals = Options::OrderedListNumerals::allSame(std::numeric_limits<uint64_t>::max());
     int same = 0, total = 0;
     for (const CommonMarkExample& example : commonMarkExamples()) {
@@ -172,7 +177,8 @@ TEST(FormatterRoundTrip, OtherMarkersReadBackAndNoOptionStopsTheProgram) {
         document.format(wrapped);
         if (std::getenv("ZARVO_SHOW_ROUND_TRIP_FAILURES") &&
             !sameTree(*document.raw().markup, *Document::parsing(document.format(markers)).raw().markup)) {
-            std::printf("---- input\n%s---- formatted\n%s\n", example.markdown.c_str(), document.format(markers).c_str());
+            std::printf("---- input\n%s---- formatted\n%s\n", example.markdown.c_str(),
+                        document.format(markers).c_str());
         }
         document.format(narrow);
     }
@@ -185,7 +191,8 @@ TEST(FormatterRoundTrip, OtherMarkersReadBackAndNoOptionStopsTheProgram) {
 TEST(FormatterRoundTrip, WrappedOutputReadsBackWithBreaksAsSpaces) {
     using Options = MarkupFormatter::Options;
     Options wrapped;
-    wrapped.preferredLineLimit = Options::PreferredLineLimit(20, Options::PreferredLineLimit::SplittingElement::softBreak);
+    wrapped.preferredLineLimit =
+        Options::PreferredLineLimit(20, Options::PreferredLineLimit::SplittingElement::softBreak);
     std::vector<std::string> inputs = answerDocuments();
     for (const CommonMarkExample& example : commonMarkExamples()) {
         inputs.push_back(example.markdown);
@@ -247,13 +254,14 @@ TEST(FormatterRoundTrip, TreesThatNeedEscapesOrWiderMarkersReadBack) {
 }
 
 TEST(FormatterRoundTrip, NestedItemsAndQuotesKeepTheirNesting) {
-    for (const char* markdown : {"- > q\n  > r\n- s", "1. a\n   - b\n     - c\n2. d", "- 1. a\n  2. b",
-                                 "10. a\n    1. b\n    2. c", "> - a\n>   > b", "> > a\n> > b\n>\n> c",
-                                 "- a\n\n  > b\n- c", "* a\n\n  ```\n  x\n  ```\n* ***"}) {
+    for (const char* markdown :
+         {"- > q\n  > r\n- s", "1. a\n   - b\n     - c\n2. d", "- 1. a\n  2. b", "10. a\n    1. b\n    2. c",
+          "> - a\n>   > b", "> > a\n> > b\n>\n> c", "- a\n\n  > b\n- c", "* a\n\n  ```\n  x\n  ```\n* ***"}) {
         const Document first = Document::parsing(markdown);
         const std::string formatted = first.format();
         EXPECT_TRUE(sameTree(*first.raw().markup, *Document::parsing(formatted).raw().markup))
-            << markdown << "\n---- formatted\n" << formatted;
+            << markdown << "\n---- formatted\n"
+            << formatted;
     }
 }
 
@@ -290,8 +298,9 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         const Document first = Document::parsing(markdown);
         const std::string formatted = first.format();
         const Document back = Document::parsing(formatted);
-        EXPECT_TRUE(sameTree(*first.raw().markup, *back.raw().markup))
-            << what << "\n---- input\n" << markdown << "\n---- formatted\n" << formatted;
+        EXPECT_TRUE(sameTree(*first.raw().markup, *back.raw().markup)) << what << "\n---- input\n"
+                                                                       << markdown << "\n---- formatted\n"
+                                                                       << formatted;
         EXPECT_EQ(back.format(), formatted) << what << "\n---- input\n" << markdown;
     }
 }
@@ -314,8 +323,7 @@ TEST(FormatterRoundTrip, DirectivesSymbolLinksAndDocumentStartsFormatToAFixedPoi
          "a quoted parenthesis and a brace in the arguments, the next line continuing them"},
         {"@Row {\n  @Column(a: 1,\n    b: 2) {\n    x\n  }\n}", directives,
          "a continuation line in a nested directive, once indented again"},
-        {"@Row {\n  @Column(a: 1,\nb: 2)\n}", directives,
-         "a continuation line left of its directive"},
+        {"@Row {\n  @Column(a: 1,\nb: 2)\n}", directives, "a continuation line left of its directive"},
         {"@A {\n@C {\n@B(x: \"\n}\n}", directives,
          "a lone closing parenthesis two directives deep, once making the braces after it code"},
         {"@A(x,\ny) {\n    code\n}", directives,
@@ -332,7 +340,8 @@ TEST(FormatterRoundTrip, DirectivesSymbolLinksAndDocumentStartsFormatToAFixedPoi
         const Document first = Document::parsing(c.markdown, std::nullopt, c.options);
         const std::string formatted = first.format();
         const Document back = Document::parsing(formatted, std::nullopt, c.options);
-        EXPECT_TRUE(sameTree(first, back)) << c.what << "\n---- input\n" << c.markdown << "\n---- formatted\n"
+        EXPECT_TRUE(sameTree(first, back)) << c.what << "\n---- input\n"
+                                           << c.markdown << "\n---- formatted\n"
                                            << formatted;
         EXPECT_EQ(back.format(), formatted) << c.what << "\n---- input\n" << c.markdown;
     }

@@ -29,7 +29,8 @@ Options lineLimit(int64_t maxLength, Splitting splitting = Splitting::softBreak)
 // MARK: - Options
 
 TEST(FormatterOptions, ThematicBreakLengthIsNeverBelowThree) {
-    for (auto [given, stored] : std::vector<std::pair<uint64_t, uint64_t>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 4}, {7, 7}}) {
+    for (auto [given, stored] :
+         std::vector<std::pair<uint64_t, uint64_t>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 4}, {7, 7}}) {
         const Options options(Options::UnorderedListMarker::dash, Options::OrderedListNumerals::allSame(1),
                               Options::UseCodeFence::always, std::nullopt, Options::ThematicBreakCharacter::dash,
                               given);
@@ -55,7 +56,8 @@ TEST(FormatterOptions, DefaultsAreTheDocumentedOnes) {
 }
 
 TEST(FormatterOptions, RawValuesMatchExactly) {
-    EXPECT_EQ(fromRawValue<Options::UseCodeFence>("when-language-present"), Options::UseCodeFence::onlyWhenLanguageIsPresent);
+    EXPECT_EQ(fromRawValue<Options::UseCodeFence>("when-language-present"),
+              Options::UseCodeFence::onlyWhenLanguageIsPresent);
     for (const char* unknown : {"onlyWhenLanguageIsPresent", "Always", ""}) {
         EXPECT_EQ(fromRawValue<Options::UseCodeFence>(unknown), std::nullopt) << unknown;
     }
@@ -97,7 +99,9 @@ TEST(FormatterMachinery, PrintsPendingNewlinesWithThePrefixOfWhatFollows) {
         {"two paragraphs", Document(paragraph("a"), paragraph("b")), {}, "a\n\nb"},
         {"custom prefix", Document(paragraph("a"), paragraph("b")),
          with([](Options& o) { o.customLinePrefix = "// "; }), "// a\n// \n// b"},
-        {"item with two paragraphs", Document(UnorderedList(ListItem(std::nullopt, paragraph("a"), paragraph("b")))), {},
+        {"item with two paragraphs",
+         Document(UnorderedList(ListItem(std::nullopt, paragraph("a"), paragraph("b")))),
+         {},
          "- a\n  \n  b"},
         {"soft break in a quote", parsed("> a\n> b"), {}, "> a\n> b"},
         {"nested unordered lists", parsed("- a\n  - b\n    c"), {}, "- a\n  - b\n    c"},
@@ -125,8 +129,8 @@ TEST(FormatterMachinery, SoftWrapsAtThePreferredLineLimit) {
          lineLimit(8), "aaaa*bbbbbbbbbb*"},
         {"a leading space at a line start", Document(Paragraph(Emphasis(Text("aaaaaaa")), Text("  b"))), lineLimit(9),
          "*aaaaaaa*\n&#32;b"},
-        {"no empty line after a hard break", Document(Paragraph(Text("aaaa"), LineBreak(), Text("bbbb"))),
-         lineLimit(5), "aaaa  \nbbbb"},
+        {"no empty line after a hard break", Document(Paragraph(Text("aaaa"), LineBreak(), Text("bbbb"))), lineLimit(5),
+         "aaaa  \nbbbb"},
     });
 }
 
@@ -233,8 +237,8 @@ TEST(FormatterBlocks, QuotesAndLists) {
          numerals(Options::OrderedListNumerals::incrementing(std::numeric_limits<uint64_t>::max())),
          "18446744073709551615. a\n18446744073709551615. b"},
         {"task list", parsed("- [x] a\n- [ ] b"), {}, "- [x] a\n- [ ] b"},
-        {"marker option", parsed("- a"), with([](Options& o) { o.unorderedListMarker = Options::UnorderedListMarker::star; }),
-         "* a"},
+        {"marker option", parsed("- a"),
+         with([](Options& o) { o.unorderedListMarker = Options::UnorderedListMarker::star; }), "* a"},
         {"paragraph then list", parsed("p\n\n- a"), {}, "p\n\n- a"},
         {"nested list", parsed("- a\n  - b"), {}, "- a\n  - b"},
         {"adjacent quotes", Document(BlockQuote(paragraph("a")), BlockQuote(paragraph("b"))), {}, "> a\n\n> b"},
@@ -268,15 +272,17 @@ TEST(FormatterBlocks, DirectivesAndDoxygenCommands) {
         {"directive lines", Document(BlockDirective("D", "a: 1\nb: 2")), {}, "@D(a: 1\nb: 2)"},
         {"bare directive", Document(BlockDirective("Note")), {}, "@Note"},
         {"empty arguments", Document(BlockDirective("Note", "")), {}, "@Note()"},
-        {"nested directive", Document(BlockDirective("A", std::nullopt, BlockDirective("B", std::nullopt, paragraph("x")))),
-         {}, "@A {\n    @B {\n        x\n    }\n}"},
+        {"nested directive",
+         Document(BlockDirective("A", std::nullopt, BlockDirective("B", std::nullopt, paragraph("x")))),
+         {},
+         "@A {\n    @B {\n        x\n    }\n}"},
     });
 }
 
 TEST(FormatterBlocks, DirectiveArgumentsPrintFromTheirParseIndex) {
     BlockDirective directive("D");
-    directive.setArgumentText(DirectiveArgumentText(std::vector<DirectiveArgumentText::LineSegment>{
-        {"@D(a: 1", 3}, {"  b: 2", 2}, {"x", 9}}));
+    directive.setArgumentText(DirectiveArgumentText(
+        std::vector<DirectiveArgumentText::LineSegment>{{"@D(a: 1", 3}, {"  b: 2", 2}, {"x", 9}}));
     EXPECT_EQ(directive.format(), "@D(a: 1\nb: 2\n)");
 }
 
@@ -353,9 +359,13 @@ TEST(FormatterInlines, TextEscapesOnlyWhatWouldReadAsMarkup) {
         {"quotes stay straight", text("\"a\" 'b'"), {}, "\\\"a\\\" \\'b\\'"},
         {"trailing hashes of a heading", Document(Heading(2, Text("a #"))), {}, "## a \\#"},
         {"exclamation mark before a link", Document(Paragraph(Text("!"), Link("u", Text("a")))), {}, "\\![a](u)"},
-        {"task box after a marker", Document(UnorderedList(ListItem(std::nullopt, paragraph("[x] a")))), {},
+        {"task box after a marker",
+         Document(UnorderedList(ListItem(std::nullopt, paragraph("[x] a")))),
+         {},
          "- \\[x] a"},
-        {"prose", text("Plain prose: 2 * 3 = 6, snake_case, C:\\Users, a < b, a & b, a [1] or [2] note; wait!"), {},
+        {"prose",
+         text("Plain prose: 2 * 3 = 6, snake_case, C:\\Users, a < b, a & b, a [1] or [2] note; wait!"),
+         {},
          "Plain prose: 2 * 3 = 6, snake_case, C:\\Users, a < b, a & b, a [1] or [2] note; wait!"},
         {"unicode prose", text("中文，English 混排 * 号"), {}, "中文，English 混排 * 号"},
         {"brackets in link text", Document(Paragraph(Link("u", Text("a]b[c")))), {}, "[a\\]b\\[c](u)"},
@@ -382,26 +392,41 @@ TEST(FormatterTables, PadsColumnsUnderTheirAlignments) {
                       Table::Body(row({"abc", "defg"})));
     const Table ditto({}, head({"h"}), Table::Body(row({"x"}), Table::Row(Table::Cell(1, 0, {Text("y")}))));
     expectOutputs({
-        {"alignments", Table({A::right, A::left}, head({"a", "bb"}), Table::Body(row({"ccc", "d"}))), {},
+        {"alignments",
+         Table({A::right, A::left}, head({"a", "bb"}), Table::Body(row({"ccc", "d"}))),
+         {},
          "|a  |bb|\n|--:|:-|\n|ccc|d |"},
         {"center", Table({A::center}, head({"a"}), Table::Body(row({"b"}))), {}, "|a  |\n|:-:|\n|b  |"},
         {"column span", spans, {}, "|ab     ||\n|---|----|\n|abc|defg|"},
         {"ditto", ditto, {}, "|h|\n|-|\n|x|\n|^|"},
-        {"head row span 0 prints its content", Table({}, Table::Head(Table::Cell(1, 0, {Text("h")})), Table::Body()), {},
+        {"head row span 0 prints its content",
+         Table({}, Table::Head(Table::Cell(1, 0, {Text("h")})), Table::Body()),
+         {},
          "|h|\n|-|"},
         {"short row", Table({}, head({"a", "b"}), Table::Body(row({"c"}))), {}, "|a|b|\n|-|-|\n|c| |"},
-        {"soft break in a cell", Table({}, Table::Head(Table::Cell(Text("a"), SoftBreak(), Text("b"))), Table::Body()), {},
+        {"soft break in a cell",
+         Table({}, Table::Head(Table::Cell(Text("a"), SoftBreak(), Text("b"))), Table::Body()),
+         {},
          "|a b|\n|---|"},
-        {"after a paragraph", Document(paragraph("p"), Table({}, head({"a"}), Table::Body()), paragraph("q")), {},
+        {"after a paragraph",
+         Document(paragraph("p"), Table({}, head({"a"}), Table::Body()), paragraph("q")),
+         {},
          "p\n\n|a|\n|-|\n\nq"},
         {"bar in a cell", Table({}, head({"a|b"}), Table::Body(row({"`|`"}))), {}, "|a\\|b  |\n|------|\n|\\`\\|\\`|"},
-        {"bar in cell code", Table({}, Table::Head(Table::Cell(InlineCode("a|b"))), Table::Body()), {},
+        {"bar in cell code",
+         Table({}, Table::Head(Table::Cell(InlineCode("a|b"))), Table::Body()),
+         {},
          "|`a\\|b`|\n|------|"},
         {"empty unaligned column", Table({}, head({""}), Table::Body()), {}, "| |\n|-|"},
         {"caret text", Table({}, head({"^"}), Table::Body()), {}, "|\\^|\n|--|"},
-        {"more alignments than columns", Table({A::left, A::right, A::center}, head({"a"}), Table::Body()), {},
+        {"more alignments than columns",
+         Table({A::left, A::right, A::center}, head({"a"}), Table::Body()),
+         {},
          "|a |\n|:-|"},
-        {"in a quote", Document(BlockQuote(Table({}, head({"a"}), Table::Body(row({"b"}))))), {}, "> |a|\n> |-|\n> |b|"},
+        {"in a quote",
+         Document(BlockQuote(Table({}, head({"a"}), Table::Body(row({"b"}))))),
+         {},
+         "> |a|\n> |-|\n> |b|"},
         {"cells without the prefix", Table({}, head({"a"}), Table::Body()),
          with([](Options& o) { o.customLinePrefix = "// "; }), "// |a|\n// |-|"},
     });

@@ -44,7 +44,8 @@ TEST(PrinterOptions, MembersAndTheirUnion) {
 TEST(HTMLFormatter, BlockFragments) {
     expectAll({
         {"", ""},
-        {"Hello *world* and **more** ~~gone~~", "<p>Hello <em>world</em> and <strong>more</strong> <del>gone</del></p>\n"},
+        {"Hello *world* and **more** ~~gone~~",
+         "<p>Hello <em>world</em> and <strong>more</strong> <del>gone</del></p>\n"},
         {"# A *b*", "<h1>A b</h1>\n"},
         {"### Run `make` now", "<h3>Run `make` now</h3>\n"},
         {"Setext\n===", "<h1>Setext</h1>\n"},
@@ -124,8 +125,8 @@ TEST(HTMLFormatter, InlineAttributeClass) {
     expectAll({
         {"^[t](class: \"big\")", "<p><span data-attributes=\"class: &quot;big&quot;\" class=\"big\">t</span></p>\n",
          Options::parseInlineAttributeClass},
-        {"^[t](class: 'big', size: 2,)", "<p><span data-attributes=\"class: 'big', size: 2,\" class=\"big\">t</span></p>\n",
-         both},
+        {"^[t](class: 'big', size: 2,)",
+         "<p><span data-attributes=\"class: 'big', size: 2,\" class=\"big\">t</span></p>\n", both},
         {"^[t](size: 2)", "<p><span data-attributes=\"size: 2\">t</span></p>\n", Options::parseInlineAttributeClass},
         {"^[t](class: 2)", "<p><span data-attributes=\"class: 2\">t</span></p>\n", Options::parseInlineAttributeClass},
         {"^[t](not json)", "<p><span data-attributes=\"not json\">t</span></p>\n", Options::parseInlineAttributeClass},

@@ -51,8 +51,8 @@ TEST(InlinePlainText, EveryInlineType) {
         plainTextCase("Link", Link("https://a", Text("a"), Emphasis(Text("b"))), "ab"),
         plainTextCase("Link without children", Link("https://a"), ""),
         plainTextCase("Image", Image("i.png", "title", Text("alt"), LineBreak()), "alt\n"),
-        plainTextCase("Strikethrough around Strong and InlineCode",
-                      Strikethrough(Strong(Text("s")), InlineCode("c")), "~s`c`~"),
+        plainTextCase("Strikethrough around Strong and InlineCode", Strikethrough(Strong(Text("s")), InlineCode("c")),
+                      "~s`c`~"),
     };
     for (const PlainTextCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +64,8 @@ TEST(InlinePlainText, EveryInlineType) {
 
 TEST(InlinePlainText, ContainersInsideALinkJoinTheirOwnForms) {
     Link link("https://a", Text("x"));
-    link.replaceChildrenInRange({1, 1}, {SymbolLink("s"), Strikethrough(Text("t")), Image("i", std::nullopt, Text("i"))});
+    link.replaceChildrenInRange({1, 1},
+                                {SymbolLink("s"), Strikethrough(Text("t")), Image("i", std::nullopt, Text("i"))});
     EXPECT_EQ(link.plainText(), "x``s``~t~i");
 }
 
@@ -77,8 +78,8 @@ TEST(InlinePlainText, ChildrenThatAreNotInlinesAreSkipped) {
 
 /// Document > Paragraph > [Text "before", <leaf>], with ranges everywhere.
 Document documentAround(RawMarkupRef leaf) {
-    RawMarkupRef paragraph = rawNode(MarkupKind::paragraph, {rawText("before", lines(1, 1, 1, 7)), std::move(leaf)},
-                                     lines(1, 1, 1, 20));
+    RawMarkupRef paragraph =
+        rawNode(MarkupKind::paragraph, {rawText("before", lines(1, 1, 1, 7)), std::move(leaf)}, lines(1, 1, 1, 20));
     return Document(MarkupData::makeRoot(rawNode(MarkupKind::document, {paragraph}, lines(1, 1, 1, 20))));
 }
 
@@ -91,31 +92,41 @@ struct SameValueSetterCase {
 
 TEST(InlineSetters, AlwaysRebuildEvenForTheSameValue) {
     const std::vector<SameValueSetterCase> cases{
-        {"Text.string", RawMarkupData::Text{"t"}, {},
+        {"Text.string",
+         RawMarkupData::Text{"t"},
+         {},
          [](Markup node) {
              Text text = *node.as<Text>();
              text.setString(text.string());
              return Markup(text);
          }},
-        {"InlineCode.code", RawMarkupData::InlineCode{"c"}, {},
+        {"InlineCode.code",
+         RawMarkupData::InlineCode{"c"},
+         {},
          [](Markup node) {
              InlineCode code = *node.as<InlineCode>();
              code.setCode(code.code());
              return Markup(code);
          }},
-        {"InlineHTML.rawHTML", RawMarkupData::InlineHTML{"<i>"}, {},
+        {"InlineHTML.rawHTML",
+         RawMarkupData::InlineHTML{"<i>"},
+         {},
          [](Markup node) {
              InlineHTML html = *node.as<InlineHTML>();
              html.setRawHTML(html.rawHTML());
              return Markup(html);
          }},
-        {"SymbolLink.destination", RawMarkupData::SymbolLink{"s"}, {},
+        {"SymbolLink.destination",
+         RawMarkupData::SymbolLink{"s"},
+         {},
          [](Markup node) {
              SymbolLink link = *node.as<SymbolLink>();
              link.setDestination(link.destination());
              return Markup(link);
          }},
-        {"InlineAttributes.attributes", RawMarkupData::InlineAttributes{"a: 1"}, {rawText("x", lines(1, 10, 1, 11))},
+        {"InlineAttributes.attributes",
+         RawMarkupData::InlineAttributes{"a: 1"},
+         {rawText("x", lines(1, 10, 1, 11))},
          [](Markup node) {
              InlineAttributes attributes = *node.as<InlineAttributes>();
              attributes.setAttributes(attributes.attributes());
@@ -124,8 +135,7 @@ TEST(InlineSetters, AlwaysRebuildEvenForTheSameValue) {
     };
     for (const SameValueSetterCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Document document =
-            documentAround(RawMarkup::create(c.leafData, lines(1, 7, 1, 20), c.leafChildren));
+        const Document document = documentAround(RawMarkup::create(c.leafData, lines(1, 7, 1, 20), c.leafChildren));
         const Markup before = *document.child({0, 1});
         const Markup after = c.assignSameValue(before);
 
@@ -163,7 +173,9 @@ TEST(InlineSetters, LeafSettersDropChildrenGivenWithoutChecks) {
 }
 
 template <class T>
-concept HasTextSetter = requires(T node) { node.setText(std::string()); };
+concept HasTextSetter = requires(T node) {
+    node.setText(std::string());
+};
 static_assert(!HasTextSetter<CustomInline>, "a custom inline's text is read-only");
 
 static_assert(LiteralMarkup<Text> && LiteralMarkup<InlineHTML>);

@@ -194,9 +194,9 @@ TEST(LinkIsAutolink, FollowsEditsOfTheChildren) {
 }
 
 TEST(ParsedLinks, AutolinksAndPlainLinksFromText) {
-    const Document document =
-        Document::parsing("<https://example.com> [https://example.com](https://example.com \"t\") "
-                          "[x](https://example.com) ![alt *text*](i.png \"title\")");
+    const Document document = Document::parsing(
+        "<https://example.com> [https://example.com](https://example.com \"t\") "
+        "[x](https://example.com) ![alt *text*](i.png \"title\")");
     const Paragraph paragraph = *document.child(0)->as<Paragraph>();
     std::vector<Link> links;
     std::optional<Image> image;

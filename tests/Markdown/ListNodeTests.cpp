@@ -26,7 +26,8 @@ std::vector<std::string> labels(const List& list) {
 }
 
 RawMarkupRef rawItem(const std::string& label, int64_t line, std::optional<Checkbox> checkbox = std::nullopt) {
-    RawMarkupRef paragraph = rawNode(MarkupKind::paragraph, {rawText(label, lines(line, 3, line, 4))}, lines(line, 3, line, 4));
+    RawMarkupRef paragraph =
+        rawNode(MarkupKind::paragraph, {rawText(label, lines(line, 3, line, 4))}, lines(line, 3, line, 4));
     return RawMarkup::create(RawMarkupData::ListItem{checkbox}, lines(line, 1, line, 4), {paragraph});
 }
 
@@ -69,10 +70,8 @@ TEST(ListItem, CheckboxSetterAlwaysRebuildsAndKeepsTheChildren) {
         std::optional<Checkbox> newValue;
     };
     const std::vector<Case> cases = {
-        {"same absent value", 1, std::nullopt},
-        {"same checked value", 2, Checkbox::checked},
-        {"plain to task item", 1, Checkbox::unchecked},
-        {"task item to plain", 2, std::nullopt},
+        {"same absent value", 1, std::nullopt},           {"same checked value", 2, Checkbox::checked},
+        {"plain to task item", 1, Checkbox::unchecked},   {"task item to plain", 2, std::nullopt},
         {"checked to unchecked", 2, Checkbox::unchecked},
     };
     for (const Case& c : cases) {
@@ -108,13 +107,27 @@ TYPED_TEST(ListItemEdits, ReplaceByRangeKeepsTheListsDataAndRange) {
         std::vector<std::string> labels;
     };
     const std::vector<Case> cases = {
-        {"replace the middle by two", [](List& l) { l.replaceItemsInRange({1, 2}, {item("x"), item("y")}); },
+        {"replace the middle by two",
+         [](List& l) {
+             l.replaceItemsInRange({1, 2}, {item("x"), item("y")});
+         },
          {"a", "x", "y", "c"}},
-        {"insert into an empty range", [](List& l) { l.replaceItemsInRange({1, 1}, {item("x")}); },
+        {"insert into an empty range",
+         [](List& l) {
+             l.replaceItemsInRange({1, 1}, {item("x")});
+         },
          {"a", "x", "b", "c"}},
-        {"delete the first two", [](List& l) { l.replaceItemsInRange({0, 2}, std::vector<ListItem>{}); }, {"c"}},
+        {"delete the first two",
+         [](List& l) {
+             l.replaceItemsInRange({0, 2}, std::vector<ListItem>{});
+         },
+         {"c"}},
         {"append", [](List& l) { l.appendItem(item("x")); }, {"a", "b", "c", "x"}},
-        {"set all", [](List& l) { l.setListItems({item("x"), item("y")}); }, {"x", "y"}},
+        {"set all",
+         [](List& l) {
+             l.setListItems({item("x"), item("y")});
+         },
+         {"x", "y"}},
         {"set none", [](List& l) { l.setListItems(std::vector<ListItem>{}); }, {}},
     };
     for (const Case& c : cases) {
@@ -148,7 +161,11 @@ TYPED_TEST(ListItemEdits, InitializersTakeItemsInOrderWithoutRange) {
         {"empty range", [] { return List(std::vector<ListItem>{}); }, {}},
         {"one item", [] { return List(item("a")); }, {"a"}},
         {"separate arguments", [] { return List(item("a"), item("b"), item("c")); }, {"a", "b", "c"}},
-        {"brace list", [] { return List{item("c"), item("b")}; }, {"c", "b"}},
+        {"brace list",
+         [] {
+             return List{item("c"), item("b")};
+         },
+         {"c", "b"}},
         {"parsed items", [&] { return List(parsedItems); }, {"a", "b", "c"}},
     };
     for (const Case& c : cases) {

@@ -28,10 +28,10 @@ std::vector<std::string> trace(MarkupCursor<>& cursor) {
 TEST(MarkupCursor, EntersEachNodeThenItsChildrenThenExitsIt) {
     const Document document = parsedSample();
     MarkupCursor<> cursor(document.raw().markup);
-    EXPECT_EQ(trace(cursor), (std::vector<std::string>{
-                                 "+Document 0/0", "+Paragraph 1/0", "+Text 2/0", "-Text 2/0", "+Emphasis 2/1",
-                                 "+Text 3/0", "-Text 3/0", "-Emphasis 2/1", "+Text 2/2", "-Text 2/2", "-Paragraph 1/0",
-                                 "+Paragraph 1/1", "+Text 2/0", "-Text 2/0", "-Paragraph 1/1", "-Document 0/0"}));
+    EXPECT_EQ(trace(cursor), (std::vector<std::string>{"+Document 0/0", "+Paragraph 1/0", "+Text 2/0", "-Text 2/0",
+                                                       "+Emphasis 2/1", "+Text 3/0", "-Text 3/0", "-Emphasis 2/1",
+                                                       "+Text 2/2", "-Text 2/2", "-Paragraph 1/0", "+Paragraph 1/1",
+                                                       "+Text 2/0", "-Text 2/0", "-Paragraph 1/1", "-Document 0/0"}));
     EXPECT_FALSE(cursor.next());
 }
 

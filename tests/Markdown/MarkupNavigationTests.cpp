@@ -17,10 +17,10 @@ RawMarkupRef node(MarkupKind kind, std::vector<RawMarkupRef> children = {},
 
 /// Document (0) > Paragraph (1) > [Text "a" (2), Emphasis (3) > Text "b" (4), Text "c" (5)]
 Markup sampleDocument() {
-    return Markup(MarkupData::makeRoot(node(
-        MarkupKind::document,
-        {node(MarkupKind::paragraph, {text("a"), node(MarkupKind::emphasis, {text("b")}), text("c")},
-              SourceRange({1, 1}, {1, 6}))})));
+    return Markup(MarkupData::makeRoot(
+        node(MarkupKind::document,
+             {node(MarkupKind::paragraph, {text("a"), node(MarkupKind::emphasis, {text("b")}), text("c")},
+                   SourceRange({1, 1}, {1, 6}))})));
 }
 
 std::vector<int64_t> childIds(const MarkupChildren& children) {

@@ -23,14 +23,14 @@ TEST(MarkupTreeDumper, OutlineOfAParsedDocument) {
               "   └─ Emphasis\n"
               "      └─ Text \"em\"");
     const std::string root = std::to_string(document.data().id().rootId);
-    EXPECT_EQ(debugDescription(document, Options::printUniqueIdentifiers),
-              "Document Root #" + root + " #0\n"
-              "├─ Heading #1 level: 1\n"
-              "│  └─ Text #2 \"Hi\"\n"
-              "└─ Paragraph #3\n"
-              "   ├─ Text #4 \"Text \"\n"
-              "   └─ Emphasis #5\n"
-              "      └─ Text #6 \"em\"");
+    EXPECT_EQ(debugDescription(document, Options::printUniqueIdentifiers), "Document Root #" + root +
+                                                                               " #0\n"
+                                                                               "├─ Heading #1 level: 1\n"
+                                                                               "│  └─ Text #2 \"Hi\"\n"
+                                                                               "└─ Paragraph #3\n"
+                                                                               "   ├─ Text #4 \"Text \"\n"
+                                                                               "   └─ Emphasis #5\n"
+                                                                               "      └─ Text #6 \"em\"");
     EXPECT_EQ(debugDescription(document, Options::printSourceLocations),
               "Document @1:1-3:10\n"
               "├─ Heading @1:1-1:5 level: 1\n"
@@ -144,12 +144,12 @@ TEST(MarkupTreeDumper, DirectiveSegmentsWithTheirRanges) {
         {"", 0},
     });
     const RawMarkupRef text = RawMarkup::create(RawMarkupData::Text{"x"}, SourceRange(at(3, 3), at(3, 4)));
-    const RawMarkupRef paragraph =
-        RawMarkup::create(RawMarkupData::withoutPayload(MarkupKind::paragraph), SourceRange(at(3, 3), at(3, 4)), {text});
+    const RawMarkupRef paragraph = RawMarkup::create(RawMarkupData::withoutPayload(MarkupKind::paragraph),
+                                                     SourceRange(at(3, 3), at(3, 4)), {text});
     const RawMarkupRef directive = RawMarkup::create(RawMarkupData::BlockDirective{"Dir", at(1, 2), arguments},
                                                      SourceRange(at(1, 1), at(4, 2)), {paragraph});
-    const Document document(MarkupData::makeRoot(RawMarkup::create(
-        RawMarkupData::withoutPayload(MarkupKind::document), SourceRange(at(1, 1), at(4, 2)), {directive})));
+    const Document document(MarkupData::makeRoot(RawMarkup::create(RawMarkupData::withoutPayload(MarkupKind::document),
+                                                                   SourceRange(at(1, 1), at(4, 2)), {directive})));
     EXPECT_EQ(debugDescription(*document.child(0), Options::printSourceLocations),
               "└─ BlockDirective @1:1-4:2 name: \"Dir\"\n"
               "├─ Argument text segments:\n"
@@ -179,13 +179,14 @@ void onSmallStack(void (*body)(void*), void* argument) {
         void* argument;
     } call{body, argument};
     pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes,
-                             [](void* c) -> void* {
-                                 auto* pending = static_cast<Call*>(c);
-                                 pending->body(pending->argument);
-                                 return nullptr;
-                             },
-                             &call),
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* c) -> void* {
+                      auto* pending = static_cast<Call*>(c);
+                      pending->body(pending->argument);
+                      return nullptr;
+                  },
+                  &call),
               0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
@@ -212,8 +213,8 @@ TEST(MarkupTreeDumper, PrintsDeepTreesWithoutRecursion) {
     }
     EXPECT_EQ(quotes, static_cast<std::size_t>(kDepth));
     const std::string lastLine = work.outline.substr(work.outline.rfind('\n') + 1);
-    EXPECT_EQ(lastLine, std::string(3 * (kDepth + 1), ' ') + "└─ Text @1:" + std::to_string(kDepth + 2) + "-1:" +
-                            std::to_string(kDepth + 6) + " #" + std::to_string(kDepth + 2) + " \"deep\"");
+    EXPECT_EQ(lastLine, std::string(3 * (kDepth + 1), ' ') + "└─ Text @1:" + std::to_string(kDepth + 2) +
+                            "-1:" + std::to_string(kDepth + 6) + " #" + std::to_string(kDepth + 2) + " \"deep\"");
 }
 
 }  // namespace

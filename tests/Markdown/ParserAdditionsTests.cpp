@@ -57,129 +57,130 @@ std::string nested(int levels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spans, AttributeSyntax,
-    ::testing::Values(
-        TreeCase{"parenthesized", "^[word](x)",
-                 "paragraph 1:1-1:11\n"
-                 "  inlineAttributes(attributes: \"x\") 1:1-1:11\n"
-                 "    text(\"word\") 1:3-1:7\n"},
-        TreeCase{"bracketsAlone", "^[word]", "paragraph 1:1-1:8\n  text(\"^[word]\") 1:1-1:8\n"},
-        TreeCase{"unclosedParenthesis", "^[word](x", "paragraph 1:1-1:10\n  text(\"^[word](x\") 1:1-1:10\n"},
-        TreeCase{"thirtyThreeNestedParentheses", nested(33),
-                 "paragraph 1:1-1:76\n  text(\"" + nested(33) + "\") 1:1-1:76\n"},
-        TreeCase{"thirtyTwoNestedParentheses", nested(32),
-                 "paragraph 1:1-1:74\n"
-                 "  inlineAttributes(attributes: \"" + std::string(32, '(') + std::string(32, ')') + "\") 1:1-1:74\n"
-                 "    text(\"word\") 1:3-1:7\n"},
-        TreeCase{"emptyParentheses", "^[word]()",
-                 "paragraph 1:1-1:10\n"
-                 "  inlineAttributes(attributes: \"\") 1:1-1:10\n"
-                 "    text(\"word\") 1:3-1:7\n"},
-        TreeCase{"balancedParentheses", "^[word](a(b)c)",
-                 "paragraph 1:1-1:15\n"
-                 "  inlineAttributes(attributes: \"a(b)c\") 1:1-1:15\n"
-                 "    text(\"word\") 1:3-1:7\n"},
-        TreeCase{"escapedParenthesisKeepsItsBackslash", "^[word](a\\)b)",
-                 "paragraph 1:1-1:14\n"
-                 "  inlineAttributes(attributes: \"a\\\\)b\") 1:1-1:14\n"
-                 "    text(\"word\") 1:3-1:7\n"},
-        TreeCase{"spacesKept", "^[word](  x  )",
-                 "paragraph 1:1-1:15\n"
-                 "  inlineAttributes(attributes: \"  x  \") 1:1-1:15\n"
-                 "    text(\"word\") 1:3-1:7\n"},
-        TreeCase{"emphasisInside", "^[*a* b](x)",
-                 "paragraph 1:1-1:12\n"
-                 "  inlineAttributes(attributes: \"x\") 1:1-1:12\n"
-                 "    emphasis 1:3-1:6\n"
-                 "      text(\"a\") 1:4-1:5\n"
-                 "    text(\" b\") 1:6-1:8\n"},
-        TreeCase{"insideALink", "[^[a](x)](/u)",
-                 "paragraph 1:1-1:14\n"
-                 "  link(destination: \"/u\", title: nil) 1:1-1:14\n"
-                 "    inlineAttributes(attributes: \"x\") 1:2-1:9\n"
-                 "      text(\"a\") 1:4-1:5\n"},
-        TreeCase{"aroundALink", "^[a [b](u)](x)",
-                 "paragraph 1:1-1:15\n"
-                 "  inlineAttributes(attributes: \"x\") 1:1-1:15\n"
-                 "    text(\"a \") 1:3-1:5\n"
-                 "    link(destination: \"u\", title: nil) 1:5-1:11\n"
-                 "      text(\"b\") 1:6-1:7\n"},
-        TreeCase{"linkStillClosesAfterASpanInside", "[a ^[b](x) c](/u)",
-                 "paragraph 1:1-1:18\n"
-                 "  link(destination: \"/u\", title: nil) 1:1-1:18\n"
-                 "    text(\"a \") 1:2-1:4\n"
-                 "    inlineAttributes(attributes: \"x\") 1:4-1:11\n"
-                 "      text(\"b\") 1:6-1:7\n"
-                 "    text(\" c\") 1:11-1:13\n"},
-        TreeCase{"caretWithoutBracket", "x^y", "paragraph 1:1-1:4\n  text(\"x^y\") 1:1-1:4\n"},
-        TreeCase{"spanOverTwoLinesEndsOnTheLineOfItsBracket", "^[a\nb](x)",
-                 "paragraph 1:1-2:6\n"
-                 "  inlineAttributes(attributes: \"x\") 1:1-2:6\n"
-                 "    text(\"a\") 1:3-1:4\n"
-                 "    softBreak -\n"
-                 "    text(\"b\") 2:1-2:2\n"},
-        TreeCase{"inATableCell", "| ^[a](x) |\n|---|\n",
-                 "table(columnAlignments: [nil]) 1:1-2:6\n"
-                 "  tableHead 1:1-1:12\n"
-                 "    tableCell(colspan: 1, rowspan: 1) 1:2-1:11\n"
-                 "      inlineAttributes(attributes: \"x\") 1:3-1:10\n"
-                 "        text(\"a\") 1:5-1:6\n"
-                 "  tableBody -\n"}));
+    ::testing::Values(TreeCase{"parenthesized", "^[word](x)",
+                               "paragraph 1:1-1:11\n"
+                               "  inlineAttributes(attributes: \"x\") 1:1-1:11\n"
+                               "    text(\"word\") 1:3-1:7\n"},
+                      TreeCase{"bracketsAlone", "^[word]", "paragraph 1:1-1:8\n  text(\"^[word]\") 1:1-1:8\n"},
+                      TreeCase{"unclosedParenthesis", "^[word](x",
+                               "paragraph 1:1-1:10\n  text(\"^[word](x\") 1:1-1:10\n"},
+                      TreeCase{"thirtyThreeNestedParentheses", nested(33),
+                               "paragraph 1:1-1:76\n  text(\"" + nested(33) + "\") 1:1-1:76\n"},
+                      TreeCase{"thirtyTwoNestedParentheses", nested(32),
+                               "paragraph 1:1-1:74\n"
+                               "  inlineAttributes(attributes: \"" +
+                                   std::string(32, '(') + std::string(32, ')') +
+                                   "\") 1:1-1:74\n"
+                                   "    text(\"word\") 1:3-1:7\n"},
+                      TreeCase{"emptyParentheses", "^[word]()",
+                               "paragraph 1:1-1:10\n"
+                               "  inlineAttributes(attributes: \"\") 1:1-1:10\n"
+                               "    text(\"word\") 1:3-1:7\n"},
+                      TreeCase{"balancedParentheses", "^[word](a(b)c)",
+                               "paragraph 1:1-1:15\n"
+                               "  inlineAttributes(attributes: \"a(b)c\") 1:1-1:15\n"
+                               "    text(\"word\") 1:3-1:7\n"},
+                      TreeCase{"escapedParenthesisKeepsItsBackslash", "^[word](a\\)b)",
+                               "paragraph 1:1-1:14\n"
+                               "  inlineAttributes(attributes: \"a\\\\)b\") 1:1-1:14\n"
+                               "    text(\"word\") 1:3-1:7\n"},
+                      TreeCase{"spacesKept", "^[word](  x  )",
+                               "paragraph 1:1-1:15\n"
+                               "  inlineAttributes(attributes: \"  x  \") 1:1-1:15\n"
+                               "    text(\"word\") 1:3-1:7\n"},
+                      TreeCase{"emphasisInside", "^[*a* b](x)",
+                               "paragraph 1:1-1:12\n"
+                               "  inlineAttributes(attributes: \"x\") 1:1-1:12\n"
+                               "    emphasis 1:3-1:6\n"
+                               "      text(\"a\") 1:4-1:5\n"
+                               "    text(\" b\") 1:6-1:8\n"},
+                      TreeCase{"insideALink", "[^[a](x)](/u)",
+                               "paragraph 1:1-1:14\n"
+                               "  link(destination: \"/u\", title: nil) 1:1-1:14\n"
+                               "    inlineAttributes(attributes: \"x\") 1:2-1:9\n"
+                               "      text(\"a\") 1:4-1:5\n"},
+                      TreeCase{"aroundALink", "^[a [b](u)](x)",
+                               "paragraph 1:1-1:15\n"
+                               "  inlineAttributes(attributes: \"x\") 1:1-1:15\n"
+                               "    text(\"a \") 1:3-1:5\n"
+                               "    link(destination: \"u\", title: nil) 1:5-1:11\n"
+                               "      text(\"b\") 1:6-1:7\n"},
+                      TreeCase{"linkStillClosesAfterASpanInside", "[a ^[b](x) c](/u)",
+                               "paragraph 1:1-1:18\n"
+                               "  link(destination: \"/u\", title: nil) 1:1-1:18\n"
+                               "    text(\"a \") 1:2-1:4\n"
+                               "    inlineAttributes(attributes: \"x\") 1:4-1:11\n"
+                               "      text(\"b\") 1:6-1:7\n"
+                               "    text(\" c\") 1:11-1:13\n"},
+                      TreeCase{"caretWithoutBracket", "x^y", "paragraph 1:1-1:4\n  text(\"x^y\") 1:1-1:4\n"},
+                      TreeCase{"spanOverTwoLinesEndsOnTheLineOfItsBracket", "^[a\nb](x)",
+                               "paragraph 1:1-2:6\n"
+                               "  inlineAttributes(attributes: \"x\") 1:1-2:6\n"
+                               "    text(\"a\") 1:3-1:4\n"
+                               "    softBreak -\n"
+                               "    text(\"b\") 2:1-2:2\n"},
+                      TreeCase{"inATableCell", "| ^[a](x) |\n|---|\n",
+                               "table(columnAlignments: [nil]) 1:1-2:6\n"
+                               "  tableHead 1:1-1:12\n"
+                               "    tableCell(colspan: 1, rowspan: 1) 1:2-1:11\n"
+                               "      inlineAttributes(attributes: \"x\") 1:3-1:10\n"
+                               "        text(\"a\") 1:5-1:6\n"
+                               "  tableBody -\n"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Definitions, AttributeSyntax,
-    ::testing::Values(
-        TreeCase{"label", "^[r]: x\n\n^[word][r]",
-                 "paragraph 3:1-3:11\n"
-                 "  inlineAttributes(attributes: \"x\") 3:1-3:11\n"
-                 "    text(\"word\") 3:3-3:7\n"},
-        TreeCase{"labelWinsOverParentheses", "^[r]: x\n\n^[word](y)[r]",
-                 "paragraph 3:1-3:14\n"
-                 "  inlineAttributes(attributes: \"x\") 3:1-3:14\n"
-                 "    text(\"word\") 3:3-3:7\n"},
-        TreeCase{"linkLabelIsNotConsumed", "[s]: /u\n\n^[word](y)[s]",
-                 "paragraph 3:1-3:14\n"
-                 "  inlineAttributes(attributes: \"y\") 3:1-3:11\n"
-                 "    text(\"word\") 3:3-3:7\n"
-                 "  link(destination: \"/u\", title: nil) 3:11-3:14\n"
-                 "    text(\"s\") 3:12-3:13\n"},
-        TreeCase{"definitionTextIsCleaned", "^[r]:   x  \n\n^[a][r]",
-                 "paragraph 3:1-3:8\n"
-                 "  inlineAttributes(attributes: \"x\") 3:1-3:8\n"
-                 "    text(\"a\") 3:3-3:4\n"},
-        TreeCase{"entitiesAndEscapesDecoded", "^[r]: a&amp;b \\* \\q\n\n^[a][r]",
-                 "paragraph 3:1-3:8\n"
-                 "  inlineAttributes(attributes: \"a&b * \\\\q\") 3:1-3:8\n"
-                 "    text(\"a\") 3:3-3:4\n"},
-        TreeCase{"definitionParagraphDisappears", "^[r]: x", ""},
-        TreeCase{"nothingAfterTheColonIsText", "^[r]:", "paragraph 1:1-1:6\n  text(\"^[r]:\") 1:1-1:6\n"},
-        TreeCase{"textOnTheNextLine", "^[r]:\nx\n\n^[a][r]",
-                 "paragraph 4:1-4:8\n"
-                 "  inlineAttributes(attributes: \"x\") 4:1-4:8\n"
-                 "    text(\"a\") 4:3-4:4\n"},
-        TreeCase{"firstDefinitionOfALabelWins", "[r]: /url\n^[r]: x\n\n^[word][r]",
-                 "paragraph 4:1-4:11\n"
-                 "  text(\"^[word]\") 4:1-4:8\n"
-                 "  link(destination: \"/url\", title: nil) 4:8-4:11\n"
-                 "    text(\"r\") 4:9-4:10\n"},
-        // As after link definitions, what stays of the paragraph starts on the line after them.
-        TreeCase{"mixedWithLinkDefinitions", "[l]: /u\n^[a]: x\n[m]: /v\nrest\n\n[l] ^[t][a] [m]",
-                 "paragraph 4:1-4:5\n"
-                 "  text(\"rest\") 4:1-4:5\n"
-                 "paragraph 6:1-6:16\n"
-                 "  link(destination: \"/u\", title: nil) 6:1-6:4\n"
-                 "    text(\"l\") 6:2-6:3\n"
-                 "  text(\" \") 6:4-6:5\n"
-                 "  inlineAttributes(attributes: \"x\") 6:5-6:12\n"
-                 "    text(\"t\") 6:7-6:8\n"
-                 "  text(\" \") 6:12-6:13\n"
-                 "  link(destination: \"/v\", title: nil) 6:13-6:16\n"
-                 "    text(\"m\") 6:14-6:15\n"},
-        TreeCase{"definitionBeforeASetextHeading", "^[r]: x\nTitle\n===\n\n^[a][r]",
-                 "heading(level: 1) 2:1-4:1\n"
-                 "  text(\"Title\") 2:1-2:6\n"
-                 "paragraph 5:1-5:8\n"
-                 "  inlineAttributes(attributes: \"x\") 5:1-5:8\n"
-                 "    text(\"a\") 5:3-5:4\n"}));
+    ::testing::Values(TreeCase{"label", "^[r]: x\n\n^[word][r]",
+                               "paragraph 3:1-3:11\n"
+                               "  inlineAttributes(attributes: \"x\") 3:1-3:11\n"
+                               "    text(\"word\") 3:3-3:7\n"},
+                      TreeCase{"labelWinsOverParentheses", "^[r]: x\n\n^[word](y)[r]",
+                               "paragraph 3:1-3:14\n"
+                               "  inlineAttributes(attributes: \"x\") 3:1-3:14\n"
+                               "    text(\"word\") 3:3-3:7\n"},
+                      TreeCase{"linkLabelIsNotConsumed", "[s]: /u\n\n^[word](y)[s]",
+                               "paragraph 3:1-3:14\n"
+                               "  inlineAttributes(attributes: \"y\") 3:1-3:11\n"
+                               "    text(\"word\") 3:3-3:7\n"
+                               "  link(destination: \"/u\", title: nil) 3:11-3:14\n"
+                               "    text(\"s\") 3:12-3:13\n"},
+                      TreeCase{"definitionTextIsCleaned", "^[r]:   x  \n\n^[a][r]",
+                               "paragraph 3:1-3:8\n"
+                               "  inlineAttributes(attributes: \"x\") 3:1-3:8\n"
+                               "    text(\"a\") 3:3-3:4\n"},
+                      TreeCase{"entitiesAndEscapesDecoded", "^[r]: a&amp;b \\* \\q\n\n^[a][r]",
+                               "paragraph 3:1-3:8\n"
+                               "  inlineAttributes(attributes: \"a&b * \\\\q\") 3:1-3:8\n"
+                               "    text(\"a\") 3:3-3:4\n"},
+                      TreeCase{"definitionParagraphDisappears", "^[r]: x", ""},
+                      TreeCase{"nothingAfterTheColonIsText", "^[r]:", "paragraph 1:1-1:6\n  text(\"^[r]:\") 1:1-1:6\n"},
+                      TreeCase{"textOnTheNextLine", "^[r]:\nx\n\n^[a][r]",
+                               "paragraph 4:1-4:8\n"
+                               "  inlineAttributes(attributes: \"x\") 4:1-4:8\n"
+                               "    text(\"a\") 4:3-4:4\n"},
+                      TreeCase{"firstDefinitionOfALabelWins", "[r]: /url\n^[r]: x\n\n^[word][r]",
+                               "paragraph 4:1-4:11\n"
+                               "  text(\"^[word]\") 4:1-4:8\n"
+                               "  link(destination: \"/url\", title: nil) 4:8-4:11\n"
+                               "    text(\"r\") 4:9-4:10\n"},
+                      // As after link definitions, what stays of the paragraph starts on the line after them.
+                      TreeCase{"mixedWithLinkDefinitions", "[l]: /u\n^[a]: x\n[m]: /v\nrest\n\n[l] ^[t][a] [m]",
+                               "paragraph 4:1-4:5\n"
+                               "  text(\"rest\") 4:1-4:5\n"
+                               "paragraph 6:1-6:16\n"
+                               "  link(destination: \"/u\", title: nil) 6:1-6:4\n"
+                               "    text(\"l\") 6:2-6:3\n"
+                               "  text(\" \") 6:4-6:5\n"
+                               "  inlineAttributes(attributes: \"x\") 6:5-6:12\n"
+                               "    text(\"t\") 6:7-6:8\n"
+                               "  text(\" \") 6:12-6:13\n"
+                               "  link(destination: \"/v\", title: nil) 6:13-6:16\n"
+                               "    text(\"m\") 6:14-6:15\n"},
+                      TreeCase{"definitionBeforeASetextHeading", "^[r]: x\nTitle\n===\n\n^[a][r]",
+                               "heading(level: 1) 2:1-4:1\n"
+                               "  text(\"Title\") 2:1-2:6\n"
+                               "paragraph 5:1-5:8\n"
+                               "  inlineAttributes(attributes: \"x\") 5:1-5:8\n"
+                               "    text(\"a\") 5:3-5:4\n"}));
 
 TEST(AttributeSyntax, HundredThousandNestedSpansParseAndConvert) {
     constexpr int kDepth = 100000;
@@ -244,27 +245,32 @@ TEST_P(TableCellSpans, GiveTheExpectedCells) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TableCellSpans,
     ::testing::Values(
-        GridCase{"emptyBetweenPipesWidensTheCellBefore", "|x|y|z|\n|-|-|-|\n|a||b|\n",
+        GridCase{"emptyBetweenPipesWidensTheCellBefore",
+                 "|x|y|z|\n|-|-|-|\n|a||b|\n",
                  {"x:1/1 y:1/1 z:1/1", "a:2/1 :0/1 b:1/1"}},
         GridCase{"aSpaceBetweenPipesIsACell", "|x|y|z|\n|-|-|-|\n|a| |b|\n", {"x:1/1 y:1/1 z:1/1", "a:1/1 :1/1 b:1/1"}},
-        GridCase{"withoutOuterPipes", "w|x|y|z\n-|-|-|-\na|||b\n",
-                 {"w:1/1 x:1/1 y:1/1 z:1/1", "a:3/1 :0/1 :0/1 b:1/1"}},
+        GridCase{
+            "withoutOuterPipes", "w|x|y|z\n-|-|-|-\na|||b\n", {"w:1/1 x:1/1 y:1/1 z:1/1", "a:3/1 :0/1 :0/1 b:1/1"}},
         GridCase{"rowBeginningWithTwoPipes", "|x|y|z|\n|-|-|-|\n||a|b|\n", {"x:1/1 y:1/1 z:1/1", ":0/1 a:1/1 b:1/1"}},
         GridCase{"spanInTheHeader", "|x||z|\n|-|-|-|\n|a|b|c|\n", {"x:2/1 :0/1 z:1/1", "a:1/1 b:1/1 c:1/1"}},
         GridCase{"spanPastTheColumnCountIsKept", "|x|y|\n|-|-|\n|a|b|||\n", {"x:1/1 y:1/1", "a:1/1 b:3/1"}},
-        GridCase{"dittoCellsContinueTheCellAbove", "|h|i|\n|-|-|\n| 1 | 2 |\n| ^ | 3 |\n| ^ | 4 |\n",
+        GridCase{"dittoCellsContinueTheCellAbove",
+                 "|h|i|\n|-|-|\n| 1 | 2 |\n| ^ | 3 |\n| ^ | 4 |\n",
                  {"h:1/1 i:1/1", "1:1/3 2:1/1", ":1/0 3:1/1", ":1/0 4:1/1"}},
-        GridCase{"dittoInTheFirstBodyRowContinuesTheHeader", "|h|i|\n|-|-|\n| ^ | 1 |\n",
-                 {"h:1/2 i:1/1", ":1/0 1:1/1"}},
-        GridCase{"dittoInTheHeaderContinuesNothing", "|^|i|\n|-|-|\n| ^ | 1 |\n| ^ | 2 |\n",
+        GridCase{
+            "dittoInTheFirstBodyRowContinuesTheHeader", "|h|i|\n|-|-|\n| ^ | 1 |\n", {"h:1/2 i:1/1", ":1/0 1:1/1"}},
+        GridCase{"dittoInTheHeaderContinuesNothing",
+                 "|^|i|\n|-|-|\n| ^ | 1 |\n| ^ | 2 |\n",
                  {"^:1/0 i:1/1", "^:1/0 1:1/1", "^:1/0 2:1/1"}},
         GridCase{"escapedCaretIsText", "|h|\n|-|\n|\\^|\n", {"h:1/1", "^:1/1"}},
         GridCase{"spacedCaretIsADitto", "|h|\n|-|\n| ^ |\n", {"h:1/2", ":1/0"}},
         GridCase{"twoCaretsAreText", "|h|\n|-|\n|^^|\n", {"h:1/1", "^^:1/1"}},
-        GridCase{"dittoUnderACompletingCellEmptiesAndStops", "|h|i|\n|-|-|\n| a |\n| x | ^ |\n",
+        GridCase{"dittoUnderACompletingCellEmptiesAndStops",
+                 "|h|i|\n|-|-|\n| a |\n| x | ^ |\n",
                  {"h:1/1 i:1/1", "a:1/1 :1/1", "x:1/1 :1/0"}},
         GridCase{"shortRowsAreCompleted", "|h|i|j|\n|-|-|-|\n| a |\n", {"h:1/1 i:1/1 j:1/1", "a:1/1 :1/1 :1/1"}},
-        GridCase{"dittoAndColumnSpanTogether", "|h|i|j|\n|-|-|-|\n|a||b|\n|^|c|d|\n",
+        GridCase{"dittoAndColumnSpanTogether",
+                 "|h|i|j|\n|-|-|-|\n|a||b|\n|^|c|d|\n",
                  {"h:1/1 i:1/1 j:1/1", "a:2/2 :0/1 b:1/1", ":1/0 c:1/1 d:1/1"}}));
 
 TEST(TableCellSpans, RangesOfSpanningAndDittoCells) {

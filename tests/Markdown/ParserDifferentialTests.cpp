@@ -5,9 +5,9 @@
 // that widening. Ranges may differ only in examples where the packaged library puts a range outside
 // the input or a text where its bytes are not, and there every range of the library's tree must lie
 // on its own bytes.
+#include "CommonMarkExamples.h"
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/Internal/MarkupParser.h"
-#include "CommonMarkExamples.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -112,18 +112,22 @@ public:
         } else if (type == "item" || type == "tasklist") {
             std::optional<Checkbox> checkbox;
             if (type == "tasklist") {
-                checkbox = cmark_gfm_extensions_get_tasklist_item_checked(node) ? Checkbox::checked : Checkbox::unchecked;
+                checkbox =
+                    cmark_gfm_extensions_get_tasklist_item_checked(node) ? Checkbox::checked : Checkbox::unchecked;
             }
-            if (!expect(markup, MarkupKind::listItem, differ) || data.as<RawMarkupData::ListItem>()->checkbox != checkbox) {
+            if (!expect(markup, MarkupKind::listItem, differ) ||
+                data.as<RawMarkupData::ListItem>()->checkbox != checkbox) {
                 differ("checkbox");
             }
         } else if (type == "code_block") {
             if (!expect(markup, MarkupKind::codeBlock, differ) ||
-                !(data == RawMarkupData(RawMarkupData::CodeBlock{literal(), nonEmpty(cmark_node_get_fence_info(node))}))) {
+                !(data ==
+                  RawMarkupData(RawMarkupData::CodeBlock{literal(), nonEmpty(cmark_node_get_fence_info(node))}))) {
                 differ("code or language");
             }
         } else if (type == "html_block") {
-            if (!expect(markup, MarkupKind::htmlBlock, differ) || data.as<RawMarkupData::HTMLBlock>()->rawHTML != literal()) {
+            if (!expect(markup, MarkupKind::htmlBlock, differ) ||
+                data.as<RawMarkupData::HTMLBlock>()->rawHTML != literal()) {
                 differ("html");
             }
         } else if (type == "paragraph") {
@@ -144,11 +148,13 @@ public:
         } else if (type == "linebreak") {
             expect(markup, MarkupKind::lineBreak, differ);
         } else if (type == "code") {
-            if (!expect(markup, MarkupKind::inlineCode, differ) || data.as<RawMarkupData::InlineCode>()->code != literal()) {
+            if (!expect(markup, MarkupKind::inlineCode, differ) ||
+                data.as<RawMarkupData::InlineCode>()->code != literal()) {
                 differ("code");
             }
         } else if (type == "html_inline") {
-            if (!expect(markup, MarkupKind::inlineHTML, differ) || data.as<RawMarkupData::InlineHTML>()->rawHTML != literal()) {
+            if (!expect(markup, MarkupKind::inlineHTML, differ) ||
+                data.as<RawMarkupData::InlineHTML>()->rawHTML != literal()) {
                 differ("html");
             }
         } else if (type == "emph") {
@@ -174,7 +180,8 @@ public:
         } else if (type == "table_row") {
             expect(markup, MarkupKind::tableRow, differ);
         } else if (type == "table_cell") {
-            if (!expect(markup, MarkupKind::tableCell, differ) || !(data == RawMarkupData(RawMarkupData::TableCell{1, 1}))) {
+            if (!expect(markup, MarkupKind::tableCell, differ) ||
+                !(data == RawMarkupData(RawMarkupData::TableCell{1, 1}))) {
                 differ("spans");
             }
         } else {
@@ -298,8 +305,8 @@ void collect(const Markup& markup, std::vector<Placed>& placed) {
 
 void collect(cmark_node* node, std::vector<Placed>& placed) {
     const bool isText = cmark_node_get_type(node) == CMARK_NODE_TEXT;
-    placed.push_back({expectedRange(node), isText ? std::optional<std::string>(cmark_node_get_literal(node))
-                                                  : std::nullopt});
+    placed.push_back(
+        {expectedRange(node), isText ? std::optional<std::string>(cmark_node_get_literal(node)) : std::nullopt});
     for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
         collect(child, placed);
     }
@@ -334,7 +341,8 @@ std::vector<std::string> misplaced(const std::vector<Placed>& placed, const std:
         const std::string bytes = line.substr(static_cast<std::size_t>(range.start().column - 1),
                                               static_cast<std::size_t>(range.end().column - range.start().column));
         if (bytes != *node.text && bytes.find_first_of("\\&\"'-.") == std::string::npos) {
-            faults.push_back(range.diagnosticDescription(false) + " holds \"" + bytes + "\", not \"" + *node.text + "\"");
+            faults.push_back(range.diagnosticDescription(false) + " holds \"" + bytes + "\", not \"" + *node.text +
+                             "\"");
         }
     }
     return faults;
@@ -354,8 +362,8 @@ TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
     int skipped = 0;
     int correctedExamples = 0;
     int comparedExamples = 0;
-    for (const ParseOptions options : {ParseOptions(), ParseOptions{ParseOptions::disableSourcePosOpts,
-                                                                     ParseOptions::disableSmartOpts}}) {
+    for (const ParseOptions options :
+         {ParseOptions(), ParseOptions{ParseOptions::disableSourcePosOpts, ParseOptions::disableSmartOpts}}) {
         for (const CommonMarkExample& example : examples) {
             if (usesTheAdditions(example.markdown)) {
                 ++skipped;
@@ -367,13 +375,12 @@ TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
             Comparison comparison(example.markdown, options);
             comparison.compare(reference.document, document, "");
             comparedNodes += comparison.comparedNodes;
-            tables += example.markdown.find("|") != std::string::npos && document.child(0) &&
-                      document.child(0)->is<Table>();
-            EXPECT_TRUE(comparison.differences.empty())
-                << "example " << example.number << " (spec line " << example.line << "), options "
-                << options.rawValue() << ":\n"
-                << example.markdown << "---\n"
-                << comparison.differences.front();
+            tables +=
+                example.markdown.find("|") != std::string::npos && document.child(0) && document.child(0)->is<Table>();
+            EXPECT_TRUE(comparison.differences.empty()) << "example " << example.number << " (spec line "
+                                                        << example.line << "), options " << options.rawValue() << ":\n"
+                                                        << example.markdown << "---\n"
+                                                        << comparison.differences.front();
             if (comparison.rangeDifferences.empty()) {
                 continue;
             }
@@ -384,12 +391,15 @@ TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
             collect(reference.document, theirs);
             const std::vector<std::string> lines = linesOf(example.markdown);
             const std::vector<std::string> ourFaults = misplaced(ours, lines);
-            EXPECT_TRUE(ourFaults.empty()) << "example " << example.number << ", options " << options.rawValue()
-                                           << ":\n" << example.markdown << "---\n" << ourFaults.front();
+            EXPECT_TRUE(ourFaults.empty())
+                << "example " << example.number << ", options " << options.rawValue() << ":\n"
+                << example.markdown << "---\n"
+                << ourFaults.front();
             EXPECT_FALSE(misplaced(theirs, lines).empty())
                 << "example " << example.number << ", options " << options.rawValue()
                 << ": ranges differ where the packaged library's lie on their bytes:\n"
-                << example.markdown << "---\n" << comparison.rangeDifferences.front();
+                << example.markdown << "---\n"
+                << comparison.rangeDifferences.front();
         }
     }
     // Both trees were really walked, tables included, and only a few examples were left out.

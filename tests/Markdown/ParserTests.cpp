@@ -1,6 +1,6 @@
 #include "Markdown/Markdown.h"
-#include "Markdown/Parser/Internal/CommonMarkConverter.h"
 #include "Markdown/Parser/Internal/CMarkGFM.h"
+#include "Markdown/Parser/Internal/CommonMarkConverter.h"
 #include "Markdown/Parser/Internal/MarkupParser.h"
 #include "TreeOutline.h"
 
@@ -100,7 +100,8 @@ TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
     };
     const ParseOptions directives = ParseOptions::parseBlockDirectives;
     const std::vector<Case> cases{
-        {"=\n`a`\n{\n|-", {},
+        {"=\n`a`\n{\n|-",
+         {},
          "document 1:1-4:3\n"
          "  paragraph 1:1-2:4\n"
          "    text(\"=\") 1:1-1:2\n"
@@ -111,7 +112,8 @@ TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
          "      tableCell(colspan: 1, rowspan: 1) 3:1-3:2\n"
          "        text(\"{\") 3:1-3:2\n"
          "    tableBody -\n"},
-        {"p | q\nx\n| h |\n|---|", {},
+        {"p | q\nx\n| h |\n|---|",
+         {},
          "document 1:1-4:6\n"
          "  paragraph 1:1-2:2\n"
          "    text(\"p | q\") 1:1-1:6\n"
@@ -129,24 +131,28 @@ TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
          "    text(\"aaa\") 1:4-1:7\n"
          "    softBreak -\n"
          "    text(\"bbb\") 2:1-2:4\n"},
-        {"   aaa\nbbb\n", {},
+        {"   aaa\nbbb\n",
+         {},
          "document 1:1-2:4\n"
          "  paragraph 1:4-2:4\n"
          "    text(\"aaa\") 1:4-1:7\n"
          "    softBreak -\n"
          "    text(\"bbb\") 2:1-2:4\n"},
-        {"> aaa\nbbb", {},
+        {"> aaa\nbbb",
+         {},
          "document 1:1-2:4\n"
          "  blockQuote 1:1-2:4\n"
          "    paragraph 1:3-2:4\n"
          "      text(\"aaa\") 1:3-1:6\n"
          "      softBreak -\n"
          "      text(\"bbb\") 2:1-2:4\n"},
-        {"[a]: /u\n  Text\n", {},
+        {"[a]: /u\n  Text\n",
+         {},
          "document 1:1-2:7\n"
          "  paragraph 2:3-2:7\n"
          "    text(\"Text\") 2:3-2:7\n"},
-        {"aaa\n   bbb `c\n  d` e", {},
+        {"aaa\n   bbb `c\n  d` e",
+         {},
          "document 1:1-3:7\n"
          "  paragraph 1:1-3:7\n"
          "    text(\"aaa\") 1:1-1:4\n"
@@ -154,7 +160,8 @@ TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
          "    text(\"bbb \") 2:4-2:8\n"
          "    inlineCode(\"c d\") 2:8-3:5\n"
          "    text(\" e\") 3:5-3:7\n"},
-        {"a [b\nc](u) d", {},
+        {"a [b\nc](u) d",
+         {},
          "document 1:1-2:8\n"
          "  paragraph 1:1-2:8\n"
          "    text(\"a \") 1:1-1:3\n"
@@ -163,14 +170,16 @@ TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
          "      softBreak -\n"
          "      text(\"c\") 2:1-2:2\n"
          "    text(\" d\") 2:6-2:8\n"},
-        {"`hi`lo`", {},
+        {"`hi`lo`",
+         {},
          "document 1:1-1:8\n"
          "  paragraph 1:1-1:8\n"
          "    inlineCode(\"hi\") 1:1-1:5\n"
          "    text(\"lo`\") 1:5-1:8\n"},
         // Backslashes before pipes that the table extension drops from a paragraph it splits off
         // above a table and from the cells still take up their columns.
-        {"a \\| *b*\nc `\\|` d\n| h \\| *i* | j |\n|---|---|\n| `1 \\|` \\|\\| 2 | 3 |", {},
+        {"a \\| *b*\nc `\\|` d\n| h \\| *i* | j |\n|---|---|\n| `1 \\|` \\|\\| 2 | 3 |",
+         {},
          "document 1:1-5:22\n"
          "  paragraph 1:1-2:9\n"
          "    text(\"a | \") 1:1-1:6\n"
@@ -195,7 +204,8 @@ TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
          "          text(\" || 2\") 5:9-5:16\n"
          "        tableCell(colspan: 1, rowspan: 1) 5:18-5:21\n"
          "          text(\"3\") 5:19-5:20\n"},
-        {"foo  \nbar", {},
+        {"foo  \nbar",
+         {},
          "document 1:1-2:4\n"
          "  paragraph 1:1-2:4\n"
          "    text(\"foo\") 1:1-1:4\n"
@@ -212,9 +222,15 @@ TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
 // every option, for lines that are plain and for lines that only look so.
 TEST(MarkupParser, SequenceParserGivesEveryTextTheTreeOfAParse) {
     const std::vector<std::string> texts{
-        "x", "  ab cd  ", "   a", "a b, c; d: e? 9", "    a", "1. a", "1) a", "a.", "a - b", "\"a\" 'b'", "a\tb",
-        "\ta", "# a", "a  ", "   ", "", "a_b", "a*b*", "a|b", "a^b", "a~b~", "[a]", "<a>", "a & b", "\xc3\xa9", "\xff",
-        "a\nb", "a\r", "a\0b", "x\n", "www.a.b", "a\\", "=", "-", "+ a", "> a",
+        "x",        "  ab cd  ", "   a",    "a b, c; d: e? 9",
+        "    a",    "1. a",      "1) a",    "a.",
+        "a - b",    "\"a\" 'b'", "a\tb",    "\ta",
+        "# a",      "a  ",       "   ",     "",
+        "a_b",      "a*b*",      "a|b",     "a^b",
+        "a~b~",     "[a]",       "<a>",     "a & b",
+        "\xc3\xa9", "\xff",      "a\nb",    "a\r",
+        "a\0b",     "x\n",       "www.a.b", "a\\",
+        "=",        "-",         "+ a",     "> a",
     };
     for (const ParseOptions options : {ParseOptions{}, ParseOptions::disableSmartOpts,
                                        ParseOptions::disableSourcePosOpts, ParseOptions::parseSymbolLinks}) {
@@ -245,7 +261,8 @@ TEST(MarkupParser, BlocksAndTheirPayloads) {
     EXPECT_EQ(at(document, {4}).raw().markup->data(), RawMarkupData(RawMarkupData::CodeBlock{"bare\n", std::nullopt}));
     EXPECT_EQ(at(document, {5}).raw().markup->data(),
               RawMarkupData(RawMarkupData::CodeBlock{"indented\n", std::nullopt}));
-    EXPECT_EQ(at(document, {6, 0}).raw().markup->data(), RawMarkupData(RawMarkupData::Link{std::nullopt, std::nullopt}));
+    EXPECT_EQ(at(document, {6, 0}).raw().markup->data(),
+              RawMarkupData(RawMarkupData::Link{std::nullopt, std::nullopt}));
     EXPECT_EQ(at(document, {7}).kind(), MarkupKind::htmlBlock);
     EXPECT_EQ(at(document, {8}).kind(), MarkupKind::thematicBreak);
 }
@@ -273,9 +290,8 @@ const RawMarkupData::Table& tablePayload(const Markup& table) {
 TEST(MarkupParser, TablesGetAHeadABodyAndPaddedAlignments) {
     const Document document = Document::parsing("| a | b |\n|:-|:-:|\n| 1 | 2 | 3 |\n| x |\n\n| h |\n|---|\n");
     const Markup table = at(document, {0});
-    EXPECT_EQ(tablePayload(table).columnAlignments,
-              (std::vector<std::optional<TableColumnAlignment>>{TableColumnAlignment::left,
-                                                                 TableColumnAlignment::center}));
+    EXPECT_EQ(tablePayload(table).columnAlignments, (std::vector<std::optional<TableColumnAlignment>>{
+                                                        TableColumnAlignment::left, TableColumnAlignment::center}));
     const Markup body = at(table, {1});
     ASSERT_EQ(body.childCount(), 2);
     EXPECT_EQ(at(body, {0}).childCount(), 2);  // cut to the header's width
@@ -395,8 +411,13 @@ TEST_F(ParsingFile, GivesTheTextTreeWithTheFileAsSource) {
 
 TEST_F(ParsingFile, Encodings) {
     const Document plain = Document::parsing("caf\u00E9");
-    EXPECT_TRUE(Document::parsingFile(write("\xEF\xBB\xBF" "caf\u00E9")).hasSameStructure(plain));
-    EXPECT_TRUE(Document::parsingFile(write(std::string("\xFF\xFE" "c\0a\0f\0\xE9\0", 10))).hasSameStructure(plain));
+    EXPECT_TRUE(Document::parsingFile(write("\xEF\xBB\xBF"
+                                            "caf\u00E9"))
+                    .hasSameStructure(plain));
+    EXPECT_TRUE(Document::parsingFile(write(std::string("\xFF\xFE"
+                                                        "c\0a\0f\0\xE9\0",
+                                                        10)))
+                    .hasSameStructure(plain));
     EXPECT_TRUE(Document::parsingFile(write(std::string("\xFE\xFF\0c\0a\0f\0\xE9", 10))).hasSameStructure(plain));
     // Ill-formed bytes become U+FFFD; the rest is kept.
     const Document damaged = Document::parsingFile(write("caf\xE9 ok"));

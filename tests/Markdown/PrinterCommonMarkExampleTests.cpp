@@ -1,11 +1,11 @@
 // Every example of the CommonMark/GFM example text through the HTML formatter and the tree dumper,
 // and the HTML beside cmark-gfm's own HTML renderer once the differences the formatter makes by
 // design are taken out.
+#include "CommonMarkExamples.h"
 #include "Markdown/Dumper/MarkupTreeDumper.h"
 #include "Markdown/HTML/HTMLFormatter.h"
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/Internal/MarkupParser.h"
-#include "CommonMarkExamples.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -70,9 +70,13 @@ TEST(PrinterCommonMarkExamples, EveryExampleFormatsAndDumpsUnderEveryOption) {
             const std::string html = HTMLFormatter::format(document, allHTML);
             if (comparable(example, document)) {
                 // Every element that is opened is closed.
-                for (const auto& [open, close] : {std::pair{"<p>", "</p>"}, {"<li>", "</li>"}, {"<em>", "</em>"},
-                                                  {"<blockquote>", "</blockquote>"}, {"<aside ", "</aside>"},
-                                                  {"<td", "</td>"}, {"<ul>", "</ul>"}}) {
+                for (const auto& [open, close] : {std::pair{"<p>", "</p>"},
+                                                  {"<li>", "</li>"},
+                                                  {"<em>", "</em>"},
+                                                  {"<blockquote>", "</blockquote>"},
+                                                  {"<aside ", "</aside>"},
+                                                  {"<td", "</td>"},
+                                                  {"<ul>", "</ul>"}}) {
                     EXPECT_EQ(occurrences(html, open), occurrences(html, close)) << html;
                 }
             }
@@ -149,7 +153,8 @@ std::string cmarkHTML(const std::string& markdown) {
     cmark_parser_feed(parser, markdown.data(), markdown.size());
     cmark_node* document = cmark_parser_finish(parser);
     normalizeCMarkTree(document);
-    char* rendered = cmark_render_html(document, (options & ~CMARK_OPT_SOURCEPOS) | CMARK_OPT_UNSAFE, cmark_parser_get_syntax_extensions(parser));
+    char* rendered = cmark_render_html(document, (options & ~CMARK_OPT_SOURCEPOS) | CMARK_OPT_UNSAFE,
+                                       cmark_parser_get_syntax_extensions(parser));
     std::string html(rendered);
     free(rendered);
     cmark_node_free(document);
@@ -227,14 +232,14 @@ TEST(PrinterCommonMarkExamples, HTMLMatchesCMarkGFMsRendererOnceTheDifferencesBy
             continue;
         }
         ++differingSections[example.section];
-        ADD_FAILURE() << "example " << example.number << " (" << example.section << ", line " << example.line
-                      << "):\n"
+        ADD_FAILURE() << "example " << example.number << " (" << example.section << ", line " << example.line << "):\n"
                       << example.markdown << "--- formatter:\n"
                       << ours << "--- cmark-gfm:\n"
                       << theirs;
     }
-    std::cout << "HTML equal to cmark-gfm's after normalising: " << equal << " of " << compared << " comparable examples ("
-              << (compared ? 100.0 * equal / compared : 0.0) << " %), " << examples.size() - compared
+    std::cout << "HTML equal to cmark-gfm's after normalising: " << equal << " of " << compared
+              << " comparable examples (" << (compared ? 100.0 * equal / compared : 0.0) << " %), "
+              << examples.size() - compared
               << " examples with raw HTML, inline attributes or the parser's additions left out\n";
     for (const auto& [section, count] : differingSections) {
         std::cout << "  still differing in " << section << ": " << count << "\n";

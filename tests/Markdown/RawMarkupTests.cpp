@@ -27,8 +27,8 @@ TEST(RawMarkup, SubtreeCounts) {
     const RawMarkupRef document = node(MarkupKind::document, {paragraph});
     EXPECT_EQ(document->subtreeCount(), 4);
 
-    const RawMarkupRef nested = node(MarkupKind::paragraph,
-                                     {text("a"), node(MarkupKind::emphasis, {text("b")}), text("c")});
+    const RawMarkupRef nested =
+        node(MarkupKind::paragraph, {text("a"), node(MarkupKind::emphasis, {text("b")}), text("c")});
     EXPECT_EQ(nested->subtreeCount(), 5);
     // Children are shared, not copied.
     EXPECT_EQ(document->child(0), paragraph);

@@ -44,8 +44,8 @@ TEST(TreeStorage, AHandleKeepsItsDocumentsNodesAlive) {
     const SourceURL source("file:///tmp/kept.md");
     std::optional<Markup> kept;
     {
-        const Document document = Document::parsing("# Title\n\nsome *long enough to leave the small buffer* text\n",
-                                                    source);
+        const Document document =
+            Document::parsing("# Title\n\nsome *long enough to leave the small buffer* text\n", source);
         kept = document.child({1, 1, 0});
     }
     ASSERT_TRUE(kept->is<Text>());
@@ -146,8 +146,10 @@ TEST(TreeStorage, ThreadsShareAParsedTreeAndEditIt) {
                 Text text = *document.child({index, 0})->as<Text>();
                 text.setString("thread " + std::to_string(t));
                 const Markup root = text.root();
-                wrong[t] += plainTextOf(*root.child(index)) != "thread " + std::to_string(t) + std::to_string(index) + " end";
-                wrong[t] += root.child((index + 1) % 200)->raw().markup != document.raw().markup->child((index + 1) % 200);
+                wrong[t] +=
+                    plainTextOf(*root.child(index)) != "thread " + std::to_string(t) + std::to_string(index) + " end";
+                wrong[t] +=
+                    root.child((index + 1) % 200)->raw().markup != document.raw().markup->child((index + 1) % 200);
             }
         });
     }

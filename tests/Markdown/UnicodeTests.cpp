@@ -17,13 +17,13 @@ TEST(Unicode, CanonicalEquivalence) {
         {"abc", "abc", true},
         {"abc", "abd", false},
         {"", "", true},
-        {"\u00E9", "e\u0301", true},             // precomposed against decomposed
+        {"\u00E9", "e\u0301", true},  // precomposed against decomposed
         {"caf\u00E9!", "cafe\u0301!", true},
         {"\u00E9", "e", false},
-        {"\u212B", "\u00C5", true},              // ANGSTROM SIGN is canonically A-ring
-        {"\uFB01", "fi", false},                 // a compatibility ligature is not canonical
+        {"\u212B", "\u00C5", true},                // ANGSTROM SIGN is canonically A-ring
+        {"\uFB01", "fi", false},                   // a compatibility ligature is not canonical
         {"q\u0307\u0323", "q\u0323\u0307", true},  // combining marks reordered by class
-        {"\xff", "\xfe", false},                 // ill-formed texts compare byte for byte
+        {"\xff", "\xfe", false},                   // ill-formed texts compare byte for byte
         {"\xff", "\xff", true},
         {"e\xcc", "e", false},
     };
@@ -94,11 +94,11 @@ TEST(Unicode, LetterNumberAndSpaceClasses) {
         bool spaceSeparator;
     };
     const std::vector<Case> cases = {
-        {U'a', true, false, false},       {U'\u00E9', true, false, false}, {U'\u4F60', true, false, false},
-        {U'7', false, true, false},       {U'\u0663', false, true, false}, {U'\u2167', true, true, false},
-        {U'\u00BD', false, true, false},  {U'_', false, false, false},     {U'*', false, false, false},
-        {U' ', false, false, true},       {U'\u00A0', false, false, true}, {U'\u3000', false, false, true},
-        {U'\t', false, false, false},     {U'\u2028', false, false, false},
+        {U'a', true, false, false},      {U'\u00E9', true, false, false},  {U'\u4F60', true, false, false},
+        {U'7', false, true, false},      {U'\u0663', false, true, false},  {U'\u2167', true, true, false},
+        {U'\u00BD', false, true, false}, {U'_', false, false, false},      {U'*', false, false, false},
+        {U' ', false, false, true},      {U'\u00A0', false, false, true},  {U'\u3000', false, false, true},
+        {U'\t', false, false, false},    {U'\u2028', false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<uint32_t>(c.codePoint));
@@ -123,7 +123,9 @@ TEST(Unicode, FirstCodePoint) {
     EXPECT_EQ(firstCodePoint("e\u0301"), U'e');
     EXPECT_EQ(firstCodePoint("\U0001F600!"), U'\U0001F600');
     EXPECT_EQ(firstCodePoint("\xE4\xBD"), U'\uFFFD');
-    EXPECT_EQ(firstCodePoint("\xFF" "a"), U'\uFFFD');
+    EXPECT_EQ(firstCodePoint("\xFF"
+                             "a"),
+              U'\uFFFD');
 }
 
 TEST(Unicode, ContainsIgnoringCase) {
@@ -138,10 +140,10 @@ TEST(Unicode, ContainsIgnoringCase) {
         {"anthropic/claude", "gpt", false},
         {"anything", "", true},
         {"", "a", false},
-        {"STRASSE", "stra\u00DFe", true},       // full folding: ß folds to ss
+        {"STRASSE", "stra\u00DFe", true},                          // full folding: ß folds to ss
         {"\u0391\u03B8\u03AE\u03BD\u03B1", "\u03B1\u0398", true},  // Greek capitals and small letters
         {"\u4F60\u597D\u6A21\u578B", "\u6A21\u578B", true},
-        {"abc\xFF", "\xEF\xBF\xBD", true},         // an ill-formed byte reads as U+FFFD
+        {"abc\xFF", "\xEF\xBF\xBD", true},  // an ill-formed byte reads as U+FFFD
     };
     for (const Case& c : cases) {
         EXPECT_EQ(containsIgnoringCase(c.text, c.query), c.contained) << c.text << " / " << c.query;
@@ -155,15 +157,15 @@ TEST(Unicode, ClusterEndsAgreeWithTheClusterIterator) {
     }
     const std::vector<std::string> texts = {
         "plain ASCII, CR LF\r\nand a tab\t.",
-        " \u0301x",                                     // a space taking a combining mark
+        " \u0301x",  // a space taking a combining mark
         "@\u0301Name",
-        "a\u200Db\u0903c",                             // joiner, spacing mark
+        "a\u200Db\u0903c",  // joiner, spacing mark
         "\U0001F468\u200D\U0001F469\u200D\U0001F467 family",
-        "\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7",   // two flags
-        "\u1100\u1161\u11A8 \uD55C",                   // Hangul jamo and a syllable
+        "\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7",  // two flags
+        "\u1100\u1161\u11A8 \uD55C",                 // Hangul jamo and a syllable
         "\u0915\u094D\u0937 \u00E9t\u00E9",
         zalgo + " end",
-        "x\xffy\xe2\x82z",                              // ill-formed sequences
+        "x\xffy\xe2\x82z",  // ill-formed sequences
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);

@@ -12,7 +12,6 @@ namespace {
 
 using namespace fixtures;
 
-
 /// Overrides only the leaves: the containers are walked by the default.
 class LeafCounter final : public MarkupWalker<LeafCounter> {
 public:

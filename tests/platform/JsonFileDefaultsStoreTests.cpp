@@ -1,8 +1,8 @@
 #include "platform/JsonFileDefaultsStore.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -132,7 +132,9 @@ TEST_F(JsonFileDefaultsStoreTest, NothingIsWrittenUntilAValueIsSet) {
     EXPECT_FALSE(QDir(dir.filePath("zarvo")).exists());
 }
 
-QByteArray nested(int depth) { return QByteArray("{\"deep\": ") + QByteArray(depth, '[') + QByteArray(depth, ']') + "}"; }
+QByteArray nested(int depth) {
+    return QByteArray("{\"deep\": ") + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+}
 
 struct UnreadableCase {
     const char* name;
@@ -344,8 +346,10 @@ TEST(JsonFileDefaultsStorePath, FollowsXdgConfigHome) {
         EXPECT_EQ(JsonFileDefaultsStore::standardFilePath(), QDir::homePath() + "/.config/zarvo/settings.json");
     }
 
-    if (wasSet) qputenv("XDG_CONFIG_HOME", saved);
-    else qunsetenv("XDG_CONFIG_HOME");
+    if (wasSet)
+        qputenv("XDG_CONFIG_HOME", saved);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

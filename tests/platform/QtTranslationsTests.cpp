@@ -24,7 +24,8 @@ QString refusedConnectionDescription() {
 
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)))));
+    std::unique_ptr<QNetworkReply> reply(
+        network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)))));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     finished.wait(5000);
     return reply->errorString();

@@ -26,11 +26,15 @@ protected:
         qputenv("XDG_CONFIG_HOME", (home_.path() + "/.config").toUtf8());
     }
     void TearDown() override {
-        if (hadBus_) qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus_);
-        else qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (hadBus_)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus_);
+        else
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         qputenv("HOME", savedHome_);
-        if (savedConfig_.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
-        else qputenv("XDG_CONFIG_HOME", savedConfig_);
+        if (savedConfig_.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", savedConfig_);
     }
 
     QTemporaryDir home_;

@@ -166,7 +166,8 @@ void LoopbackHttpServer::route(QByteArray path, ScriptedResponse response) {
 }
 
 void LoopbackHttpServer::release() {
-    QMetaObject::invokeMethod(this, [this] { resumeHeld(); }, Qt::AutoConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { resumeHeld(); }, Qt::AutoConnection);
 }
 
 QList<RecordedRequest> LoopbackHttpServer::requests() const {
@@ -251,25 +252,23 @@ ScriptedResponse LoopbackHttpServer::responseFor(const RecordedRequest& request)
 }
 
 void LoopbackHttpServer::startResponse(Connection& connection, ScriptedResponse response) {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status_) + ' ' + reasonPhrase(response.status_) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(response.status_) + ' ' + reasonPhrase(response.status_) + "\r\n";
     for (const auto& [name, value] : response.headers_) head += name + ": " + value + "\r\n";
     switch (response.framing_) {
-        case ScriptedResponse::Framing::chunked:
-            head += "Transfer-Encoding: chunked\r\n";
-            break;
+        case ScriptedResponse::Framing::chunked: head += "Transfer-Encoding: chunked\r\n"; break;
         case ScriptedResponse::Framing::contentLength: {
             qsizetype length = 0;
             for (const auto& step : response.steps_) {
                 if (const QByteArray* bytes = std::get_if<QByteArray>(&step)) length += bytes->size();
-                if (const auto* repeat = std::get_if<ScriptedResponse::Repeat>(&step)) length += repeat->bytes.size() * repeat->times;
+                if (const auto* repeat = std::get_if<ScriptedResponse::Repeat>(&step))
+                    length += repeat->bytes.size() * repeat->times;
             }
             if (response.closeMidStream_) ++length;  // promise a byte that never comes
             head += "Content-Length: " + QByteArray::number(length) + "\r\n";
             break;
         }
-        case ScriptedResponse::Framing::closeDelimited:
-            head += "Connection: close\r\n";
-            break;
+        case ScriptedResponse::Framing::closeDelimited: head += "Connection: close\r\n"; break;
     }
     head += "\r\n";
     // The head is the first step, written unframed before anything else.
@@ -330,7 +329,9 @@ void LoopbackHttpServer::advance(QTcpSocket* socket) {
     }
     if (chunked) socket->write("0\r\n\r\n");
     // Keep the connection for the next request; one may already be waiting.
-    if (!connection.input.isEmpty()) QMetaObject::invokeMethod(this, [this, socket] { readFrom(socket); }, Qt::QueuedConnection);
+    if (!connection.input.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, socket] { readFrom(socket); }, Qt::QueuedConnection);
 }
 
 void LoopbackHttpServer::resumeHeld() {
@@ -350,12 +351,13 @@ LoopbackHttpServerThread::LoopbackHttpServerThread()
     : thread_(std::make_unique<QThread>()), anchor_(std::make_unique<QObject>()) {
     thread_->start();
     anchor_->moveToThread(thread_.get());
-    QMetaObject::invokeMethod(anchor_.get(), [this] { server_ = new LoopbackHttpServer; },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        anchor_.get(), [this] { server_ = new LoopbackHttpServer; }, Qt::BlockingQueuedConnection);
 }
 
 LoopbackHttpServerThread::~LoopbackHttpServerThread() {
-    QMetaObject::invokeMethod(anchor_.get(), [this] { delete server_; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        anchor_.get(), [this] { delete server_; }, Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
 }

@@ -36,7 +36,7 @@ namespace testsupport {
 /// One request as the server received it.
 struct RecordedRequest {
     QByteArray method;
-    QByteArray target;  // as sent: path and query
+    QByteArray target;                             // as sent: path and query
     QList<QPair<QByteArray, QByteArray>> headers;  // in order, names as sent
     QByteArray body;
 
@@ -58,8 +58,7 @@ public:
     /// 200, "text/event-stream", chunked, no body yet.
     static ScriptedResponse eventStream();
     /// `status` with `body` as one piece and a Content-Length.
-    static ScriptedResponse withStatus(int status, QByteArray body,
-                                       QByteArray contentType = "application/json");
+    static ScriptedResponse withStatus(int status, QByteArray body, QByteArray contentType = "application/json");
     /// `status` (301, 302, 307, 308) pointing at `location`.
     static ScriptedResponse redirect(int status, QByteArray location);
 

@@ -30,9 +30,8 @@ std::vector<ContinuousClock::Duration> ManualContinuousClock::sleepers() const {
 bool ManualContinuousClock::waitForSleepers(const std::vector<Duration>& deadlines,
                                             std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] {
-        return std::vector<Duration>(sleepers_.begin(), sleepers_.end()) == deadlines;
-    });
+    return changed_.wait_for(lock, timeout,
+                             [&] { return std::vector<Duration>(sleepers_.begin(), sleepers_.end()) == deadlines; });
 }
 
 }  // namespace assistant

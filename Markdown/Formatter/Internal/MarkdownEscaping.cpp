@@ -66,10 +66,10 @@ bool mayDelimit(char c, Neighbour before, Neighbour after) {
     if (before == Neighbour::unknown || after == Neighbour::unknown) {
         return true;
     }
-    const bool leftFlanking = after != Neighbour::whitespace &&
-                              (after != Neighbour::punctuation || before != Neighbour::other);
-    const bool rightFlanking = before != Neighbour::whitespace &&
-                               (before != Neighbour::punctuation || after != Neighbour::other);
+    const bool leftFlanking =
+        after != Neighbour::whitespace && (after != Neighbour::punctuation || before != Neighbour::other);
+    const bool rightFlanking =
+        before != Neighbour::whitespace && (before != Neighbour::punctuation || after != Neighbour::other);
     if (c == '_') {
         const bool canOpen = leftFlanking && (!rightFlanking || before == Neighbour::punctuation);
         const bool canClose = rightFlanking && (!leftFlanking || after == Neighbour::punctuation);
@@ -113,8 +113,8 @@ std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText) {
             } else if (!openers.empty()) {
                 const std::size_t opener = openers.back();
                 openers.pop_back();
-                const bool continues = i + 1 >= text.size() || text[i + 1] == '(' || text[i + 1] == '[' ||
-                                       text[i + 1] == ':';
+                const bool continues =
+                    i + 1 >= text.size() || text[i + 1] == '(' || text[i + 1] == '[' || text[i + 1] == ':';
                 escape[opener] = continues;
             }
         }
@@ -155,9 +155,7 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
                 }
                 continue;
             }
-            case '`':
-                out += "\\`";
-                break;
+            case '`': out += "\\`"; break;
             case '\\':
                 if (i + 1 >= text.size() || isASCIIPunctuation(text[i + 1]) || text[i + 1] == '\n') {
                     out += '\\';
@@ -195,12 +193,8 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
                 }
                 out += c;
                 break;
-            case '\n':
-                out += "&#10;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
+            case '\n': out += "&#10;"; break;
+            case '\r': out += "&#13;"; break;
             case '!':
             case '^':
                 // Before a link, "![" would open an image and "^[" an attribute span.
@@ -211,11 +205,8 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
                 if (context.inTableCell) out += '\\';
                 out += c;
                 break;
-            case '}':
-                out += i == lastBrace ? "&#125;" : "}";
-                break;
-            default:
-                out += c;
+            case '}': out += i == lastBrace ? "&#125;" : "}"; break;
+            default: out += c;
         }
         ++i;
     }

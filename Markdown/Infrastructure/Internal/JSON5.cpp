@@ -3,8 +3,8 @@
 #include "Markdown/Infrastructure/Unicode.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -24,8 +24,7 @@ const Value* Value::member(std::string_view key) const {
 }
 
 ParseError::ParseError(std::size_t line, std::size_t column, const std::string& reason)
-    : std::runtime_error("JSON5 line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                         reason),
+    : std::runtime_error("JSON5 line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason),
       line_(line),
       column_(column),
       reason_(reason) {}
@@ -35,9 +34,7 @@ namespace {
 constexpr char32_t kLineSeparator = 0x2028;
 constexpr char32_t kParagraphSeparator = 0x2029;
 
-bool isLineTerminator(char32_t c) {
-    return c == '\n' || c == '\r' || c == kLineSeparator || c == kParagraphSeparator;
-}
+bool isLineTerminator(char32_t c) { return c == '\n' || c == '\r' || c == kLineSeparator || c == kParagraphSeparator; }
 
 bool isWhiteSpace(char32_t c) {
     return c == '\t' || c == '\v' || c == '\f' || c == ' ' || c == 0xA0 || c == 0xFEFF || isLineTerminator(c) ||
@@ -269,8 +266,8 @@ private:
                     failAt(start, "only \\u escapes may stand in an identifier");
                 }
                 const char32_t escaped = readHexDigits(4);
-                const bool allowed = key.empty() ? isIdentifierStartCodePoint(escaped)
-                                                 : isIdentifierPartCodePoint(escaped);
+                const bool allowed =
+                    key.empty() ? isIdentifierStartCodePoint(escaped) : isIdentifierPartCodePoint(escaped);
                 if (!allowed) {
                     failAt(start, "the escape " + characterName(escaped) + " cannot stand in an identifier");
                 }
@@ -282,9 +279,7 @@ private:
         return key;
     }
 
-    static bool isIdentifierStartCodePoint(char32_t c) {
-        return c == '$' || c == '_' || unicode::isIdentifierStart(c);
-    }
+    static bool isIdentifierStartCodePoint(char32_t c) { return c == '$' || c == '_' || unicode::isIdentifierStart(c); }
     static bool isIdentifierPartCodePoint(char32_t c) {
         return isIdentifierStartCodePoint(c) || c == 0x200C || c == 0x200D || unicode::isIdentifierPart(c);
     }
@@ -365,9 +360,7 @@ private:
                 unicode::appendUTF8(result, unit);
                 return;
             }
-            case '\r':
-                consume("\n");
-                return;
+            case '\r': consume("\n"); return;
             case '\n':
             case kLineSeparator:
             case kParagraphSeparator: return;  // a line continuation stands for nothing

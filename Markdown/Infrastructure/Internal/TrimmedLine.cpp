@@ -117,8 +117,6 @@ int64_t TrimmedLine::indentationColumnCount() const {
     return columns;
 }
 
-bool TrimmedLine::isProbablyCodeFence() const {
-    return startsAfterWhitespace("```") || startsAfterWhitespace("~~~");
-}
+bool TrimmedLine::isProbablyCodeFence() const { return startsAfterWhitespace("```") || startsAfterWhitespace("~~~"); }
 
 }  // namespace markdown

@@ -12,9 +12,9 @@
 
 #include <zarvo-cmark-gfm/symbols.h>
 
-#include <zarvo-cmark-gfm/cmark-gfm.h>
-#include <zarvo-cmark-gfm/cmark-gfm-extension_api.h>
 #include <zarvo-cmark-gfm/cmark-gfm-core-extensions.h>
+#include <zarvo-cmark-gfm/cmark-gfm-extension_api.h>
+#include <zarvo-cmark-gfm/cmark-gfm.h>
 
 // The node types of the core extensions, which they register at run time.
 extern "C" {

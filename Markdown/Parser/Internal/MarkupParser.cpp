@@ -1,8 +1,8 @@
 #include "Markdown/Parser/Internal/MarkupParser.h"
 
+#include "Markdown/Base/RawMarkupArena.h"
 #include "Markdown/Infrastructure/FatalError.h"
 #include "Markdown/Parser/Internal/CMarkGFM.h"
-#include "Markdown/Base/RawMarkupArena.h"
 #include "Markdown/Parser/Internal/CommonMarkConverter.h"
 
 #include <new>
@@ -108,8 +108,8 @@ RawMarkupRef plainLineDocument(std::string_view text, PlainLine line, RawMarkupA
     const CompactRange textRange{1, column(line.textStart), 1, column(line.textEnd)};
     const CompactRange paragraphRange{1, column(line.textStart), 1, column(text.size())};
     const CompactRange documentRange{1, 1, 1, column(text.size())};
-    RawMarkup* const textNode = RawMarkup::createInArena<RawMarkupData::Text>(
-        arena, MarkupKind::text, &textRange, {}, [&](void* storage) {
+    RawMarkup* const textNode =
+        RawMarkup::createInArena<RawMarkupData::Text>(arena, MarkupKind::text, &textRange, {}, [&](void* storage) {
             new (storage) RawMarkupData::Text{std::string(text.substr(line.textStart, line.textEnd - line.textStart))};
         });
     RawMarkup* const paragraph = RawMarkup::createInArena<RawMarkupData::Empty<MarkupKind::paragraph>>(
@@ -150,9 +150,8 @@ RawMarkupRef MarkupParser::TextSequenceParser::parse(std::string_view text) {
     if (const std::optional<PlainLine> line = plainLine(text)) {
         return plainLineDocument(text, *line, *arena_);
     }
-    return parseWith(parser_, text, [&](cmark_iter* iterator) {
-        return CommonMarkConverter::convert(iterator, *arena_, options_);
-    });
+    return parseWith(parser_, text,
+                     [&](cmark_iter* iterator) { return CommonMarkConverter::convert(iterator, *arena_, options_); });
 }
 
 }  // namespace markdown

@@ -115,18 +115,21 @@ QWidget* connectionRow(const OpenRouterConnectionState& connection, bool apiKeyI
             progress->setTextVisible(false);
             progress->setFixedSize(32, 10);
             layout->addWidget(progress, 0, Qt::AlignVCenter);
-            layout->addWidget(textLabel(QString::fromUtf8("正在连接 OpenRouter…"), body, secondary), 0, Qt::AlignVCenter);
+            layout->addWidget(textLabel(QString::fromUtf8("正在连接 OpenRouter…"), body, secondary), 0,
+                              Qt::AlignVCenter);
             layout->addStretch();
             return row;
         }
         case OpenRouterConnectionState::Kind::connected:
-            return symbolLabel(QStringLiteral("checkmark.circle.fill"), QString::fromUtf8("OpenRouter 已连接"), body, greenColour());
+            return symbolLabel(QStringLiteral("checkmark.circle.fill"), QString::fromUtf8("OpenRouter 已连接"), body,
+                               greenColour());
         case OpenRouterConnectionState::Kind::disconnected: {
             auto* column = new QWidget;
             auto* layout = new QVBoxLayout(column);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(3);
-            layout->addWidget(symbolLabel(QStringLiteral("xmark.circle.fill"), QString::fromUtf8("OpenRouter 连接失败"), body, redColour()));
+            layout->addWidget(symbolLabel(QStringLiteral("xmark.circle.fill"), QString::fromUtf8("OpenRouter 连接失败"),
+                                          body, redColour()));
             if (!apiKeyIsEmpty) layout->addWidget(selectableLabel(connection.message(), captionFont(), secondary));
             return column;
         }
@@ -157,7 +160,8 @@ QWidget* balanceLines(const assistant::BalanceSnapshot& balance, bool isStale, a
     ageRow->setSpacing(6);
     ageRow->addWidget(isStale ? textLabel(QString::fromUtf8("旧数据"), caption, orangeColour())
                               : textLabel(QString::fromUtf8("更新于"), caption, secondary));
-    ageRow->addWidget(textLabel(assistant::BalanceRelativeTimeFormatter::string(balance.updatedAt, now), caption, secondary));
+    ageRow->addWidget(
+        textLabel(assistant::BalanceRelativeTimeFormatter::string(balance.updatedAt, now), caption, secondary));
     ageRow->addStretch();
     layout->addLayout(ageRow);
     return lines;
@@ -182,7 +186,8 @@ void OpenRouterAccountSection::setContent(const OpenRouterAccountState& state, b
     stack->setSpacing(8);
 
     if (apiKeyIsEmpty) {
-        stack->addWidget(symbolLabel(QStringLiteral("key"), QString::fromUtf8("请先配置 API Key"), captionFont(), orangeColour()));
+        stack->addWidget(
+            symbolLabel(QStringLiteral("key"), QString::fromUtf8("请先配置 API Key"), captionFont(), orangeColour()));
     } else {
         stack->addWidget(connectionRow(state.connection, apiKeyIsEmpty));
         if (state.balance) stack->addWidget(balanceLines(*state.balance, state.isStale, now));

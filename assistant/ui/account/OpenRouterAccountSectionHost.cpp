@@ -18,7 +18,8 @@ OpenRouterAccountSectionHost::OpenRouterAccountSectionHost(
     viewModel_->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    section_ = new OpenRouterAccountSection(viewModel_->state(), settings_.apiKey().isEmpty(), assistant::Timestamp::now());
+    section_ =
+        new OpenRouterAccountSection(viewModel_->state(), settings_.apiKey().isEmpty(), assistant::Timestamp::now());
     layout->addWidget(section_);
     sectionShown_ = isOpenRouter(settings_.apiBaseURL(), serviceHost_);
     if (!sectionShown_) hide();
@@ -26,9 +27,12 @@ OpenRouterAccountSectionHost::OpenRouterAccountSectionHost(
     pause_.setSingleShot(true);
     pause_.setInterval(kRefreshPauseMSecs);
     connect(&pause_, &QTimer::timeout, this, &OpenRouterAccountSectionHost::refreshNow);
-    connect(&settings_, &assistant::SettingsManager::apiBaseURLChanged, this, &OpenRouterAccountSectionHost::settingsChanged);
-    connect(&settings_, &assistant::SettingsManager::apiKeyChanged, this, &OpenRouterAccountSectionHost::settingsChanged);
-    connect(viewModel_, &assistant::OpenRouterAccountViewModel::stateChanged, this, &OpenRouterAccountSectionHost::redraw);
+    connect(&settings_, &assistant::SettingsManager::apiBaseURLChanged, this,
+            &OpenRouterAccountSectionHost::settingsChanged);
+    connect(&settings_, &assistant::SettingsManager::apiKeyChanged, this,
+            &OpenRouterAccountSectionHost::settingsChanged);
+    connect(viewModel_, &assistant::OpenRouterAccountViewModel::stateChanged, this,
+            &OpenRouterAccountSectionHost::redraw);
 }
 
 void OpenRouterAccountSectionHost::cancel() {

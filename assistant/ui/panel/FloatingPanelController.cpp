@@ -51,8 +51,8 @@ QSize toSize(ResponsePanelSize size) { return {static_cast<int>(size.width), sta
 FloatingPanelController::FloatingPanelController(std::unique_ptr<assistant::PanelSession> session,
                                                  assistant::PanelPreferencesStore preferencesStore,
                                                  assistant::PanelGeometryService geometryService,
-                                                 platform::ScreenService& screens,
-                                                 assistant::SettingsManager& settings, CloseHandler onClose)
+                                                 platform::ScreenService& screens, assistant::SettingsManager& settings,
+                                                 CloseHandler onClose)
     : session_(std::move(session)),
       preferencesStore_(preferencesStore),
       geometryService_(geometryService),
@@ -94,7 +94,8 @@ void FloatingPanelController::show(GlobalPoint pointer, std::optional<GlobalPoin
     if (panel_ || hasClosed_) return;
     const ResponsePanelSize size = promptListSize();
 
-    auto* root = new PanelSessionRootView(*session_, settings_, [this](PanelPhase phase) { session_->setPhase(phase); });
+    auto* root =
+        new PanelSessionRootView(*session_, settings_, [this](PanelPhase phase) { session_->setPhase(phase); });
     auto panel = std::make_unique<KeyablePanel>();
     panel->setContent(root);
     view_ = root->view();

@@ -44,9 +44,8 @@ QUuid FloatingPanelManager::show(assistant::GlobalPoint pointer, const QString& 
         existingFrames.append(*frame);
         if (other->session().pinState() == assistant::PinState::pinned) pinnedFrames.append(*frame);
     }
-    const assistant::GlobalRect frame =
-        cascadePlacement_.newPanelFrame(pointer, controller->promptListSize(), screens_.screens(),
-                                        screens_.mainScreen(), existingFrames, pinnedFrames);
+    const assistant::GlobalRect frame = cascadePlacement_.newPanelFrame(
+        pointer, controller->promptListSize(), screens_.screens(), screens_.mainScreen(), existingFrames, pinnedFrames);
     controller->show(pointer, frame.origin());
     return id;
 }

@@ -45,8 +45,8 @@ class FloatingPanelManager : public QObject {
 
 public:
     /// No panels and no click monitor yet. `screens` and `clicks` must outlive the manager.
-    FloatingPanelManager(PanelServices services, platform::ScreenService& screens,
-                         platform::GlobalClickMonitor& clicks, QObject* parent = nullptr);
+    FloatingPanelManager(PanelServices services, platform::ScreenService& screens, platform::GlobalClickMonitor& clicks,
+                         QObject* parent = nullptr);
     ~FloatingPanelManager() override;
 
     /// Opens a panel for `text` just below `pointer` (global y-up points) and returns its session's

@@ -209,9 +209,7 @@ QRect KeyablePanel::targetGeometry() const {
     return isAnimatingFrame() ? frameAnimation_->endValue().toRect() : frame();
 }
 
-QMargins KeyablePanel::shadowMargins() const {
-    return {shadowMargin_, shadowMargin_, shadowMargin_, shadowMargin_};
-}
+QMargins KeyablePanel::shadowMargins() const { return {shadowMargin_, shadowMargin_, shadowMargin_, shadowMargin_}; }
 
 QRect KeyablePanel::windowGeometryOf(const QRect& frame) const { return frame.marginsAdded(shadowMargins()); }
 
@@ -274,7 +272,8 @@ void KeyablePanel::updateCornerMask() {
         // The compositor blends the corners' translucent pixels and the shadow with what lies
         // behind; clicks on the shadow go there too.
         if (!mask().isEmpty()) clearMask();
-        if (QWindow* window = windowHandle()) platform::x11::setInputRegion(*window, frame().translated(-geometry().topLeft()));
+        if (QWindow* window = windowHandle())
+            platform::x11::setInputRegion(*window, frame().translated(-geometry().topLeft()));
         return;
     }
     if (QWindow* window = windowHandle()) platform::x11::setInputRegion(*window, std::nullopt);
@@ -336,8 +335,10 @@ void KeyablePanel::showEvent(QShowEvent* event) {
     // mapping): a manager still busy withdrawing the panel from its last showing may have dropped
     // what was set before.
     QMetaObject::invokeMethod(
-        this, [this] {
-            if (QWindow* window = windowHandle(); window && window->isVisible()) platform::x11::keepOutOfTaskbars(*window);
+        this,
+        [this] {
+            if (QWindow* window = windowHandle(); window && window->isVisible())
+                platform::x11::keepOutOfTaskbars(*window);
         },
         Qt::QueuedConnection);
     updateCornerMask();

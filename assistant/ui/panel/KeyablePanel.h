@@ -18,8 +18,8 @@
 // room on every side and takes clicks only over the frame. Main thread only.
 #pragma once
 
-#include <QPoint>
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QWidget>
 

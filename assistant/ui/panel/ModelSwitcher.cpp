@@ -67,7 +67,8 @@ void ModelChip::paintEvent(QPaintEvent*) {
     const QRect textBox = rect().adjusted(kChipHorizontalPadding, 0, -kChipHorizontalPadding, 0);
     painter.setPen(panel::mutedLabel());
     painter.setFont(font());
-    painter.drawText(textBox, Qt::AlignCenter, QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textBox.width()));
+    painter.drawText(textBox, Qt::AlignCenter,
+                     QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textBox.width()));
 }
 
 ModelSwitcher::ModelSwitcher(assistant::SettingsManager& settings, QWidget* parent)

@@ -2,7 +2,6 @@
 
 #include "assistant/ui/panel/PanelStyle.h"
 
-
 namespace ui {
 
 using assistant::PinState;

@@ -109,9 +109,9 @@ void PresetPromptView::setPinState(assistant::PinState state) { response_->pinBu
 
 QSize PresetPromptView::sizeHint() const {
     const assistant::ResponsePanelSize size =
-        model_.isShowingResponse() ? assistant::PanelPreferencesStore::kDefaultResponsePanelSize
-                                   : assistant::PanelGeometryService::promptListSize(
-                                         model_.settings().customPrompts().size());
+        model_.isShowingResponse()
+            ? assistant::PanelPreferencesStore::kDefaultResponsePanelSize
+            : assistant::PanelGeometryService::promptListSize(model_.settings().customPrompts().size());
     return {static_cast<int>(size.width), static_cast<int>(size.height)};
 }
 

@@ -35,9 +35,9 @@ class PresetPromptView : public QWidget {
 public:
     static constexpr double kCornerRadius = 16;
 
-    PresetPromptView(const QString& selectedText, assistant::AIService& aiService,
-                     assistant::SettingsManager& settings, assistant::PinState pinState,
-                     assistant::PresetPromptModel::PhaseHandler onPhaseChange, QWidget* parent = nullptr);
+    PresetPromptView(const QString& selectedText, assistant::AIService& aiService, assistant::SettingsManager& settings,
+                     assistant::PinState pinState, assistant::PresetPromptModel::PhaseHandler onPhaseChange,
+                     QWidget* parent = nullptr);
     ~PresetPromptView() override;
 
     assistant::PresetPromptModel& model() { return model_; }

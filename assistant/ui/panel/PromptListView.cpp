@@ -64,9 +64,9 @@ QSize PromptRowButton::sizeHint() const {
 }
 
 QSize PromptRowButton::minimumSizeHint() const {
-    const int textHeight = std::max({QFontMetrics(panel::calloutFont()).height(),
-                                     QFontMetrics(panel::captionFont()).height(),
-                                     QFontMetrics(panel::caption2MonospacedFont()).height()});
+    const int textHeight =
+        std::max({QFontMetrics(panel::calloutFont()).height(), QFontMetrics(panel::captionFont()).height(),
+                  QFontMetrics(panel::caption2MonospacedFont()).height()});
     return {0, textHeight + 2 * kRowMinimumVerticalPadding};
 }
 
@@ -115,8 +115,7 @@ void SendButton::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
-PromptListView::PromptListView(assistant::PresetPromptModel& model, QWidget* parent)
-    : QWidget(parent), model_(model) {
+PromptListView::PromptListView(assistant::PresetPromptModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setFixedWidth(kWidth);
 
     auto* layout = new QVBoxLayout(this);
@@ -209,6 +208,5 @@ void PromptListView::customInputChanged() {
     sendButton_->setEnabled(!model_.customInput().isEmpty());
     sendButton_->update();
 }
-
 
 }  // namespace ui

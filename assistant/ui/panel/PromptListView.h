@@ -15,7 +15,7 @@ class QVBoxLayout;
 namespace assistant {
 class PresetPromptModel;
 struct CustomPrompt;
-}
+}  // namespace assistant
 
 namespace ui {
 

@@ -39,7 +39,6 @@ QLabel* textLabel(const QFont& font, const QColor& color, QWidget* parent) {
     return label;
 }
 
-
 }  // namespace
 
 ResponseView::ResponseView(assistant::PresetPromptModel& model, assistant::PinState pinState, QWidget* parent)
@@ -109,8 +108,8 @@ void ResponseView::buildWidgets(assistant::PinState pinState) {
     placeholderRow->setSpacing(6);
     placeholderRow->addWidget(new ProgressSpinner(ProgressSpinner::ControlSize::small, placeholder_), 0,
                               Qt::AlignVCenter);
-    placeholderRow->addWidget(
-        textLabel(panel::captionFont(), panel::secondaryText(), placeholder_), 0, Qt::AlignVCenter);
+    placeholderRow->addWidget(textLabel(panel::captionFont(), panel::secondaryText(), placeholder_), 0,
+                              Qt::AlignVCenter);
     placeholder_->findChild<QLabel*>()->setText(QString::fromUtf8(kProcessingTitle));
     placeholderRow->addStretch();
     stack->addWidget(placeholder_);
@@ -280,8 +279,6 @@ void ResponseView::reportDistance() {
     model_.responseScrolled(std::max(0, bar->maximum() - bar->value()));
 }
 
-void ResponseView::showModelName() {
-    modelName_->setText(assistant::modelDisplayName(model_.settings().modelName()));
-}
+void ResponseView::showModelName() { modelName_->setText(assistant::modelDisplayName(model_.settings().modelName())); }
 
 }  // namespace ui

@@ -23,8 +23,7 @@ void VisualEffectBackground::setCornerRadius(double radius) {
 
 QColor VisualEffectBackground::tint(Material material) {
     switch (material) {
-    case Material::hudWindow:
-        return rgba(22, 22, 24, 0.86);
+        case Material::hudWindow: return rgba(22, 22, 24, 0.86);
     }
     return {};
 }

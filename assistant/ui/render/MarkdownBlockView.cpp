@@ -38,9 +38,7 @@ QMarginsF marginsOf(const assistant::Insets& insets) {
     return QMarginsF(insets.leading, insets.top, insets.trailing, insets.bottom);
 }
 
-QString qString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString qString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 /// Opens a link of an answer with the system's handler, when it is one the renderer lets through.
 void openAnswerLink(const QUrl& url) {
@@ -295,9 +293,9 @@ MarkdownBlockView::Node MarkdownBlockView::buildNode(Block& block, const assista
         layout->setColor(text->secondary ? secondary(color) : color);
         layout->setSelectable(text->selectable);
         if (!text->fillsWidth) {
-            layout->setFillsWidth(false, text->minimumWidth,
-                                  text->alignment == assistant::TextAlignment::trailing ? Qt::AlignTrailing
-                                                                                         : Qt::AlignLeading);
+            layout->setFillsWidth(
+                false, text->minimumWidth,
+                text->alignment == assistant::TextAlignment::trailing ? Qt::AlignTrailing : Qt::AlignLeading);
         }
         node.kind = Node::Kind::text;
         node.index = static_cast<int>(block.texts.size());
@@ -324,8 +322,7 @@ MarkdownBlockView::Node MarkdownBlockView::buildNode(Block& block, const assista
     } else {
         const auto& code = std::get<assistant::CodeBlockElement>(element.content);
         auto* view = new MarkdownCodeBlockView(
-            qString(code.code), code.language ? std::optional<QString>(qString(*code.language)) : std::nullopt,
-            this);
+            qString(code.code), code.language ? std::optional<QString>(qString(*code.language)) : std::nullopt, this);
         view->hide();  // shown once it is placed
         node.kind = Node::Kind::codeBlock;
         node.index = static_cast<int>(block.codeBlocks.size());
@@ -370,8 +367,7 @@ qreal MarkdownBlockView::placeNode(Block& block, const Node& node, QPointF origi
         case Node::Kind::bar:
             // A bar takes the height of its row; alone it has none.
             return 0;
-        case Node::Kind::stack:
-            break;
+        case Node::Kind::stack: break;
     }
 
     const QPointF inner = origin + QPointF(node.padding.left(), node.padding.top());
@@ -500,9 +496,7 @@ QSize MarkdownBlockView::sizeHint() const {
     return QSize(kNominalWidth, heightForWidth(kNominalWidth));
 }
 
-QSize MarkdownBlockView::minimumSizeHint() const {
-    return QSize(0, 0);
-}
+QSize MarkdownBlockView::minimumSizeHint() const { return QSize(0, 0); }
 
 // --- Scrolling ---
 

@@ -39,9 +39,7 @@ QFont fontOf(const assistant::TextFont& textFont) {
     return result;
 }
 
-QColor colorOf(const assistant::ElementColor& color) {
-    return rgba(color.red, color.green, color.blue, color.opacity);
-}
+QColor colorOf(const assistant::ElementColor& color) { return rgba(color.red, color.green, color.blue, color.opacity); }
 
 QColor secondary(const QColor& color) {
     QColor dimmed = color;
@@ -49,12 +47,8 @@ QColor secondary(const QColor& color) {
     return dimmed;
 }
 
-QColor defaultTextColor() {
-    return rgba(255, 255, 255, 0.85);
-}
+QColor defaultTextColor() { return rgba(255, 255, 255, 0.85); }
 
-QColor linkColor() {
-    return rgba(64, 156, 255);
-}
+QColor linkColor() { return rgba(64, 156, 255); }
 
 }  // namespace ui

@@ -30,8 +30,9 @@ void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSna
         // The store's snapshots carry their render; one made by hand is rendered here.
         std::shared_ptr<const assistant::MarkdownRender> render = snapshot.render;
         if (!render) {
-            render = blockView_ && snapshot_.source == snapshot.source ? blockView_->render()
-                                                                      : assistant::MarkdownRender::of(snapshot.source.toStdString());
+            render = blockView_ && snapshot_.source == snapshot.source
+                         ? blockView_->render()
+                         : assistant::MarkdownRender::of(snapshot.source.toStdString());
         }
         snapshot_ = snapshot;
         showsFallback_ = false;

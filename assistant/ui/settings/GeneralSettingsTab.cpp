@@ -73,8 +73,10 @@ GeneralSettingsTab::GeneralSettingsTab(assistant::SettingsManager& settings,
         updateCurrentModel();
         rebuildFavorites();
     });
-    connect(&settings_, &assistant::SettingsManager::favoriteModelsChanged, this, &GeneralSettingsTab::rebuildFavorites);
-    connect(&models_, &assistant::ModelSelectionController::fetchErrorChanged, this, &GeneralSettingsTab::updateFetchState);
+    connect(&settings_, &assistant::SettingsManager::favoriteModelsChanged, this,
+            &GeneralSettingsTab::rebuildFavorites);
+    connect(&models_, &assistant::ModelSelectionController::fetchErrorChanged, this,
+            &GeneralSettingsTab::updateFetchState);
     connect(&models_, &assistant::ModelSelectionController::isFetchingModelsChanged, this,
             &GeneralSettingsTab::updateFetchState);
 
@@ -130,9 +132,8 @@ QGroupBox* GeneralSettingsTab::makeModelSection() {
     connect(favoriteList_, &ReorderableListWidget::moveRequested, &models_,
             &assistant::ModelSelectionController::moveFavorites);
     // A click anywhere in a row but on its button chooses the model.
-    connect(favoriteList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        models_.selectModel(item->data(Qt::UserRole).toString());
-    });
+    connect(favoriteList_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { models_.selectModel(item->data(Qt::UserRole).toString()); });
     layout->addWidget(favoriteList_);
 
     noFavoritesLabel_ = new QLabel(QString::fromUtf8("还没有添加模型。"));

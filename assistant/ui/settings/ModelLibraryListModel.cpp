@@ -32,14 +32,10 @@ QVariant ModelLibraryListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= ids_.size()) return {};
     const QString& id = ids_[index.row()];
     switch (role) {
-        case Qt::DisplayRole:
-            return assistant::modelDisplayName(id);
-        case IdRole:
-            return id;
-        case FavoriteRole:
-            return favorites_.contains(id);
-        default:
-            return {};
+        case Qt::DisplayRole: return assistant::modelDisplayName(id);
+        case IdRole: return id;
+        case FavoriteRole: return favorites_.contains(id);
+        default: return {};
     }
 }
 

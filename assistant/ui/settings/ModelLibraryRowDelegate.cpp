@@ -85,8 +85,8 @@ void ModelLibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         styleOf(&option)->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
         trailingLeft = button.rect.left();
     }
-    const QRect name(row.left() + kSideMargin, row.top(), std::max(0, trailingLeft - kSpacing - row.left() - kSideMargin),
-                     row.height());
+    const QRect name(row.left() + kSideMargin, row.top(),
+                     std::max(0, trailingLeft - kSpacing - row.left() - kSideMargin), row.height());
     painter->setFont(option.font);
     painter->setPen(option.palette.color(QPalette::Text));
     const QString text = firstLine(index.data(Qt::DisplayRole).toString());
@@ -95,8 +95,8 @@ void ModelLibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->restore();
 }
 
-bool ModelLibraryRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
-                                          const QStyleOptionViewItem& option, const QModelIndex& index) {
+bool ModelLibraryRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) {
     const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
     const bool release = event->type() == QEvent::MouseButtonRelease;
     if (!press && !release) return QStyledItemDelegate::editorEvent(event, model, option, index);

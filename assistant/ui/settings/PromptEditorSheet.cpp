@@ -63,7 +63,8 @@ void PromptEditorSheet::build() {
     promptField_->setTabChangesFocus(true);
     QColor border = secondaryColour();
     border.setAlphaF(border.alphaF() * 0.2f);
-    promptField_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; }").arg(border.name(QColor::HexArgb)));
+    promptField_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { border: 1px solid %1; }").arg(border.name(QColor::HexArgb)));
     promptBox->addWidget(promptNote, 0, Qt::AlignLeading);
     promptBox->addWidget(promptField_);
     form->addRow(promptBox);

@@ -42,9 +42,11 @@ PromptsSettingsTab::PromptsSettingsTab(assistant::SettingsManager& settings, QWi
     promptList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     promptList_->setFrameShape(QFrame::NoFrame);
     promptList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(promptList_, &ReorderableListWidget::moveRequested, this, [this](const QList<int>& offsets, int destination) {
-        settings_.setCustomPrompts(assistant::PromptListEdits::moving(settings_.customPrompts(), offsets, destination));
-    });
+    connect(promptList_, &ReorderableListWidget::moveRequested, this,
+            [this](const QList<int>& offsets, int destination) {
+                settings_.setCustomPrompts(
+                    assistant::PromptListEdits::moving(settings_.customPrompts(), offsets, destination));
+            });
     layout->addWidget(promptList_, 1);
 
     auto* divider = new QFrame;

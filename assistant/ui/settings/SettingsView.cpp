@@ -111,7 +111,7 @@ void SettingsView::updateModelLibrarySheet() {
 void SettingsView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (event->spontaneous()) return;  // minimised, not closed
-    settings_.flushApiKey();  // a key typed just now is not left waiting for the pause
+    settings_.flushApiKey();           // a key typed just now is not left waiting for the pause
     models_.cancelFetch();
     // Sheets go with their window.
     if (promptEditorSheet_) promptEditorSheet_->reject();

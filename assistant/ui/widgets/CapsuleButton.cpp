@@ -35,10 +35,7 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill, boo
 }
 
 CapsuleButton::CapsuleButton(QWidget* parent)
-    : QAbstractButton(parent),
-      foreground_(mutedLabel()),
-      fill_(capsuleFill()),
-      labelFont_(smallLabelFont()) {
+    : QAbstractButton(parent), foreground_(mutedLabel()), fill_(capsuleFill()), labelFont_(smallLabelFont()) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -26,8 +26,6 @@ inline QColor hairline() { return rgba(255, 255, 255, 0.14); }
 inline constexpr double kHairlineWidth = 0.5;
 
 /// The background of selected text.
-inline QColor selectionColour() {
-    return rgba(64, 156, 255, 0.35);
-}
+inline QColor selectionColour() { return rgba(64, 156, 255, 0.35); }
 
 }  // namespace ui

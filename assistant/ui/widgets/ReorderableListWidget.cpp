@@ -39,4 +39,3 @@ void ReorderableListWidget::dropEvent(QDropEvent* event) {
 }
 
 }  // namespace ui
-

@@ -58,13 +58,9 @@ void SelectableTextView::setFillsWidth(bool fillsWidth, int minimumWidth, Qt::Al
     changed();
 }
 
-QRectF SelectableTextView::textBlockRect(int) const {
-    return QRectF(0, 0, width(), block_.height(width()));
-}
+QRectF SelectableTextView::textBlockRect(int) const { return QRectF(0, 0, width(), block_.height(width())); }
 
-int SelectableTextView::heightForWidth(int width) const {
-    return static_cast<int>(block_.height(width));
-}
+int SelectableTextView::heightForWidth(int width) const { return static_cast<int>(block_.height(width)); }
 
 QSize SelectableTextView::sizeHint() const {
     if (!block_.fillsWidth()) {

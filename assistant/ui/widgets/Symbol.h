@@ -10,15 +10,15 @@ class QPainter;
 namespace ui {
 
 enum class Symbol {
-    pin,          ///< "pin": an outlined pushpin
-    pinFill,      ///< "pin.fill": a filled pushpin
-    chevronLeft,  ///< "chevron.left"
-    chevronRight, ///< a folded disclosure
-    chevronDown,  ///< an unfolded disclosure
-    docOnDoc,     ///< "doc.on.doc": two sheets, one over the other
-    checkmark,    ///< "checkmark"
-    trash,        ///< "trash": a bin with its lid
-    pencil,       ///< "pencil"
+    pin,           ///< "pin": an outlined pushpin
+    pinFill,       ///< "pin.fill": a filled pushpin
+    chevronLeft,   ///< "chevron.left"
+    chevronRight,  ///< a folded disclosure
+    chevronDown,   ///< an unfolded disclosure
+    docOnDoc,      ///< "doc.on.doc": two sheets, one over the other
+    checkmark,     ///< "checkmark"
+    trash,         ///< "trash": a bin with its lid
+    pencil,        ///< "pencil"
 };
 
 /// Draws the symbol centred in `box` (it takes the box's smaller side) in `color`.

@@ -164,9 +164,7 @@ void TextBlockLayout::forgetLayouts() {
     pieceLeft_ = kLayoutPiece;
 }
 
-bool TextBlockLayout::isLong(const Paragraph& paragraph) const {
-    return paragraph.length > kLongParagraph;
-}
+bool TextBlockLayout::isLong(const Paragraph& paragraph) const { return paragraph.length > kLongParagraph; }
 
 std::unique_ptr<QTextLayout> TextBlockLayout::makeLayout(int start, int length) const {
     auto layout = std::make_unique<QTextLayout>(text_.mid(start, length), font_);
@@ -205,9 +203,7 @@ std::unique_ptr<QTextLayout> TextBlockLayout::shortParagraphLayout(const Paragra
     return layout;
 }
 
-bool TextBlockLayout::Piece::over() const {
-    return characters >= kCharactersPerPiece && Clock::now() >= deadline;
-}
+bool TextBlockLayout::Piece::over() const { return characters >= kCharactersPerPiece && Clock::now() >= deadline; }
 
 qreal TextBlockLayout::layOutParagraph(WidthLayout& laid, std::size_t index, Piece& piece, bool* done) const {
     const Paragraph text = paragraph(index);
@@ -348,8 +344,8 @@ bool TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, std::vecto
 }
 
 TextBlockLayout::WidthLayout& TextBlockLayout::layOut(qreal width) const {
-    const auto found = std::find_if(layouts_.begin(), layouts_.end(),
-                                    [&](const WidthLayout& laid) { return laid.width == width; });
+    const auto found =
+        std::find_if(layouts_.begin(), layouts_.end(), [&](const WidthLayout& laid) { return laid.width == width; });
     std::size_t use = static_cast<std::size_t>(found - layouts_.begin());
     if (found == layouts_.end()) {
         use = static_cast<std::size_t>(std::min_element(usedAt_.begin(), usedAt_.end()) - usedAt_.begin());
@@ -487,10 +483,9 @@ qreal TextBlockLayout::lineOffset(qreal naturalWidth, qreal width) const {
     if (fillsWidth_) {
         return 0;
     }
-    const Qt::Alignment horizontal =
-        QGuiApplication::layoutDirection() == Qt::RightToLeft
-            ? (alignment_ & Qt::AlignTrailing ? Qt::AlignLeft : Qt::AlignRight)
-            : (alignment_ & Qt::AlignTrailing ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment horizontal = QGuiApplication::layoutDirection() == Qt::RightToLeft
+                                         ? (alignment_ & Qt::AlignTrailing ? Qt::AlignLeft : Qt::AlignRight)
+                                         : (alignment_ & Qt::AlignTrailing ? Qt::AlignRight : Qt::AlignLeft);
     return horizontal == Qt::AlignRight ? std::max<qreal>(0, width - naturalWidth) : 0;
 }
 
@@ -565,9 +560,9 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
             if (!meets(top + line.y, line.height)) {
                 continue;
             }
-            lineLayout(laid, line).draw(&painter,
-                                  origin + QPointF(lineOffset(line.naturalWidth, rect.width()), line.y),
-                                  selectionIn(line.start, line.length));
+            lineLayout(laid, line)
+                .draw(&painter, origin + QPointF(lineOffset(line.naturalWidth, rect.width()), line.y),
+                      selectionIn(line.start, line.length));
         }
     }
 }
@@ -618,8 +613,8 @@ int TextBlockLayout::positionIn(WidthLayout& laid, std::size_t index, QPointF po
         }
         return text.start;
     }
-    const auto after = std::upper_bound(lines->begin(), lines->end(), y,
-                                        [](qreal at, const Line& line) { return at < line.y; });
+    const auto after =
+        std::upper_bound(lines->begin(), lines->end(), y, [](qreal at, const Line& line) { return at < line.y; });
     if (after == lines->begin()) {
         if (beside) {
             *beside = true;

@@ -32,7 +32,8 @@ void TextSurface::paintTextBlocks(QPainter& painter, const QRectF& area) const {
     if (layingOut && !layoutQueued_) {
         layoutQueued_ = true;
         auto* self = const_cast<TextSurface*>(this);
-        QMetaObject::invokeMethod(self, [self] { self->continueLayout(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [self] { self->continueLayout(); }, Qt::QueuedConnection);
     }
 }
 
@@ -104,9 +105,7 @@ void TextSurface::selectAll(int index) {
     }
 }
 
-void TextSurface::clearSelection() {
-    select(selectedBlock_, anchor_, anchor_);
-}
+void TextSurface::clearSelection() { select(selectedBlock_, anchor_, anchor_); }
 
 void TextSurface::copySelection() const {
     const QString selected = selectedText();

@@ -77,8 +77,10 @@ TEST(BalanceCacheScope, MatchesAnIndependentSha256) {
         const char* digest;
     };
     const Case cases[] = {
-        {"https://openrouter.ai/api/v1", "sk-or-v1-abc", "89cc4a989ef5b74a2fd45d85ac6d971b81914cea2ac9f60bfed008a26ac26d88"},
-        {"HTTP://OpenRouter.AI:8443/other?q=1", "sk-or-v1-abc", "89cc4a989ef5b74a2fd45d85ac6d971b81914cea2ac9f60bfed008a26ac26d88"},
+        {"https://openrouter.ai/api/v1", "sk-or-v1-abc",
+         "89cc4a989ef5b74a2fd45d85ac6d971b81914cea2ac9f60bfed008a26ac26d88"},
+        {"HTTP://OpenRouter.AI:8443/other?q=1", "sk-or-v1-abc",
+         "89cc4a989ef5b74a2fd45d85ac6d971b81914cea2ac9f60bfed008a26ac26d88"},
         {"", "", "6e340b9cffb37a989ca544e6bb780a2c78901d3fb33738768511a30617afa01d"},
         // No scheme, so no host: the trimmed, lowercased text.
         {"openrouter.ai/api/v1", "k", "ef38d5988f0565f684d93ed1550b168e282882f03f302d402dd7f63e199b84b9"},

@@ -178,7 +178,8 @@ TEST_F(OpenRouterAccountClientTest, ErrorStatusesCarryTheServiceMessageWithTheKe
         }
         const std::optional<OpenRouterAccountFailure> failure = failureOf(checked);
         ASSERT_TRUE(failure && failure->clientError());
-        EXPECT_EQ(*failure->clientError(), OpenRouterAccountClientError::httpStatus(c.status, c.description.mid(c.description.indexOf("：") + 1)));
+        EXPECT_EQ(*failure->clientError(), OpenRouterAccountClientError::httpStatus(
+                                               c.status, c.description.mid(c.description.indexOf("：") + 1)));
     }
 }
 
@@ -217,7 +218,8 @@ TEST_F(OpenRouterAccountClientTest, AClosedPortIsATransportFailure) {
 }
 
 TEST_F(OpenRouterAccountClientTest, BaseURLsThatFormNoHttpURLFailBeforeSending) {
-    const QString bases[] = {"", "   ", "openrouter.ai/api/v1", "ftp://127.0.0.1/api", "http://", "http://exa mple.com/"};
+    const QString bases[] = {
+        "", "   ", "openrouter.ai/api/v1", "ftp://127.0.0.1/api", "http://", "http://exa mple.com/"};
     for (const QString& base : bases) {
         EXPECT_EQ(describe(check(base)), "OpenRouter API 地址无效。") << base.toStdString();
         EXPECT_EQ(describe(balance(base)), "OpenRouter API 地址无效。") << base.toStdString();
@@ -251,8 +253,8 @@ TEST_F(OpenRouterAccountClientTest, AKeyThatWouldBreakTheHeaderIsNeverSent) {
 TEST_F(OpenRouterAccountClientTest, CancellingReportsACancellationAndDestroyingReportsNothing) {
     server.enqueue(ScriptedResponse::eventStream().hold());
     std::optional<BalanceResult> cancelled;
-    std::unique_ptr<OpenRouterAccountCall> call =
-        client.fetchAvailableBalance(server.baseUrl(), "sk-test", [&](const BalanceResult& result) { cancelled = result; });
+    std::unique_ptr<OpenRouterAccountCall> call = client.fetchAvailableBalance(
+        server.baseUrl(), "sk-test", [&](const BalanceResult& result) { cancelled = result; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
     call->cancel();
     EXPECT_FALSE(cancelled) << "the completion ran inside cancel()";

@@ -1,8 +1,8 @@
 #include "assistant/account/OpenRouterAccountViewModel.h"
 
 #include "assistant/account/OpenRouterAccountClient.h"
-#include "tests/support/platform/InMemoryDefaultsStore.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -85,7 +85,9 @@ protected:
     const OpenRouterAccountState& state() const { return viewModel->state(); }
     QString scope(const QString& apiKey) const { return BalanceCacheStore::scope(kBase, apiKey); }
 
-    static OpenRouterAccountState loading() { return {OpenRouterConnectionState::loading(), std::nullopt, false, std::nullopt}; }
+    static OpenRouterAccountState loading() {
+        return {OpenRouterConnectionState::loading(), std::nullopt, false, std::nullopt};
+    }
 
     platform::InMemoryDefaultsStore defaults;
     BalanceCacheStore cache{defaults};
@@ -95,14 +97,13 @@ protected:
     int stateChanges = 0;
 };
 
-TEST_F(OpenRouterAccountViewModelTest, StartsIdle) {
-    EXPECT_EQ(state(), OpenRouterAccountState::initial());
-}
+TEST_F(OpenRouterAccountViewModelTest, StartsIdle) { EXPECT_EQ(state(), OpenRouterAccountState::initial()); }
 
 TEST_F(OpenRouterAccountViewModelTest, AnEmptyKeyShowsTheMissingKeyStateWithoutCallOrCache) {
     cache.saveSnapshot({decimal("5"), Timestamp{1}, scope("")});
     viewModel->refresh(kBase, "");
-    EXPECT_EQ(state(), (OpenRouterAccountState{OpenRouterConnectionState::disconnected(kMissingKey), std::nullopt, false, kMissingKey}));
+    EXPECT_EQ(state(), (OpenRouterAccountState{OpenRouterConnectionState::disconnected(kMissingKey), std::nullopt,
+                                               false, kMissingKey}));
     EXPECT_TRUE(client->calls.empty());
     EXPECT_EQ(stateChanges, 1);
 }
@@ -161,7 +162,8 @@ TEST_F(OpenRouterAccountViewModelTest, FailuresShowTheDescriptionAndTheCachedBal
             client->answer(1, BalanceResult{failure});
         }
         EXPECT_EQ(state(), c.expected) << c.name;
-        EXPECT_EQ(defaults.data(BalanceCacheStore::kSnapshotKey), c.stored ? c.stored->toJson() : std::optional<QByteArray>())
+        EXPECT_EQ(defaults.data(BalanceCacheStore::kSnapshotKey),
+                  c.stored ? c.stored->toJson() : std::optional<QByteArray>())
             << c.name << ": a failure writes nothing";
     }
 }
@@ -184,9 +186,11 @@ TEST_F(OpenRouterAccountViewModelTest, LateOutcomesOfASupersededRefreshChangeNot
     };
     const Case cases[] = {
         {"key check passes", false, false, [](auto& c, std::size_t i) { c.answer(i, ConnectionCheckResult{}); }},
-        {"key check fails", false, false, [](auto& c, std::size_t i) { c.answer(i, ConnectionCheckResult{Error::timedOut()}); }},
+        {"key check fails", false, false,
+         [](auto& c, std::size_t i) { c.answer(i, ConnectionCheckResult{Error::timedOut()}); }},
         {"balance arrives", true, false, [](auto& c, std::size_t i) { c.answer(i, BalanceResult{decimal("99")}); }},
-        {"balance fails", true, false, [](auto& c, std::size_t i) { c.answer(i, BalanceResult{Error::invalidPayload()}); }},
+        {"balance fails", true, false,
+         [](auto& c, std::size_t i) { c.answer(i, BalanceResult{Error::invalidPayload()}); }},
         {"balance arrives after an empty-key refresh", true, true,
          [](auto& c, std::size_t i) { c.answer(i, BalanceResult{decimal("99")}); }},
         {"key check passes after an empty-key refresh", false, true,
@@ -262,14 +266,16 @@ TEST(OpenRouterAccountViewModelWithClient, CachesTheExactDifference) {
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
     server.route("/api/v1/key", ScriptedResponse::withStatus(200, R"({"data":{"label":null}})"));
-    server.route("/api/v1/credits", ScriptedResponse::withStatus(200, R"({"data":{"total_credits":0.3,"total_usage":0.1}})"));
+    server.route("/api/v1/credits",
+                 ScriptedResponse::withStatus(200, R"({"data":{"total_credits":0.3,"total_usage":0.1}})"));
     platform::InMemoryDefaultsStore defaults;
-    OpenRouterAccountViewModel viewModel(std::make_unique<OpenRouterAccountClient>(network), BalanceCacheStore(defaults),
-                                         [] { return Timestamp{2.5}; });
+    OpenRouterAccountViewModel viewModel(std::make_unique<OpenRouterAccountClient>(network),
+                                         BalanceCacheStore(defaults), [] { return Timestamp{2.5}; });
 
     const QString base = server.baseUrl() + "/api/v1";
     viewModel.refresh(base, "sk-or-1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.state().connection == OpenRouterConnectionState::connected(); }, 15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return viewModel.state().connection == OpenRouterConnectionState::connected(); }, 15000));
     const QString scope = BalanceCacheStore::scope(base, "sk-or-1");
     EXPECT_EQ(defaults.data(BalanceCacheStore::kSnapshotKey),
               QByteArray(R"({"availableAmount":0.2,"updatedAt":2.5,"scope":")") + scope.toLatin1() + "\"}");
@@ -280,11 +286,13 @@ TEST(OpenRouterAccountViewModelWithClient, CachesTheExactDifference) {
     // A later failure falls back to that snapshot, marked stale.
     server.route("/api/v1/key", ScriptedResponse::withStatus(401, R"({"error":{"message":"User not found."}})"));
     viewModel.refresh(base, "sk-or-1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.state().connection.kind() == OpenRouterConnectionState::Kind::disconnected; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return viewModel.state().connection.kind() == OpenRouterConnectionState::Kind::disconnected; }, 15000));
     const QString description = QString::fromUtf8("OpenRouter 请求失败（HTTP 401）：User not found.");
-    EXPECT_EQ(viewModel.state(), (OpenRouterAccountState{OpenRouterConnectionState::disconnected(description),
-                                                         BalanceSnapshot{*Decimal::fromString("0.2"), Timestamp{2.5}, scope},
-                                                         true, description}));
+    EXPECT_EQ(viewModel.state(),
+              (OpenRouterAccountState{OpenRouterConnectionState::disconnected(description),
+                                      BalanceSnapshot{*Decimal::fromString("0.2"), Timestamp{2.5}, scope}, true,
+                                      description}));
 }
 
 }  // namespace

@@ -9,13 +9,13 @@
 #include "assistant/ui/panel/PresetPromptView.h"
 #include "assistant/ui/settings/SettingsView.h"
 #include "assistant/ui/settings/SettingsWindow.h"
+#include "tests/assistant/ui/panel/PanelTestSupport.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/platform/InMemoryAccessibilityCheck.h"
 #include "tests/support/platform/InMemoryCopyCommand.h"
 #include "tests/support/platform/InMemoryGlobalClickMonitor.h"
 #include "tests/support/platform/InMemoryHotkeyService.h"
 #include "tests/support/platform/InMemoryPasteboard.h"
-#include "tests/assistant/ui/panel/PanelTestSupport.h"
-#include "tests/support/QtPrinters.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -56,17 +56,18 @@ protected:
             ++settingsReads;
             return environment.settings;
         };
-        return {panels,
-                [this] {
-                    ++settingsReads;
-                    auto window = std::make_unique<ui::SettingsWindow>(new ui::SettingsView(
-                        environment.settings, assistant::ModelSelectionController::networkFetcher(environment.network)));
-                    lastSettingsWindow = window.get();
-                    return window;
-                },
-                [this](std::function<void()> saved) {
-                    environment.settings.flushApiKey(delegate.get(), std::move(saved));
-                }};
+        return {
+            panels,
+            [this] {
+                ++settingsReads;
+                auto window = std::make_unique<ui::SettingsWindow>(new ui::SettingsView(
+                    environment.settings, assistant::ModelSelectionController::networkFetcher(environment.network)));
+                lastSettingsWindow = window.get();
+                return window;
+            },
+            [this](std::function<void()> saved) {
+                environment.settings.flushApiKey(delegate.get(), std::move(saved));
+            }};
     }
 
     /// Starts the delegate, noting what the tray tells the user, and gives the lines it printed.
@@ -152,8 +153,9 @@ TEST_F(AppDelegateTest, HotkeyHeldByAnotherProgramIsToldOnceAndLeavesTheMenuWork
     hotkeys.setRegisterStatus(platform::InMemoryHotkeyService::kTakenStatus);
     QStringList notices;
     const QStringList printed = launchNoting(notices);
-    EXPECT_EQ(printed, (QStringList{kEventHandlerLine,
-                                    "[zarvo] RegisterEventHotKey failed: 10 (Super+E is already taken by another program)"}));
+    EXPECT_EQ(printed,
+              (QStringList{kEventHandlerLine,
+                           "[zarvo] RegisterEventHotKey failed: 10 (Super+E is already taken by another program)"}));
     ASSERT_EQ(notices.size(), 1) << "told once, through the tray";
     EXPECT_TRUE(notices[0].contains("Super+E")) << notices[0].toStdString();
     EXPECT_TRUE(notices[0].contains(QString::fromUtf8("已被其他程序占用"))) << notices[0].toStdString();
@@ -178,7 +180,8 @@ TEST(AppDelegateNotice, EachCauseNamesTheKey) {
         const QString notice = AppDelegate::hotkeyFailureNotice(Failure{11, cause, "Super+E"});
         EXPECT_TRUE(notice.contains("Super+E")) << notice.toStdString();
     }
-    EXPECT_TRUE(AppDelegate::hotkeyFailureNotice(Failure{11, platform::HotkeyFailure::other, "Super+E"}).contains("11"));
+    EXPECT_TRUE(
+        AppDelegate::hotkeyFailureNotice(Failure{11, platform::HotkeyFailure::other, "Super+E"}).contains("11"));
 }
 
 TEST_F(AppDelegateTest, TrayIconIsNamedZarvo) {
@@ -195,19 +198,15 @@ protected:
     /// the tray menu popped up.
     QWidget* keyboardTarget() {
         switch (GetParam()) {
-        case KeyboardIn::panel: {
-            floatingPanels().show({700, 500}, "text");
-            ui::FloatingPanelController* panel = floatingPanels().controllers().front();
-            auto* field = panel->panel()->findChild<QLineEdit*>();
-            field->setFocus();
-            return field;
-        }
-        case KeyboardIn::settingsWindow:
-            delegate->openSettings();
-            return settingsWindow();
-        case KeyboardIn::openMenu:
-            statusMenu()->popup({100, 100});
-            return statusMenu();
+            case KeyboardIn::panel: {
+                floatingPanels().show({700, 500}, "text");
+                ui::FloatingPanelController* panel = floatingPanels().controllers().front();
+                auto* field = panel->panel()->findChild<QLineEdit*>();
+                field->setFocus();
+                return field;
+            }
+            case KeyboardIn::settingsWindow: delegate->openSettings(); return settingsWindow();
+            case KeyboardIn::openMenu: statusMenu()->popup({100, 100}); return statusMenu();
         }
         return nullptr;
     }
@@ -356,8 +355,8 @@ TEST_F(AppDelegateTest, QuitClosesEveryPanelItsOwnWayAndEndsOnceTheKeyJustTypedI
 
     std::optional<QByteArray> storedAtTheEnd;
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, delegate.get(), [&] {
-        storedAtTheEnd = environment.keychain.item(QString::fromLatin1(assistant::KeychainHelper::kServiceIdentifier),
-                                                   "apiKey");
+        storedAtTheEnd =
+            environment.keychain.item(QString::fromLatin1(assistant::KeychainHelper::kServiceIdentifier), "apiKey");
     });
     QTimer::singleShot(0, [&] { statusMenu()->actions()[2]->trigger(); });
     qint64 elapsed = 0;

@@ -105,7 +105,8 @@ TEST_F(SingleInstanceTest, AnotherUsersFilesInTheSharedTemporaryFolderStopNothin
     const QString name = QStringLiteral("zarvo-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
     writeFile(shared.filePath(name + ".lock"), "not a lock of ours");
     writeFile(shared.filePath(name), "not our socket");
-    [[maybe_unused]] const int owned = ::chown(QFile::encodeName(shared.filePath(name + ".lock")).constData(), kNobody, kNobody);
+    [[maybe_unused]] const int owned =
+        ::chown(QFile::encodeName(shared.filePath(name + ".lock")).constData(), kNobody, kNobody);
 
     const ScopedEnvironment temporary("TMPDIR", shared.path().toUtf8());
     const ScopedEnvironment runtimeDirectory("XDG_RUNTIME_DIR", runtime.path().toUtf8());

@@ -35,21 +35,25 @@ using testsupport::gzipBomb;
 class WriteLog {
 public:
     explicit WriteLog(AIService& service) {
-        QObject::connect(&service, &AIService::responseTextChanged, [this, &service] { add("responseText=" + service.responseText()); });
-        QObject::connect(&service, &AIService::reasoningTextChanged, [this, &service] { add("reasoningText=" + service.reasoningText()); });
-        QObject::connect(&service, &AIService::isLoadingChanged, [this, &service] { add(QString("isLoading=") + (service.isLoading() ? "true" : "false")); });
-        QObject::connect(&service, &AIService::isReasoningChanged, [this, &service] { add(QString("isReasoning=") + (service.isReasoning() ? "true" : "false")); });
-        QObject::connect(&service, &AIService::errorMessageChanged, [this, &service] {
-            add("errorMessage=" + service.errorMessage().value_or("<absent>"));
+        QObject::connect(&service, &AIService::responseTextChanged,
+                         [this, &service] { add("responseText=" + service.responseText()); });
+        QObject::connect(&service, &AIService::reasoningTextChanged,
+                         [this, &service] { add("reasoningText=" + service.reasoningText()); });
+        QObject::connect(&service, &AIService::isLoadingChanged,
+                         [this, &service] { add(QString("isLoading=") + (service.isLoading() ? "true" : "false")); });
+        QObject::connect(&service, &AIService::isReasoningChanged, [this, &service] {
+            add(QString("isReasoning=") + (service.isReasoning() ? "true" : "false"));
         });
+        QObject::connect(&service, &AIService::errorMessageChanged,
+                         [this, &service] { add("errorMessage=" + service.errorMessage().value_or("<absent>")); });
     }
     void add(const QString& entry) { entries << entry; }
     QStringList entries;
 };
 
 // The writes of sendRequest itself: cancel, then the reset.
-const QStringList kStartWrites = {"isLoading=false", "isReasoning=false", "responseText=", "reasoningText=",
-                                  "errorMessage=<absent>", "isLoading=true", "isReasoning=false"};
+const QStringList kStartWrites = {"isLoading=false",       "isReasoning=false", "responseText=",    "reasoningText=",
+                                  "errorMessage=<absent>", "isLoading=true",    "isReasoning=false"};
 
 class AIServiceTest : public ::testing::Test {
 protected:
@@ -130,7 +134,8 @@ TEST(AIServiceEndpoint, RefusesWhatIsNoHttpUrl) {
     };
     for (const Case& c : cases) {
         auto url = AIService::endpointURL(c.base, "/chat/completions");
-        ASSERT_TRUE(std::holds_alternative<AIError>(url)) << c.base << " gave " << std::get<QUrl>(url).toString().toStdString();
+        ASSERT_TRUE(std::holds_alternative<AIError>(url))
+            << c.base << " gave " << std::get<QUrl>(url).toString().toStdString();
         EXPECT_EQ(std::get<AIError>(url).kind(), c.kind) << c.base;
     }
 }
@@ -192,12 +197,10 @@ TEST_F(AIServiceTest, ReadsTheEventStreamInOrder) {
                        .data(delta("content", "C"))
                        .done()
                        .data(delta("content", "after the end")));
-    EXPECT_EQ(run(), (QStringList{
-                         "isReasoning=true", "reasoningText=Think", "reasoningText=Thinking",
-                         "reasoningText=Thinking!", "isReasoning=false", "responseText=A",
-                         "reasoningText=Thinking!late", "isReasoning=false", "responseText=AB",
-                         "isReasoning=false", "responseText=ABC",
-                         "isReasoning=false", "isLoading=false"}));
+    EXPECT_EQ(run(), (QStringList{"isReasoning=true", "reasoningText=Think", "reasoningText=Thinking",
+                                  "reasoningText=Thinking!", "isReasoning=false", "responseText=A",
+                                  "reasoningText=Thinking!late", "isReasoning=false", "responseText=AB",
+                                  "isReasoning=false", "responseText=ABC", "isReasoning=false", "isLoading=false"}));
     EXPECT_FALSE(service.errorMessage());
 }
 
@@ -207,7 +210,8 @@ TEST_F(AIServiceTest, AnswerOnlyStreamEndingWithoutDoneNeverTurnsReasoningOn) {
 }
 
 TEST_F(AIServiceTest, ALastLineWithoutTerminatorStillCounts) {
-    server.enqueue(ScriptedResponse::eventStream().framing(ScriptedResponse::Framing::closeDelimited)
+    server.enqueue(ScriptedResponse::eventStream()
+                       .framing(ScriptedResponse::Framing::closeDelimited)
                        .send("data: " + delta("content", "tail")));
     EXPECT_EQ(run(), (QStringList{"responseText=tail", "isReasoning=false", "isLoading=false"}));
     EXPECT_FALSE(service.errorMessage());
@@ -244,7 +248,8 @@ TEST_F(AIServiceTest, ErrorStatusesShowTheBodyJoinedWithoutLineBreaks) {
         QString shown;
     };
     const Case cases[] = {
-        {401, "{\n  \"error\": {\"message\": \"bad key\"}\r\n}\n", "HTTP 401: {  \"error\": {\"message\": \"bad key\"}}"},
+        {401, "{\n  \"error\": {\"message\": \"bad key\"}\r\n}\n",
+         "HTTP 401: {  \"error\": {\"message\": \"bad key\"}}"},
         {500, "line one\n\nline two\r", "HTTP 500: line oneline two"},
         {404, "", "HTTP 404: "},
         {200 + 229, QString::fromUtf8("请求过多").toUtf8(), QString::fromUtf8("HTTP 429: 请求过多")},
@@ -265,7 +270,8 @@ TEST_F(AIServiceTest, ErrorBodiesAreReadUpToOneMebibyte) {
 }
 
 TEST_F(AIServiceTest, CancelMidStreamKeepsThePartialTextAndShowsNoError) {
-    server.enqueue(ScriptedResponse::eventStream().data(delta("content", "Hel")).hold().data(delta("content", "lo")).done());
+    server.enqueue(
+        ScriptedResponse::eventStream().data(delta("content", "Hel")).hold().data(delta("content", "lo")).done());
     service.sendRequest(settings, "", "text");
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.responseText() == "Hel"; }, kWaitMSecs));
     log.entries.clear();
@@ -282,7 +288,8 @@ TEST_F(AIServiceTest, CancelMidStreamKeepsThePartialTextAndShowsNoError) {
 }
 
 TEST_F(AIServiceTest, ASecondRequestMidStreamReplacesTheFirst) {
-    server.enqueue(ScriptedResponse::eventStream().data(delta("reasoning", "old")).hold().data(delta("content", "stale")).done());
+    server.enqueue(
+        ScriptedResponse::eventStream().data(delta("reasoning", "old")).hold().data(delta("content", "stale")).done());
     server.enqueue(ScriptedResponse::eventStream().data(delta("content", "new")).done());
     service.sendRequest(settings, "", "first");
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.reasoningText() == "old"; }, kWaitMSecs));
@@ -310,7 +317,8 @@ TEST_F(AIServiceTest, AConnectionLostMidStreamIsAnErrorAndKeepsTheText) {
     const QStringList writes = run();
     ASSERT_EQ(writes.size(), 4) << writes.join(" | ").toStdString();
     EXPECT_EQ(writes[0], "responseText=part");
-    EXPECT_TRUE(writes[1].startsWith("errorMessage=") && writes[1] != "errorMessage=<absent>") << writes[1].toStdString();
+    EXPECT_TRUE(writes[1].startsWith("errorMessage=") && writes[1] != "errorMessage=<absent>")
+        << writes[1].toStdString();
     EXPECT_EQ(writes.mid(2), (QStringList{"isLoading=false", "isReasoning=false"}));
     EXPECT_EQ(service.responseText(), "part");
     EXPECT_TRUE(service.keepsPartialAnswer());
@@ -338,7 +346,8 @@ private:
 
 TEST_F(AIServiceTest, AStalledStreamTimesOutKeepingItsTextWithoutAQtWarning) {
     AIService impatient(network, 300);
-    server.enqueue(ScriptedResponse::eventStream().data(delta("content", "Half")).hold().data(delta("content", "!")).done());
+    server.enqueue(
+        ScriptedResponse::eventStream().data(delta("content", "Half")).hold().data(delta("content", "!")).done());
     QtWarningRecorder warnings;
     impatient.sendRequest(settings, "", "text");
     ASSERT_TRUE(QTest::qWaitFor([&] { return impatient.errorMessage().has_value(); }, kWaitMSecs));
@@ -385,8 +394,8 @@ TEST_F(AIServiceTest, AStreamWithoutTextEndsAtItsCap) {
         QByteArray repeated;
     };
     const Case cases[] = {
-        {"events without content", "data: {\"choices\":[{\"delta\":{\"role\":\"assistant\"}}],\"pad\":\"" +
-                                       megabyte + "\"}\n"},
+        {"events without content",
+         "data: {\"choices\":[{\"delta\":{\"role\":\"assistant\"}}],\"pad\":\"" + megabyte + "\"}\n"},
         {"comments", ": " + megabyte + "\n"},
         {"empty lines", QByteArray(1024 * 1024, '\n')},
     };

@@ -59,8 +59,8 @@ TEST(Http, KeysWithControlCharactersAreNotSendable) {
 // network too, errors Qt derives from a status or the protocol are not.
 TEST(Http, TimeOutsAreDescribedInTheUsersLanguage) {
     EXPECT_EQ(timeoutDescription(), "The request timed out.");
-    QTranslator* chinese = platform::installQtTranslations(*QCoreApplication::instance(),
-                                                           QLocale(QLocale::Chinese, QLocale::China));
+    QTranslator* chinese =
+        platform::installQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Chinese, QLocale::China));
     ASSERT_NE(chinese, nullptr);
     EXPECT_EQ(timeoutDescription(), QString::fromUtf8("网络操作超时"));
     QCoreApplication::removeTranslator(chinese);
@@ -70,15 +70,15 @@ TEST(Http, TimeOutsAreDescribedInTheUsersLanguage) {
 
 TEST(Http, TransportErrorsAreTheNetworksOwn) {
     using E = QNetworkReply;
-    for (E::NetworkError error : {E::ConnectionRefusedError, E::RemoteHostClosedError, E::HostNotFoundError,
-                                  E::TimeoutError, E::OperationCanceledError, E::SslHandshakeFailedError,
-                                  E::UnknownNetworkError, E::ProxyConnectionRefusedError, E::ProxyTimeoutError,
-                                  E::UnknownProxyError}) {
+    for (E::NetworkError error :
+         {E::ConnectionRefusedError, E::RemoteHostClosedError, E::HostNotFoundError, E::TimeoutError,
+          E::OperationCanceledError, E::SslHandshakeFailedError, E::UnknownNetworkError, E::ProxyConnectionRefusedError,
+          E::ProxyTimeoutError, E::UnknownProxyError}) {
         EXPECT_TRUE(isTransportError(error)) << error;
     }
-    for (E::NetworkError error : {E::NoError, E::ContentAccessDenied, E::ContentNotFoundError,
-                                  E::AuthenticationRequiredError, E::InternalServerError,
-                                  E::ProtocolUnknownError, E::ProtocolFailure, E::UnknownContentError}) {
+    for (E::NetworkError error :
+         {E::NoError, E::ContentAccessDenied, E::ContentNotFoundError, E::AuthenticationRequiredError,
+          E::InternalServerError, E::ProtocolUnknownError, E::ProtocolFailure, E::UnknownContentError}) {
         EXPECT_FALSE(isTransportError(error)) << error;
     }
     EXPECT_TRUE(isTimeout(E::TimeoutError));

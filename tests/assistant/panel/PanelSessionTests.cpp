@@ -3,9 +3,9 @@
 #include "assistant/chat/AIService.h"
 #include "assistant/panel/ChatRequestSender.h"
 #include "assistant/settings/SettingsManager.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/platform/InMemoryDefaultsStore.h"
 #include "tests/support/platform/InMemoryKeychainStore.h"
-#include "tests/support/LoopbackHttpServer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -29,8 +29,7 @@ protected:
     }
 
     std::unique_ptr<PanelSession> makeSession(const QString& text = "selected") {
-        return std::make_unique<PanelSession>(QUuid::createUuid(), text,
-                                              std::make_unique<AIService>(network));
+        return std::make_unique<PanelSession>(QUuid::createUuid(), text, std::make_unique<AIService>(network));
     }
 
     LoopbackHttpServer server;

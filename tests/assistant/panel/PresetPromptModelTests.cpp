@@ -2,10 +2,10 @@
 
 #include "assistant/chat/AIService.h"
 #include "assistant/settings/SettingsManager.h"
-#include "tests/support/platform/InMemoryDefaultsStore.h"
-#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -55,9 +55,8 @@ protected:
         });
         QObject::connect(&model, &PresetPromptModel::faceChanged,
                          [this] { calls << (model.isShowingResponse() ? "face:response" : "face:list"); });
-        QObject::connect(&service, &AIService::isLoadingChanged, [this] {
-            calls << (service.isLoading() ? "loading" : "not loading");
-        });
+        QObject::connect(&service, &AIService::isLoadingChanged,
+                         [this] { calls << (service.isLoading() ? "loading" : "not loading"); });
     }
 
     bool waitForRequestEnd() {
@@ -97,8 +96,7 @@ TEST_F(PresetPromptModelTest, MarkerPromptSendsOneUserMessage) {
     server.enqueue(ScriptedResponse::eventStream().done());
     model.choosePrompt(settings.customPrompts().at(0));
     ASSERT_TRUE(waitForRequestEnd());
-    EXPECT_EQ(lastBody()["messages"],
-              Json::parse(R"([{"role":"user","content":"Before SELECTED and SELECTED"}])"));
+    EXPECT_EQ(lastBody()["messages"], Json::parse(R"([{"role":"user","content":"Before SELECTED and SELECTED"}])"));
 }
 
 TEST_F(PresetPromptModelTest, CustomInstructionIsSentWithTheSelectionAndKept) {

@@ -26,12 +26,11 @@ TEST(ResponseScrollCoordinator, HandScrollAgainstTheThresholds) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {following, 23.9, following}, {following, 24, browsing},     {following, 10, following},
-        {following, 0, following},    {following, -50, following},   {following, infinity, browsing},
-        {following, nan, browsing},   {following, -infinity, browsing},
-        {browsing, 8.1, browsing},    {browsing, 8, following},      {browsing, 0, following},
-        {browsing, 10, browsing},     {browsing, -3, following},     {browsing, infinity, browsing},
-        {browsing, nan, browsing},
+        {following, 23.9, following}, {following, 24, browsing},        {following, 10, following},
+        {following, 0, following},    {following, -50, following},      {following, infinity, browsing},
+        {following, nan, browsing},   {following, -infinity, browsing}, {browsing, 8.1, browsing},
+        {browsing, 8, following},     {browsing, 0, following},         {browsing, 10, browsing},
+        {browsing, -3, following},    {browsing, infinity, browsing},   {browsing, nan, browsing},
     };
     for (const Case& c : cases) {
         ResponseScrollCoordinator coordinator;

@@ -84,8 +84,7 @@ private:
 struct StoreFixture {
     std::shared_ptr<ManualContinuousClock> clock = std::make_shared<ManualContinuousClock>();
     std::shared_ptr<RecordingParser> parser = std::make_shared<RecordingParser>();
-    std::unique_ptr<MarkdownRenderStore> store =
-        std::make_unique<MarkdownRenderStore>(75ms, parser->parser(), clock);
+    std::unique_ptr<MarkdownRenderStore> store = std::make_unique<MarkdownRenderStore>(75ms, parser->parser(), clock);
     std::unique_ptr<QSignalSpy> published =
         std::make_unique<QSignalSpy>(store.get(), &MarkdownRenderStore::snapshotChanged);
 
@@ -163,8 +162,7 @@ TEST(MarkdownRenderStore, FinishPublishesAtOnceAndIsTheOnlyFinalRender) {
     f.store->finish("Later.");
     ASSERT_TRUE(f.waitForPublications(2));
     EXPECT_EQ(f.publication(1).source, "Later.");
-    EXPECT_EQ(f.parser->calls(),
-              (std::vector<RecordingParser::Call>{{"Done.", true}, {"Later.", true}}));
+    EXPECT_EQ(f.parser->calls(), (std::vector<RecordingParser::Call>{{"Done.", true}, {"Later.", true}}));
 }
 
 TEST(MarkdownRenderStore, OpenFenceIsPlainWhileStreamingAndMarkdownWhenFinal) {
@@ -252,9 +250,7 @@ TEST(MarkdownRenderStore, RealClockDebounces) {
 }
 
 /// The threads of this process now.
-qsizetype threadCount() {
-    return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-}
+qsizetype threadCount() { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
 
 /// The thread count once the process has started a thread: ThreadSanitizer's runtime adds a helper
 /// thread of its own with the first one, which must not count as the store's.

@@ -190,7 +190,7 @@ TEST(MarkdownBlockRenderer, QuoteIsABarBesideItsContent) {
     EXPECT_EQ(content.defaultTextColor, (ElementColor{142, 142, 147, 1.0}));
     ASSERT_EQ(content.children.size(), 2u);
     EXPECT_EQ(textOf(content.children[0]).color, (ElementColor{199, 199, 204, 1.0}));  // the paragraph's own
-    EXPECT_EQ(textOf(content.children[1]).color, std::nullopt);                         // the table takes the quote's
+    EXPECT_EQ(textOf(content.children[1]).color, std::nullopt);                        // the table takes the quote's
 }
 
 TEST(MarkdownBlockRenderer, TableIsShownAsReadableText) {
@@ -283,8 +283,7 @@ TEST(MarkdownInlineRenderer, StylesCombineAndLinksCarryThrough) {
                                       {"code", code, "https://a.test/x"},
                                       {" [图片: pic]", none, "https://a.test/x"}}));
     EXPECT_EQ(runsOf("~~gone~~ ![](p.png) a<br/>b"),
-              (std::vector<StyledRun>{{"gone", strikethrough, std::nullopt},
-                                      {" [图片] a<br/>b", none, std::nullopt}}));
+              (std::vector<StyledRun>{{"gone", strikethrough, std::nullopt}, {" [图片] a<br/>b", none, std::nullopt}}));
 }
 
 TEST(MarkdownInlineRenderer, OnlyWebAndMailLinksBecomeLinks) {
@@ -329,7 +328,8 @@ TEST(MarkdownBlockRenderer, DeepNestingEndsInPlainText) {
         {"quotes", quotes + "deep"},
         {"lists", lists + "deep"},
         {"emphasis", std::string(levels, '*') + "deep" + std::string(levels, '*')},
-        {"images", [&] {
+        {"images",
+         [&] {
              std::string s;
              for (int i = 0; i < levels; ++i) s += "![";
              s += "deep";

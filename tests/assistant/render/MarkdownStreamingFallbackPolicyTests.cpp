@@ -1,5 +1,5 @@
-#include "assistant/render/MarkdownStreamingFallbackPolicy.h"
 #include "assistant/render/MarkdownSourceLines.h"
+#include "assistant/render/MarkdownStreamingFallbackPolicy.h"
 
 #include <gtest/gtest.h>
 

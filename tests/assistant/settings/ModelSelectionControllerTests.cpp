@@ -1,12 +1,12 @@
 #include "assistant/settings/ModelSelectionController.h"
 
-#include "assistant/settings/SettingsManager.h"
 #include "assistant/network/NetworkSession.h"
-#include "tests/support/platform/InMemoryDefaultsStore.h"
-#include "tests/support/platform/InMemoryKeychainStore.h"
+#include "assistant/settings/SettingsManager.h"
 #include "tests/support/HeldModelListFetcher.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 
 #include <QTest>
 

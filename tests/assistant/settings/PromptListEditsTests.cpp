@@ -34,12 +34,8 @@ TEST(PromptListEdits, MovingTakesTheDraggedRowsInFrontOfTheTarget) {
         QStringList expected;
     };
     const Case cases[] = {
-        {{3}, 0, {"d", "a", "b", "c"}},
-        {{0}, 4, {"b", "c", "d", "a"}},
-        {{0}, 2, {"b", "a", "c", "d"}},
-        {{1}, 1, {"a", "b", "c", "d"}},
-        {{0, 2}, 4, {"b", "d", "a", "c"}},
-        {{3, 1}, 0, {"b", "d", "a", "c"}},
+        {{3}, 0, {"d", "a", "b", "c"}}, {{0}, 4, {"b", "c", "d", "a"}},    {{0}, 2, {"b", "a", "c", "d"}},
+        {{1}, 1, {"a", "b", "c", "d"}}, {{0, 2}, 4, {"b", "d", "a", "c"}}, {{3, 1}, 0, {"b", "d", "a", "c"}},
         {{9}, 0, {"a", "b", "c", "d"}},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,9 @@
 #include "assistant/settings/SettingsManager.h"
 
 #include "assistant/settings/KeychainHelper.h"
+#include "platform/JsonFileDefaultsStore.h"
 #include "tests/support/platform/InMemoryDefaultsStore.h"
 #include "tests/support/platform/InMemoryKeychainStore.h"
-#include "platform/JsonFileDefaultsStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -125,8 +125,9 @@ TEST_F(SettingsManagerTest, ASavedPromptListReadsBackEqualWithUpperCaseIds) {
         EXPECT_EQ(element.size(), 4u);
         for (const char* key : {"id", "icon", "title", "systemPrompt"}) EXPECT_TRUE(element[key].is_string()) << key;
         const QString id = QString::fromStdString(element["id"].get<std::string>());
-        EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
-                        .match(id).hasMatch()) << id.toStdString();
+        EXPECT_TRUE(
+            QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(id).hasMatch())
+            << id.toStdString();
     }
     EXPECT_TRUE(stored.startsWith(R"([{"id":")")) << "compact, keys in field order";
     EXPECT_EQ(SettingsManager(defaults, keychain).customPrompts(), prompts);
@@ -180,14 +181,18 @@ TEST_F(SettingsManagerTest, EveryAssignmentNotifiesThenStoresEvenWhenUnchanged) 
     SettingsManager settings(defaults, keychain);
     QStringList seen;
     auto watch = [&](auto signal, QString name, auto storedNow) {
-        QObject::connect(&settings, signal, [&seen, name, storedNow] { seen << name + (storedNow() ? ":stored" : ":unstored"); });
+        QObject::connect(&settings, signal,
+                         [&seen, name, storedNow] { seen << name + (storedNow() ? ":stored" : ":unstored"); });
     };
     watch(&SettingsManager::apiBaseURLChanged, "apiBaseURL", [&] { return defaults.string("apiBaseURL").has_value(); });
     watch(&SettingsManager::modelNameChanged, "modelName", [&] { return defaults.string("modelName").has_value(); });
     watch(&SettingsManager::apiKeyChanged, "apiKey", [&] { return keychain.itemCount() > 0; });
-    watch(&SettingsManager::customPromptsChanged, "customPrompts", [&] { return defaults.data("customPrompts").has_value(); });
-    watch(&SettingsManager::enableReasoningChanged, "enableReasoning", [&] { return defaults.boolean("enableReasoning").has_value(); });
-    watch(&SettingsManager::favoriteModelsChanged, "favoriteModels", [&] { return defaults.stringList("favoriteModels").has_value(); });
+    watch(&SettingsManager::customPromptsChanged, "customPrompts",
+          [&] { return defaults.data("customPrompts").has_value(); });
+    watch(&SettingsManager::enableReasoningChanged, "enableReasoning",
+          [&] { return defaults.boolean("enableReasoning").has_value(); });
+    watch(&SettingsManager::favoriteModelsChanged, "favoriteModels",
+          [&] { return defaults.stringList("favoriteModels").has_value(); });
 
     settings.setApiBaseURL(settings.apiBaseURL());
     settings.setModelName("gpt-4o");
@@ -412,7 +417,8 @@ protected:
 };
 
 TEST_F(SettingsManagerFileTest, AnUnreadableFileIsKeptAsideSaidOnceAndTheKeyGoesNowhere) {
-    const QByteArray torn = R"({"apiBaseURL":"https://llm.example.org/v1","modelName":"claude","favoriteModels":["a","b)";
+    const QByteArray torn =
+        R"({"apiBaseURL":"https://llm.example.org/v1","modelName":"claude","favoriteModels":["a","b)";
     write(torn);
     keychain.insert(kService, "apiKey", "sk-for-example-org");
     platform::JsonFileDefaultsStore store(path);
@@ -435,7 +441,8 @@ TEST_F(SettingsManagerFileTest, AnUnreadableFileIsKeptAsideSaidOnceAndTheKeyGoes
     platform::JsonFileDefaultsStore reloaded(path);
     SettingsManager again(reloaded, keychain);
     EXPECT_EQ(again.modelName(), "gpt-4o-mini");
-    EXPECT_EQ(again.apiBaseURL(), SettingsManager::kDefaultBaseURL) << "a readable file without a base URL: the default";
+    EXPECT_EQ(again.apiBaseURL(), SettingsManager::kDefaultBaseURL)
+        << "a readable file without a base URL: the default";
     EXPECT_TRUE(again.problemMessages().isEmpty());
     EXPECT_EQ(contents(dir.filePath("zarvo/" + kept[0])), torn) << "the kept file is never written over";
     EXPECT_FALSE(contents(path).contains("sk-")) << "the key never goes to the settings file";

@@ -12,7 +12,8 @@ TEST(AccessibilityPermission, UntrustedPrintsTheWarningOnceWithoutPrefixTrustedP
         bool trusted;
         std::string printed;
     };
-    for (const Case& c : {Case{false, "Accessibility permission not granted. System prompt shown.\n"}, Case{true, ""}}) {
+    for (const Case& c :
+         {Case{false, "Accessibility permission not granted. System prompt shown.\n"}, Case{true, ""}}) {
         platform::InMemoryAccessibilityCheck check(c.trusted);
         testing::internal::CaptureStdout();
         checkAccessibilityPermission(check);

@@ -65,8 +65,9 @@ TEST_F(GlobalHotkeyManagerTest, RefusedRegistrationIsLoggedAndLeavesTheHandlerIn
     const QStringList lines = printedLines([&] { manager->start(); });
 
     // The failure line, and why: another program holds the key.
-    EXPECT_EQ(lines, (QStringList{"[zarvo] Event handler installed successfully",
-                                  "[zarvo] RegisterEventHotKey failed: 10 (Super+E is already taken by another program)"}));
+    EXPECT_EQ(lines,
+              (QStringList{"[zarvo] Event handler installed successfully",
+                           "[zarvo] RegisterEventHotKey failed: 10 (Super+E is already taken by another program)"}));
     EXPECT_EQ(service.handlerCount(), 1);
     EXPECT_TRUE(service.registrations().isEmpty());
     ASSERT_TRUE(manager->failure());

@@ -99,8 +99,8 @@ bool DesktopSession::startSystemTray() {
     XChangeWindowAttributes(display, trayWindow_, CWOverrideRedirect, &attributes);
     XMapRaised(display, trayWindow_);
     const long orientation = 0;  // horizontal
-    XChangeProperty(display, trayWindow_, XInternAtom(display, "_NET_SYSTEM_TRAY_ORIENTATION", False), XA_CARDINAL,
-                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&orientation), 1);
+    XChangeProperty(display, trayWindow_, XInternAtom(display, "_NET_SYSTEM_TRAY_ORIENTATION", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&orientation), 1);
 
     const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
     const Atom selection = XInternAtom(display, name.constData(), False);
@@ -204,8 +204,8 @@ QStringList DesktopSession::netWmState(unsigned long window) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
-                           &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
         data) {
         const auto* atoms = reinterpret_cast<const Atom*>(data);
         for (unsigned long i = 0; i < count; ++i) {

@@ -85,7 +85,8 @@ void ForeignX11Client::serve() {
                             reinterpret_cast<const unsigned char*>(atoms.constData()), int(atoms.size()));
         } else {
             if (conduct_.hangs) continue;
-            if (conduct_.answerDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(conduct_.answerDelayMs));
+            if (conduct_.answerDelayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(conduct_.answerDelayMs));
             reply.property = None;
             for (const auto& [name, data] : targets_) {
                 if (XInternAtom(display_, name.constData(), False) != request.target) continue;
@@ -161,8 +162,8 @@ int ForeignX11Client::grabKey(KeySym keysym, unsigned modifiers) {
     XSync(display_, False);
     lastError = 0;
     auto previous = XSetErrorHandler(&recordError);
-    XGrabKey(display_, XKeysymToKeycode(display_, keysym), modifiers, DefaultRootWindow(display_), False,
-             GrabModeAsync, GrabModeAsync);
+    XGrabKey(display_, XKeysymToKeycode(display_, keysym), modifiers, DefaultRootWindow(display_), False, GrabModeAsync,
+             GrabModeAsync);
     XSync(display_, False);
     XSetErrorHandler(previous);
     return lastError;
@@ -172,10 +173,9 @@ Window ForeignX11Client::createWindow(const QRect& rect) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;  // placed where asked, with or without a window manager
     attributes.event_mask = StructureNotifyMask;
-    const Window window =
-        XCreateWindow(display_, DefaultRootWindow(display_), rect.x(), rect.y(), unsigned(rect.width()),
-                      unsigned(rect.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
-                      CWOverrideRedirect | CWEventMask, &attributes);
+    const Window window = XCreateWindow(display_, DefaultRootWindow(display_), rect.x(), rect.y(),
+                                        unsigned(rect.width()), unsigned(rect.height()), 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
     XMapRaised(display_, window);
     XEvent event;
     waitForEvent(display_, MapNotify, event, 5000);
@@ -220,7 +220,8 @@ std::optional<SelectionRead> readOnOwnConnection(const char* selectionName, cons
     const Atom selection = XInternAtom(display, selectionName, False);
     std::optional<SelectionRead> result;
     Atom type = None;
-    if (std::optional<QByteArray> targets = convert(display, window, selection, XInternAtom(display, "TARGETS", False), &type)) {
+    if (std::optional<QByteArray> targets =
+            convert(display, window, selection, XInternAtom(display, "TARGETS", False), &type)) {
         result.emplace();
         const auto* atoms = reinterpret_cast<const long*>(targets->constData());
         for (qsizetype i = 0; i < targets->size() / qsizetype(sizeof(long)); ++i) {
@@ -231,7 +232,8 @@ std::optional<SelectionRead> readOnOwnConnection(const char* selectionName, cons
             }
         }
         for (const QByteArray& target : wanted) {
-            if (auto data = convert(display, window, selection, XInternAtom(display, target.constData(), False), nullptr)) {
+            if (auto data =
+                    convert(display, window, selection, XInternAtom(display, target.constData(), False), nullptr)) {
                 result->data.insert(target, *data);
             }
         }
@@ -245,7 +247,8 @@ std::optional<SelectionRead> readOnOwnConnection(const char* selectionName, cons
 
 std::optional<SelectionRead> readSelection(const char* selection, const QList<QByteArray>& wanted) {
     auto reading = std::async(std::launch::async, readOnOwnConnection, selection, wanted);
-    (void)QTest::qWaitFor([&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000);
+    (void)QTest::qWaitFor([&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                          20000);
     return reading.get();
 }
 

@@ -86,7 +86,8 @@ TEST_F(GlobalHotkeyX11Test, WorksWhateverTheCapsLockAndNumLockStates) {
         for (KeySym lock : lockKeys) driver.tap(lock);  // lock on
         const int before = calls;
         pressSuperE();
-        EXPECT_TRUE(waitUntil([&] { return calls == before + 1; })) << "locks " << lockKeys.size() << " " << lockKeys[0];
+        EXPECT_TRUE(waitUntil([&] { return calls == before + 1; }))
+            << "locks " << lockKeys.size() << " " << lockKeys[0];
         for (KeySym lock : lockKeys) driver.tap(lock);  // lock off again
     }
 }
@@ -136,8 +137,9 @@ TEST_F(GlobalHotkeyX11Test, KeyHeldByAnotherProgramIsARegistrationFailure) {
     int calls = 0;
     QStringList printed;
     auto manager = startedManager(calls, &printed);
-    EXPECT_EQ(printed, (QStringList{"[zarvo] Event handler installed successfully",
-                                    "[zarvo] RegisterEventHotKey failed: 10 (Super+E is already taken by another program)"}));
+    EXPECT_EQ(printed,
+              (QStringList{"[zarvo] Event handler installed successfully",
+                           "[zarvo] RegisterEventHotKey failed: 10 (Super+E is already taken by another program)"}));
     ASSERT_TRUE(manager->failure());
     EXPECT_EQ(manager->failure()->cause, platform::HotkeyFailure::takenByAnotherProgram);
     // None of the lock variants is left grabbed by us: the other program can take them all.

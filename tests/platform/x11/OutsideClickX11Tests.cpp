@@ -82,7 +82,8 @@ TEST_F(OutsideClickX11Test, LeftAndRightButtonsCountOthersDoNot) {
         driver.click(at.x(), at.y(), c.button);
         driver.click(at.x(), at.y(), Button2);  // the wheel is not witnessed: the middle button follows
         ASSERT_TRUE(waitUntil([&] { return witnessed > witnessedBefore; })) << "button " << c.button;
-        ASSERT_TRUE(waitUntil([&] { return witnessed == witnessedBefore + (c.button == Button4 || c.button == Button5 ? 1 : 2); }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return witnessed == witnessedBefore + (c.button == Button4 || c.button == Button5 ? 1 : 2); }));
         EXPECT_EQ(outside - outsideBefore, c.counts) << "button " << c.button;
     }
 }

@@ -6,9 +6,9 @@
 #include "assistant/app/SingleInstance.h"
 #include "assistant/settings/KeychainHelper.h"
 #include "assistant/settings/SettingsManager.h"
-#include "tests/support/app/TestProbe.h"
 #include "platform/JsonFileDefaultsStore.h"
 #include "platform/SecretServiceKeychainStore.h"
+#include "tests/support/app/TestProbe.h"
 #include "tests/support/platform/InMemoryKeychainStore.h"
 
 #include <QApplication>
@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
                                             ? static_cast<platform::KeychainStore&>(secretService)
                                             : inMemory;
     std::unique_ptr<app::TestProbe> probe;
-    if (const qsizetype flag = arguments.indexOf(QStringLiteral("--test-run")); flag >= 0 && flag + 1 < arguments.size()) {
+    if (const qsizetype flag = arguments.indexOf(QStringLiteral("--test-run"));
+        flag >= 0 && flag + 1 < arguments.size()) {
         probe = std::make_unique<app::TestProbe>(arguments.at(flag + 1));
     }
 

@@ -25,7 +25,8 @@ void collectTexts(QWidget* widget, QStringList& texts) {
         }
     } else {
         const QVariant property = widget->property("text");
-        if (property.typeId() == QMetaType::QString && !property.toString().isEmpty()) texts.append(property.toString());
+        if (property.typeId() == QMetaType::QString && !property.toString().isEmpty())
+            texts.append(property.toString());
     }
     for (QObject* child : widget->children()) {
         if (auto* childWidget = qobject_cast<QWidget*>(child); childWidget && !childWidget->isWindow()) {

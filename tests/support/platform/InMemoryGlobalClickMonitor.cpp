@@ -23,7 +23,8 @@ void InMemoryGlobalClickMonitor::click(Qt::MouseButton button) {
     }
     // A handler may remove monitors, its own included.
     for (Token token : tokens) {
-        auto found = std::find_if(monitors_.cbegin(), monitors_.cend(), [token](const Monitor& m) { return m.token == token; });
+        auto found =
+            std::find_if(monitors_.cbegin(), monitors_.cend(), [token](const Monitor& m) { return m.token == token; });
         if (found == monitors_.cend()) continue;
         auto handler = found->handler;
         handler();

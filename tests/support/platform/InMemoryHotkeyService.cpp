@@ -45,8 +45,6 @@ HotkeyFailure InMemoryHotkeyService::failureOf(HotkeyStatus status) const {
     return status == kTakenStatus ? HotkeyFailure::takenByAnotherProgram : HotkeyFailure::other;
 }
 
-QString InMemoryHotkeyService::keyName(QKeyCombination key) const {
-    return hotkeyName(key, QStringLiteral("Super"));
-}
+QString InMemoryHotkeyService::keyName(QKeyCombination key) const { return hotkeyName(key, QStringLiteral("Super")); }
 
 }  // namespace platform

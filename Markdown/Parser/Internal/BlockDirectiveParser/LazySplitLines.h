@@ -26,8 +26,7 @@ public:
 
         Iterator() = default;
         /// The lines of `input`, numbered from `firstLineNumber` (none: without numbers).
-        Iterator(std::string_view input, std::optional<SourceURL> source,
-                 std::optional<int64_t> firstLineNumber = 1);
+        Iterator(std::string_view input, std::optional<SourceURL> source, std::optional<int64_t> firstLineNumber = 1);
 
         TrimmedLine operator*() const {
             return TrimmedLine(input_.substr(lineStart_, lineEnd_ - lineStart_), lineNumber_, source_);

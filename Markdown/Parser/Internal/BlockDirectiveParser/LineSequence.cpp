@@ -22,8 +22,8 @@ void LineSequence::push_back(const TrimmedLine& line) {
 
 LineSequence::Iterator::Iterator(const LineSequence& sequence) : sequence_(&sequence) {
     if (sequence.followingCount_ > 0) {
-        following_ = LazySplitLines::Iterator(sequence.following_, sequence.followingSource_,
-                                              sequence.followingLineNumber_);
+        following_ =
+            LazySplitLines::Iterator(sequence.following_, sequence.followingSource_, sequence.followingLineNumber_);
     }
 }
 

@@ -61,8 +61,8 @@ RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTr
         }
         previousNumber = number;
         inPlace = inPlace && start == 0 &&
-                  (lineCount == 0 || (text.data() == previous.data() + previous.size() + 1 &&
-                                      previous.data()[previous.size()] == '\n'));
+                  (lineCount == 0 ||
+                   (text.data() == previous.data() + previous.size() + 1 && previous.data()[previous.size()] == '\n'));
         previous = text;
         ++lineCount;
     }
@@ -70,9 +70,9 @@ RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTr
     std::string joined;
     std::string_view runText;
     if (inPlace) {
-        runText = std::string_view(first.untrimmedText().data(),
-                                   static_cast<std::size_t>(previous.data() + previous.size() -
-                                                            first.untrimmedText().data()));
+        runText = std::string_view(
+            first.untrimmedText().data(),
+            static_cast<std::size_t>(previous.data() + previous.size() - first.untrimmedText().data()));
     } else {
         bool firstLine = true;
         for (const TrimmedLine& line : lines) {
@@ -186,8 +186,7 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
             frame.nextChild = child.nextSibling;
             switch (child.kind) {
                 case Kind::lineRun:
-                    appendLineRunBlocks(child.lines, child.indentationAdjustment(&container), ranges, parser,
-                                        finished);
+                    appendLineRunBlocks(child.lines, child.indentationAdjustment(&container), ranges, parser, finished);
                     break;
                 case Kind::doxygenCommand: {
                     const PendingDoxygenCommand& command = *child.command();
@@ -195,8 +194,8 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
                     ranges.widen(range);
                     const std::size_t first = finished.size();
                     appendLineRunBlocks(child.lines, child.indentationAdjustment(nullptr), ranges, parser, finished);
-                    RawMarkupRef node = RawMarkup::createMoving(commandData(command), range,
-                                                                std::span(finished).subspan(first));
+                    RawMarkupRef node =
+                        RawMarkup::createMoving(commandData(command), range, std::span(finished).subspan(first));
                     finished.resize(first);
                     finished.push_back(std::move(node));
                     break;
@@ -213,10 +212,10 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
         if (const PendingBlockDirective* directive = container.directive()) {
             const SourceRange range(directive->atLocation, directive->endLocation);
             ranges.widen(range);
-            node = RawMarkup::createMoving(RawMarkupData::BlockDirective{std::string(directive->name),
-                                                                         directive->nameLocation,
-                                                                         argumentText(directive->argumentsText)},
-                                           range, children);
+            node = RawMarkup::createMoving(
+                RawMarkupData::BlockDirective{std::string(directive->name), directive->nameLocation,
+                                              argumentText(directive->argumentsText)},
+                range, children);
         } else {
             node = RawMarkup::createMoving(RawMarkupData::withoutPayload(MarkupKind::document), ranges.totalRange,
                                            children);

@@ -41,7 +41,8 @@ void ParseContainerStack::closeTop() {
         fatalError("Doxygen commands cannot have children");
     }
     tree_.appendChild(stack_.back(), closed);
-    if (PendingBlockDirective* directive = tree_.containers[closed].directive(); directive && directive->textAfterHeader) {
+    if (PendingBlockDirective* directive = tree_.containers[closed].directive();
+        directive && directive->textAfterHeader) {
         // No block followed the header: its text comes after the directive.
         ParseContainer run = ParseContainer::lineRun(std::move(*directive->textAfterHeader), false);
         directive->textAfterHeader.reset();

@@ -34,8 +34,7 @@ int64_t RangeAdjuster::adjustedColumn(int64_t line, int64_t column) const {
 }
 
 SourceLocation RangeAdjuster::adjusted(const SourceLocation& location) const {
-    return SourceLocation(adjustedLine(location.line), adjustedColumn(location.line, location.column),
-                          location.source);
+    return SourceLocation(adjustedLine(location.line), adjustedColumn(location.line, location.column), location.source);
 }
 
 bool RangeAdjuster::adjustInPlace(RawMarkup& node, RawMarkup::CompactRange& range) {

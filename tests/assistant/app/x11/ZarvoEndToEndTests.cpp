@@ -48,7 +48,8 @@ using testsupport::ScriptedResponse;
 using Json = nlohmann::json;
 
 const QString kSelection = QString::fromUtf8("量子纠缠 entanglement");
-const QString kFirstPromptText = QString::fromUtf8("请清晰简洁地解释以下内容。如果是词语或短语，请给出定义和用法。\n\n");
+const QString kFirstPromptText =
+    QString::fromUtf8("请清晰简洁地解释以下内容。如果是词语或短语，请给出定义和用法。\n\n");
 const QByteArray kApiKey = "sk-end-to-end";
 
 using testsupport::delta;
@@ -91,8 +92,7 @@ protected:
     /// Starts the program with kApiKey in an in-memory keyring, or, given `keyring`, with the key
     /// in that Secret Service, as the shipped program keeps it.
     void startProgram(const testsupport::SecretServiceSession* keyring = nullptr) {
-        QProcessEnvironment environment =
-            keyring ? keyring->environment() : QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = keyring ? keyring->environment() : QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_CONFIG_HOME", config.path());
         environment.insert("XDG_RUNTIME_DIR", runtime.path());  // as a desktop session has
         environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -148,13 +148,15 @@ protected:
         if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return shown;
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes attributes;
-            if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+            if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
             Atom type = 0;
             int format = 0;
             unsigned long items = 0, remaining = 0;
             unsigned char* data = nullptr;
             if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                   &remaining, &data) == Success && data) {
+                                   &remaining, &data) == Success &&
+                data) {
                 const unsigned long pid = items == 1 ? *reinterpret_cast<unsigned long*>(data) : 0;
                 XFree(data);
                 if (pid == static_cast<unsigned long>(zarvo.processId())) {
@@ -232,7 +234,7 @@ TEST_F(ZarvoEndToEndTest, SelectionToStreamedAnswerToOutsideClick) {
 
     const QRect answerPanel = programWindows().front().geometry;
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, answerPanel.x(), answerPanel.y(),
-                                                                       answerPanel.width(), answerPanel.height());
+                                                                      answerPanel.width(), answerPanel.height());
     ASSERT_TRUE(QDir().mkpath(ZARVO_TEST_ARTIFACTS_DIR));
     EXPECT_TRUE(shot.save(QString(ZARVO_TEST_ARTIFACTS_DIR) + "/panel-with-answer.png"));
 
@@ -248,7 +250,8 @@ TEST_F(ZarvoEndToEndTest, SelectionToStreamedAnswerToOutsideClick) {
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0], "[zarvo] Event handler installed successfully");
     EXPECT_EQ(lines[1], QString::fromUtf8("[zarvo] Hotkey ⌘E registered successfully"));
-    EXPECT_TRUE(lines.contains("[zarvo] Chat request: reasoning=false, model=vendor/e2e-model")) << stdout_.toStdString();
+    EXPECT_TRUE(lines.contains("[zarvo] Chat request: reasoning=false, model=vendor/e2e-model"))
+        << stdout_.toStdString();
     EXPECT_FALSE(stdout_.contains("Accessibility permission not granted"));
     EXPECT_FALSE(stdout_.contains(QString::fromLatin1(kApiKey)) || stderr_.contains(QString::fromLatin1(kApiKey)));
     EXPECT_EQ(stderr_, "") << "no warning in normal use";
@@ -266,7 +269,9 @@ TEST_F(ZarvoEndToEndTest, ASecondStartOpensTheRunningProgramsSettingsAndChangesN
         return false;
     };
     ASSERT_FALSE(settingsWindowShown());
-    const auto listing = [&] { return QDir(config.filePath("zarvo")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); };
+    const auto listing = [&] {
+        return QDir(config.filePath("zarvo")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    };
     const QStringList filesBefore = listing();
     QFile settingsFile(config.filePath("zarvo/settings.json"));
     ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
@@ -302,8 +307,10 @@ TEST_F(ZarvoEndToEndTest, HotkeyTheDesktopHoldsIsToldOnceThroughTheTray) {
 
     // The log keeps its line and says why.
     ASSERT_TRUE(waitUntil([&] {
-        return output().contains("[zarvo] RegisterEventHotKey failed: 10 (Super+E is already taken by another program)");
-    })) << stdout_.toStdString() << stderr_.toStdString();
+        return output().contains(
+            "[zarvo] RegisterEventHotKey failed: 10 (Super+E is already taken by another program)");
+    })) << stdout_.toStdString()
+        << stderr_.toStdString();
 
     // The icon sits in the tray under the program's name, and a balloon from it names the key and
     // the cause.
@@ -649,6 +656,5 @@ TEST_F(ZarvoOnADesktopTest, ANewPanelAskedForOverAnAnswerOpensAtThePointerAboveI
     EXPECT_EQ(inputFocus(), second.id);
     EXPECT_TRUE(isMapped(first.id));
 }
-
 
 }  // namespace

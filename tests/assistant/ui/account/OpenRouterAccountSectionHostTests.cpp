@@ -6,17 +6,17 @@
 #include "assistant/ui/settings/GeneralSettingsTab.h"
 #include "assistant/ui/settings/SettingsView.h"
 #include "assistant/ui/settings/SettingsWindow.h"
-#include "tests/support/platform/InMemoryDefaultsStore.h"
-#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/HeldModelListFetcher.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
-#include <QVBoxLayout>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ protected:
     OpenRouterAccountSectionHostTest() : settings(defaults, keychain) {
         network.setProxy(QNetworkProxy::NoProxy);
         server.route("/api/v1/key", ScriptedResponse::withStatus(200, R"({"data":{}})"));
-        server.route("/api/v1/credits", ScriptedResponse::withStatus(200, R"({"data":{"total_credits":20,"total_usage":2.5}})"));
+        server.route("/api/v1/credits",
+                     ScriptedResponse::withStatus(200, R"({"data":{"total_credits":20,"total_usage":2.5}})"));
         serviceBase = server.baseUrl() + "/api/v1";
     }
 
@@ -54,7 +55,8 @@ protected:
     QStringList keyChecks() const {
         QStringList keys;
         for (const testsupport::RecordedRequest& request : server.requests()) {
-            if (request.path() == "/api/v1/key") keys << QString::fromUtf8(request.header("Authorization").value_or(""));
+            if (request.path() == "/api/v1/key")
+                keys << QString::fromUtf8(request.header("Authorization").value_or(""));
         }
         return keys;
     }
@@ -117,7 +119,8 @@ TEST_F(OpenRouterAccountSectionHostTest, OpeningWithAKeyRefreshesOnceAfterThePau
     EXPECT_EQ(server.requestCount(), 0) << "nothing runs before the section appears";
 
     window.show();
-    EXPECT_EQ(host->viewModel().state(), assistant::OpenRouterAccountState::initial()) << "the refresh waits for the pause";
+    EXPECT_EQ(host->viewModel().state(), assistant::OpenRouterAccountState::initial())
+        << "the refresh waits for the pause";
     ASSERT_TRUE(waitUntilConnected());
     QTest::qWait(kQuietMSecs);
     EXPECT_EQ(keyChecks(), QStringList{"Bearer sk-1"});

@@ -40,7 +40,9 @@ const QLabel* labelWithText(const QWidget& section, const QString& text) {
 
 QColor foreground(const QLabel& label) { return label.palette().color(QPalette::WindowText); }
 
-BalanceSnapshot balance(const char* amount, double updatedAt) { return {*Decimal::fromString(amount), Timestamp{updatedAt}, "s"}; }
+BalanceSnapshot balance(const char* amount, double updatedAt) {
+    return {*Decimal::fromString(amount), Timestamp{updatedAt}, "s"};
+}
 
 TEST(OpenRouterAccountSection, DrawsEachStateAsItsTextsAndSymbols) {
     const QString failure = QString::fromUtf8("连接 OpenRouter 超时。");
@@ -53,31 +55,51 @@ TEST(OpenRouterAccountSection, DrawsEachStateAsItsTextsAndSymbols) {
         QStringList expected;
     };
     const Case cases[] = {
-        {"no key, whatever the state", {connected, balance("5", 0), true, failure}, true, 0,
+        {"no key, whatever the state",
+         {connected, balance("5", 0), true, failure},
+         true,
+         0,
          {"[key]", "请先配置 API Key"}},
         {"idle", OpenRouterAccountState::initial(), false, 0, {"[circle]", "等待连接"}},
-        {"loading", {OpenRouterConnectionState::loading(), std::nullopt, false, std::nullopt}, false, 0,
+        {"loading",
+         {OpenRouterConnectionState::loading(), std::nullopt, false, std::nullopt},
+         false,
+         0,
          {"正在连接 OpenRouter…"}},
-        {"connected", {connected, balance("17.5", 1000), false, std::nullopt}, false, 1120,
+        {"connected",
+         {connected, balance("17.5", 1000), false, std::nullopt},
+         false,
+         1120,
          {"[checkmark.circle.fill]", "OpenRouter 已连接", "可用余额", "$17.50", "更新于", "2 分钟前"}},
-        {"connected, balance failed, stale", {connected, balance("3.256", 0), true, failure}, false, 86400 * 1.5,
+        {"connected, balance failed, stale",
+         {connected, balance("3.256", 0), true, failure},
+         false,
+         86400 * 1.5,
          {"[checkmark.circle.fill]", "OpenRouter 已连接", "可用余额", "$3.26", "旧数据", "1 天前", failure}},
-        {"connected, balance failed, nothing cached", {connected, std::nullopt, false, failure}, false, 0,
+        {"connected, balance failed, nothing cached",
+         {connected, std::nullopt, false, failure},
+         false,
+         0,
          {"[checkmark.circle.fill]", "OpenRouter 已连接", failure}},
-        {"key check failed, stale", {OpenRouterConnectionState::disconnected(failure), balance("-1", 1119), true, failure}, false, 1120,
+        {"key check failed, stale",
+         {OpenRouterConnectionState::disconnected(failure), balance("-1", 1119), true, failure},
+         false,
+         1120,
          {"[xmark.circle.fill]", "OpenRouter 连接失败", failure, "可用余额", "$-1.00", "旧数据", "刚刚"}},
     };
     for (const Case& c : cases) {
         OpenRouterAccountSection section(c.state, c.apiKeyIsEmpty, Timestamp{c.now});
         EXPECT_EQ(shown(section), c.expected) << c.name;
-        EXPECT_EQ(section.findChildren<QProgressBar*>().size(), c.state.connection == OpenRouterConnectionState::loading() ? 1 : 0)
+        EXPECT_EQ(section.findChildren<QProgressBar*>().size(),
+                  c.state.connection == OpenRouterConnectionState::loading() ? 1 : 0)
             << c.name;
     }
 }
 
 TEST(OpenRouterAccountSection, ColoursAndCopyableMessages) {
     const QString failure = "HTTP 500";
-    OpenRouterAccountSection section({OpenRouterConnectionState::connected(), balance("1", 0), true, failure}, false, Timestamp{0});
+    OpenRouterAccountSection section({OpenRouterConnectionState::connected(), balance("1", 0), true, failure}, false,
+                                     Timestamp{0});
     const QLabel* message = labelWithText(section, failure);
     ASSERT_TRUE(message);
     EXPECT_EQ(foreground(*message), QColor(255, 59, 48));
@@ -88,7 +110,8 @@ TEST(OpenRouterAccountSection, ColoursAndCopyableMessages) {
     EXPECT_EQ(foreground(*labelWithText(section, "OpenRouter 已连接")), QColor(52, 199, 89));
 
     // Markup in a message is shown as it is.
-    section.setContent({OpenRouterConnectionState::disconnected("<b>x</b>"), std::nullopt, false, "<b>x</b>"}, false, Timestamp{0});
+    section.setContent({OpenRouterConnectionState::disconnected("<b>x</b>"), std::nullopt, false, "<b>x</b>"}, false,
+                       Timestamp{0});
     const QLabel* disconnected = labelWithText(section, "<b>x</b>");
     ASSERT_TRUE(disconnected);
     EXPECT_EQ(disconnected->textFormat(), Qt::PlainText);

@@ -31,11 +31,11 @@ class FloatingPanelControllerTest : public ::testing::Test {
 protected:
     std::shared_ptr<FloatingPanelController> makeController() {
         auto session = std::make_unique<assistant::PanelSession>(
-            QUuid::createUuid(), "selected",
-            std::make_unique<assistant::AIService>(environment.network));
+            QUuid::createUuid(), "selected", std::make_unique<assistant::AIService>(environment.network));
         return std::make_shared<FloatingPanelController>(
-            std::move(session), assistant::PanelPreferencesStore(environment.defaults), assistant::PanelGeometryService{},
-            environment.screens, environment.settings, [this](const QUuid& id) { closed.append(id); });
+            std::move(session), assistant::PanelPreferencesStore(environment.defaults),
+            assistant::PanelGeometryService{}, environment.screens, environment.settings,
+            [this](const QUuid& id) { closed.append(id); });
     }
 
     /// A shown controller whose panel's top-left corner is at (x, top) in global y-up points.
@@ -126,8 +126,9 @@ TEST_F(FloatingPanelControllerTest, PhaseChangesGrowAndShrinkThePanelInAFifthOfA
     EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const QRect& frame) {
         return frame.width() > list.width() && frame.width() < answer.width();
     })) << "sizes on the way";
-    EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [&](const QRect& frame) { return frame.top() == list.top(); }))
-        << "the top edge stays";
+    EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [&](const QRect& frame) {
+        return frame.top() == list.top();
+    })) << "the top edge stays";
     EXPECT_EQ(panel.minimumSize(), QSize(380, 360)) << "the limits hold once it ends";
 
     controller->session().setPhase(PanelPhase::promptList);
@@ -242,8 +243,7 @@ TEST_F(FloatingPanelControllerTest, ClosingTwiceTellsTheOwnerOnce) {
 
 TEST_F(FloatingPanelControllerTest, OwnerMayDropTheControllerFromItsCloseHandler) {
     auto session = std::make_unique<assistant::PanelSession>(
-        QUuid::createUuid(), "selected",
-        std::make_unique<assistant::AIService>(environment.network));
+        QUuid::createUuid(), "selected", std::make_unique<assistant::AIService>(environment.network));
     std::shared_ptr<FloatingPanelController> owner;
     int closes = 0;
     owner = std::make_shared<FloatingPanelController>(

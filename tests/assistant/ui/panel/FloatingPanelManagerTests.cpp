@@ -1,15 +1,15 @@
 #include "assistant/ui/panel/FloatingPanelManager.h"
 
 #include "assistant/chat/AIService.h"
-#include "assistant/panel/PanelSession.h"
 #include "assistant/panel/PanelCascadePlacementService.h"
+#include "assistant/panel/PanelSession.h"
 #include "assistant/ui/panel/FloatingPanelController.h"
 #include "assistant/ui/panel/KeyablePanel.h"
 #include "assistant/ui/panel/PanelPinButton.h"
 #include "assistant/ui/panel/PresetPromptView.h"
-#include "tests/support/platform/InMemoryGlobalClickMonitor.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WidgetParts.h"
+#include "tests/support/platform/InMemoryGlobalClickMonitor.h"
 
 #include "tests/assistant/ui/panel/PanelTestSupport.h"
 

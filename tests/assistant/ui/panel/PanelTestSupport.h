@@ -5,10 +5,10 @@
 
 #include "assistant/settings/SettingsManager.h"
 #include "assistant/ui/panel/FloatingPanelManager.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/platform/InMemoryDefaultsStore.h"
 #include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/platform/InMemoryScreenService.h"
-#include "tests/support/LoopbackHttpServer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

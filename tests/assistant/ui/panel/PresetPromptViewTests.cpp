@@ -11,18 +11,17 @@
 #include "assistant/ui/render/StreamingMarkdownContentView.h"
 #include "assistant/ui/widgets/CapsuleButton.h"
 #include "assistant/ui/widgets/SelectableTextView.h"
-#include "tests/support/platform/InMemoryDefaultsStore.h"
-#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/StallMeter.h"
 #include "tests/support/WidgetParts.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <nlohmann/json.hpp>
@@ -85,7 +85,9 @@ protected:
     ResponseView& response() { return *testsupport::part<ResponseView>(*view, "responseView"); }
     /// The parts of the answer face, by their names.
     template <typename T>
-    T& responsePart(const char* name) { return *testsupport::part<T>(response(), name); }
+    T& responsePart(const char* name) {
+        return *testsupport::part<T>(response(), name);
+    }
     CapsuleButton& backButton() { return responsePart<CapsuleButton>("backButton"); }
     CapsuleButton& copyButton() { return responsePart<CapsuleButton>("copyButton"); }
     /// The copy button is there: shown, and not fading out.
@@ -222,7 +224,7 @@ TEST_F(PresetPromptViewTest, CheckMarkShowsOnTheMenusOwnColours) {
     };
     const QPalette palette = menu->palette();
     for (const auto& [mode, background] : {std::pair{QIcon::Normal, palette.color(QPalette::Window)},
-                                            std::pair{QIcon::Selected, palette.color(QPalette::Highlight)}}) {
+                                           std::pair{QIcon::Selected, palette.color(QPalette::Highlight)}}) {
         const QColor colour = ink(mode);
         ASSERT_TRUE(colour.isValid());
         EXPECT_GT(std::abs(colour.lightness() - background.lightness()), 100)
@@ -369,10 +371,8 @@ TEST_F(PresetPromptViewTest, ReasoningThenAnswerStreamsIntoTheAnswerFace) {
     EXPECT_EQ(view->model().markdownRenderStore().snapshot(), assistant::MarkdownRenderSnapshot::empty());
 
     // A second request in the same panel finds the reasoning still unfolded.
-    server.enqueue(ScriptedResponse::eventStream()
-                       .data(delta("reasoning", "Again."))
-                       .data(delta("content", "Second."))
-                       .done());
+    server.enqueue(
+        ScriptedResponse::eventStream().data(delta("reasoning", "Again.")).data(delta("content", "Second.")).done());
     QTest::mouseClick(rows()[1], Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 2 && !service.isLoading(); }, kWaitMSecs));
     EXPECT_TRUE(disclosure().isChecked());

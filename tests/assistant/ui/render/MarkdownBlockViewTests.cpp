@@ -24,7 +24,8 @@ std::string longAnswer(int count) {
     for (int i = 0; i < count; ++i) {
         answer += "### Step " + std::to_string(i) + "\n\nSome *text* for step " + std::to_string(i) +
                   ", long enough to wrap over a line or two in a narrow panel of the assistant.\n\n"
-                  "- one\n- two\n\n```sh\necho " + std::to_string(i) + "\n```\n\n> quoted " + std::to_string(i) + "\n\n";
+                  "- one\n- two\n\n```sh\necho " +
+                  std::to_string(i) + "\n```\n\n> quoted " + std::to_string(i) + "\n\n";
     }
     return answer;
 }

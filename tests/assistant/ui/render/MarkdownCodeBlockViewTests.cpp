@@ -50,8 +50,8 @@ TEST(MarkdownCodeBlockView, CopyPutsExactlyTheCodeOnTheClipboard) {
 }
 
 TEST(MarkdownCodeBlockView, HeaderShowsTheLanguageAndKeepsTheButtonAtTheTrailingEdge) {
-    for (const std::optional<QString>& language : {std::optional<QString>("Swift"), std::optional<QString>(""),
-                                                   std::optional<QString>()}) {
+    for (const std::optional<QString>& language :
+         {std::optional<QString>("Swift"), std::optional<QString>(""), std::optional<QString>()}) {
         MarkdownCodeBlockView view("let x = 1", language);
         view.resize(420, view.heightForWidth(420));
         view.show();

@@ -42,11 +42,13 @@ TEST(MarkdownTextStyles, ChineseInHeadingsTakesTheHeadingsWeight) {
         {"level 2", fontOf({TextStyle::title3, true}), true},
         {"level 3", fontOf({TextStyle::headline, false}), true},
         {"level 4", fontOf({TextStyle::subheadline, true}), true},
-        {"strong text in a paragraph", [] {
+        {"strong text in a paragraph",
+         [] {
              QFont font = fontOf({TextStyle::callout, false});
              font.setBold(true);
              return font;
-         }(), true},
+         }(),
+         true},
         {"a sheet's header", headlineFont(), true},
         {"a paragraph", fontOf({TextStyle::callout, false}), false},
         {"a label", bodyFont(), false},

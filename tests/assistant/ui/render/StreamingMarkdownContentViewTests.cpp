@@ -11,9 +11,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QImage>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -215,7 +215,8 @@ TEST(StreamingMarkdownContentView, RendersARealisticAnswer) {
     EXPECT_TRUE(item.isSelectable());
 
     // Inside the quote a paragraph keeps its own colour; list markers take the quote's, dimmed.
-    EXPECT_EQ(blocks->textBlock(indexOf(*blocks, "Note: <b>raw</b> markup stays text.")).color(), QColor(199, 199, 204));
+    EXPECT_EQ(blocks->textBlock(indexOf(*blocks, "Note: <b>raw</b> markup stays text.")).color(),
+              QColor(199, 199, 204));
     const QColor quotedMarker = blocks->textBlock(static_cast<int>(texts.lastIndexOf(QString::fromUtf8("•")))).color();
     EXPECT_EQ(quotedMarker.rgb(), QColor(142, 142, 147).rgb());
     EXPECT_LT(quotedMarker.alphaF(), 1.0);
@@ -239,8 +240,7 @@ TEST(StreamingMarkdownContentView, RendersARealisticAnswer) {
         }
         return first != qRgb(0, 0, 0);
     };
-    const QRect quote =
-        blocks->textBlockRect(indexOf(*blocks, "Note: <b>raw</b> markup stays text.")).toAlignedRect();
+    const QRect quote = blocks->textBlockRect(indexOf(*blocks, "Note: <b>raw</b> markup stays text.")).toAlignedRect();
     int barColumns = 0;
     // Along the middle of the quote's text, away from the bar's rounded ends.
     for (int x = 0; x < quote.left(); ++x) {

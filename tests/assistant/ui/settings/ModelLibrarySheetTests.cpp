@@ -1,10 +1,10 @@
 #include "assistant/ui/settings/ModelLibrarySheet.h"
 
-#include "assistant/ui/settings/GeneralSettingsTab.h"
-#include "assistant/ui/settings/SettingsView.h"
-#include "assistant/ui/settings/ModelLibraryListModel.h"
-#include "assistant/ui/widgets/ReorderableListWidget.h"
 #include "assistant/network/NetworkSession.h"
+#include "assistant/ui/settings/GeneralSettingsTab.h"
+#include "assistant/ui/settings/ModelLibraryListModel.h"
+#include "assistant/ui/settings/SettingsView.h"
+#include "assistant/ui/widgets/ReorderableListWidget.h"
 #include "tests/assistant/ui/settings/SettingsTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/StallMeter.h"
@@ -12,8 +12,8 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QListView>
 #include <QLineEdit>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -81,8 +81,9 @@ protected:
 
 TEST_F(ModelLibraryFetchTest, AddModelOpensTheBusySheetAndFillsItFavouritesFirst) {
     settings().setFavoriteModels({"mistral/large"});
-    server.route("/v1/models", ScriptedResponse::eventStream().hold().send(
-                                   R"({"data":[{"id":"openai/gpt-4o"},{"id":"mistral/large"},{"id":"anthropic/claude"}]})"));
+    server.route("/v1/models",
+                 ScriptedResponse::eventStream().hold().send(
+                     R"({"data":[{"id":"openai/gpt-4o"},{"id":"mistral/large"},{"id":"anthropic/claude"}]})"));
     part<QPushButton>(generalTab(view), "addModelButton")->click();
 
     ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);

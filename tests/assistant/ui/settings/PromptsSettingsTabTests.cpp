@@ -53,7 +53,9 @@ protected:
     // directly: the application delivers drops only to the target of a drag it runs itself.
     void dropSelectionAt(QPoint position) {
         struct DropHandler : ReorderableListWidget {
-            static void drop(ReorderableListWidget* list, QDropEvent* event) { (list->*(&DropHandler::dropEvent))(event); }
+            static void drop(ReorderableListWidget* list, QDropEvent* event) {
+                (list->*(&DropHandler::dropEvent))(event);
+            }
         };
         std::unique_ptr<QMimeData> mime(list()->model()->mimeData(list()->selectionModel()->selectedIndexes()));
         QDropEvent drop(QPointF(position), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);

@@ -9,11 +9,11 @@
 #include "assistant/ui/settings/ModelLibraryRowDelegate.h"
 #include "assistant/ui/settings/ModelLibrarySheet.h"
 #include "assistant/ui/settings/SettingsView.h"
-#include "tests/support/platform/InMemoryDefaultsStore.h"
-#include "tests/support/platform/InMemoryKeychainStore.h"
 #include "tests/support/HeldModelListFetcher.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WidgetParts.h"
+#include "tests/support/platform/InMemoryDefaultsStore.h"
+#include "tests/support/platform/InMemoryKeychainStore.h"
 
 #include <QListView>
 #include <QListWidget>

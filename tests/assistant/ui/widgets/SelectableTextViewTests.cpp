@@ -48,8 +48,8 @@ TEST(SelectableTextView, DragSelectsAndTheCopyShortcutCopies) {
     view.show();
     QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(1, 3));
     QTest::mouseMove(&view, QPoint(399, view.height() - 2));
-    QMouseEvent move(QEvent::MouseMove, QPointF(399, view.height() - 2), view.mapToGlobal(QPointF(399, view.height() - 2)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(399, view.height() - 2),
+                     view.mapToGlobal(QPointF(399, view.height() - 2)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &move);
     QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(399, view.height() - 2));
     EXPECT_EQ(view.selectedText(), "first line\nsecond line");

@@ -205,7 +205,8 @@ TEST_F(PanelDesktopX11Test, WithACompositorTheCornersAreBlendedAndThePanelCastsA
     EXPECT_GT(farOut.lightness(), underTheEdge.lightness()) << "fading away from it";
     // The corner's translucent pixels are blended with what lies behind: never black.
     EXPECT_GT(screenColour(frame.topLeft() + QPoint(1, 1)).lightness(), desktopColour.lightness() / 2);
-    EXPECT_LT(screenColour(frame.topLeft() + QPoint(16, frame.height() / 2)).lightness(), desktopColour.lightness() / 2);
+    EXPECT_LT(screenColour(frame.topLeft() + QPoint(16, frame.height() / 2)).lightness(),
+              desktopColour.lightness() / 2);
 
     // Clicks on the shadow reach what lies behind: the window takes input only over the panel.
     Display* display = XOpenDisplay(nullptr);
