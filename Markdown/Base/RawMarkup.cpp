@@ -1,5 +1,6 @@
 #include "Markdown/Base/RawMarkup.h"
 
+#include "Markdown/Base/Internal/RawMarkupArena.h"
 #include "Markdown/Infrastructure/FatalError.h"
 
 #include <algorithm>
@@ -73,6 +74,8 @@ void freeStorage(void* memory) { ::operator delete(memory); }
 }  // namespace
 
 // MARK: - Ownership
+
+RawMarkupArena* detail::StorageHeader::arena() const { return static_cast<RawMarkupArena*>(arenaCount()); }
 
 void detail::StorageHeader::release() const noexcept {
     if (flags & inArena) {
@@ -346,7 +349,8 @@ ChildChunk* ChildChunk::allocate(int height, int count, RawMarkupArena* arena) {
     auto* chunk = new (arena ? arena->allocate(bytes) : ::operator new(bytes)) ChildChunk();
     chunk->header_.flags = Header::isChunk | (arena ? Header::inArena : 0);
     if (arena) {
-        chunk->header_.word.store(reinterpret_cast<intptr_t>(arena), std::memory_order_relaxed);
+        chunk->header_.word.store(reinterpret_cast<intptr_t>(static_cast<detail::ArenaReferenceCount*>(arena)),
+                                  std::memory_order_relaxed);
     }
     chunk->header_.tag = static_cast<uint8_t>(height);
     chunk->header_.count = static_cast<uint32_t>(count);

@@ -9,7 +9,6 @@
 // replacing one child copies a logarithmic part of the node.
 #pragma once
 
-#include "Markdown/Base/RawMarkupArena.h"
 #include "Markdown/Base/RawMarkupData.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
 
@@ -29,28 +28,22 @@ namespace markdown {
 
 class RawMarkup;
 class ChildChunk;
+class RawMarkupArena;
 
 namespace detail {
 
-/// Whether a text's bytes live outside the string object (beyond the short-string buffer).
-inline bool ownsMemory(const std::string& text) {
-    const char* object = reinterpret_cast<const char*>(&text);
-    return text.data() < object || text.data() >= object + sizeof(text);
-}
-inline bool ownsMemory(const std::optional<std::string>& text) { return text && ownsMemory(*text); }
-/// Whether a payload built in an arena needs its destructor run.
-template <class P>
-bool ownsMemory(const P&) {
-    return true;
-}
-inline bool ownsMemory(const RawMarkupData::Text& p) { return ownsMemory(p.string); }
-inline bool ownsMemory(const RawMarkupData::InlineCode& p) { return ownsMemory(p.code); }
-inline bool ownsMemory(const RawMarkupData::InlineHTML& p) { return ownsMemory(p.rawHTML); }
-inline bool ownsMemory(const RawMarkupData::HTMLBlock& p) { return ownsMemory(p.rawHTML); }
-inline bool ownsMemory(const RawMarkupData::SymbolLink& p) { return ownsMemory(p.destination); }
-inline bool ownsMemory(const RawMarkupData::CodeBlock& p) { return ownsMemory(p.code) || ownsMemory(p.language); }
-inline bool ownsMemory(const RawMarkupData::Link& p) { return ownsMemory(p.destination) || ownsMemory(p.title); }
-inline bool ownsMemory(const RawMarkupData::Image& p) { return ownsMemory(p.source) || ownsMemory(p.title); }
+/// The reference count of an arena, which all of its nodes share: the arena's base, so that
+/// counting a reference to an arena node needs nothing of the arena but this.
+class ArenaReferenceCount {
+public:
+    void retain() noexcept { references_.fetch_add(1, std::memory_order_relaxed); }
+
+protected:
+    ArenaReferenceCount() = default;
+    ~ArenaReferenceCount() = default;
+
+    std::atomic<int64_t> references_{0};
+};
 
 /// The first field of every node and chunk: a heap object's reference count, or the arena that
 /// owns an arena object (whose references count on the arena).
@@ -71,9 +64,11 @@ struct StorageHeader {
     /// A node's child count, a chunk's entry count.
     uint32_t count = 0;
 
-    RawMarkupArena* arena() const {
-        return reinterpret_cast<RawMarkupArena*>(word.load(std::memory_order_relaxed));
+    ArenaReferenceCount* arenaCount() const {
+        return reinterpret_cast<ArenaReferenceCount*>(word.load(std::memory_order_relaxed));
     }
+    /// The arena of an arena object.
+    RawMarkupArena* arena() const;
     void retain() const noexcept;
     /// Drops one reference and frees what it was the last reference to.
     void release() const noexcept;
@@ -139,14 +134,10 @@ public:
                       std::span<const RawMarkupRef>(children.begin(), children.size()));
     }
 
-    /// A node in `arena` whose payload of type P is built in place by `makePayload(void*)`, with a
-    /// compact range (lines and columns) and the arena's nodes `children`, which it does not count.
+    /// A parsed node's range as lines and columns, with its arena's source.
     struct CompactRange {
         int32_t startLine, startColumn, endLine, endColumn;
     };
-    template <class P, class MakePayload>
-    static RawMarkup* createInArena(RawMarkupArena& arena, MarkupKind kind, const CompactRange* range,
-                                    std::span<RawMarkup* const> children, MakePayload&& makePayload);
 
     RawMarkup(const RawMarkup&) = delete;
     RawMarkup& operator=(const RawMarkup&) = delete;
@@ -265,10 +256,7 @@ class ChildChunk {
 public:
     static constexpr int kWidth = 32;
 
-    /// A chunk tree over `children` (more than one leaf's worth is fine), in `arena` (not counting
-    /// the arena's own nodes) or on the heap (counting them).
-    static ChildChunk* build(std::span<RawMarkup* const> children, RawMarkupArena* arena);
-    /// The same over counted references, copied or moved.
+    /// A heap chunk tree over counted references (more than one leaf's worth is fine), copied or moved.
     static ChildChunk* build(std::span<const RawMarkupRef> children);
     static ChildChunk* buildMoving(std::span<RawMarkupRef> children);
 
@@ -292,6 +280,8 @@ private:
     friend class RawMarkupArena;
 
     ChildChunk() = default;
+    /// The same in `arena` over the arena's own nodes, which it does not count.
+    static ChildChunk* build(std::span<RawMarkup* const> children, RawMarkupArena* arena);
     static ChildChunk* allocate(int height, int count, RawMarkupArena* arena);
     static std::size_t bytesFor(int height, int count);
     template <class Child, class Place>
@@ -389,7 +379,7 @@ namespace detail {
 
 inline void StorageHeader::retain() const noexcept {
     if (flags & inArena) {
-        arena()->retain();
+        arenaCount()->retain();
     } else {
         word.fetch_add(1, std::memory_order_relaxed);
     }
@@ -407,46 +397,6 @@ inline RawMarkupRef::~RawMarkupRef() {
     if (node_) {
         node_->header_.release();
     }
-}
-
-template <class P, class MakePayload>
-RawMarkup* RawMarkup::createInArena(RawMarkupArena& arena, MarkupKind kind, const CompactRange* range,
-                                    std::span<RawMarkup* const> children, MakePayload&& makePayload) {
-    const bool chunked = children.size() > kInlineChildren;
-    const std::size_t childrenBytes = chunked ? sizeof(ChildChunk*) : children.size() * sizeof(RawMarkupRef);
-    auto* node = new (arena.allocate(childrenOffset(kind) + childrenBytes)) RawMarkup();
-    node->header_.word.store(reinterpret_cast<intptr_t>(&arena), std::memory_order_relaxed);
-    node->header_.flags = detail::StorageHeader::inArena;
-    node->header_.tag = static_cast<uint8_t>(kind);
-    node->header_.count = static_cast<uint32_t>(children.size());
-    if (range) {
-        node->range_ = *range;
-        node->header_.flags |= detail::StorageHeader::hasRange;
-    }
-    if constexpr (!std::is_empty_v<P>) {
-        makePayload(node->payloadStorage());
-        if constexpr (!std::is_trivially_destructible_v<P>) {
-            if (detail::ownsMemory(*std::launder(reinterpret_cast<const P*>(node->payloadStorage())))) {
-                arena.destroyWithArena(node);
-            }
-        }
-    }
-    char* storage = reinterpret_cast<char*>(node) + childrenOffset(kind);
-    if (chunked) {
-        ChildChunk* root = ChildChunk::build(children, &arena);
-        *reinterpret_cast<ChildChunk**>(storage) = root;
-        node->header_.flags |= detail::StorageHeader::chunkedChildren;
-        node->subtreeCount_ = 1 + root->subtreeTotal();
-    } else {
-        auto* childSlots = reinterpret_cast<RawMarkupRef*>(storage);
-        int64_t subtree = 1;
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            subtree += children[i]->subtreeCount_;
-            new (childSlots + i) RawMarkupRef(RawMarkupRef::adopting(children[i]));
-        }
-        node->subtreeCount_ = subtree;
-    }
-    return node;
 }
 
 }  // namespace markdown

@@ -333,13 +333,13 @@ private:
     template <class P, class... Arguments>
     RawMarkup* make(MarkupKind kind, const std::optional<CompactRange>& range, Children children,
                     Arguments&&... arguments) {
-        return RawMarkup::createInArena<P>(arena_, kind, range ? &*range : nullptr, children, [&](void* storage) {
+        return arena_.createNode<P>(kind, range ? &*range : nullptr, children, [&](void* storage) {
             new (storage) P{std::forward<Arguments>(arguments)...};
         });
     }
     RawMarkup* makeEmpty(MarkupKind kind, const std::optional<CompactRange>& range, Children children = {}) {
-        return RawMarkup::createInArena<RawMarkupData::Empty<MarkupKind::document>>(
-            arena_, kind, range ? &*range : nullptr, children, [](void*) {});
+        return arena_.createNode<RawMarkupData::Empty<MarkupKind::document>>(kind, range ? &*range : nullptr, children,
+                                                                             [](void*) {});
     }
 
     RawMarkup* convertLeaf(CommonMarkNodeType type) {

@@ -1,9 +1,9 @@
 // Conversion of cmark-gfm's event stream into raw nodes, one per cmark node, with source ranges.
 #pragma once
 
+#include "Markdown/Base/Internal/RawMarkupArena.h"
 #include "Markdown/Base/ParseOptions.h"
 #include "Markdown/Base/RawMarkup.h"
-#include "Markdown/Base/RawMarkupArena.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "Markdown/Parser/Internal/MarkupParser.h"
 
-#include "Markdown/Base/RawMarkupArena.h"
+#include "Markdown/Base/Internal/RawMarkupArena.h"
 #include "Markdown/Infrastructure/FatalError.h"
 #include "Markdown/Parser/Internal/CMarkGFM.h"
 #include "Markdown/Parser/Internal/CommonMarkConverter.h"
@@ -109,13 +109,13 @@ RawMarkupRef plainLineDocument(std::string_view text, PlainLine line, RawMarkupA
     const CompactRange paragraphRange{1, column(line.textStart), 1, column(text.size())};
     const CompactRange documentRange{1, 1, 1, column(text.size())};
     RawMarkup* const textNode =
-        RawMarkup::createInArena<RawMarkupData::Text>(arena, MarkupKind::text, &textRange, {}, [&](void* storage) {
+        arena.createNode<RawMarkupData::Text>(MarkupKind::text, &textRange, {}, [&](void* storage) {
             new (storage) RawMarkupData::Text{std::string(text.substr(line.textStart, line.textEnd - line.textStart))};
         });
-    RawMarkup* const paragraph = RawMarkup::createInArena<RawMarkupData::Empty<MarkupKind::paragraph>>(
-        arena, MarkupKind::paragraph, &paragraphRange, std::span(&textNode, 1), [](void*) {});
-    RawMarkup* const document = RawMarkup::createInArena<RawMarkupData::Empty<MarkupKind::document>>(
-        arena, MarkupKind::document, &documentRange, std::span(&paragraph, 1), [](void*) {});
+    RawMarkup* const paragraph = arena.createNode<RawMarkupData::Empty<MarkupKind::paragraph>>(
+        MarkupKind::paragraph, &paragraphRange, std::span(&textNode, 1), [](void*) {});
+    RawMarkup* const document = arena.createNode<RawMarkupData::Empty<MarkupKind::document>>(
+        MarkupKind::document, &documentRange, std::span(&paragraph, 1), [](void*) {});
     arena.retain();
     return RawMarkupRef::adopting(document);
 }

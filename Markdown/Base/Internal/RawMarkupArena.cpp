@@ -1,6 +1,4 @@
-#include "Markdown/Base/RawMarkupArena.h"
-
-#include "Markdown/Base/RawMarkup.h"
+#include "Markdown/Base/Internal/RawMarkupArena.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,0 +1,139 @@
+// The storage of one parsed document's raw nodes: bump-allocated blocks, the source URL the nodes
+// share and one reference count for all of them.
+#pragma once
+
+#include "Markdown/Base/RawMarkup.h"
+#include "Markdown/Infrastructure/SourceLocation.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace markdown {
+
+namespace detail {
+
+/// Whether a text's bytes live outside the string object (beyond the short-string buffer).
+inline bool ownsMemory(const std::string& text) {
+    const char* object = reinterpret_cast<const char*>(&text);
+    return text.data() < object || text.data() >= object + sizeof(text);
+}
+inline bool ownsMemory(const std::optional<std::string>& text) { return text && ownsMemory(*text); }
+/// Whether a payload built in an arena needs its destructor run.
+template <class P>
+bool ownsMemory(const P&) {
+    return true;
+}
+inline bool ownsMemory(const RawMarkupData::Text& p) { return ownsMemory(p.string); }
+inline bool ownsMemory(const RawMarkupData::InlineCode& p) { return ownsMemory(p.code); }
+inline bool ownsMemory(const RawMarkupData::InlineHTML& p) { return ownsMemory(p.rawHTML); }
+inline bool ownsMemory(const RawMarkupData::HTMLBlock& p) { return ownsMemory(p.rawHTML); }
+inline bool ownsMemory(const RawMarkupData::SymbolLink& p) { return ownsMemory(p.destination); }
+inline bool ownsMemory(const RawMarkupData::CodeBlock& p) { return ownsMemory(p.code) || ownsMemory(p.language); }
+inline bool ownsMemory(const RawMarkupData::Link& p) { return ownsMemory(p.destination) || ownsMemory(p.title); }
+inline bool ownsMemory(const RawMarkupData::Image& p) { return ownsMemory(p.source) || ownsMemory(p.title); }
+
+}  // namespace detail
+
+/// The storage of one parsed document: its nodes, the source URL they share, one reference count.
+class RawMarkupArena : public detail::ArenaReferenceCount {
+public:
+    explicit RawMarkupArena(std::optional<SourceURL> source);
+    RawMarkupArena(const RawMarkupArena&) = delete;
+    RawMarkupArena& operator=(const RawMarkupArena&) = delete;
+
+    const std::optional<SourceURL>& source() const { return source_; }
+
+    /// Uninitialized, 8-aligned bytes that live as long as the arena.
+    void* allocate(std::size_t bytes) {
+        bytes = (bytes + 7) & ~std::size_t{7};
+        if (static_cast<std::size_t>(end_ - next_) < bytes) [[unlikely]] {
+            grow(bytes);
+        }
+        void* result = next_;
+        next_ += bytes;
+        return result;
+    }
+
+    /// A node in this arena whose payload of type P is built in place by `makePayload(void*)`, with a
+    /// compact range and the arena's nodes `children`, which it does not count.
+    template <class P, class MakePayload>
+    RawMarkup* createNode(MarkupKind kind, const RawMarkup::CompactRange* range, std::span<RawMarkup* const> children,
+                          MakePayload&& makePayload);
+
+    /// A node whose payload holds memory of its own, to be destroyed with the arena (the payloads
+    /// of other nodes need no destructor).
+    void destroyWithArena(RawMarkup* node) { payloadOwners_.push_back(node); }
+
+    void release() noexcept {
+        if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            delete this;
+        }
+    }
+
+    /// Ranges set on arena nodes after the parse that the compact form cannot hold.
+    const std::optional<SourceRange>& storedRange(const RawMarkup* node) const;
+    void storeRange(const RawMarkup* node, std::optional<SourceRange> range);
+
+private:
+    ~RawMarkupArena();
+    void grow(std::size_t bytes);
+
+    std::optional<SourceURL> source_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    std::vector<void*> blocks_;
+    std::size_t lastBlockBytes_ = 0;
+    std::vector<RawMarkup*> payloadOwners_;
+    std::unordered_map<const RawMarkup*, std::optional<SourceRange>> storedRanges_;
+};
+
+template <class P, class MakePayload>
+RawMarkup* RawMarkupArena::createNode(MarkupKind kind, const RawMarkup::CompactRange* range,
+                                      std::span<RawMarkup* const> children, MakePayload&& makePayload) {
+    const bool chunked = children.size() > RawMarkup::kInlineChildren;
+    const std::size_t childrenBytes = chunked ? sizeof(ChildChunk*) : children.size() * sizeof(RawMarkupRef);
+    auto* node = new (allocate(RawMarkup::childrenOffset(kind) + childrenBytes)) RawMarkup();
+    detail::ArenaReferenceCount* count = this;
+    node->header_.word.store(reinterpret_cast<intptr_t>(count), std::memory_order_relaxed);
+    node->header_.flags = detail::StorageHeader::inArena;
+    node->header_.tag = static_cast<uint8_t>(kind);
+    node->header_.count = static_cast<uint32_t>(children.size());
+    if (range) {
+        node->range_ = *range;
+        node->header_.flags |= detail::StorageHeader::hasRange;
+    }
+    if constexpr (!std::is_empty_v<P>) {
+        makePayload(node->payloadStorage());
+        if constexpr (!std::is_trivially_destructible_v<P>) {
+            if (detail::ownsMemory(*std::launder(reinterpret_cast<const P*>(node->payloadStorage())))) {
+                destroyWithArena(node);
+            }
+        }
+    }
+    char* storage = reinterpret_cast<char*>(node) + RawMarkup::childrenOffset(kind);
+    if (chunked) {
+        ChildChunk* root = ChildChunk::build(children, this);
+        *reinterpret_cast<ChildChunk**>(storage) = root;
+        node->header_.flags |= detail::StorageHeader::chunkedChildren;
+        node->subtreeCount_ = 1 + root->subtreeTotal();
+    } else {
+        auto* childSlots = reinterpret_cast<RawMarkupRef*>(storage);
+        int64_t subtree = 1;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            subtree += children[i]->subtreeCount_;
+            new (childSlots + i) RawMarkupRef(RawMarkupRef::adopting(children[i]));
+        }
+        node->subtreeCount_ = subtree;
+    }
+    return node;
+}
+
+}  // namespace markdown
