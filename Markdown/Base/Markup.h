@@ -63,8 +63,8 @@ public:
         return child(std::vector<int64_t>(indexes));
     }
     template <std::ranges::input_range R>
-        requires std::integral<std::ranges::range_value_t<R>>
-    std::optional<Markup> child(const R& indexes) const {
+    requires std::integral<std::ranges::range_value_t<R>> std::optional<Markup> child(const R& indexes)
+    const {
         std::vector<TypedChildIndexPath::Element> elements;
         for (auto index : indexes) {
             elements.push_back({static_cast<int64_t>(index), std::nullopt});
@@ -75,8 +75,8 @@ public:
     /// This node rebuilt, in a new tree, with its own data and range and the raw nodes of the given
     /// children (shared). Nothing checks that they suit this node's kind.
     template <std::ranges::input_range R>
-        requires std::convertible_to<std::ranges::range_reference_t<R>, const Markup&>
-    Markup withUncheckedChildren(R&& children) const {
+    requires std::convertible_to < std::ranges::range_reference_t<R>,
+    const Markup& > Markup withUncheckedChildren(R&& children) const {
         std::vector<RawMarkupRef> raws;
         for (const Markup& child : children) {
             raws.push_back(child.raw().markup);
@@ -107,7 +107,9 @@ public:
 
     /// Whether this value's kind is one that T wraps.
     template <class T>
-    bool is() const { return T::includes(kind()); }
+    bool is() const {
+        return T::includes(kind());
+    }
     /// This value as T, or absent when T does not wrap its kind.
     template <class T>
     std::optional<T> as() const {
@@ -224,7 +226,10 @@ public:
         Iterator& operator++();
         void operator++(int) { ++*this; }
         /// Iterators compare equal when both are at the end, or at the same child of one parent.
-        friend bool operator==(const Iterator& a, const Iterator& b) { return a.atEnd() == b.atEnd() && (a.atEnd() || a.childMetadata_.indexInParent == b.childMetadata_.indexInParent); }
+        friend bool operator==(const Iterator& a, const Iterator& b) {
+            return a.atEnd() == b.atEnd() &&
+                   (a.atEnd() || a.childMetadata_.indexInParent == b.childMetadata_.indexInParent);
+        }
 
     private:
         bool atEnd() const;

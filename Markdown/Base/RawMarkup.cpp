@@ -183,7 +183,8 @@ RawMarkupRef RawMarkup::build(RawMarkupData&& data, std::optional<SourceRange>&&
         if constexpr (std::is_const_v<typename Children::element_type>) {
             root = ChildChunk::build(children);
         } else {
-            root = moving ? ChildChunk::buildMoving(children) : ChildChunk::build(std::span<const RawMarkupRef>(children));
+            root =
+                moving ? ChildChunk::buildMoving(children) : ChildChunk::build(std::span<const RawMarkupRef>(children));
         }
         *reinterpret_cast<ChildChunk**>(storage) = root;
         subtree = addCounts(subtree, root->subtreeTotal());
@@ -251,8 +252,8 @@ void RawMarkup::setParsedRange(std::optional<SourceRange> range) {
     const SourceLocation& end = range->end();
     if (fitsCompactly(start.line) && fitsCompactly(start.column) && fitsCompactly(end.line) &&
         fitsCompactly(end.column) && start.source == source && end.source == source) {
-        range_ = {static_cast<int32_t>(start.line), static_cast<int32_t>(start.column),
-                  static_cast<int32_t>(end.line), static_cast<int32_t>(end.column)};
+        range_ = {static_cast<int32_t>(start.line), static_cast<int32_t>(start.column), static_cast<int32_t>(end.line),
+                  static_cast<int32_t>(end.column)};
         header_.flags |= Header::hasRange;
     } else {
         header_.arena()->storeRange(this, std::move(range));
@@ -398,12 +399,14 @@ ChildChunk* ChildChunk::buildLevels(std::span<Child> children, RawMarkupArena* a
 }
 
 ChildChunk* ChildChunk::build(std::span<RawMarkup* const> children, RawMarkupArena* arena) {
-    return buildLevels(children, arena,
-                       [](RawMarkupRef* slot, RawMarkup* child) { new (slot) RawMarkupRef(RawMarkupRef::adopting(child)); });
+    return buildLevels(children, arena, [](RawMarkupRef* slot, RawMarkup* child) {
+        new (slot) RawMarkupRef(RawMarkupRef::adopting(child));
+    });
 }
 
 ChildChunk* ChildChunk::build(std::span<const RawMarkupRef> children) {
-    return buildLevels(children, nullptr, [](RawMarkupRef* slot, const RawMarkupRef& child) { new (slot) RawMarkupRef(child); });
+    return buildLevels(children, nullptr,
+                       [](RawMarkupRef* slot, const RawMarkupRef& child) { new (slot) RawMarkupRef(child); });
 }
 
 ChildChunk* ChildChunk::buildMoving(std::span<RawMarkupRef> children) {

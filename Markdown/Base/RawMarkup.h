@@ -228,7 +228,7 @@ private:
     }
     std::optional<SourceRange>* storedRange() const {
         return reinterpret_cast<std::optional<SourceRange>*>(const_cast<char*>(reinterpret_cast<const char*>(this)) +
-                                                           childrenOffset(kind()) + childrenBytes());
+                                                             childrenOffset(kind()) + childrenBytes());
     }
 
     /// A heap node with its payload moved from `data` and room for `children` (built by the caller).
@@ -236,8 +236,7 @@ private:
                                      bool chunked);
     /// Heap node over `children`, which it takes over (moved) or counts anew.
     template <class Children>
-    static RawMarkupRef build(RawMarkupData&& data, std::optional<SourceRange>&& range, Children children,
-                              bool moving);
+    static RawMarkupRef build(RawMarkupData&& data, std::optional<SourceRange>&& range, Children children, bool moving);
     void destroyPayload();
     /// Frees a heap node whose last reference is gone, and every heap object it held the last
     /// reference to, without recursion.
@@ -361,7 +360,9 @@ public:
     explicit DataView(const RawMarkup& node) : node_(&node) {}
     MarkupKind kind() const { return node_->kind(); }
     template <class P>
-    const P* as() const { return node_->as<P>(); }
+    const P* as() const {
+        return node_->as<P>();
+    }
     operator RawMarkupData() const { return node_->copyData(); }
     /// A copy of the payload variant.
     RawMarkupData::Payload payload() const { return node_->copyData().payload(); }

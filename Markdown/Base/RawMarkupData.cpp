@@ -129,7 +129,9 @@ std::string quoted(std::string_view text) {
     return result;
 }
 
-std::string quotedOptional(const std::optional<std::string>& text) { return text ? quoted(std::string_view(*text)) : std::string("nil"); }
+std::string quotedOptional(const std::optional<std::string>& text) {
+    return text ? quoted(std::string_view(*text)) : std::string("nil");
+}
 
 std::string alignmentName(const std::optional<TableColumnAlignment>& alignment) {
     if (!alignment) {
@@ -179,7 +181,9 @@ std::string payloadDescription(const RawMarkupData::Link& p) {
     return "destination: " + quotedOptional(p.destination) + ", title: " + quotedOptional(p.title);
 }
 std::string payloadDescription(const RawMarkupData::Text& p) { return quoted(p.string); }
-std::string payloadDescription(const RawMarkupData::SymbolLink& p) { return "destination: " + quotedOptional(p.destination); }
+std::string payloadDescription(const RawMarkupData::SymbolLink& p) {
+    return "destination: " + quotedOptional(p.destination);
+}
 std::string payloadDescription(const RawMarkupData::InlineAttributes& p) {
     return "attributes: " + quoted(p.attributes);
 }

@@ -70,47 +70,82 @@ enum class TableColumnAlignment : uint8_t { left, center, right };
 /// A kind with its payload. Text payloads compare by Unicode canonical equivalence.
 class RawMarkupData {
 public:
-    struct CodeBlock { std::string code; std::optional<std::string> language; };
-    struct Heading { int64_t level = 1; };
-    struct HTMLBlock { std::string rawHTML; };
-    struct ListItem { std::optional<Checkbox> checkbox; };
-    struct OrderedList { uint64_t startIndex = 1; };
+    struct CodeBlock {
+        std::string code;
+        std::optional<std::string> language;
+    };
+    struct Heading {
+        int64_t level = 1;
+    };
+    struct HTMLBlock {
+        std::string rawHTML;
+    };
+    struct ListItem {
+        std::optional<Checkbox> checkbox;
+    };
+    struct OrderedList {
+        uint64_t startIndex = 1;
+    };
     struct BlockDirective {
         std::string name;
         std::optional<SourceLocation> nameLocation;
         DirectiveArgumentText arguments;
     };
-    struct InlineCode { std::string code; };
-    struct CustomInline { std::string text; };
-    struct Image { std::optional<std::string> source; std::optional<std::string> title; };
-    struct InlineHTML { std::string rawHTML; };
-    struct Link { std::optional<std::string> destination; std::optional<std::string> title; };
-    struct Text { std::string string; };
-    struct SymbolLink { std::optional<std::string> destination; };
-    struct InlineAttributes { std::string attributes; };
-    struct Table { std::vector<std::optional<TableColumnAlignment>> columnAlignments; };
-    struct TableCell { uint64_t colspan = 1; uint64_t rowspan = 1; };
-    struct DoxygenParam { std::string name; };
+    struct InlineCode {
+        std::string code;
+    };
+    struct CustomInline {
+        std::string text;
+    };
+    struct Image {
+        std::optional<std::string> source;
+        std::optional<std::string> title;
+    };
+    struct InlineHTML {
+        std::string rawHTML;
+    };
+    struct Link {
+        std::optional<std::string> destination;
+        std::optional<std::string> title;
+    };
+    struct Text {
+        std::string string;
+    };
+    struct SymbolLink {
+        std::optional<std::string> destination;
+    };
+    struct InlineAttributes {
+        std::string attributes;
+    };
+    struct Table {
+        std::vector<std::optional<TableColumnAlignment>> columnAlignments;
+    };
+    struct TableCell {
+        uint64_t colspan = 1;
+        uint64_t rowspan = 1;
+    };
+    struct DoxygenParam {
+        std::string name;
+    };
     template <MarkupKind K>
     struct Empty {};
 
     /// The alternatives in kind order: the index of the variant is the kind number.
-    using Payload = std::variant<CodeBlock, Heading, HTMLBlock, ListItem, OrderedList, BlockDirective, InlineCode,
-                                 CustomInline, Image, InlineHTML, Link, Text, SymbolLink, InlineAttributes, Table,
-                                 TableCell, DoxygenParam, Empty<MarkupKind::blockQuote>,
-                                 Empty<MarkupKind::customBlock>, Empty<MarkupKind::document>,
-                                 Empty<MarkupKind::thematicBreak>, Empty<MarkupKind::unorderedList>,
-                                 Empty<MarkupKind::paragraph>, Empty<MarkupKind::emphasis>,
-                                 Empty<MarkupKind::lineBreak>, Empty<MarkupKind::softBreak>,
-                                 Empty<MarkupKind::strong>, Empty<MarkupKind::strikethrough>,
-                                 Empty<MarkupKind::tableHead>, Empty<MarkupKind::tableBody>,
-                                 Empty<MarkupKind::tableRow>, Empty<MarkupKind::doxygenDiscussion>,
-                                 Empty<MarkupKind::doxygenNote>, Empty<MarkupKind::doxygenAbstract>,
-                                 Empty<MarkupKind::doxygenReturns>>;
+    using Payload =
+        std::variant<CodeBlock, Heading, HTMLBlock, ListItem, OrderedList, BlockDirective, InlineCode, CustomInline,
+                     Image, InlineHTML, Link, Text, SymbolLink, InlineAttributes, Table, TableCell, DoxygenParam,
+                     Empty<MarkupKind::blockQuote>, Empty<MarkupKind::customBlock>, Empty<MarkupKind::document>,
+                     Empty<MarkupKind::thematicBreak>, Empty<MarkupKind::unorderedList>, Empty<MarkupKind::paragraph>,
+                     Empty<MarkupKind::emphasis>, Empty<MarkupKind::lineBreak>, Empty<MarkupKind::softBreak>,
+                     Empty<MarkupKind::strong>, Empty<MarkupKind::strikethrough>, Empty<MarkupKind::tableHead>,
+                     Empty<MarkupKind::tableBody>, Empty<MarkupKind::tableRow>, Empty<MarkupKind::doxygenDiscussion>,
+                     Empty<MarkupKind::doxygenNote>, Empty<MarkupKind::doxygenAbstract>,
+                     Empty<MarkupKind::doxygenReturns>>;
 
     template <class P>
-        requires(!std::is_same_v<std::remove_cvref_t<P>, RawMarkupData> && std::is_constructible_v<Payload, P &&>)
-    RawMarkupData(P&& payload) : payload_(std::forward<P>(payload)) {}
+    requires(!std::is_same_v<std::remove_cvref_t<P>, RawMarkupData> && std::is_constructible_v<Payload, P&&>)
+        RawMarkupData(P&& payload)
+        : payload_(std::forward<P>(payload)) {}
 
     /// A payload-less kind; a kind with a payload stops the program.
     static RawMarkupData withoutPayload(MarkupKind kind);
@@ -127,7 +162,9 @@ public:
 
     /// The payload of kind P, or null when the kind differs.
     template <class P>
-    const P* as() const { return std::get_if<P>(&payload_); }
+    const P* as() const {
+        return std::get_if<P>(&payload_);
+    }
 
     /// The case name followed, for kinds with a payload, by the labelled payload values
     /// ("heading(level: 2)").

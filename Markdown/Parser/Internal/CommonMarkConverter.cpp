@@ -5,14 +5,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <ranges>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace markdown::CommonMarkConverter {
@@ -53,11 +53,11 @@ enum class CommonMarkNodeType {
 };
 
 constexpr std::array<std::string_view, 29> kTypeStrings = {
-    "document", "block_quote", "list",         "item",          "code_block", "html_block",  "custom_block",
-    "paragraph", "heading",    "thematic_break", "text",        "softbreak",  "linebreak",   "code",
-    "html_inline", "custom_inline", "emph",      "strong",        "link",       "image",       "attribute",
-    "NONE",     "<unknown>",   "strikethrough", "table",         "table_header", "table_row", "table_cell",
-    "tasklist",
+    "document",     "block_quote",  "list",        "item",           "code_block", "html_block",
+    "custom_block", "paragraph",    "heading",     "thematic_break", "text",       "softbreak",
+    "linebreak",    "code",         "html_inline", "custom_inline",  "emph",       "strong",
+    "link",         "image",        "attribute",   "NONE",           "<unknown>",  "strikethrough",
+    "table",        "table_header", "table_row",   "table_cell",     "tasklist",
 };
 
 [[noreturn]] void unknownType(std::string_view typeString) {
@@ -159,8 +159,7 @@ struct Frame {
 class Converter {
 public:
     Converter(cmark_iter* iterator, RawMarkupArena& arena, ParseOptions options)
-        : iterator_(iterator), arena_(arena), options_(options),
-          tasklist_(cmark_find_syntax_extension("tasklist")) {}
+        : iterator_(iterator), arena_(arena), options_(options), tasklist_(cmark_find_syntax_extension("tasklist")) {}
 
     RawMarkup* run() {
         advance();
@@ -296,8 +295,7 @@ private:
             const int pipe = escapes_.positions[i * stride + stride - 1] - (i - first);
             return isEnd ? pipe <= column : pipe < column;
         };
-        const int dropped =
-            *std::ranges::partition_point(std::views::iota(first, last), pipeBefore) - first;
+        const int dropped = *std::ranges::partition_point(std::views::iota(first, last), pipeBefore) - first;
         return column + dropped;
     }
 
@@ -333,9 +331,8 @@ private:
     template <class P, class... Arguments>
     RawMarkup* make(MarkupKind kind, const std::optional<CompactRange>& range, Children children,
                     Arguments&&... arguments) {
-        return arena_.createNode<P>(kind, range ? &*range : nullptr, children, [&](void* storage) {
-            new (storage) P{std::forward<Arguments>(arguments)...};
-        });
+        return arena_.createNode<P>(kind, range ? &*range : nullptr, children,
+                                    [&](void* storage) { new (storage) P{std::forward<Arguments>(arguments)...}; });
     }
     RawMarkup* makeEmpty(MarkupKind kind, const std::optional<CompactRange>& range, Children children = {}) {
         return arena_.createNode<RawMarkupData::Empty<MarkupKind::document>>(kind, range ? &*range : nullptr, children,
@@ -360,7 +357,8 @@ private:
                     return make<RawMarkupData::SymbolLink>(MarkupKind::symbolLink, range, {},
                                                            std::string(literalOf(node_)));
                 }
-                return make<RawMarkupData::InlineCode>(MarkupKind::inlineCode, range, {}, std::string(literalOf(node_)));
+                return make<RawMarkupData::InlineCode>(MarkupKind::inlineCode, range, {},
+                                                       std::string(literalOf(node_)));
             case CommonMarkNodeType::htmlInline:
                 return make<RawMarkupData::InlineHTML>(MarkupKind::inlineHTML, range, {},
                                                        std::string(literalOf(node_)));
@@ -378,10 +376,9 @@ private:
             case CommonMarkNodeType::item:
                 return make<RawMarkupData::ListItem>(MarkupKind::listItem, range, children, std::nullopt);
             case CommonMarkNodeType::taskList:
-                return make<RawMarkupData::ListItem>(MarkupKind::listItem, range, children,
-                                                     cmark_gfm_extensions_get_tasklist_item_checked(node)
-                                                         ? Checkbox::checked
-                                                         : Checkbox::unchecked);
+                return make<RawMarkupData::ListItem>(
+                    MarkupKind::listItem, range, children,
+                    cmark_gfm_extensions_get_tasklist_item_checked(node) ? Checkbox::checked : Checkbox::unchecked);
             case CommonMarkNodeType::customBlock: return makeEmpty(MarkupKind::customBlock, range, children);
             case CommonMarkNodeType::paragraph: return makeEmpty(MarkupKind::paragraph, range, children);
             case CommonMarkNodeType::heading:

@@ -13,9 +13,9 @@ struct cmark_iter;
 namespace markdown::CommonMarkConverter {
 
 /// Walks the events of `iterator`, which must stand before the ENTER of a cmark document, and
-/// returns the raw document, built in an arena of its own. Uses an explicit stack, so nesting depth is bounded only by memory.
-/// Each top-level block of cmark's document is freed as soon as it is converted, leaving the
-/// document node itself to the caller. States of cmark's output that cannot occur stop the program.
+/// returns the raw document, built in an arena of its own. Uses an explicit stack, so nesting depth is bounded only by
+/// memory. Each top-level block of cmark's document is freed as soon as it is converted, leaving the document node
+/// itself to the caller. States of cmark's output that cannot occur stop the program.
 RawMarkupRef convert(cmark_iter* iterator, const std::optional<SourceURL>& source, ParseOptions options);
 /// The same, built in `arena` beside what it already holds.
 RawMarkupRef convert(cmark_iter* iterator, RawMarkupArena& arena, ParseOptions options);
