@@ -16,21 +16,39 @@ namespace {
 
 bool idempotenceChecked = true;
 
+/// Whether any node of the tree, the root included, is one `holds` answers true for.
+template <class Holds>
+bool anyNode(const markdown::Markup& root, Holds holds) {
+    std::vector<markdown::Markup> pending{root};
+    while (!pending.empty()) {
+        const markdown::Markup node = std::move(pending.back());
+        pending.pop_back();
+        if (holds(node)) return true;
+        for (const markdown::Markup& child : node.children()) pending.push_back(child);
+    }
+    return false;
+}
+
+/// Whether a node is a Doxygen command.
+bool isDoxygenCommand(const markdown::Markup& node) {
+    switch (node.kind()) {
+        case markdown::MarkupKind::doxygenDiscussion:
+        case markdown::MarkupKind::doxygenNote:
+        case markdown::MarkupKind::doxygenAbstract:
+        case markdown::MarkupKind::doxygenParam:
+        case markdown::MarkupKind::doxygenReturns: return true;
+        default: return false;
+    }
+}
+
 /// Whether the tree holds emphasis or strong emphasis. The printer picks their delimiters from the
 /// nesting and from the characters beside them, and does not yet pick ones that always read back:
 /// "___:_|_:_", emphasis three deep, prints as "*_*:*|_:*", whose first run closes at the third.
 /// Such trees are printed, but their printed text is not compared.
 bool holdsEmphasis(const markdown::Markup& root) {
-    std::vector<markdown::Markup> pending{root};
-    while (!pending.empty()) {
-        const markdown::Markup node = std::move(pending.back());
-        pending.pop_back();
-        if (node.kind() == markdown::MarkupKind::emphasis || node.kind() == markdown::MarkupKind::strong) {
-            return true;
-        }
-        for (const markdown::Markup& child : node.children()) pending.push_back(child);
-    }
-    return false;
+    return anyNode(root, [](const markdown::Markup& node) {
+        return node.kind() == markdown::MarkupKind::emphasis || node.kind() == markdown::MarkupKind::strong;
+    });
 }
 
 /// Whether a line of the text begins, after spaces and tabs, with three backticks or tildes.
@@ -76,20 +94,13 @@ bool holdsCodeThePreParserMiscounts(const markdown::Markup& root) {
 /// lines apart there, where the parser sees one line, and a line of spaces left behind ends the
 /// block when read back.
 bool holdsHTMLWithOtherLineBreaks(const markdown::Markup& root) {
-    std::vector<markdown::Markup> pending{root};
-    while (!pending.empty()) {
-        const markdown::Markup node = std::move(pending.back());
-        pending.pop_back();
-        if (const auto html = node.as<markdown::HTMLBlock>()) {
-            const std::string& text = html->rawHTML();
-            if (text.find_first_of("\v\f") != std::string::npos || text.find("\xC2\x85") != std::string::npos ||
-                text.find("\xE2\x80\xA8") != std::string::npos || text.find("\xE2\x80\xA9") != std::string::npos) {
-                return true;
-            }
-        }
-        for (const markdown::Markup& child : node.children()) pending.push_back(child);
-    }
-    return false;
+    return anyNode(root, [](const markdown::Markup& node) {
+        const auto html = node.as<markdown::HTMLBlock>();
+        if (!html) return false;
+        const std::string& text = html->rawHTML();
+        return text.find_first_of("\v\f") != std::string::npos || text.find("\xC2\x85") != std::string::npos ||
+               text.find("\xE2\x80\xA8") != std::string::npos || text.find("\xE2\x80\xA9") != std::string::npos;
+    });
 }
 
 /// Whether a text holds a caret before an opening bracket. The printer escapes a bracket whose pair
@@ -97,16 +108,10 @@ bool holdsHTMLWithOtherLineBreaks(const markdown::Markup& root) {
 /// "^[" anything in parentheses reads as attributes: "^[[]i[](]r" prints as "^[[]i\[](]r", an
 /// attribute span.
 bool holdsCaretBeforeBracket(const markdown::Markup& root) {
-    std::vector<markdown::Markup> pending{root};
-    while (!pending.empty()) {
-        const markdown::Markup node = std::move(pending.back());
-        pending.pop_back();
-        if (const auto text = node.as<markdown::Text>(); text && text->string().find("^[") != std::string::npos) {
-            return true;
-        }
-        for (const markdown::Markup& child : node.children()) pending.push_back(child);
-    }
-    return false;
+    return anyNode(root, [](const markdown::Markup& node) {
+        const auto text = node.as<markdown::Text>();
+        return text && text->string().find("^[") != std::string::npos;
+    });
 }
 
 /// Whether the text is a Doxygen command's name ("Note" and "brief" among them).
@@ -123,19 +128,13 @@ bool isDoxygenCommandName(std::string_view text) {
 /// reads such a line as the command, which it looks for first, and the printer writes a directive
 /// without arguments with no parentheses.
 bool holdsDirectiveNamedLikeDoxygenCommand(const markdown::Markup& root) {
-    std::vector<markdown::Markup> pending{root};
-    while (!pending.empty()) {
-        const markdown::Markup node = std::move(pending.back());
-        pending.pop_back();
-        if (const auto directive = node.as<markdown::BlockDirective>();
-            directive && directive->argumentText().segments.empty()) {
-            const std::string& name = directive->name();
-            const std::size_t start = name.find_first_not_of("@\\");
-            if (start != std::string::npos && isDoxygenCommandName(name.substr(start))) return true;
-        }
-        for (const markdown::Markup& child : node.children()) pending.push_back(child);
-    }
-    return false;
+    return anyNode(root, [](const markdown::Markup& node) {
+        const auto directive = node.as<markdown::BlockDirective>();
+        if (!directive || !directive->argumentText().segments.empty()) return false;
+        const std::string& name = directive->name();
+        const std::size_t start = name.find_first_not_of("@\\");
+        return start != std::string::npos && isDoxygenCommandName(name.substr(start));
+    });
 }
 
 /// Whether more printed lines begin like a Doxygen command (at signs or backslashes, then a
@@ -157,16 +156,7 @@ bool printsTextAsDoxygenCommands(std::string_view printed, const markdown::Marku
         start = end + 1;
     }
     int64_t commands = 0;
-    for (const markdown::Markup& child : root.children()) {
-        switch (child.kind()) {
-            case markdown::MarkupKind::doxygenDiscussion:
-            case markdown::MarkupKind::doxygenNote:
-            case markdown::MarkupKind::doxygenAbstract:
-            case markdown::MarkupKind::doxygenParam:
-            case markdown::MarkupKind::doxygenReturns: ++commands; break;
-            default: break;
-        }
-    }
+    for (const markdown::Markup& child : root.children()) commands += isDoxygenCommand(child);
     return commandLines > commands;
 }
 
@@ -174,16 +164,7 @@ bool printsTextAsDoxygenCommands(std::string_view printed, const markdown::Marku
 /// line, and the printer stands blocks apart by one.
 bool holdsDoxygenCommandOfSeveralBlocks(const markdown::Markup& root) {
     for (const markdown::Markup& child : root.children()) {
-        switch (child.kind()) {
-            case markdown::MarkupKind::doxygenDiscussion:
-            case markdown::MarkupKind::doxygenNote:
-            case markdown::MarkupKind::doxygenAbstract:
-            case markdown::MarkupKind::doxygenParam:
-            case markdown::MarkupKind::doxygenReturns:
-                if (child.childCount() > 1) return true;
-                break;
-            default: break;
-        }
+        if (isDoxygenCommand(child) && child.childCount() > 1) return true;
     }
     return false;
 }
