@@ -59,9 +59,15 @@ TEST_F(TransferEndTest, TellsTheNetworksFailuresFromTheResponsesOwn) {
              return broken;
          },
          TransferEnd::Kind::response, 200, true},
+        // A length the body never reaches: Qt does not always tell a chunked body cut short from a whole one.
         {"a connection closed mid-body",
-         [] { return ScriptedResponse::eventStream().send("data: x\n\n").closeMidStream(); }, TransferEnd::Kind::failed,
-         0, true},
+         [] {
+             return ScriptedResponse::eventStream()
+                 .framing(ScriptedResponse::Framing::contentLength)
+                 .send("data: x\n\n")
+                 .closeMidStream();
+         },
+         TransferEnd::Kind::failed, 0, true},
     };
     for (const Case& c : cases) {
         server.enqueue(c.response());
