@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -281,21 +280,35 @@ private:
         }
     }
 
+    /// The first index of [from, to) that `holds` is false for, where it holds for a prefix of them
+    /// (std::ranges::partition_point over an iota view, which clang 14 cannot compile with libstdc++ 12).
+    template <class Holds>
+    static int partitionPoint(int from, int to, Holds holds) {
+        while (from < to) {
+            const int middle = from + (to - from) / 2;
+            if (holds(middle)) {
+                from = middle + 1;
+            } else {
+                to = middle;
+            }
+        }
+        return from;
+    }
+
     /// An inline's column on `line` counted without the dropped backslashes, as an input column: a
     /// start at an escaped pipe moves to its backslash, an (inclusive) end there stays on the pipe.
     int inputColumn(int line, int column, bool isEnd) const {
         const int stride = escapes_.stride;
         const auto lineOf = [&](int i) { return stride == 2 ? escapes_.positions[2 * i] : escapes_.line; };
-        const auto indices = std::views::iota(0, escapes_.count);
-        const int first = *std::ranges::partition_point(indices, [&](int i) { return lineOf(i) < line; });
-        const int last = *std::ranges::partition_point(indices, [&](int i) { return lineOf(i) <= line; });
+        const int first = partitionPoint(0, escapes_.count, [&](int i) { return lineOf(i) < line; });
+        const int last = partitionPoint(0, escapes_.count, [&](int i) { return lineOf(i) <= line; });
         // Where each escaped pipe of the line stands once the backslashes before it are gone: the
         // columns grow with the index.
         const auto pipeBefore = [&](int i) {
             const int pipe = escapes_.positions[i * stride + stride - 1] - (i - first);
             return isEnd ? pipe <= column : pipe < column;
         };
-        const int dropped = *std::ranges::partition_point(std::views::iota(first, last), pipeBefore) - first;
+        const int dropped = partitionPoint(first, last, pipeBefore) - first;
         return column + dropped;
     }
 
