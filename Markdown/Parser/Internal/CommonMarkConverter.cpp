@@ -286,16 +286,27 @@ private:
     int inputColumn(int line, int column, bool isEnd) const {
         const int stride = escapes_.stride;
         const auto lineOf = [&](int i) { return stride == 2 ? escapes_.positions[2 * i] : escapes_.line; };
-        const auto indices = std::views::iota(0, escapes_.count);
-        const int first = *std::ranges::partition_point(indices, [&](int i) { return lineOf(i) < line; });
-        const int last = *std::ranges::partition_point(indices, [&](int i) { return lineOf(i) <= line; });
+        // The first index in [low, high) the predicate is false for; it holds for a prefix.
+        const auto partitionPoint = [](int low, int high, const auto& holds) {
+            while (low < high) {
+                const int middle = low + (high - low) / 2;
+                if (holds(middle)) {
+                    low = middle + 1;
+                } else {
+                    high = middle;
+                }
+            }
+            return low;
+        };
+        const int first = partitionPoint(0, escapes_.count, [&](int i) { return lineOf(i) < line; });
+        const int last = partitionPoint(0, escapes_.count, [&](int i) { return lineOf(i) <= line; });
         // Where each escaped pipe of the line stands once the backslashes before it are gone: the
         // columns grow with the index.
         const auto pipeBefore = [&](int i) {
             const int pipe = escapes_.positions[i * stride + stride - 1] - (i - first);
             return isEnd ? pipe <= column : pipe < column;
         };
-        const int dropped = *std::ranges::partition_point(std::views::iota(first, last), pipeBefore) - first;
+        const int dropped = partitionPoint(first, last, pipeBefore) - first;
         return column + dropped;
     }
 
