@@ -935,12 +935,36 @@ bool startsWithSpace(const Markup& parent, int64_t index) {
     return !text.empty() && (text.front() == ' ' || text.front() == '\t');
 }
 
+/// Whether an emphasis or strong emphasis nested in the node or right after it is printed with
+/// stars beside a word while its marker must differ from the node's: nested at the node's edge or
+/// after a word inside it, or following it with no space between.
+bool meetsStarredEmphasis(const Markup& node) {
+    const auto isEmphasis = [](const Markup& markup) {
+        return markup.kind() == MarkupKind::emphasis || markup.kind() == MarkupKind::strong;
+    };
+    const int64_t count = node.childCount();
+    for (int64_t index = 0; index < count && count > 1; ++index) {
+        const Markup child = *node.child(index);
+        if (child.kind() == node.kind() &&
+            (touchesWord(child, -1) || ((index == 0 || index == count - 1) && touchesWord(child, 1)))) {
+            return true;
+        }
+    }
+    const std::optional<Markup> parent = node.parent();
+    if (parent && node.indexInParent() + 1 < parent->childCount()) {
+        const Markup next = *parent->child(node.indexInParent() + 1);
+        return isEmphasis(next) && touchesWord(next, 1);
+    }
+    return false;
+}
+
 }  // namespace
 
 void MarkupFormatter::enterEmphasis(const Markup& node) {
     using Marker = Options::EmphasisMarker;
     const auto other = [](Marker marker) { return marker == Marker::star ? Marker::underline : Marker::star; };
     Marker marker = formattingOptions.emphasisMarker;
+    bool setByNeighbour = false;
     // Emphasis that starts or ends right inside emphasis, or is all of a strong emphasis, takes the
     // other marker: "**a**" and "***a***" would read back as other nestings. Inside emphasis of its
     // kind and away from spaces, a delimiter of the outer marker could close the outer one instead.
@@ -954,15 +978,23 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
             if ((isEmphasis && outer->kind() == MarkupKind::emphasis && atEdge) ||
                 (isEmphasis && outer->kind() == MarkupKind::strong && outer->childCount() == 1) || amidWords) {
                 marker = other(emphasisMarkers_.back());
+                setByNeighbour = true;
             }
         }
     }
     // Right after another emphasis's closing delimiter, the same character would join both runs.
     if (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 && closedEmphasisMarker_ == marker) {
         marker = other(marker);
+        setByNeighbour = true;
     }
     if (marker == Marker::underline && (touchesWord(node, -1) || touchesWord(node, 1))) {
         marker = Marker::star;
+    }
+    // An emphasis within or after this one that takes the other marker but stars beside a word
+    // leaves underscores to this one where it is free to take them.
+    if (marker == Marker::star && !setByNeighbour && !touchesWord(node, -1) && !touchesWord(node, 1) &&
+        meetsStarredEmphasis(node)) {
+        marker = Marker::underline;
     }
     emphasisMarkers_.push_back(marker);
 }
