@@ -5,6 +5,7 @@
 #include "Markdown/Infrastructure/Unicode.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <utility>
 
@@ -855,6 +856,29 @@ void MarkupFormatter::visitText(const Text& node) {
     }
 }
 
+namespace {
+
+bool isEmphasisKind(MarkupKind kind) { return kind == MarkupKind::emphasis || kind == MarkupKind::strong; }
+
+/// Whether the emphasis prints punctuation right after its opening delimiter, tildes aside: a
+/// nested emphasis, or text that begins with punctuation or with a tilde, which is escaped there.
+bool opensBeforePunctuation(const Markup& emphasis) {
+    if (emphasis.childCount() == 0) {
+        return false;
+    }
+    const Markup first = *emphasis.child(0);
+    if (isEmphasisKind(first.kind())) {
+        return true;
+    }
+    if (first.kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string& text = first.raw().markup->data().as<RawMarkupData::Text>()->string;
+    return !text.empty() && std::ispunct(static_cast<unsigned char>(text.front()));
+}
+
+}  // namespace
+
 void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool wholeRun) {
     // A run of adjacent texts is escaped as one: brackets and delimiters pair across them. A text
     // adds nothing to its parent's line prefix, so the parent stands for it in the prints.
@@ -884,9 +908,25 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     context.inLinkText = linkTextDepth_ > 0;
     context.inTableCell = inTableCell_;
     context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
+    context.firstAsReference = index > 0 && isEmphasisKind(siblings.child(index - 1)->kind()) &&
+                               closesAfterPunctuation(siblings.child(index - 1)->kind());
+    context.lastAsReference = end < count && isEmphasisKind(next) && opensBeforePunctuation(*parent.child(end));
     escapedBuffer_.clear();
     escaping::appendEscapedInlineText(escapedBuffer_, run, context);
     softWrapPrint(escapedBuffer_, parent);
+}
+
+bool MarkupFormatter::closesAfterPunctuation(MarkupKind emphasis) const {
+    // The parser looks past tildes for the character before a delimiter run.
+    const std::string& printed = result();
+    const std::size_t delimiter = emphasis == MarkupKind::strong ? 2 : 1;
+    if (closedEmphasisEnd_ != printed.size() || printed.size() <= delimiter) {
+        return false;
+    }
+    std::size_t at = printed.size() - delimiter - 1;
+    while (at > 0 && printed[at] == '~') --at;
+    const char c = printed[at];
+    return c != '~' && std::ispunct(static_cast<unsigned char>(c));
 }
 
 std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {

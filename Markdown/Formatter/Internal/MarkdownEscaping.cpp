@@ -127,8 +127,48 @@ std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText) {
 
 }  // namespace
 
+namespace {
+
+/// The decimal character reference for the code point that `piece` holds.
+std::string characterReference(std::string_view piece) {
+    const auto codePoint = unicode::firstCodePoint(piece);
+    return "&#" + std::to_string(codePoint ? static_cast<uint32_t>(*codePoint) : 0xFFFDu) + ";";
+}
+
+/// Writes the first and the last letter or digit of the escaped text as references where asked.
+void referenceEdges(std::string& out, std::size_t begin, std::string_view text, const TextContext& context) {
+    if (text.empty()) {
+        return;
+    }
+    std::size_t lastStart = text.size() - 1;
+    while (lastStart > 0 && (static_cast<unsigned char>(text[lastStart]) & 0xC0) == 0x80) --lastStart;
+    const std::string_view last = text.substr(lastStart);
+    bool lastReferenced = false;
+    if (context.lastAsReference && neighbourBefore(text, text.size()) == Neighbour::other &&
+        std::string_view(out).ends_with(last)) {
+        out.replace(out.size() - last.size(), last.size(), characterReference(last));
+        lastReferenced = true;
+    }
+    std::size_t firstLength = 1;
+    while (firstLength < text.size() && (static_cast<unsigned char>(text[firstLength]) & 0xC0) == 0x80) ++firstLength;
+    const std::string_view first = text.substr(0, firstLength);
+    if (context.firstAsReference && !(lastReferenced && lastStart == 0) &&
+        neighbourAfter(text, 0) == Neighbour::other && std::string_view(out).substr(begin).starts_with(first)) {
+        out.replace(begin, first.size(), characterReference(first));
+    }
+}
+
+}  // namespace
+
 void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context) {
     const std::size_t begin = out.size();
+    if (context.firstAsReference || context.lastAsReference) {
+        TextContext plain = context;
+        plain.firstAsReference = plain.lastAsReference = false;
+        appendEscapedInlineText(out, text, plain);
+        referenceEdges(out, begin, text, context);
+        return;
+    }
     const std::size_t last = text.find_last_not_of(" \t");
     const bool braceEndsLine = context.endsLineInDirective && last != std::string_view::npos && text[last] == '}';
     const std::size_t lastBrace = braceEndsLine ? last : std::string_view::npos;
