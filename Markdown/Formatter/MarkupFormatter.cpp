@@ -975,6 +975,21 @@ bool startsWithSpace(const Markup& parent, int64_t index) {
     return !text.empty() && (text.front() == ' ' || text.front() == '\t');
 }
 
+/// Whether the emphasis opens, with an emphasis first in it and itself first in another, three
+/// emphases at once whose innermost begins with punctuation, and each of the three ends before the
+/// one around it: the innermost delimiter between two others would close the outermost, so the
+/// three open as one run of a single marker, which their separate closings split.
+bool opensThreeDeepBeforePunctuation(const Markup& node) {
+    const std::optional<Markup> outer = node.parent();
+    if (node.kind() != MarkupKind::emphasis || !outer || outer->kind() != MarkupKind::emphasis ||
+        node.indexInParent() != 0 || outer->childCount() < 2 || node.childCount() < 2) {
+        return false;
+    }
+    const Markup inner = *node.child(0);
+    return inner.kind() == MarkupKind::emphasis && inner.childCount() > 0 &&
+           inner.child(0)->kind() == MarkupKind::text && opensBeforePunctuation(inner);
+}
+
 /// Whether an emphasis or strong emphasis nested in the node or right after it is printed with
 /// stars beside a word while its marker must differ from the node's: nested at the node's edge or
 /// after a word inside it, or following it with no space between.
@@ -985,7 +1000,9 @@ bool meetsStarredEmphasis(const Markup& node) {
     const int64_t count = node.childCount();
     for (int64_t index = 0; index < count && count > 1; ++index) {
         const Markup child = *node.child(index);
-        if (child.kind() == node.kind() &&
+        // Three emphases opening at once share one run of stars, which their closings split.
+        const bool opensRunOfThree = index == 0 && child.childCount() > 0 && isEmphasisKind(child.child(0)->kind());
+        if (child.kind() == node.kind() && !opensRunOfThree &&
             (touchesWord(child, -1) || ((index == 0 || index == count - 1) && touchesWord(child, 1)))) {
             return true;
         }
@@ -1020,6 +1037,13 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
                 marker = other(emphasisMarkers_.back());
                 setByNeighbour = true;
             }
+        }
+    }
+    if (!emphasisMarkers_.empty()) {
+        const std::optional<Markup> outer = node.parent();
+        if (opensThreeDeepBeforePunctuation(node) ||
+            (outer && node.indexInParent() == 0 && opensThreeDeepBeforePunctuation(*outer))) {
+            marker = emphasisMarkers_.back();
         }
     }
     // Right after another emphasis's closing delimiter, the same character would join both runs.

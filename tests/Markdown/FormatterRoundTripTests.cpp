@@ -280,6 +280,7 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"**:_::a*a*_", "emphasis last in emphasis and beside a word"},
         {"__|a*a*a_ *", "emphasis after a word inside emphasis, once closing the outer one"},
         {"_a|_*a*a_a", "emphasis before neighbouring emphasis beside a word, once both starred"},
+        {"___:_|_:_", "emphasis three deep before punctuation, once closing the outermost at the innermost"},
         {"*s~*s", "emphasis closing after a tilde before a letter, once not closing after the escaped tilde"},
         {"a*~a*", "emphasis opening before a tilde after a letter"},
         {"\xc3\xa9*~a*", "emphasis opening before a tilde after a letter of two bytes"},
