@@ -926,7 +926,7 @@ bool MarkupFormatter::closesAfterPunctuation(MarkupKind emphasis) const {
     std::size_t at = printed.size() - delimiter - 1;
     while (at > 0 && printed[at] == '~') --at;
     const char c = printed[at];
-    return c != '~' && std::ispunct(static_cast<unsigned char>(c));
+    return std::ispunct(static_cast<unsigned char>(c)) != 0;
 }
 
 std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
@@ -994,9 +994,6 @@ bool opensThreeDeepBeforePunctuation(const Markup& node) {
 /// stars beside a word while its marker must differ from the node's: nested at the node's edge or
 /// after a word inside it, or following it with no space between.
 bool meetsStarredEmphasis(const Markup& node) {
-    const auto isEmphasis = [](const Markup& markup) {
-        return markup.kind() == MarkupKind::emphasis || markup.kind() == MarkupKind::strong;
-    };
     const int64_t count = node.childCount();
     for (int64_t index = 0; index < count && count > 1; ++index) {
         const Markup child = *node.child(index);
@@ -1010,7 +1007,7 @@ bool meetsStarredEmphasis(const Markup& node) {
     const std::optional<Markup> parent = node.parent();
     if (parent && node.indexInParent() + 1 < parent->childCount()) {
         const Markup next = *parent->child(node.indexInParent() + 1);
-        return isEmphasis(next) && touchesWord(next, 1);
+        return isEmphasisKind(next.kind()) && touchesWord(next, 1);
     }
     return false;
 }
