@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 namespace markdown::escaping {
@@ -129,10 +130,14 @@ std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText) {
 
 namespace {
 
-/// The decimal character reference for the code point that `piece` holds.
-std::string characterReference(std::string_view piece) {
+/// The decimal character reference for the code point that `piece` holds, if it holds a whole one.
+std::optional<std::string> characterReference(std::string_view piece) {
+    // A byte that is not UTF-8 decodes as the replacement character, which it does not stand for.
     const auto codePoint = unicode::firstCodePoint(piece);
-    return "&#" + std::to_string(codePoint ? static_cast<uint32_t>(*codePoint) : 0xFFFDu) + ";";
+    if (!codePoint || (*codePoint == 0xFFFD && piece != "\xEF\xBF\xBD")) {
+        return std::nullopt;
+    }
+    return "&#" + std::to_string(static_cast<uint32_t>(*codePoint)) + ";";
 }
 
 /// Writes the first and the last letter or digit of the escaped text as references where asked.
@@ -146,15 +151,19 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
     bool lastReferenced = false;
     if (context.lastAsReference && neighbourBefore(text, text.size()) == Neighbour::other &&
         std::string_view(out).ends_with(last)) {
-        out.replace(out.size() - last.size(), last.size(), characterReference(last));
-        lastReferenced = true;
+        if (const std::optional<std::string> reference = characterReference(last)) {
+            out.replace(out.size() - last.size(), last.size(), *reference);
+            lastReferenced = true;
+        }
     }
     std::size_t firstLength = 1;
     while (firstLength < text.size() && (static_cast<unsigned char>(text[firstLength]) & 0xC0) == 0x80) ++firstLength;
     const std::string_view first = text.substr(0, firstLength);
     if (context.firstAsReference && !(lastReferenced && lastStart == 0) &&
         neighbourAfter(text, 0) == Neighbour::other && std::string_view(out).substr(begin).starts_with(first)) {
-        out.replace(begin, first.size(), characterReference(first));
+        if (const std::optional<std::string> reference = characterReference(first)) {
+            out.replace(begin, first.size(), *reference);
+        }
     }
 }
 
