@@ -936,8 +936,17 @@ std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
 
 namespace {
 
-/// Whether the text beside an emphasis, in the given direction, is a letter or digit: underscores
-/// do not delimit inside words.
+/// Whether a character counts as part of a word beside a delimiter run: a letter or digit, or an
+/// ASCII control character, which is neither space nor punctuation to the parser.
+bool isWordCharacter(char32_t codePoint) {
+    if (codePoint < 0x20) {
+        return codePoint != '\t' && codePoint != '\n' && codePoint != '\v' && codePoint != '\f' && codePoint != '\r';
+    }
+    return unicode::isAlphabetic(codePoint) || unicode::isNumeric(codePoint);
+}
+
+/// Whether the text beside an emphasis, in the given direction, is part of a word: underscores do
+/// not delimit inside words.
 bool touchesWord(const Markup& node, int64_t direction) {
     const std::optional<Markup> parent = node.parent();
     const int64_t index = node.indexInParent() + direction;
@@ -956,10 +965,10 @@ bool touchesWord(const Markup& node, int64_t direction) {
         std::size_t start = text.size() - 1;
         while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
         const auto codePoint = unicode::firstCodePoint(std::string_view(text).substr(start));
-        return codePoint && (unicode::isAlphabetic(*codePoint) || unicode::isNumeric(*codePoint));
+        return codePoint && isWordCharacter(*codePoint);
     }
     const auto codePoint = unicode::firstCodePoint(text);
-    return codePoint && (unicode::isAlphabetic(*codePoint) || unicode::isNumeric(*codePoint));
+    return codePoint && isWordCharacter(*codePoint);
 }
 
 /// Whether the parent's child at `index` is a text that begins with a space or a tab.

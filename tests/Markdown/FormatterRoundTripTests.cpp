@@ -285,6 +285,7 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"a*~a*", "emphasis opening before a tilde after a letter"},
         {"\xc3\xa9*~a*", "emphasis opening before a tilde after a letter of two bytes"},
         {"**s~**\xc3\xa9", "strong emphasis closing after a tilde before a letter of two bytes"},
+        {"_*p*\x02_", "emphasis in emphasis before a control character, once underscored inside a word"},
         {"\xff*,*", "a byte that is not UTF-8 before emphasis opening before punctuation, kept as it is"},
         {"^\n-|", "a caret alone in a head cell"},
         {"\\\n|-", "a head cell ending in a backslash"},
