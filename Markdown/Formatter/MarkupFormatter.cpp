@@ -937,12 +937,13 @@ std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
 namespace {
 
 /// Whether a character counts as part of a word beside a delimiter run: a letter or digit, or an
-/// ASCII control character, which is neither space nor punctuation to the parser.
+/// ASCII control character or the replacement character (which a NUL reads as), neither space
+/// nor punctuation to the parser.
 bool isWordCharacter(char32_t codePoint) {
     if (codePoint < 0x20) {
         return codePoint != '\t' && codePoint != '\n' && codePoint != '\v' && codePoint != '\f' && codePoint != '\r';
     }
-    return unicode::isAlphabetic(codePoint) || unicode::isNumeric(codePoint);
+    return codePoint == 0xFFFD || unicode::isAlphabetic(codePoint) || unicode::isNumeric(codePoint);
 }
 
 /// Whether the text beside an emphasis, in the given direction, is part of a word: underscores do

@@ -286,6 +286,8 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"\xc3\xa9*~a*", "emphasis opening before a tilde after a letter of two bytes"},
         {"**s~**\xc3\xa9", "strong emphasis closing after a tilde before a letter of two bytes"},
         {"_*p*\x02_", "emphasis in emphasis before a control character, once underscored inside a word"},
+        {std::string("\0*~w*", 5), "emphasis opening before a tilde after a NUL, read as the replacement character"},
+        {std::string("_*a*\0_", 6), "emphasis in emphasis before a NUL, once underscored inside a word"},
         {"\xff*,*", "a byte that is not UTF-8 before emphasis opening before punctuation, kept as it is"},
         {"^\n-|", "a caret alone in a head cell"},
         {"\\\n|-", "a head cell ending in a backslash"},

@@ -145,11 +145,15 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
     if (text.empty()) {
         return;
     }
+    // The replacement character, which a NUL reads as, is part of a word to the parser too.
+    const auto inWord = [](Neighbour neighbour, std::string_view piece) {
+        return neighbour == Neighbour::other || piece.starts_with("\xEF\xBF\xBD");
+    };
     std::size_t lastStart = text.size() - 1;
     while (lastStart > 0 && (static_cast<unsigned char>(text[lastStart]) & 0xC0) == 0x80) --lastStart;
     const std::string_view last = text.substr(lastStart);
     bool lastReferenced = false;
-    if (context.lastAsReference && neighbourBefore(text, text.size()) == Neighbour::other &&
+    if (context.lastAsReference && inWord(neighbourBefore(text, text.size()), last) &&
         std::string_view(out).ends_with(last)) {
         if (const std::optional<std::string> reference = characterReference(last)) {
             out.replace(out.size() - last.size(), last.size(), *reference);
@@ -160,7 +164,7 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
     while (firstLength < text.size() && (static_cast<unsigned char>(text[firstLength]) & 0xC0) == 0x80) ++firstLength;
     const std::string_view first = text.substr(0, firstLength);
     if (context.firstAsReference && !(lastReferenced && lastStart == 0) &&
-        neighbourAfter(text, 0) == Neighbour::other && std::string_view(out).substr(begin).starts_with(first)) {
+        inWord(neighbourAfter(text, 0), first) && std::string_view(out).substr(begin).starts_with(first)) {
         if (const std::optional<std::string> reference = characterReference(first)) {
             out.replace(begin, first.size(), *reference);
         }
