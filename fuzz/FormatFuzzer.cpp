@@ -43,7 +43,8 @@ bool isDoxygenCommand(const markdown::Markup& node) {
 
 /// Whether the tree holds emphasis or strong emphasis. The printer picks their delimiters from the
 /// nesting and from the characters beside them, and does not yet pick ones that always read back:
-/// "___:_|_:_", emphasis three deep, prints as "*_*:*|_:*", whose first run closes at the third.
+/// "__*:*_ a:a_", emphasis three deep whose two inner ones close together, prints as
+/// "*_*:*_ a:a*", whose first run closes at the third.
 /// Such trees are printed, but their printed text is not compared.
 bool holdsEmphasis(const markdown::Markup& root) {
     return anyNode(root, [](const markdown::Markup& node) {

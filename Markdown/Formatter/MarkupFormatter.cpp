@@ -5,6 +5,7 @@
 #include "Markdown/Infrastructure/Unicode.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <utility>
 
@@ -855,6 +856,29 @@ void MarkupFormatter::visitText(const Text& node) {
     }
 }
 
+namespace {
+
+bool isEmphasisKind(MarkupKind kind) { return kind == MarkupKind::emphasis || kind == MarkupKind::strong; }
+
+/// Whether the emphasis prints punctuation right after its opening delimiter, tildes aside: a
+/// nested emphasis, or text that begins with punctuation or with a tilde, which is escaped there.
+bool opensBeforePunctuation(const Markup& emphasis) {
+    if (emphasis.childCount() == 0) {
+        return false;
+    }
+    const Markup first = *emphasis.child(0);
+    if (isEmphasisKind(first.kind())) {
+        return true;
+    }
+    if (first.kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string& text = first.raw().markup->data().as<RawMarkupData::Text>()->string;
+    return !text.empty() && std::ispunct(static_cast<unsigned char>(text.front()));
+}
+
+}  // namespace
+
 void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool wholeRun) {
     // A run of adjacent texts is escaped as one: brackets and delimiters pair across them. A text
     // adds nothing to its parent's line prefix, so the parent stands for it in the prints.
@@ -884,9 +908,25 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     context.inLinkText = linkTextDepth_ > 0;
     context.inTableCell = inTableCell_;
     context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
+    context.firstAsReference = index > 0 && isEmphasisKind(siblings.child(index - 1)->kind()) &&
+                               closesAfterPunctuation(siblings.child(index - 1)->kind());
+    context.lastAsReference = end < count && isEmphasisKind(next) && opensBeforePunctuation(*parent.child(end));
     escapedBuffer_.clear();
     escaping::appendEscapedInlineText(escapedBuffer_, run, context);
     softWrapPrint(escapedBuffer_, parent);
+}
+
+bool MarkupFormatter::closesAfterPunctuation(MarkupKind emphasis) const {
+    // The parser looks past tildes for the character before a delimiter run.
+    const std::string& printed = result();
+    const std::size_t delimiter = emphasis == MarkupKind::strong ? 2 : 1;
+    if (closedEmphasisEnd_ != printed.size() || printed.size() <= delimiter) {
+        return false;
+    }
+    std::size_t at = printed.size() - delimiter - 1;
+    while (at > 0 && printed[at] == '~') --at;
+    const char c = printed[at];
+    return std::ispunct(static_cast<unsigned char>(c)) != 0;
 }
 
 std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
@@ -896,8 +936,18 @@ std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
 
 namespace {
 
-/// Whether the text beside an emphasis, in the given direction, is a letter or digit: underscores
-/// do not delimit inside words.
+/// Whether a character counts as part of a word beside a delimiter run: a letter or digit, or an
+/// ASCII control character or the replacement character (which a NUL reads as), neither space
+/// nor punctuation to the parser.
+bool isWordCharacter(char32_t codePoint) {
+    if (codePoint < 0x20) {
+        return codePoint != '\t' && codePoint != '\n' && codePoint != '\v' && codePoint != '\f' && codePoint != '\r';
+    }
+    return codePoint == 0xFFFD || unicode::isAlphabetic(codePoint) || unicode::isNumeric(codePoint);
+}
+
+/// Whether the text beside an emphasis, in the given direction, is part of a word: underscores do
+/// not delimit inside words.
 bool touchesWord(const Markup& node, int64_t direction) {
     const std::optional<Markup> parent = node.parent();
     const int64_t index = node.indexInParent() + direction;
@@ -916,10 +966,10 @@ bool touchesWord(const Markup& node, int64_t direction) {
         std::size_t start = text.size() - 1;
         while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
         const auto codePoint = unicode::firstCodePoint(std::string_view(text).substr(start));
-        return codePoint && (unicode::isAlphabetic(*codePoint) || unicode::isNumeric(*codePoint));
+        return codePoint && isWordCharacter(*codePoint);
     }
     const auto codePoint = unicode::firstCodePoint(text);
-    return codePoint && (unicode::isAlphabetic(*codePoint) || unicode::isNumeric(*codePoint));
+    return codePoint && isWordCharacter(*codePoint);
 }
 
 /// Whether the parent's child at `index` is a text that begins with a space or a tab.
@@ -935,12 +985,50 @@ bool startsWithSpace(const Markup& parent, int64_t index) {
     return !text.empty() && (text.front() == ' ' || text.front() == '\t');
 }
 
+/// Whether the emphasis opens, with an emphasis first in it and itself first in another, three
+/// emphases at once whose innermost begins with punctuation, and each of the three ends before the
+/// one around it: the innermost delimiter between two others would close the outermost, so the
+/// three open as one run of a single marker, which their separate closings split.
+bool opensThreeDeepBeforePunctuation(const Markup& node) {
+    const std::optional<Markup> outer = node.parent();
+    if (node.kind() != MarkupKind::emphasis || !outer || outer->kind() != MarkupKind::emphasis ||
+        node.indexInParent() != 0 || outer->childCount() < 2 || node.childCount() < 2) {
+        return false;
+    }
+    const Markup inner = *node.child(0);
+    return inner.kind() == MarkupKind::emphasis && inner.childCount() > 0 &&
+           inner.child(0)->kind() == MarkupKind::text && opensBeforePunctuation(inner);
+}
+
+/// Whether an emphasis or strong emphasis nested in the node or right after it is printed with
+/// stars beside a word while its marker must differ from the node's: nested at the node's edge or
+/// after a word inside it, or following it with no space between.
+bool meetsStarredEmphasis(const Markup& node) {
+    const int64_t count = node.childCount();
+    for (int64_t index = 0; index < count && count > 1; ++index) {
+        const Markup child = *node.child(index);
+        // Three emphases opening at once share one run of stars, which their closings split.
+        const bool opensRunOfThree = index == 0 && child.childCount() > 0 && isEmphasisKind(child.child(0)->kind());
+        if (child.kind() == node.kind() && !opensRunOfThree &&
+            (touchesWord(child, -1) || ((index == 0 || index == count - 1) && touchesWord(child, 1)))) {
+            return true;
+        }
+    }
+    const std::optional<Markup> parent = node.parent();
+    if (parent && node.indexInParent() + 1 < parent->childCount()) {
+        const Markup next = *parent->child(node.indexInParent() + 1);
+        return isEmphasisKind(next.kind()) && touchesWord(next, 1);
+    }
+    return false;
+}
+
 }  // namespace
 
 void MarkupFormatter::enterEmphasis(const Markup& node) {
     using Marker = Options::EmphasisMarker;
     const auto other = [](Marker marker) { return marker == Marker::star ? Marker::underline : Marker::star; };
     Marker marker = formattingOptions.emphasisMarker;
+    bool setByNeighbour = false;
     // Emphasis that starts or ends right inside emphasis, or is all of a strong emphasis, takes the
     // other marker: "**a**" and "***a***" would read back as other nestings. Inside emphasis of its
     // kind and away from spaces, a delimiter of the outer marker could close the outer one instead.
@@ -954,15 +1042,30 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
             if ((isEmphasis && outer->kind() == MarkupKind::emphasis && atEdge) ||
                 (isEmphasis && outer->kind() == MarkupKind::strong && outer->childCount() == 1) || amidWords) {
                 marker = other(emphasisMarkers_.back());
+                setByNeighbour = true;
             }
+        }
+    }
+    if (!emphasisMarkers_.empty()) {
+        const std::optional<Markup> outer = node.parent();
+        if (opensThreeDeepBeforePunctuation(node) ||
+            (outer && node.indexInParent() == 0 && opensThreeDeepBeforePunctuation(*outer))) {
+            marker = emphasisMarkers_.back();
         }
     }
     // Right after another emphasis's closing delimiter, the same character would join both runs.
     if (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 && closedEmphasisMarker_ == marker) {
         marker = other(marker);
+        setByNeighbour = true;
     }
     if (marker == Marker::underline && (touchesWord(node, -1) || touchesWord(node, 1))) {
         marker = Marker::star;
+    }
+    // An emphasis within or after this one that takes the other marker but stars beside a word
+    // leaves underscores to this one where it is free to take them.
+    if (marker == Marker::star && !setByNeighbour && !touchesWord(node, -1) && !touchesWord(node, 1) &&
+        meetsStarredEmphasis(node)) {
+        marker = Marker::underline;
     }
     emphasisMarkers_.push_back(marker);
 }

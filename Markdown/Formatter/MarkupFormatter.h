@@ -124,6 +124,9 @@ private:
     /// Prints the parent's text at `index`: with `wholeRun`, the run of adjacent texts it begins
     /// (and nothing for a text inside a run), else that text alone.
     void printTextRun(const Markup& parent, int64_t index, bool wholeRun);
+    /// Whether the emphasis of this kind that closed just now has punctuation before its closing
+    /// delimiter, as the parser sees it.
+    bool closesAfterPunctuation(MarkupKind emphasis) const;
     void beginAtomic(const Markup& node, bool secondAttempt);
     /// Whether an atomic inline that began at `saved` moves to a new line once it must.
     bool mayMove(const Markup& node, const State& saved) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 namespace markdown::escaping {
@@ -127,8 +128,60 @@ std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText) {
 
 }  // namespace
 
+namespace {
+
+/// The decimal character reference for the code point that `piece` holds, if it holds a whole one.
+std::optional<std::string> characterReference(std::string_view piece) {
+    // A byte that is not UTF-8 decodes as the replacement character, which it does not stand for.
+    const auto codePoint = unicode::firstCodePoint(piece);
+    if (!codePoint || (*codePoint == 0xFFFD && piece != "\xEF\xBF\xBD")) {
+        return std::nullopt;
+    }
+    return "&#" + std::to_string(static_cast<uint32_t>(*codePoint)) + ";";
+}
+
+/// Writes the first and the last letter or digit of the escaped text as references where asked.
+void referenceEdges(std::string& out, std::size_t begin, std::string_view text, const TextContext& context) {
+    if (text.empty()) {
+        return;
+    }
+    // The replacement character, which a NUL reads as, is part of a word to the parser too.
+    const auto inWord = [](Neighbour neighbour, std::string_view piece) {
+        return neighbour == Neighbour::other || piece.starts_with("\xEF\xBF\xBD");
+    };
+    std::size_t lastStart = text.size() - 1;
+    while (lastStart > 0 && (static_cast<unsigned char>(text[lastStart]) & 0xC0) == 0x80) --lastStart;
+    const std::string_view last = text.substr(lastStart);
+    bool lastReferenced = false;
+    if (context.lastAsReference && inWord(neighbourBefore(text, text.size()), last) &&
+        std::string_view(out).ends_with(last)) {
+        if (const std::optional<std::string> reference = characterReference(last)) {
+            out.replace(out.size() - last.size(), last.size(), *reference);
+            lastReferenced = true;
+        }
+    }
+    std::size_t firstLength = 1;
+    while (firstLength < text.size() && (static_cast<unsigned char>(text[firstLength]) & 0xC0) == 0x80) ++firstLength;
+    const std::string_view first = text.substr(0, firstLength);
+    if (context.firstAsReference && !(lastReferenced && lastStart == 0) &&
+        inWord(neighbourAfter(text, 0), first) && std::string_view(out).substr(begin).starts_with(first)) {
+        if (const std::optional<std::string> reference = characterReference(first)) {
+            out.replace(begin, first.size(), *reference);
+        }
+    }
+}
+
+}  // namespace
+
 void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context) {
     const std::size_t begin = out.size();
+    if (context.firstAsReference || context.lastAsReference) {
+        TextContext plain = context;
+        plain.firstAsReference = plain.lastAsReference = false;
+        appendEscapedInlineText(out, text, plain);
+        referenceEdges(out, begin, text, context);
+        return;
+    }
     const std::size_t last = text.find_last_not_of(" \t");
     const bool braceEndsLine = context.endsLineInDirective && last != std::string_view::npos && text[last] == '}';
     const std::size_t lastBrace = braceEndsLine ? last : std::string_view::npos;

@@ -20,6 +20,12 @@ struct TextContext {
     /// A link follows the run: a final exclamation mark would make it an image, a final caret an
     /// attribute span.
     bool beforeLink = false;
+    /// The run follows a closing delimiter that punctuation precedes: a letter or digit first is
+    /// written as a character reference, which the delimiter sees as punctuation and can close by.
+    bool firstAsReference = false;
+    /// The run comes before an opening delimiter that punctuation follows: a letter or digit last
+    /// is written as a character reference, which the delimiter can open after.
+    bool lastAsReference = false;
 };
 
 /// Appends a run of adjacent text nodes as inline content: emphasis, strikethrough and code
