@@ -163,8 +163,8 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
     std::size_t firstLength = 1;
     while (firstLength < text.size() && (static_cast<unsigned char>(text[firstLength]) & 0xC0) == 0x80) ++firstLength;
     const std::string_view first = text.substr(0, firstLength);
-    if (context.firstAsReference && !(lastReferenced && lastStart == 0) &&
-        inWord(neighbourAfter(text, 0), first) && std::string_view(out).substr(begin).starts_with(first)) {
+    if (context.firstAsReference && !(lastReferenced && lastStart == 0) && inWord(neighbourAfter(text, 0), first) &&
+        std::string_view(out).substr(begin).starts_with(first)) {
         if (const std::optional<std::string> reference = characterReference(first)) {
             out.replace(begin, first.size(), *reference);
         }
