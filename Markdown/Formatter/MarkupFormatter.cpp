@@ -1,5 +1,6 @@
 #include "Markdown/Formatter/MarkupFormatter.h"
 
+#include "Markdown/Base/Internal/DirectiveArgumentsEnd.h"
 #include "Markdown/Formatter/Internal/MarkdownEscaping.h"
 #include "Markdown/Infrastructure/FatalError.h"
 #include "Markdown/Infrastructure/Unicode.h"
@@ -107,20 +108,10 @@ std::vector<std::string_view> trimmedLineSegments(std::string_view text) {
 bool argumentLineKeepsParenthesis(std::string_view text) {
     std::string line(text);
     line += ')';
-    bool escaped = false;
-    bool quoted = false;
+    DirectiveArgumentsEnd argumentsEnd;
     for (std::size_t at = 0; at < line.size();) {
         const std::size_t end = unicode::graphemeClusterEnd(line, at);
-        const std::string_view character = std::string_view(line).substr(at, end - at);
-        if (escaped) {
-            escaped = false;
-        } else if (character == "\\") {
-            escaped = true;
-        } else if (quoted) {
-            quoted = character != "\"";
-        } else if (character == "\"") {
-            quoted = true;
-        } else if (character == ")") {
+        if (argumentsEnd.isAt(std::string_view(line).substr(at, end - at))) {
             return at != text.size();
         }
         at = end;

@@ -1,5 +1,6 @@
 #include "Markdown/Parser/Internal/BlockDirectiveParser/PendingBlockDirective.h"
 
+#include "Markdown/Base/Internal/DirectiveArgumentsEnd.h"
 #include "Markdown/Infrastructure/FatalError.h"
 
 namespace markdown {
@@ -81,23 +82,9 @@ bool PendingBlockDirective::parseArgumentsStart(TrimmedLine line) {
 
 bool PendingBlockDirective::parseArgumentsText(TrimmedLine line) {
     require(parseState == ParseState::argumentsText);
-    // Quoting and escaping hold within one line only.
-    bool escaped = false;
-    bool quoted = false;
-    const std::optional<TrimmedLine::Lex> text = line.lexWhile([&](std::string_view character) {
-        if (escaped) {
-            escaped = false;
-        } else if (character == "\\") {
-            escaped = true;
-        } else if (quoted) {
-            quoted = character != "\"";
-        } else if (character == "\"") {
-            quoted = true;
-        } else if (character == ")") {
-            return false;
-        }
-        return true;
-    });
+    DirectiveArgumentsEnd argumentsEnd;
+    const std::optional<TrimmedLine::Lex> text =
+        line.lexWhile([&](std::string_view character) { return !argumentsEnd.isAt(character); });
     if (text) {
         argumentsText.push_back(*text);
     }
