@@ -359,6 +359,9 @@ void BM_LargeAnswer(benchmark::State& state) {
                 answer.toEnd();
             });
             QTimer::singleShot(500, &loop, [&] {
+                // The worker's part runs off the main thread in the panel: not a stall there, so the
+                // meter stops before it and starts afresh after it.
+                stall = std::max(stall, meter->longestMs());
                 const auto t0 = Clock::now();
                 assistant::MarkdownRenderSnapshot snapshot;
                 snapshot.source = text;
@@ -366,8 +369,6 @@ void BM_LargeAnswer(benchmark::State& state) {
                 snapshot.render = assistant::MarkdownRender::of(text.toStdString());
                 snapshot.topLevelBlockCount = static_cast<int64_t>(snapshot.render->blocks.size());
                 worker = milliseconds(Clock::now() - t0);
-                // The worker's part runs off the main thread in the panel: not a stall there.
-                stall = std::max(stall, meter->longestMs());
                 meter.emplace();
                 view->setContent(snapshot, text, text.size());
                 answer.toEnd();

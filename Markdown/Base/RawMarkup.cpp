@@ -359,22 +359,32 @@ ChildChunk* ChildChunk::allocate(int height, int count, RawMarkupArena* arena) {
 }
 
 template <class Child, class Place>
+ChildChunk* ChildChunk::buildLeaf(std::span<Child> children, RawMarkupArena* arena, Place& place) {
+    const int count = static_cast<int>(children.size());
+    ChildChunk* leaf = allocate(0, count, arena);
+    auto* slots = const_cast<RawMarkupRef*>(leaf->items());
+    int64_t subtree = 0;
+    for (int i = 0; i < count; ++i) {
+        place(slots + i, children[static_cast<std::size_t>(i)]);
+        subtree = addCounts(subtree, slots[i]->subtreeCount());
+        leaf->subtreeEnds()[i] = subtree;
+    }
+    return leaf;
+}
+
+template <class Child, class Place>
 ChildChunk* ChildChunk::buildLevels(std::span<Child> children, RawMarkupArena* arena, Place&& place) {
     std::vector<ChildChunk*> level;
     level.reserve((children.size() + kWidth - 1) / kWidth);
     for (std::size_t start = 0; start < children.size(); start += kWidth) {
-        const int count = static_cast<int>(std::min<std::size_t>(kWidth, children.size() - start));
-        ChildChunk* leaf = allocate(0, count, arena);
-        auto* slots = const_cast<RawMarkupRef*>(leaf->items());
-        int64_t subtree = 0;
-        for (int i = 0; i < count; ++i) {
-            place(slots + i, children[start + static_cast<std::size_t>(i)]);
-            subtree = addCounts(subtree, slots[i]->subtreeCount());
-            leaf->subtreeEnds()[i] = subtree;
-        }
-        level.push_back(leaf);
+        level.push_back(buildLeaf(children.subspan(start, std::min<std::size_t>(kWidth, children.size() - start)),
+                                  arena, place));
     }
-    for (int height = 1; level.size() > 1; ++height) {
+    return buildAbove(std::move(level), arena);
+}
+
+ChildChunk* ChildChunk::buildAbove(std::vector<ChildChunk*> level, RawMarkupArena* arena) {
+    for (int height = level.front()->height() + 1; level.size() > 1; ++height) {
         std::vector<ChildChunk*> above;
         above.reserve((level.size() + kWidth - 1) / kWidth);
         for (std::size_t start = 0; start < level.size(); start += kWidth) {
@@ -396,6 +406,11 @@ ChildChunk* ChildChunk::buildLevels(std::span<Child> children, RawMarkupArena* a
         level = std::move(above);
     }
     return level.front();
+}
+
+ChildChunk* ChildChunk::buildLeaf(std::span<RawMarkup* const> children, RawMarkupArena* arena) {
+    const auto adopt = [](RawMarkupRef* slot, RawMarkup* child) { new (slot) RawMarkupRef(RawMarkupRef::adopting(child)); };
+    return buildLeaf(children, arena, adopt);
 }
 
 ChildChunk* ChildChunk::build(std::span<RawMarkup* const> children, RawMarkupArena* arena) {

@@ -281,8 +281,14 @@ private:
     ChildChunk() = default;
     /// The same in `arena` over the arena's own nodes, which it does not count.
     static ChildChunk* build(std::span<RawMarkup* const> children, RawMarkupArena* arena);
+    /// One leaf in `arena` over at most kWidth of the arena's own nodes.
+    static ChildChunk* buildLeaf(std::span<RawMarkup* const> children, RawMarkupArena* arena);
+    /// The tree over a level of chunks, built from `level` up.
+    static ChildChunk* buildAbove(std::vector<ChildChunk*> level, RawMarkupArena* arena);
     static ChildChunk* allocate(int height, int count, RawMarkupArena* arena);
     static std::size_t bytesFor(int height, int count);
+    template <class Child, class Place>
+    static ChildChunk* buildLeaf(std::span<Child> children, RawMarkupArena* arena, Place& place);
     template <class Child, class Place>
     static ChildChunk* buildLevels(std::span<Child> children, RawMarkupArena* arena, Place&& place);
 

@@ -1,14 +1,56 @@
 // The lines of a Markdown source as the line-based scans read them.
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <string_view>
-#include <vector>
 
 namespace assistant {
 
-/// The text cut at every line feed; empty lines count and no line holds its line feed. A carriage
-/// return that ends a line (the last one too) is dropped, so CR LF text reads like LF text. A text
-/// without a line feed is one line (also the empty text). The views point into `text`.
-std::vector<std::string_view> markdownSourceLines(std::string_view text);
+/// The text cut at every line feed, read one line at a time (a scan of a long answer holds no list
+/// of its lines); empty lines count and no line holds its line feed. A carriage return that ends a
+/// line (the last one too) is dropped, so CR LF text reads like LF text. A text without a line feed
+/// is one line (also the empty text). The lines point into the text.
+class MarkdownSourceLines {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::string_view*;
+        using reference = std::string_view;
+
+        Iterator() = default;
+        std::string_view operator*() const { return line_; }
+        Iterator& operator++();
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return start_ == other.start_; }
+
+    private:
+        friend class MarkdownSourceLines;
+        Iterator(std::string_view text, std::size_t start);
+
+        std::string_view text_;
+        /// Where the line starts; npos past the last line.
+        std::size_t start_ = std::string_view::npos;
+        /// Where the next line starts; npos on the last line.
+        std::size_t next_ = std::string_view::npos;
+        std::string_view line_;
+    };
+
+    explicit MarkdownSourceLines(std::string_view text) : text_(text) {}
+    Iterator begin() const { return Iterator(text_, 0); }
+    Iterator end() const { return Iterator(); }
+
+private:
+    std::string_view text_;
+};
+
+inline MarkdownSourceLines markdownSourceLines(std::string_view text) { return MarkdownSourceLines(text); }
 
 }  // namespace assistant

@@ -354,6 +354,37 @@ bool usesTheAdditions(const std::string& markdown) {
     return markdown.find('^') != std::string::npos || markdown.find("||") != std::string::npos;
 }
 
+/// What comparing the library's tree of `markdown` with the packaged library's found: the tree's
+/// differences, and where ranges differ, the first of them, the library's ranges that do not lie on
+/// their own bytes and whether some of the packaged library's do not.
+struct Verdict {
+    std::vector<std::string> differences;
+    std::optional<std::string> rangeDifference;
+    std::vector<std::string> misplacedRanges;
+    bool packagedRangesMisplaced = false;
+    int comparedNodes = 0;
+};
+
+Verdict compareWithCMarkGFM(const std::string& markdown, ParseOptions options) {
+    const Document document = Document::parsing(markdown, std::nullopt, options);
+    const CMarkTree reference(markdown, options);
+    Comparison comparison(markdown, options);
+    comparison.compare(reference.document, document, "");
+    Verdict verdict{comparison.differences, std::nullopt, {}, false, comparison.comparedNodes};
+    if (comparison.rangeDifferences.empty()) {
+        return verdict;
+    }
+    verdict.rangeDifference = comparison.rangeDifferences.front();
+    std::vector<Placed> ours;
+    std::vector<Placed> theirs;
+    collect(document, ours);
+    collect(reference.document, theirs);
+    const std::vector<std::string> lines = linesOf(markdown);
+    verdict.misplacedRanges = misplaced(ours, lines);
+    verdict.packagedRangesMisplaced = !misplaced(theirs, lines).empty();
+    return verdict;
+}
+
 TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
     const std::vector<CommonMarkExample> examples = commonMarkExamples();
     ASSERT_GT(examples.size(), 600u) << "the CommonMark examples of the cmark-gfm package are missing";
@@ -370,36 +401,28 @@ TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
                 continue;
             }
             ++comparedExamples;
+            const Verdict verdict = compareWithCMarkGFM(example.markdown, options);
+            comparedNodes += verdict.comparedNodes;
             const Document document = Document::parsing(example.markdown, std::nullopt, options);
-            const CMarkTree reference(example.markdown, options);
-            Comparison comparison(example.markdown, options);
-            comparison.compare(reference.document, document, "");
-            comparedNodes += comparison.comparedNodes;
             tables +=
                 example.markdown.find("|") != std::string::npos && document.child(0) && document.child(0)->is<Table>();
-            EXPECT_TRUE(comparison.differences.empty()) << "example " << example.number << " (spec line "
-                                                        << example.line << "), options " << options.rawValue() << ":\n"
-                                                        << example.markdown << "---\n"
-                                                        << comparison.differences.front();
-            if (comparison.rangeDifferences.empty()) {
+            EXPECT_TRUE(verdict.differences.empty()) << "example " << example.number << " (spec line " << example.line
+                                                     << "), options " << options.rawValue() << ":\n"
+                                                     << example.markdown << "---\n"
+                                                     << verdict.differences.front();
+            if (!verdict.rangeDifference) {
                 continue;
             }
             ++correctedExamples;
-            std::vector<Placed> ours;
-            std::vector<Placed> theirs;
-            collect(document, ours);
-            collect(reference.document, theirs);
-            const std::vector<std::string> lines = linesOf(example.markdown);
-            const std::vector<std::string> ourFaults = misplaced(ours, lines);
-            EXPECT_TRUE(ourFaults.empty())
-                << "example " << example.number << ", options " << options.rawValue() << ":\n"
-                << example.markdown << "---\n"
-                << ourFaults.front();
-            EXPECT_FALSE(misplaced(theirs, lines).empty())
+            EXPECT_TRUE(verdict.misplacedRanges.empty()) << "example " << example.number << ", options "
+                                                         << options.rawValue() << ":\n"
+                                                         << example.markdown << "---\n"
+                                                         << verdict.misplacedRanges.front();
+            EXPECT_TRUE(verdict.packagedRangesMisplaced)
                 << "example " << example.number << ", options " << options.rawValue()
                 << ": ranges differ where the packaged library's lie on their bytes:\n"
                 << example.markdown << "---\n"
-                << comparison.rangeDifferences.front();
+                << *verdict.rangeDifference;
         }
     }
     // Both trees were really walked, tables included, and only a few examples were left out.
@@ -408,6 +431,42 @@ TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
     EXPECT_LT(skipped, static_cast<int>(examples.size()) / 10);
     // Corrections stay the exception.
     EXPECT_LT(correctedExamples, comparedExamples / 10);
+}
+
+/// Paragraphs, headings and cells of hundreds of inlines, which the parser hands over in parts
+/// while it parses them: runs of text that meet across a part's end, emphasis and links that
+/// span parts, and openers that never close. (The packaged library puts a link over lines on its
+/// last line: there only the library's ranges are checked against their bytes.)
+TEST(ParserDifferential, BlocksOfManyInlinesMatchCMarkGFM) {
+    const auto repeated = [](const std::string& piece, const std::string& separator, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += (i ? separator : "") + piece;
+        }
+        return text;
+    };
+    std::vector<std::string> texts;
+    for (const char* piece : {"a", "a&amp;b", "*a* b", "**a** `c` d", "[l](u) x", "<http://x.y> z", "a  ", "a\\",
+                              "'q' \"r\" -- e...", "~~s~~ t", "_a", "[a", "![i](s) <b>h</b>", "a[b]c", "x*"}) {
+        for (const char* separator : {"\n", " ", ""}) {
+            texts.push_back(repeated(piece, separator, 700));
+        }
+    }
+    texts.push_back("*" + repeated("a b", "\n", 700) + "*");
+    texts.push_back("[" + repeated("a *b*", "\n", 700) + "](u)");
+    texts.push_back("# " + repeated("a *b* &amp;", " ", 700));
+    texts.push_back("| h |\n|---|\n| " + repeated("a *b* \\| c", " ", 700) + " |\n");
+    texts.push_back(repeated(repeated("a *b*", "\n", 300), "\n\n", 3));
+    for (const ParseOptions options :
+         {ParseOptions(), ParseOptions{ParseOptions::disableSourcePosOpts, ParseOptions::disableSmartOpts}}) {
+        for (const std::string& text : texts) {
+            const Verdict verdict = compareWithCMarkGFM(text, options);
+            EXPECT_TRUE(verdict.differences.empty())
+                << text.substr(0, 60) << "…, options " << options.rawValue() << ": " << verdict.differences.front();
+            EXPECT_TRUE(verdict.misplacedRanges.empty())
+                << text.substr(0, 60) << "…, options " << options.rawValue() << ": " << verdict.misplacedRanges.front();
+        }
+    }
 }
 
 }  // namespace

@@ -68,6 +68,32 @@ public:
     RawMarkup* createNode(MarkupKind kind, const RawMarkup::CompactRange* range, std::span<RawMarkup* const> children,
                           MakePayload&& makePayload);
 
+    /// The children of a node to be, gathered one by one: once there are more than fit in the node
+    /// itself, each full leaf of their chunk tree is laid out as it fills, so that a node of
+    /// millions of children needs no list of them all.
+    class ChildList {
+    public:
+        explicit ChildList(RawMarkupArena& arena) : arena_(arena) {}
+        void append(RawMarkup* child) {
+            if (waiting_.size() == ChildChunk::kWidth) [[unlikely]] {
+                arena_.layOutLeaf(*this);
+            }
+            waiting_.push_back(child);
+        }
+
+    private:
+        friend class RawMarkupArena;
+        RawMarkupArena& arena_;
+        std::vector<RawMarkup*> waiting_;
+        std::vector<ChildChunk*> leaves_;
+    };
+
+    /// A node like the one `createNode` makes, over the children gathered in `children`, which it
+    /// leaves empty.
+    template <class P, class MakePayload>
+    RawMarkup* createNode(MarkupKind kind, const RawMarkup::CompactRange* range, ChildList& children,
+                          MakePayload&& makePayload);
+
     /// A node whose payload holds memory of its own, to be destroyed with the arena (the payloads
     /// of other nodes need no destructor).
     void destroyWithArena(RawMarkup* node) { payloadOwners_.push_back(node); }
@@ -84,6 +110,16 @@ public:
 
 private:
     ~RawMarkupArena();
+    /// A node of `childCount` children with `childrenBytes` for them, all but its children set.
+    template <class P, class MakePayload>
+    RawMarkup* startNode(MarkupKind kind, const RawMarkup::CompactRange* range, std::size_t childCount,
+                         std::size_t childrenBytes, MakePayload&& makePayload);
+    static void setChunkRoot(RawMarkup* node, ChildChunk* root);
+    /// Turns the children waiting in `children` into a leaf of their chunk tree.
+    void layOutLeaf(ChildList& children) {
+        children.leaves_.push_back(ChildChunk::buildLeaf(children.waiting_, this));
+        children.waiting_.clear();
+    }
     void grow(std::size_t bytes);
 
     std::optional<SourceURL> source_;
@@ -96,16 +132,14 @@ private:
 };
 
 template <class P, class MakePayload>
-RawMarkup* RawMarkupArena::createNode(MarkupKind kind, const RawMarkup::CompactRange* range,
-                                      std::span<RawMarkup* const> children, MakePayload&& makePayload) {
-    const bool chunked = children.size() > RawMarkup::kInlineChildren;
-    const std::size_t childrenBytes = chunked ? sizeof(ChildChunk*) : children.size() * sizeof(RawMarkupRef);
+RawMarkup* RawMarkupArena::startNode(MarkupKind kind, const RawMarkup::CompactRange* range, std::size_t childCount,
+                                     std::size_t childrenBytes, MakePayload&& makePayload) {
     auto* node = new (allocate(RawMarkup::childrenOffset(kind) + childrenBytes)) RawMarkup();
     detail::ArenaReferenceCount* count = this;
     node->header_.word.store(reinterpret_cast<intptr_t>(count), std::memory_order_relaxed);
     node->header_.flags = detail::StorageHeader::inArena;
     node->header_.tag = static_cast<uint8_t>(kind);
-    node->header_.count = static_cast<uint32_t>(children.size());
+    node->header_.count = static_cast<uint32_t>(childCount);
     if (range) {
         node->range_ = *range;
         node->header_.flags |= detail::StorageHeader::hasRange;
@@ -118,21 +152,50 @@ RawMarkup* RawMarkupArena::createNode(MarkupKind kind, const RawMarkup::CompactR
             }
         }
     }
-    char* storage = reinterpret_cast<char*>(node) + RawMarkup::childrenOffset(kind);
-    if (chunked) {
-        ChildChunk* root = ChildChunk::build(children, this);
-        *reinterpret_cast<ChildChunk**>(storage) = root;
-        node->header_.flags |= detail::StorageHeader::chunkedChildren;
-        node->subtreeCount_ = 1 + root->subtreeTotal();
-    } else {
-        auto* childSlots = reinterpret_cast<RawMarkupRef*>(storage);
-        int64_t subtree = 1;
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            subtree += children[i]->subtreeCount_;
-            new (childSlots + i) RawMarkupRef(RawMarkupRef::adopting(children[i]));
-        }
-        node->subtreeCount_ = subtree;
+    return node;
+}
+
+inline void RawMarkupArena::setChunkRoot(RawMarkup* node, ChildChunk* root) {
+    *reinterpret_cast<ChildChunk**>(reinterpret_cast<char*>(node) + RawMarkup::childrenOffset(node->kind())) = root;
+    node->header_.flags |= detail::StorageHeader::chunkedChildren;
+    node->subtreeCount_ = 1 + root->subtreeTotal();
+}
+
+template <class P, class MakePayload>
+RawMarkup* RawMarkupArena::createNode(MarkupKind kind, const RawMarkup::CompactRange* range,
+                                      std::span<RawMarkup* const> children, MakePayload&& makePayload) {
+    if (children.size() > RawMarkup::kInlineChildren) {
+        RawMarkup* node = startNode<P>(kind, range, children.size(), sizeof(ChildChunk*), makePayload);
+        setChunkRoot(node, ChildChunk::build(children, this));
+        return node;
     }
+    RawMarkup* node = startNode<P>(kind, range, children.size(), children.size() * sizeof(RawMarkupRef), makePayload);
+    auto* childSlots = reinterpret_cast<RawMarkupRef*>(reinterpret_cast<char*>(node) + RawMarkup::childrenOffset(kind));
+    int64_t subtree = 1;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        subtree += children[i]->subtreeCount_;
+        new (childSlots + i) RawMarkupRef(RawMarkupRef::adopting(children[i]));
+    }
+    node->subtreeCount_ = subtree;
+    return node;
+}
+
+template <class P, class MakePayload>
+RawMarkup* RawMarkupArena::createNode(MarkupKind kind, const RawMarkup::CompactRange* range, ChildList& children,
+                                      MakePayload&& makePayload) {
+    if (children.leaves_.empty()) {
+        RawMarkup* node = createNode<P>(kind, range, children.waiting_, makePayload);
+        children.waiting_.clear();
+        return node;
+    }
+    if (!children.waiting_.empty()) {
+        layOutLeaf(children);
+    }
+    ChildChunk* root = ChildChunk::buildAbove(std::move(children.leaves_), this);
+    children.leaves_.clear();
+    RawMarkup* node =
+        startNode<P>(kind, range, static_cast<std::size_t>(root->childTotal()), sizeof(ChildChunk*), makePayload);
+    setChunkRoot(node, root);
     return node;
 }
 

@@ -157,10 +157,14 @@ struct Frame {
 
 class Converter {
 public:
-    Converter(cmark_iter* iterator, RawMarkupArena& arena, ParseOptions options)
-        : iterator_(iterator), arena_(arena), options_(options), tasklist_(cmark_find_syntax_extension("tasklist")) {}
+    Converter(RawMarkupArena& arena, ParseOptions options)
+        : arena_(arena), options_(options), tasklist_(cmark_find_syntax_extension("tasklist")) {}
 
-    RawMarkup* run() {
+    /// Makes this converter take the inlines of `parser`'s next finish as they are parsed.
+    void takeInlinesOf(cmark_parser* parser) { cmark_parser_set_inline_sink(parser, &Converter::takeInlines, this); }
+
+    RawMarkup* run(cmark_iter* iterator) {
+        iterator_ = iterator;
         advance();
         precondition(event_ == CMARK_EVENT_ENTER && node_ && typeOf(node_) == CommonMarkNodeType::document,
                      "cmark's event stream must open with the document");
@@ -174,13 +178,23 @@ public:
                     unknownType(kTypeStrings[static_cast<std::size_t>(type)]);
                 }
                 if (isLeaf(type)) {
-                    finished_.push_back(convertLeaf(type));
+                    finished_.push_back(convertLeaf(node_, type));
                     if (frames.size() == 1) {
                         converted_ = node_;
                     }
+                } else if (nextBuilt_ < builtBlocks_.size() && builtBlocks_[nextBuilt_].block == node_) {
+                    // A block whose inlines were taken during the parse, built then: it has no children left.
+                    cmark_node* block = node_;
+                    finished_.push_back(builtBlocks_[nextBuilt_++].converted);
+                    advance();
+                    precondition(event_ == CMARK_EVENT_EXIT && node_ == block,
+                                 "cmark's event stream entered a block whose inlines were taken");
+                    if (frames.size() == 1) {
+                        converted_ = block;
+                    }
                 } else {
                     frames.push_back(Frame{node_, type, rangeOf(node_), finished_.size()});
-                    noteDroppedEscapes(type);
+                    noteDroppedEscapes(node_, type);
                 }
                 continue;
             }
@@ -205,10 +219,108 @@ public:
         }
         advance();
         precondition(event_ == CMARK_EVENT_DONE, "cmark's event stream must end after the document");
+        precondition(nextBuilt_ == builtBlocks_.size(), "cmark's tree lost a block whose inlines were taken");
         return document;
     }
 
 private:
+    /// cmark's inline sink: converts and frees the settled children of `block`, and once they are
+    /// all there, builds the block itself for `run` to place.
+    static void takeInlines(void* data, cmark_node* block, int done) {
+        static_cast<Converter*>(data)->takeInlines(block, done != 0);
+    }
+
+    void takeInlines(cmark_node* block, bool done) {
+        if (block != inlineBlock_) {
+            precondition(inlineBlock_ == nullptr, "cmark moved to a block before the inlines of another were done");
+            inlineBlock_ = block;
+            noteDroppedEscapes(block, typeOf(block));
+        }
+        cmark_node* last = cmark_node_last_child(block);
+        // A text node last may still take in the text after it, until the block is done.
+        cmark_node* end = !done && last && cmark_node_get_type(last) == CMARK_NODE_TEXT ? last : nullptr;
+        for (cmark_node* child = cmark_node_first_child(block); child != end;) {
+            cmark_node* next = cmark_node_next(child);
+            blockInlines_.append(convertInline(child));
+            cmark_node_free(child);
+            child = next;
+        }
+        if (!done) {
+            return;
+        }
+        builtBlocks_.push_back(BuiltBlock{block, convertInlineBlock(block)});
+        escapes_ = {};
+        inlineBlock_ = nullptr;
+    }
+
+    /// The block whose inlines are `blockInlines_`.
+    RawMarkup* convertInlineBlock(cmark_node* block) {
+        const std::optional<CompactRange> range = rangeOf(block);
+        const CompactRange* compact = range ? &*range : nullptr;
+        const auto none = [](void*) {};
+        switch (typeOf(block)) {
+            case CommonMarkNodeType::paragraph:
+                return arena_.createNode<RawMarkupData::Empty<MarkupKind::document>>(MarkupKind::paragraph, compact,
+                                                                                     blockInlines_, none);
+            case CommonMarkNodeType::heading:
+                return arena_.createNode<RawMarkupData::Heading>(
+                    MarkupKind::heading, compact, blockInlines_, [&](void* storage) {
+                        new (storage) RawMarkupData::Heading{int64_t{cmark_node_get_heading_level(block)}};
+                    });
+            case CommonMarkNodeType::tableCell:
+                return arena_.createNode<RawMarkupData::TableCell>(
+                    MarkupKind::tableCell, compact, blockInlines_, [&](void* storage) {
+                        new (storage) RawMarkupData::TableCell{
+                            static_cast<uint64_t>(cmark_gfm_extensions_get_table_cell_colspan(block)),
+                            static_cast<uint64_t>(cmark_gfm_extensions_get_table_cell_rowspan(block))};
+                    });
+            default: fatalError("cmark parsed inlines in a block that holds none");
+        }
+    }
+
+    /// Converts an inline and what it holds, walking down cmark's tree with an explicit stack.
+    RawMarkup* convertInline(cmark_node* root) {
+        const CommonMarkNodeType rootType = checkedTypeOf(root);
+        if (isLeaf(rootType)) {
+            return convertLeaf(root, rootType);
+        }
+        const std::size_t base = inlineFinished_.size();
+        std::vector<Frame>& frames = inlineFrames_;
+        frames.push_back(Frame{root, rootType, rangeOf(root), base});
+        cmark_node* node = cmark_node_first_child(root);
+        while (true) {
+            if (node) {
+                const CommonMarkNodeType type = checkedTypeOf(node);
+                if (isLeaf(type)) {
+                    inlineFinished_.push_back(convertLeaf(node, type));
+                    node = cmark_node_next(node);
+                } else {
+                    frames.push_back(Frame{node, type, rangeOf(node), inlineFinished_.size()});
+                    node = cmark_node_first_child(node);
+                }
+                continue;
+            }
+            const Frame frame = frames.back();
+            frames.pop_back();
+            RawMarkup* raw = convertContainer(
+                frame, Children(inlineFinished_.data() + frame.firstChild, inlineFinished_.size() - frame.firstChild));
+            inlineFinished_.resize(frame.firstChild);
+            if (frames.empty()) {
+                return raw;
+            }
+            inlineFinished_.push_back(raw);
+            node = cmark_node_next(frame.node);
+        }
+    }
+
+    CommonMarkNodeType checkedTypeOf(cmark_node* node) const {
+        const CommonMarkNodeType type = typeOf(node);
+        if (type == CommonMarkNodeType::none || type == CommonMarkNodeType::unknown) {
+            unknownType(kTypeStrings[static_cast<std::size_t>(type)]);
+        }
+        return type;
+    }
+
     CommonMarkNodeType typeOf(cmark_node* node) const { return nodeTypeOf(node, tasklist_); }
 
     /// Moves to the next event and keeps the table bookkeeping: whether the current table's header
@@ -260,22 +372,22 @@ private:
     /// The table extension drops the backslash of each escaped pipe from a cell's text and from the
     /// text of the paragraph it splits off above a table, and places their inlines on that text:
     /// entering such a block, the converter takes the input positions of the dropped backslashes.
-    void noteDroppedEscapes(CommonMarkNodeType type) {
+    void noteDroppedEscapes(cmark_node* block, CommonMarkNodeType type) {
         int count = 0;
         if (type == CommonMarkNodeType::tableCell) {
-            const int* columns = cmark_gfm_extensions_get_table_cell_escaped_pipes(node_, &count);
+            const int* columns = cmark_gfm_extensions_get_table_cell_escaped_pipes(block, &count);
             if (count > 0) {
-                escapes_ = {node_, columns, count, 1, cmark_node_get_start_line(node_)};
+                escapes_ = {block, columns, count, 1, cmark_node_get_start_line(block)};
             }
         } else if (type == CommonMarkNodeType::paragraph) {
-            cmark_node* next = cmark_node_next(node_);
+            cmark_node* next = cmark_node_next(block);
             if (!next || cmark_node_get_type(next) != CMARK_NODE_TABLE) {
                 return;
             }
             cmark_node* paragraph = nullptr;
             const int* positions = cmark_gfm_extensions_get_table_paragraph_escaped_pipes(next, &paragraph, &count);
-            if (paragraph == node_ && count > 0) {
-                escapes_ = {node_, positions, count, 2, 0};
+            if (paragraph == block && count > 0) {
+                escapes_ = {block, positions, count, 2, 0};
             }
         }
     }
@@ -352,29 +464,29 @@ private:
                                                                              [](void*) {});
     }
 
-    RawMarkup* convertLeaf(CommonMarkNodeType type) {
-        const std::optional<CompactRange> range = rangeOf(node_);
+    RawMarkup* convertLeaf(cmark_node* node, CommonMarkNodeType type) {
+        const std::optional<CompactRange> range = rangeOf(node);
         switch (type) {
             case CommonMarkNodeType::codeBlock:
-                return make<RawMarkupData::CodeBlock>(MarkupKind::codeBlock, range, {}, std::string(literalOf(node_)),
-                                                      nonEmpty(cmark_node_get_fence_info(node_), "fence info"));
+                return make<RawMarkupData::CodeBlock>(MarkupKind::codeBlock, range, {}, std::string(literalOf(node)),
+                                                      nonEmpty(cmark_node_get_fence_info(node), "fence info"));
             case CommonMarkNodeType::htmlBlock:
-                return make<RawMarkupData::HTMLBlock>(MarkupKind::htmlBlock, range, {}, std::string(literalOf(node_)));
+                return make<RawMarkupData::HTMLBlock>(MarkupKind::htmlBlock, range, {}, std::string(literalOf(node)));
             case CommonMarkNodeType::thematicBreak: return makeEmpty(MarkupKind::thematicBreak, range);
             case CommonMarkNodeType::text:
-                return make<RawMarkupData::Text>(MarkupKind::text, range, {}, std::string(literalOf(node_)));
+                return make<RawMarkupData::Text>(MarkupKind::text, range, {}, std::string(literalOf(node)));
             case CommonMarkNodeType::softBreak: return makeEmpty(MarkupKind::softBreak, range);
             case CommonMarkNodeType::lineBreak: return makeEmpty(MarkupKind::lineBreak, range);
             case CommonMarkNodeType::code:
-                if (options_.contains(ParseOptions::parseSymbolLinks) && cmark_node_get_backtick_count(node_) >= 2) {
+                if (options_.contains(ParseOptions::parseSymbolLinks) && cmark_node_get_backtick_count(node) >= 2) {
                     return make<RawMarkupData::SymbolLink>(MarkupKind::symbolLink, range, {},
-                                                           std::string(literalOf(node_)));
+                                                           std::string(literalOf(node)));
                 }
                 return make<RawMarkupData::InlineCode>(MarkupKind::inlineCode, range, {},
-                                                       std::string(literalOf(node_)));
+                                                       std::string(literalOf(node)));
             case CommonMarkNodeType::htmlInline:
                 return make<RawMarkupData::InlineHTML>(MarkupKind::inlineHTML, range, {},
-                                                       std::string(literalOf(node_)));
+                                                       std::string(literalOf(node)));
             default: fatalError("cmark reported a container as a leaf");
         }
     }
@@ -503,7 +615,7 @@ private:
         return make<RawMarkupData::Table>(MarkupKind::table, range, parts, std::move(alignments));
     }
 
-    cmark_iter* iterator_;
+    cmark_iter* iterator_ = nullptr;
     RawMarkupArena& arena_;
     ParseOptions options_;
     const cmark_syntax_extension* tasklist_;
@@ -517,6 +629,19 @@ private:
     bool pendingBody_ = false;
     std::optional<CompactRange> pendingBodyRange_;
     bool clearTableState_ = false;
+    /// The block whose inlines cmark is handing over, and those converted so far.
+    cmark_node* inlineBlock_ = nullptr;
+    RawMarkupArena::ChildList blockInlines_{arena_};
+    /// The open inline containers of `convertInline` and their converted children.
+    std::vector<Frame> inlineFrames_;
+    std::vector<RawMarkup*> inlineFinished_;
+    /// Blocks built as their inlines were parsed, in document order, and the next one `run` meets.
+    struct BuiltBlock {
+        cmark_node* block;
+        RawMarkup* converted;
+    };
+    std::vector<BuiltBlock> builtBlocks_;
+    std::size_t nextBuilt_ = 0;
     /// The block whose inlines are being converted with dropped backslashes, and the backslashes'
     /// positions (cmark's array): input columns on `line` (stride 1), or line and column pairs.
     struct DroppedEscapes {
@@ -535,9 +660,22 @@ RawMarkupRef convert(cmark_iter* iterator, const std::optional<SourceURL>& sourc
 }
 
 RawMarkupRef convert(cmark_iter* iterator, RawMarkupArena& arena, ParseOptions options) {
-    RawMarkup* document = Converter(iterator, arena, options).run();
+    RawMarkup* document = Converter(arena, options).run(iterator);
     arena.retain();
     return RawMarkupRef::adopting(document);
+}
+
+RawMarkupRef finishAndConvert(cmark_parser* parser, RawMarkupArena& arena, ParseOptions options) {
+    Converter converter(arena, options);
+    converter.takeInlinesOf(parser);
+    cmark_node* document = cmark_parser_finish(parser);
+    precondition(document != nullptr, "cmark's parser was finished twice");
+    cmark_iter* iterator = cmark_iter_new(document);
+    RawMarkup* converted = converter.run(iterator);
+    cmark_iter_free(iterator);
+    cmark_node_free(document);
+    arena.retain();
+    return RawMarkupRef::adopting(converted);
 }
 
 }  // namespace markdown::CommonMarkConverter

@@ -9,6 +9,7 @@
 #include <optional>
 
 struct cmark_iter;
+struct cmark_parser;
 
 namespace markdown::CommonMarkConverter {
 
@@ -19,5 +20,9 @@ namespace markdown::CommonMarkConverter {
 RawMarkupRef convert(cmark_iter* iterator, const std::optional<SourceURL>& source, ParseOptions options);
 /// The same, built in `arena` beside what it already holds.
 RawMarkupRef convert(cmark_iter* iterator, RawMarkupArena& arena, ParseOptions options);
+/// Finishes `parser`, which has been fed its text, and converts the document in `arena`: the
+/// inlines are taken from cmark as it parses them, so its tree never holds more than a block's
+/// unsettled inlines, and cmark's document is freed.
+RawMarkupRef finishAndConvert(cmark_parser* parser, RawMarkupArena& arena, ParseOptions options);
 
 }  // namespace markdown::CommonMarkConverter

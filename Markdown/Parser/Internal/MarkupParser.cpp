@@ -14,15 +14,10 @@ namespace markdown {
 
 namespace {
 
-/// Frees cmark's objects in order: the document, the iterator, the parser.
-struct CMarkRun {
+/// Frees a parser cmark made.
+struct CMarkParser {
     cmark_parser* parser = nullptr;
-    cmark_node* document = nullptr;
-    cmark_iter* iterator = nullptr;
-
-    ~CMarkRun() {
-        if (document) cmark_node_free(document);
-        if (iterator) cmark_iter_free(iterator);
+    ~CMarkParser() {
         if (parser) cmark_parser_free(parser);
     }
 };
@@ -58,15 +53,11 @@ cmark_parser* newParser(ParseOptions options) {
 }
 
 /// Feeds and finishes `text` on `parser`, which cmark then readies for the next text, and converts
-/// cmark's tree with `convert(iterator)`.
-template <class Convert>
-RawMarkupRef parseWith(cmark_parser* parser, std::string_view text, Convert convert) {
-    CMarkRun run;
+/// it in `arena`.
+RawMarkupRef parseWith(cmark_parser* parser, std::string_view text, RawMarkupArena& arena, ParseOptions options) {
     // An empty view may hold no pointer at all, which cmark would offset: it is not fed.
     if (!text.empty()) cmark_parser_feed(parser, text.data(), text.size());
-    run.document = cmark_parser_finish(parser);
-    run.iterator = cmark_iter_new(run.document);
-    return convert(run.iterator);
+    return CommonMarkConverter::finishAndConvert(parser, arena, options);
 }
 
 /// Where the text of a line lies when cmark would read the line as nothing but one paragraph of
@@ -126,11 +117,8 @@ Document MarkupParser::parseString(std::string_view text, const std::optional<So
                                    ParseOptions options) {
     RawMarkupRef document;
     {
-        CMarkRun parser;
-        parser.parser = newParser(options);
-        document = parseWith(parser.parser, text, [&](cmark_iter* iterator) {
-            return CommonMarkConverter::convert(iterator, source, options);
-        });
+        CMarkParser parser{newParser(options)};
+        document = parseWith(parser.parser, text, *new RawMarkupArena(source), options);
     }
     return Document(MarkupData::makeRoot(std::move(document)));
 }
@@ -150,8 +138,7 @@ RawMarkupRef MarkupParser::TextSequenceParser::parse(std::string_view text) {
     if (const std::optional<PlainLine> line = plainLine(text)) {
         return plainLineDocument(text, *line, *arena_);
     }
-    return parseWith(parser_, text,
-                     [&](cmark_iter* iterator) { return CommonMarkConverter::convert(iterator, *arena_, options_); });
+    return parseWith(parser_, text, *arena_, options_);
 }
 
 }  // namespace markdown

@@ -18,10 +18,14 @@ struct ScanCase {
 
 TEST(MarkdownSourceLines, CutsAtLineFeedsAndDropsTheCarriageReturnBeforeThem) {
     using Lines = std::vector<std::string_view>;
-    EXPECT_EQ(markdownSourceLines(""), Lines{""});
-    EXPECT_EQ(markdownSourceLines("a\n\nb\n"), (Lines{"a", "", "b", ""}));
-    EXPECT_EQ(markdownSourceLines("a\r\nb\r\n"), (Lines{"a", "b", ""}));
-    EXPECT_EQ(markdownSourceLines("a\rb\r"), Lines{"a\rb"});
+    const auto linesOf = [](std::string_view text) {
+        const MarkdownSourceLines lines = markdownSourceLines(text);
+        return Lines(lines.begin(), lines.end());
+    };
+    EXPECT_EQ(linesOf(""), Lines{""});
+    EXPECT_EQ(linesOf("a\n\nb\n"), (Lines{"a", "", "b", ""}));
+    EXPECT_EQ(linesOf("a\r\nb\r\n"), (Lines{"a", "b", ""}));
+    EXPECT_EQ(linesOf("a\rb\r"), Lines{"a\rb"});
 }
 
 TEST(MarkdownStreamingFallbackPolicy, Fences) {
