@@ -377,8 +377,8 @@ ChildChunk* ChildChunk::buildLevels(std::span<Child> children, RawMarkupArena* a
     std::vector<ChildChunk*> level;
     level.reserve((children.size() + kWidth - 1) / kWidth);
     for (std::size_t start = 0; start < children.size(); start += kWidth) {
-        level.push_back(buildLeaf(children.subspan(start, std::min<std::size_t>(kWidth, children.size() - start)),
-                                  arena, place));
+        level.push_back(
+            buildLeaf(children.subspan(start, std::min<std::size_t>(kWidth, children.size() - start)), arena, place));
     }
     return buildAbove(std::move(level), arena);
 }
@@ -409,7 +409,9 @@ ChildChunk* ChildChunk::buildAbove(std::vector<ChildChunk*> level, RawMarkupAren
 }
 
 ChildChunk* ChildChunk::buildLeaf(std::span<RawMarkup* const> children, RawMarkupArena* arena) {
-    const auto adopt = [](RawMarkupRef* slot, RawMarkup* child) { new (slot) RawMarkupRef(RawMarkupRef::adopting(child)); };
+    const auto adopt = [](RawMarkupRef* slot, RawMarkup* child) {
+        new (slot) RawMarkupRef(RawMarkupRef::adopting(child));
+    };
     return buildLeaf(children, arena, adopt);
 }
 

@@ -46,7 +46,10 @@ bool opensNothing(std::string_view text, ParseOptions options) {
     const auto followedBy = [text](std::string_view bytes) {
         return [text, bytes](std::size_t position) { return text.substr(position + 1).starts_with(bytes); };
     };
-    return text.find_first_of("\r\v\f") == std::string_view::npos && !anyAt(text, '@', startsLine) &&
+    const auto any = [](std::size_t) { return true; };
+    // Byte by byte (memchr): find_first_of tries each byte against every one of the set.
+    return !anyAt(text, '\r', any) && !anyAt(text, '\v', any) && !anyAt(text, '\f', any) &&
+           !anyAt(text, '@', startsLine) &&
            !(options.contains(ParseOptions::parseMinimalDoxygen) && anyAt(text, '\\', startsLine)) &&
            !anyAt(text, '\xC2', followedBy("\x85")) && !anyAt(text, '\xE2', followedBy("\x80\xA8")) &&
            !anyAt(text, '\xE2', followedBy("\x80\xA9"));

@@ -414,10 +414,10 @@ TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
                 continue;
             }
             ++correctedExamples;
-            EXPECT_TRUE(verdict.misplacedRanges.empty()) << "example " << example.number << ", options "
-                                                         << options.rawValue() << ":\n"
-                                                         << example.markdown << "---\n"
-                                                         << verdict.misplacedRanges.front();
+            EXPECT_TRUE(verdict.misplacedRanges.empty())
+                << "example " << example.number << ", options " << options.rawValue() << ":\n"
+                << example.markdown << "---\n"
+                << verdict.misplacedRanges.front();
             EXPECT_TRUE(verdict.packagedRangesMisplaced)
                 << "example " << example.number << ", options " << options.rawValue()
                 << ": ranges differ where the packaged library's lie on their bytes:\n"

@@ -49,8 +49,8 @@ TEST(ParserMemory, AParagraphOfAMillionShortLinesPeaksNearTheTreeItLeaves) {
     EXPECT_EQ(document.child(0)->childCount(), 2 * 1'048'576 - 1);
 #if !defined(__SANITIZE_ADDRESS__)
     // Before, cmark-gfm's 2 million nodes (~380 MB) were all alive beside the tree (~150 MB).
-    EXPECT_LT(peak, kept * 3 / 2 + 32LL * 1024 * 1024) << "peak " << peak / 1048576 << " MB, tree " << kept / 1048576
-                                                       << " MB";
+    EXPECT_LT(peak, kept * 3 / 2 + 32LL * 1024 * 1024)
+        << "peak " << peak / 1048576 << " MB, tree " << kept / 1048576 << " MB";
 #else
     (void)peak;
     (void)kept;

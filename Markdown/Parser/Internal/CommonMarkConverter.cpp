@@ -482,11 +482,9 @@ private:
                     return make<RawMarkupData::SymbolLink>(MarkupKind::symbolLink, range, {},
                                                            std::string(literalOf(node)));
                 }
-                return make<RawMarkupData::InlineCode>(MarkupKind::inlineCode, range, {},
-                                                       std::string(literalOf(node)));
+                return make<RawMarkupData::InlineCode>(MarkupKind::inlineCode, range, {}, std::string(literalOf(node)));
             case CommonMarkNodeType::htmlInline:
-                return make<RawMarkupData::InlineHTML>(MarkupKind::inlineHTML, range, {},
-                                                       std::string(literalOf(node)));
+                return make<RawMarkupData::InlineHTML>(MarkupKind::inlineHTML, range, {}, std::string(literalOf(node)));
             default: fatalError("cmark reported a container as a leaf");
         }
     }
