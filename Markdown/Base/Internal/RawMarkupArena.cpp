@@ -8,10 +8,11 @@ namespace markdown {
 
 namespace {
 
-/// The size of an arena block: small enough to fit the holes that cmark's freed blocks leave in
-/// the heap during the conversion, so that the converted tree reuses cmark's memory instead of
-/// adding to the peak.
-constexpr std::size_t kBlockBytes = 4 * 1024;
+/// The size of an arena block. cmark's inlines are freed as they are converted, so its tree leaves
+/// no great holes for the arena to fill; a block is large enough that its allocations are rare (each
+/// sends the allocator through its bins of freed small chunks), and small enough to come from the
+/// heap rather than a mapping of its own.
+constexpr std::size_t kBlockBytes = 64 * 1024;
 /// The first block is smaller, and each next one twice the last up to kBlockBytes: the tree of a
 /// short text (a directive's one line of content) does not hold a whole block it leaves empty.
 constexpr std::size_t kFirstBlockBytes = 256;
