@@ -83,9 +83,7 @@ public:
 
     template <class T>
     requires std::convertible_to<const T&, std::string_view>
-    friend bool operator==(const PayloadText& a, const T& b) {
-        return a.view() == std::string_view(b);
-    }
+    friend bool operator==(const PayloadText& a, const T& b) { return a.view() == std::string_view(b); }
 
 private:
     friend class OptionalPayloadText;

@@ -129,9 +129,7 @@ std::string quoted(std::string_view text) {
     return result;
 }
 
-std::string quotedOptional(const OptionalPayloadText& text) {
-    return text ? quoted(*text) : std::string("nil");
-}
+std::string quotedOptional(const OptionalPayloadText& text) { return text ? quoted(*text) : std::string("nil"); }
 
 std::string alignmentName(const std::optional<TableColumnAlignment>& alignment) {
     if (!alignment) {

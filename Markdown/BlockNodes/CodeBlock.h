@@ -24,9 +24,7 @@ public:
     std::optional<std::string_view> language() const { return payload<RawMarkupData::CodeBlock>().language.view(); }
 
     /// Keeps the language; always rebuilds, and drops any children.
-    void setCode(std::string code) {
-        replacePayload(RawMarkupData::CodeBlock{std::move(code), language()}, false);
-    }
+    void setCode(std::string code) { replacePayload(RawMarkupData::CodeBlock{std::move(code), language()}, false); }
     /// Keeps the code; always rebuilds, and drops any children.
     void setLanguage(std::optional<std::string> language) {
         replacePayload(RawMarkupData::CodeBlock{code(), std::move(language)}, false);

@@ -121,10 +121,10 @@ TEST(TreeStorage, AParsedDocumentsTextsLieInItsArenaAndCopiesOwnTheirs) {
             EXPECT_TRUE(stored.inPlace());
         }
     }
-    EXPECT_EQ(lentKinds, (std::set<MarkupKind>{MarkupKind::text, MarkupKind::inlineCode, MarkupKind::symbolLink,
-                                               MarkupKind::inlineHTML, MarkupKind::link, MarkupKind::image,
-                                               MarkupKind::inlineAttributes, MarkupKind::codeBlock,
-                                               MarkupKind::htmlBlock}));
+    EXPECT_EQ(lentKinds,
+              (std::set<MarkupKind>{MarkupKind::text, MarkupKind::inlineCode, MarkupKind::symbolLink,
+                                    MarkupKind::inlineHTML, MarkupKind::link, MarkupKind::image,
+                                    MarkupKind::inlineAttributes, MarkupKind::codeBlock, MarkupKind::htmlBlock}));
 
     // A copy of a payload owns its long texts, and outlives the document.
     std::optional<Markup> link;
