@@ -8,10 +8,11 @@ namespace markdown {
 
 namespace {
 
-/// The size of an arena block: small enough to fit the holes that cmark's freed blocks leave in
-/// the heap during the conversion, so that the converted tree reuses cmark's memory instead of
-/// adding to the peak.
-constexpr std::size_t kBlockBytes = 4 * 1024;
+/// The size of an arena block. Every block is a request that glibc serves from its large bins,
+/// first merging every small chunk that cmark has freed since the last such request: few large
+/// blocks keep that work to a few passes over a parse, at the price of a somewhat higher peak than
+/// blocks small enough to fit the holes that cmark's freed blocks leave in the heap.
+constexpr std::size_t kBlockBytes = 64 * 1024;
 /// The first block is smaller, and each next one twice the last up to kBlockBytes: the tree of a
 /// short text (a directive's one line of content) does not hold a whole block it leaves empty.
 constexpr std::size_t kFirstBlockBytes = 256;
