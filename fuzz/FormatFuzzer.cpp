@@ -98,7 +98,7 @@ bool holdsHTMLWithOtherLineBreaks(const markdown::Markup& root) {
     return anyNode(root, [](const markdown::Markup& node) {
         const auto html = node.as<markdown::HTMLBlock>();
         if (!html) return false;
-        const std::string& text = html->rawHTML();
+        const std::string_view text = html->rawHTML();
         return text.find_first_of("\v\f") != std::string::npos || text.find("\xC2\x85") != std::string::npos ||
                text.find("\xE2\x80\xA8") != std::string::npos || text.find("\xE2\x80\xA9") != std::string::npos;
     });

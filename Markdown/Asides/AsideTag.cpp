@@ -32,7 +32,7 @@ std::optional<BlockQuote::AsideTag> BlockQuote::parseAsideTag(AsideTagRequiremen
         return std::nullopt;
     }
     const Text text(first->dataRef());
-    const std::string& string = text.string();
+    const std::string_view string = text.string();
     // The first colon that is a character of its own: one that a combining mark follows is not.
     std::size_t colon = std::string::npos;
     for (std::size_t offset = 0; offset < string.size();) {
@@ -46,7 +46,7 @@ std::optional<BlockQuote::AsideTag> BlockQuote::parseAsideTag(AsideTagRequiremen
     if (colon == std::string::npos) {
         return std::nullopt;
     }
-    std::string tag = string.substr(0, colon);
+    std::string tag(string.substr(0, colon));
     if (tagRequirement == AsideTagRequirement::requireSingleWordTag && tag.find(' ') != std::string::npos) {
         return std::nullopt;
     }

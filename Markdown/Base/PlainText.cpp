@@ -42,7 +42,7 @@ std::string plainTextOf(const Markup& node) {
                 break;
             case MarkupKind::symbolLink:
                 text += "``";
-                text += raw.as<RawMarkupData::SymbolLink>()->destination.value_or("");
+                text += raw.as<RawMarkupData::SymbolLink>()->destination.view().value_or("");
                 text += "``";
                 break;
             case MarkupKind::lineBreak: text += '\n'; break;

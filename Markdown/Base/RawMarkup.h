@@ -3,10 +3,10 @@
 //
 // A node is one compact block: a header (kind, child count, subtree count, range as four 32-bit
 // numbers), the kind's payload built in place, then its children. A parsed tree lives in one
-// RawMarkupArena with one reference count for all of its nodes; nodes made by edits live on the
-// heap, each with its own count, and hold counted references to the nodes (and so the arenas) they
-// point into. Children of a wide node form a persistent tree of chunks (ChildChunk, below) so that
-// replacing one child copies a logarithmic part of the node.
+// RawMarkupArena with one reference count for all of its nodes and their texts; nodes made by edits
+// live on the heap, each with its own count and its own texts, and hold counted references to the
+// nodes (and so the arenas) they point into. Children of a wide node form a persistent tree of
+// chunks (ChildChunk, below) so that replacing one child copies a logarithmic part of the node.
 #pragma once
 
 #include "Markdown/Base/RawMarkupData.h"

@@ -52,9 +52,9 @@ constexpr std::array<KindNames, kMarkupKindCount> kNames{{
     {"doxygenReturns", "DoxygenReturns"},
 }};
 
-bool textEqual(const std::string& a, const std::string& b) { return unicode::canonicallyEquivalent(a, b); }
+bool textEqual(std::string_view a, std::string_view b) { return unicode::canonicallyEquivalent(a, b); }
 
-bool textEqual(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+bool optionalTextEqual(const OptionalPayloadText& a, const OptionalPayloadText& b) {
     if (a.has_value() != b.has_value()) {
         return false;
     }
@@ -62,7 +62,7 @@ bool textEqual(const std::optional<std::string>& a, const std::optional<std::str
 }
 
 bool payloadEqual(const RawMarkupData::CodeBlock& a, const RawMarkupData::CodeBlock& b) {
-    return textEqual(a.code, b.code) && textEqual(a.language, b.language);
+    return textEqual(a.code, b.code) && optionalTextEqual(a.language, b.language);
 }
 bool payloadEqual(const RawMarkupData::Heading& a, const RawMarkupData::Heading& b) { return a.level == b.level; }
 bool payloadEqual(const RawMarkupData::HTMLBlock& a, const RawMarkupData::HTMLBlock& b) {
@@ -84,17 +84,17 @@ bool payloadEqual(const RawMarkupData::CustomInline& a, const RawMarkupData::Cus
     return textEqual(a.text, b.text);
 }
 bool payloadEqual(const RawMarkupData::Image& a, const RawMarkupData::Image& b) {
-    return textEqual(a.source, b.source) && textEqual(a.title, b.title);
+    return optionalTextEqual(a.source, b.source) && optionalTextEqual(a.title, b.title);
 }
 bool payloadEqual(const RawMarkupData::InlineHTML& a, const RawMarkupData::InlineHTML& b) {
     return textEqual(a.rawHTML, b.rawHTML);
 }
 bool payloadEqual(const RawMarkupData::Link& a, const RawMarkupData::Link& b) {
-    return textEqual(a.destination, b.destination) && textEqual(a.title, b.title);
+    return optionalTextEqual(a.destination, b.destination) && optionalTextEqual(a.title, b.title);
 }
 bool payloadEqual(const RawMarkupData::Text& a, const RawMarkupData::Text& b) { return textEqual(a.string, b.string); }
 bool payloadEqual(const RawMarkupData::SymbolLink& a, const RawMarkupData::SymbolLink& b) {
-    return textEqual(a.destination, b.destination);
+    return optionalTextEqual(a.destination, b.destination);
 }
 bool payloadEqual(const RawMarkupData::InlineAttributes& a, const RawMarkupData::InlineAttributes& b) {
     return textEqual(a.attributes, b.attributes);
@@ -129,9 +129,7 @@ std::string quoted(std::string_view text) {
     return result;
 }
 
-std::string quotedOptional(const std::optional<std::string>& text) {
-    return text ? quoted(std::string_view(*text)) : std::string("nil");
-}
+std::string quotedOptional(const OptionalPayloadText& text) { return text ? quoted(*text) : std::string("nil"); }
 
 std::string alignmentName(const std::optional<TableColumnAlignment>& alignment) {
     if (!alignment) {

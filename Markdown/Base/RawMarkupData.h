@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Markdown/Base/DirectiveArgumentText.h"
+#include "Markdown/Base/PayloadText.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
 
 #include <cstdint>
@@ -67,18 +68,19 @@ enum class Checkbox : uint8_t { checked, unchecked };
 /// A table column's alignment; an absent entry means no alignment.
 enum class TableColumnAlignment : uint8_t { left, center, right };
 
-/// A kind with its payload. Text payloads compare by Unicode canonical equivalence.
+/// A kind with its payload. Text payloads compare by Unicode canonical equivalence. The texts of
+/// a parsed document's payloads live in its arena; every other payload owns its texts.
 class RawMarkupData {
 public:
     struct CodeBlock {
-        std::string code;
-        std::optional<std::string> language;
+        PayloadText code;
+        OptionalPayloadText language;
     };
     struct Heading {
         int64_t level = 1;
     };
     struct HTMLBlock {
-        std::string rawHTML;
+        PayloadText rawHTML;
     };
     struct ListItem {
         std::optional<Checkbox> checkbox;
@@ -92,30 +94,30 @@ public:
         DirectiveArgumentText arguments;
     };
     struct InlineCode {
-        std::string code;
+        PayloadText code;
     };
     struct CustomInline {
-        std::string text;
+        PayloadText text;
     };
     struct Image {
-        std::optional<std::string> source;
-        std::optional<std::string> title;
+        OptionalPayloadText source;
+        OptionalPayloadText title;
     };
     struct InlineHTML {
-        std::string rawHTML;
+        PayloadText rawHTML;
     };
     struct Link {
-        std::optional<std::string> destination;
-        std::optional<std::string> title;
+        OptionalPayloadText destination;
+        OptionalPayloadText title;
     };
     struct Text {
-        std::string string;
+        PayloadText string;
     };
     struct SymbolLink {
-        std::optional<std::string> destination;
+        OptionalPayloadText destination;
     };
     struct InlineAttributes {
-        std::string attributes;
+        PayloadText attributes;
     };
     struct Table {
         std::vector<std::optional<TableColumnAlignment>> columnAlignments;

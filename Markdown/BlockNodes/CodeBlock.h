@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace markdown {
 
@@ -19,18 +20,14 @@ public:
     /// A code block without a language.
     explicit CodeBlock(std::string code) : CodeBlock(std::nullopt, std::move(code)) {}
 
-    const std::string& code() const { return payload<RawMarkupData::CodeBlock>().code; }
-    const std::optional<std::string>& language() const { return payload<RawMarkupData::CodeBlock>().language; }
+    std::string_view code() const { return payload<RawMarkupData::CodeBlock>().code; }
+    std::optional<std::string_view> language() const { return payload<RawMarkupData::CodeBlock>().language.view(); }
 
     /// Keeps the language; always rebuilds, and drops any children.
-    void setCode(std::string code) {
-        std::optional<std::string> keptLanguage = language();
-        replacePayload(RawMarkupData::CodeBlock{std::move(code), std::move(keptLanguage)}, false);
-    }
+    void setCode(std::string code) { replacePayload(RawMarkupData::CodeBlock{std::move(code), language()}, false); }
     /// Keeps the code; always rebuilds, and drops any children.
     void setLanguage(std::optional<std::string> language) {
-        std::string keptCode = code();
-        replacePayload(RawMarkupData::CodeBlock{std::move(keptCode), std::move(language)}, false);
+        replacePayload(RawMarkupData::CodeBlock{code(), std::move(language)}, false);
     }
 };
 

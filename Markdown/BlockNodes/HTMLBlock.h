@@ -4,6 +4,7 @@
 #include "Markdown/Base/MarkerInterfaces.h"
 
 #include <string>
+#include <string_view>
 
 namespace markdown {
 
@@ -13,7 +14,7 @@ public:
 
     explicit HTMLBlock(std::string rawHTML) : NodeType(makeRoot(RawMarkupData::HTMLBlock{std::move(rawHTML)})) {}
 
-    const std::string& rawHTML() const { return payload<RawMarkupData::HTMLBlock>().rawHTML; }
+    std::string_view rawHTML() const { return payload<RawMarkupData::HTMLBlock>().rawHTML; }
     /// Always rebuilds, even for an equal value; children are never carried over.
     void setRawHTML(std::string rawHTML) { replacePayload(RawMarkupData::HTMLBlock{std::move(rawHTML)}, false); }
 };

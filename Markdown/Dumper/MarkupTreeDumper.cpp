@@ -170,7 +170,7 @@ void MarkupTreeDumper::visitListItem(const ListItem& node) {
 }
 
 void MarkupTreeDumper::visitCodeBlock(const CodeBlock& node) {
-    dump(node, "language: " + node.language().value_or("none") + "\n" + literalBlock(node, node.code()));
+    dump(node, "language: " + std::string(node.language().value_or("none")) + "\n" + literalBlock(node, node.code()));
 }
 
 void MarkupTreeDumper::visitHTMLBlock(const HTMLBlock& node) { dump(node, "\n" + literalBlock(node, node.rawHTML())); }
@@ -235,15 +235,15 @@ void MarkupTreeDumper::visitTableCell(const Table::Cell& node) {
 
 void MarkupTreeDumper::visitText(const Text& node) { dump(node, betweenQuotes(node.string())); }
 
-void MarkupTreeDumper::visitInlineCode(const InlineCode& node) { dump(node, "`" + node.code() + "`"); }
+void MarkupTreeDumper::visitInlineCode(const InlineCode& node) { dump(node, "`" + std::string(node.code()) + "`"); }
 
-void MarkupTreeDumper::visitInlineHTML(const InlineHTML& node) { dump(node, node.rawHTML()); }
+void MarkupTreeDumper::visitInlineHTML(const InlineHTML& node) { dump(node, std::string(node.rawHTML())); }
 
-void MarkupTreeDumper::visitCustomInline(const CustomInline& node) { dump(node, node.text()); }
+void MarkupTreeDumper::visitCustomInline(const CustomInline& node) { dump(node, std::string(node.text())); }
 
 void MarkupTreeDumper::visitSymbolLink(const SymbolLink& node) {
     if (node.destination()) {
-        dump(node, "destination: " + *node.destination());
+        dump(node, "destination: " + std::string(*node.destination()));
     } else {
         dump(node, std::nullopt);
     }
@@ -265,7 +265,7 @@ void MarkupTreeDumper::visitImage(const Image& node) {
 }
 
 void MarkupTreeDumper::visitInlineAttributes(const InlineAttributes& node) {
-    dump(node, "attributes: `" + node.attributes() + "`");
+    dump(node, "attributes: `" + std::string(node.attributes()) + "`");
 }
 
 }  // namespace markdown

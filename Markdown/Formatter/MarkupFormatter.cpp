@@ -627,7 +627,8 @@ void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
         }
         return;
     }
-    const std::string info = language ? *language : formattingOptions.defaultCodeBlockLanguage.value_or("");
+    const std::string info =
+        language ? std::string(*language) : formattingOptions.defaultCodeBlockLanguage.value_or("");
     const std::string fence = escaping::codeFence(node.code(), info);
     // An info string that begins with the fence's character would lengthen the fence.
     print(fence + (!info.empty() && info.front() == fence.front() ? " " : "") + escaping::infoString(info), node);
@@ -864,7 +865,7 @@ bool opensBeforePunctuation(const Markup& emphasis) {
     if (first.kind() != MarkupKind::text) {
         return false;
     }
-    const std::string& text = first.raw().markup->data().as<RawMarkupData::Text>()->string;
+    const std::string_view text = first.raw().markup->data().as<RawMarkupData::Text>()->string;
     return !text.empty() && std::ispunct(static_cast<unsigned char>(text.front()));
 }
 
@@ -877,7 +878,7 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     if (wholeRun && index > 0 && siblings.child(index - 1)->kind() == MarkupKind::text) {
         return;
     }
-    const auto textAt = [&](int64_t at) -> const std::string& {
+    const auto textAt = [&](int64_t at) -> std::string_view {
         return siblings.child(at)->data().as<RawMarkupData::Text>()->string;
     };
     std::string_view run = textAt(index);
@@ -949,7 +950,7 @@ bool touchesWord(const Markup& node, int64_t direction) {
     if (sibling->kind() != MarkupKind::text) {
         return false;
     }
-    const std::string& text = sibling->data().as<RawMarkupData::Text>()->string;
+    const std::string_view text = sibling->data().as<RawMarkupData::Text>()->string;
     if (text.empty()) {
         return false;
     }
@@ -972,7 +973,7 @@ bool startsWithSpace(const Markup& parent, int64_t index) {
     if (sibling->kind() != MarkupKind::text) {
         return false;
     }
-    const std::string& text = sibling->data().as<RawMarkupData::Text>()->string;
+    const std::string_view text = sibling->data().as<RawMarkupData::Text>()->string;
     return !text.empty() && (text.front() == ' ' || text.front() == '\t');
 }
 
@@ -1096,10 +1097,10 @@ void MarkupFormatter::visitInlineCode(const InlineCode& node) {
 }
 
 void MarkupFormatter::visitLink(const Link& node) {
-    const auto& destination = node.destination();
+    const std::optional<std::string_view> destination = node.destination();
     if (formattingOptions.condenseAutolinks && node.isAutolink() && destination &&
         escaping::isAutolinkDestination(*destination) && !node.title()) {
-        print("<" + *destination + ">", node);
+        print("<" + std::string(*destination) + ">", node);
         return;
     }
     // Links do not nest: in the text of another link, an e-mail link is written as an autolink,

@@ -165,10 +165,10 @@ bool HTMLFormatter::open(Cursor& cursor) {
             // The description (the children) is not written.
             const auto& image = *node.as<RawMarkupData::Image>();
             result_ += "<img";
-            if (image.source && !image.source->empty()) {
+            if (image.source && !(*image.source).empty()) {
                 appendAttribute(result_, "src", *image.source);
             }
-            if (image.title && !image.title->empty()) {
+            if (image.title && !(*image.title).empty()) {
                 appendAttribute(result_, "title", *image.title);
             }
             result_ += " />";
@@ -180,7 +180,7 @@ bool HTMLFormatter::open(Cursor& cursor) {
         case MarkupKind::link: {
             // A link's title is never written.
             result_ += "<a";
-            if (const std::optional<std::string>& destination = node.as<RawMarkupData::Link>()->destination) {
+            if (const auto destination = node.as<RawMarkupData::Link>()->destination.view()) {
                 appendAttribute(result_, "href", *destination);
             }
             result_ += '>';
@@ -188,14 +188,14 @@ bool HTMLFormatter::open(Cursor& cursor) {
         }
         case MarkupKind::text: appendEscapedHTML(result_, node.as<RawMarkupData::Text>()->string); return false;
         case MarkupKind::symbolLink:
-            if (const std::optional<std::string>& destination = node.as<RawMarkupData::SymbolLink>()->destination) {
+            if (const auto destination = node.as<RawMarkupData::SymbolLink>()->destination.view()) {
                 result_ += "<code>";
                 appendEscapedHTML(result_, *destination);
                 result_ += "</code>";
             }
             return false;
         case MarkupKind::inlineAttributes: {
-            const std::string& attributes = node.as<RawMarkupData::InlineAttributes>()->attributes;
+            const std::string_view attributes = node.as<RawMarkupData::InlineAttributes>()->attributes;
             result_ += "<span";
             appendAttribute(result_, "data-attributes", attributes);
             if (options_.contains(HTMLFormatterOptions::parseInlineAttributeClass)) {

@@ -4,6 +4,7 @@
 #include "Markdown/Base/MarkerInterfaces.h"
 
 #include <string>
+#include <string_view>
 
 namespace markdown {
 
@@ -13,9 +14,9 @@ public:
 
     explicit CustomInline(std::string text) : NodeType(makeRoot(RawMarkupData::CustomInline{std::move(text)})) {}
 
-    const std::string& text() const { return payload<RawMarkupData::CustomInline>().text; }
+    std::string_view text() const { return payload<RawMarkupData::CustomInline>().text; }
 
-    std::string plainText() const { return text(); }
+    std::string plainText() const { return std::string(text()); }
 };
 
 }  // namespace markdown

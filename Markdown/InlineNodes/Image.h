@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace markdown {
@@ -34,8 +35,8 @@ public:
         : Image(std::move(source), std::move(title),
                 std::vector<RecurringInlineMarkup>{RecurringInlineMarkup(children)...}) {}
 
-    const std::optional<std::string>& source() const { return payload<RawMarkupData::Image>().source; }
-    const std::optional<std::string>& title() const { return payload<RawMarkupData::Image>().title; }
+    std::optional<std::string_view> source() const { return payload<RawMarkupData::Image>().source.view(); }
+    std::optional<std::string_view> title() const { return payload<RawMarkupData::Image>().title.view(); }
 
     /// Both setters do nothing when the value equals the current one (canonical equivalence);
     /// otherwise they store an empty text as absent and rebuild. The comparison comes first, so an

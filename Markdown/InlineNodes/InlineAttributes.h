@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace markdown {
@@ -32,7 +33,7 @@ public:
         : InlineAttributes(std::move(attributes),
                            std::vector<RecurringInlineMarkup>{RecurringInlineMarkup(children)...}) {}
 
-    const std::string& attributes() const { return payload<RawMarkupData::InlineAttributes>().attributes; }
+    std::string_view attributes() const { return payload<RawMarkupData::InlineAttributes>().attributes; }
     /// Keeps every child, whatever its kind. Always rebuilds, even for an equal value.
     void setAttributes(std::string attributes) {
         replacePayload(RawMarkupData::InlineAttributes{std::move(attributes)}, true);

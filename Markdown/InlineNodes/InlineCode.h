@@ -4,6 +4,7 @@
 #include "Markdown/Base/MarkerInterfaces.h"
 
 #include <string>
+#include <string_view>
 
 namespace markdown {
 
@@ -13,12 +14,12 @@ public:
 
     explicit InlineCode(std::string code) : NodeType(makeRoot(RawMarkupData::InlineCode{std::move(code)})) {}
 
-    const std::string& code() const { return payload<RawMarkupData::InlineCode>().code; }
+    std::string_view code() const { return payload<RawMarkupData::InlineCode>().code; }
     /// Always rebuilds, even for an equal value; children are never carried over.
     void setCode(std::string code) { replacePayload(RawMarkupData::InlineCode{std::move(code)}, false); }
 
     /// The code between single backticks; nothing inside is escaped.
-    std::string plainText() const { return "`" + code() + "`"; }
+    std::string plainText() const { return "`" + std::string(code()) + "`"; }
 };
 
 }  // namespace markdown

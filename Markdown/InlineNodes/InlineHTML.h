@@ -4,6 +4,7 @@
 #include "Markdown/Base/MarkerInterfaces.h"
 
 #include <string>
+#include <string_view>
 
 namespace markdown {
 
@@ -13,11 +14,11 @@ public:
 
     explicit InlineHTML(std::string rawHTML) : NodeType(makeRoot(RawMarkupData::InlineHTML{std::move(rawHTML)})) {}
 
-    const std::string& rawHTML() const { return payload<RawMarkupData::InlineHTML>().rawHTML; }
+    std::string_view rawHTML() const { return payload<RawMarkupData::InlineHTML>().rawHTML; }
     /// Always rebuilds, even for an equal value; children are never carried over.
     void setRawHTML(std::string rawHTML) { replacePayload(RawMarkupData::InlineHTML{std::move(rawHTML)}, false); }
 
-    std::string plainText() const { return rawHTML(); }
+    std::string plainText() const { return std::string(rawHTML()); }
 };
 
 }  // namespace markdown

@@ -5,7 +5,7 @@
 namespace markdown {
 
 bool Link::isAutolink() const {
-    const std::optional<std::string>& target = destination();
+    const std::optional<std::string_view> target = destination();
     if (!target || childCount() != 1) {
         return false;
     }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace markdown {
@@ -36,8 +37,8 @@ public:
         : Link(std::move(destination), std::nullopt,
                std::vector<RecurringInlineMarkup>{RecurringInlineMarkup(children)...}) {}
 
-    const std::optional<std::string>& destination() const { return payload<RawMarkupData::Link>().destination; }
-    const std::optional<std::string>& title() const { return payload<RawMarkupData::Link>().title; }
+    std::optional<std::string_view> destination() const { return payload<RawMarkupData::Link>().destination.view(); }
+    std::optional<std::string_view> title() const { return payload<RawMarkupData::Link>().title.view(); }
 
     /// Both setters store an empty text as absent and always rebuild, even for an equal value.
     void setDestination(std::optional<std::string> destination) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace markdown {
 
@@ -17,7 +18,7 @@ inline std::optional<std::string> absentIfEmpty(std::optional<std::string> text)
 }
 
 /// Both absent, or both present and canonically equivalent.
-inline bool equivalentOptionalText(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+inline bool equivalentOptionalText(std::optional<std::string_view> a, std::optional<std::string_view> b) {
     if (a.has_value() != b.has_value()) {
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace markdown {
 
@@ -16,7 +17,9 @@ public:
     explicit SymbolLink(std::optional<std::string> destination = std::nullopt)
         : NodeType(makeRoot(RawMarkupData::SymbolLink{std::move(destination).value_or("")})) {}
 
-    const std::optional<std::string>& destination() const { return payload<RawMarkupData::SymbolLink>().destination; }
+    std::optional<std::string_view> destination() const {
+        return payload<RawMarkupData::SymbolLink>().destination.view();
+    }
     /// Stores an empty text as absent (the opposite of the initializer). Always rebuilds, even for
     /// an equal value.
     void setDestination(std::optional<std::string> destination) {
@@ -27,7 +30,7 @@ public:
     }
 
     /// "``destination``", with an absent destination read as empty.
-    std::string plainText() const { return "``" + destination().value_or("") + "``"; }
+    std::string plainText() const { return "``" + std::string(destination().value_or("")) + "``"; }
 };
 
 }  // namespace markdown

@@ -4,6 +4,7 @@
 #include "Markdown/Base/MarkerInterfaces.h"
 
 #include <string>
+#include <string_view>
 
 namespace markdown {
 
@@ -13,11 +14,11 @@ public:
 
     explicit Text(std::string string) : NodeType(makeRoot(RawMarkupData::Text{std::move(string)})) {}
 
-    const std::string& string() const { return payload<RawMarkupData::Text>().string; }
+    std::string_view string() const { return payload<RawMarkupData::Text>().string; }
     /// Always rebuilds, even for an equal value; children are never carried over.
     void setString(std::string string) { replacePayload(RawMarkupData::Text{std::move(string)}, false); }
 
-    std::string plainText() const { return string(); }
+    std::string plainText() const { return std::string(string()); }
 };
 
 }  // namespace markdown

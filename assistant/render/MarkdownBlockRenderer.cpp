@@ -164,9 +164,9 @@ MarkdownElement viewAt(const Markup& node, int depth) {
         case MarkupKind::blockQuote: return blockQuote(node, depth);
         case MarkupKind::codeBlock: {
             const auto block = *node.as<markdown::CodeBlock>();
-            return {CodeBlockElement{block.code(), block.language()}};
+            return {CodeBlockElement{std::string(block.code()), std::optional<std::string>(block.language())}};
         }
-        case MarkupKind::htmlBlock: return readableFallback(node.as<markdown::HTMLBlock>()->rawHTML());
+        case MarkupKind::htmlBlock: return readableFallback(std::string(node.as<markdown::HTMLBlock>()->rawHTML()));
         case MarkupKind::table: return readableFallback(MarkdownPlainTextRenderer::text(node));
         case MarkupKind::thematicBreak: return {DividerElement{kDividerColor, Insets{4, 0, 4, 0}}};
         default:

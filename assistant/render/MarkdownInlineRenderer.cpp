@@ -88,9 +88,9 @@ StyledText attributedText(const markdown::Markup& node) {
         ++top.next;
         const InlineContext& context = top.context;
         switch (child.kind()) {
-            case MarkupKind::text: appendLeaf(text, child.as<markdown::Text>()->string(), context); break;
+            case MarkupKind::text: appendLeaf(text, std::string(child.as<markdown::Text>()->string()), context); break;
             case MarkupKind::inlineCode:
-                text.append({child.as<markdown::InlineCode>()->code(),
+                text.append({std::string(child.as<markdown::InlineCode>()->code()),
                              context.presentationIntent | InlinePresentationIntent::code, context.link});
                 break;
             case MarkupKind::image: {
@@ -98,7 +98,9 @@ StyledText attributedText(const markdown::Markup& node) {
                 appendLeaf(text, description.empty() ? "[图片]" : "[图片: " + description + "]", context);
                 break;
             }
-            case MarkupKind::inlineHTML: appendLeaf(text, child.as<markdown::InlineHTML>()->rawHTML(), context); break;
+            case MarkupKind::inlineHTML:
+                appendLeaf(text, std::string(child.as<markdown::InlineHTML>()->rawHTML()), context);
+                break;
             case MarkupKind::softBreak:
             case MarkupKind::lineBreak: appendLeaf(text, "\n", context); break;
             default: {

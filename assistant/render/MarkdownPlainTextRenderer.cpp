@@ -20,11 +20,11 @@ using markdown::MarkupKind;
 /// The text of a node that is not made of its children's texts.
 std::optional<std::string> leafText(const markdown::Markup& node) {
     switch (node.kind()) {
-        case MarkupKind::text: return node.as<markdown::Text>()->string();
-        case MarkupKind::inlineCode: return node.as<markdown::InlineCode>()->code();
-        case MarkupKind::codeBlock: return node.as<markdown::CodeBlock>()->code();
-        case MarkupKind::inlineHTML: return node.as<markdown::InlineHTML>()->rawHTML();
-        case MarkupKind::htmlBlock: return node.as<markdown::HTMLBlock>()->rawHTML();
+        case MarkupKind::text: return std::string(node.as<markdown::Text>()->string());
+        case MarkupKind::inlineCode: return std::string(node.as<markdown::InlineCode>()->code());
+        case MarkupKind::codeBlock: return std::string(node.as<markdown::CodeBlock>()->code());
+        case MarkupKind::inlineHTML: return std::string(node.as<markdown::InlineHTML>()->rawHTML());
+        case MarkupKind::htmlBlock: return std::string(node.as<markdown::HTMLBlock>()->rawHTML());
         case MarkupKind::softBreak:
         case MarkupKind::lineBreak: return "\n";
         default: return std::nullopt;

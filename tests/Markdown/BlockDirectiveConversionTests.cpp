@@ -434,7 +434,7 @@ int64_t countNodes(const Markup& root) {
 class Leaves final : public MarkupWalker<Leaves> {
 public:
     std::vector<std::string> texts;
-    void visitText(const Text& text) override { texts.push_back(text.string()); }
+    void visitText(const Text& text) override { texts.emplace_back(text.string()); }
 };
 
 TEST(BlockDirectiveConversion, HundredThousandNestedDirectives) {

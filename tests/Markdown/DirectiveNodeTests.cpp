@@ -217,7 +217,7 @@ TEST(DoxygenCommands, ChildEditsKeepTheirRange) {
 class DirectiveWalker final : public MarkupWalker<DirectiveWalker> {
 public:
     std::vector<std::string> seen;
-    void visitText(const Text& text) override { seen.push_back(text.string()); }
+    void visitText(const Text& text) override { seen.emplace_back(text.string()); }
 };
 
 class DirectiveNamer final : public MarkupVisitor<std::string> {

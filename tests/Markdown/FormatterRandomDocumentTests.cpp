@@ -125,7 +125,7 @@ bool isMovedAtomicInline(const RawMarkup& node) {
 /// directives depends on how the fences of the source were paired, which the tree does not keep.
 bool isCodeWithFenceLines(const RawMarkup& node) {
     if (node.kind() != MarkupKind::codeBlock) return false;
-    const std::string& code = node.data().as<RawMarkupData::CodeBlock>()->code;
+    const std::string_view code = node.data().as<RawMarkupData::CodeBlock>()->code;
     for (std::size_t start = 0; start < code.size();) {
         std::size_t end = code.find('\n', start);
         if (end == std::string::npos) end = code.size();

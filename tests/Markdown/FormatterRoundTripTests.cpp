@@ -31,7 +31,7 @@ bool textHoldsTab(const RawMarkup& root) {
         const RawMarkup* node = pending.back();
         pending.pop_back();
         if (node->kind() == MarkupKind::text &&
-            node->data().as<RawMarkupData::Text>()->string.find('\t') != std::string::npos) {
+            node->data().as<RawMarkupData::Text>()->string.view().find('\t') != std::string::npos) {
             return true;
         }
         for (const RawMarkupRef& child : node->children()) pending.push_back(child.get());

@@ -297,7 +297,7 @@ struct Placed {
 
 void collect(const Markup& markup, std::vector<Placed>& placed) {
     const auto* text = markup.raw().markup->data().as<RawMarkupData::Text>();
-    placed.push_back({markup.range(), text ? std::optional(text->string) : std::nullopt});
+    placed.push_back({markup.range(), text ? std::optional(text->string.str()) : std::nullopt});
     for (const Markup& child : markup.children()) {
         collect(child, placed);
     }

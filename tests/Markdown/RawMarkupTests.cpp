@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace markdown {
@@ -84,6 +87,58 @@ TEST(RawMarkupData, AbsentPayloadsDifferFromEmptyOnes) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(cases[i].a == cases[i].b, cases[i].equal) << "case " << i << ": " << cases[i].a.description();
     }
+}
+
+TEST(PayloadText, ShortTextsStayInPlaceAndLongerOnesAreOwnedOrLent) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, PayloadText::kInPlaceBytes,
+                                   PayloadText::kInPlaceBytes + 1, std::size_t{1000}}) {
+        SCOPED_TRACE(size);
+        const std::string bytes(size, 'x');
+        const PayloadText text(bytes);
+        const auto* object = reinterpret_cast<const char*>(&text);
+        const bool inPlace = text.view().data() >= object && text.view().data() < object + sizeof text;
+        EXPECT_EQ(text, bytes);
+        EXPECT_EQ(inPlace, size <= PayloadText::kInPlaceBytes);
+        EXPECT_EQ(text.ownsMemory(), !inPlace);
+    }
+
+    const std::string backing = "bytes that someone else keeps alive";
+    PayloadText lent = PayloadText::lending(backing);
+    EXPECT_FALSE(lent.ownsMemory());
+    EXPECT_EQ(lent.view().data(), backing.data());
+
+    const PayloadText copy = lent;
+    EXPECT_TRUE(copy.ownsMemory());
+    EXPECT_NE(copy.view().data(), backing.data());
+    EXPECT_EQ(copy, lent);
+
+    const PayloadText moved = std::move(lent);
+    EXPECT_FALSE(moved.ownsMemory());
+    EXPECT_EQ(moved.view().data(), backing.data());
+
+    PayloadText assigned("short");
+    assigned = moved;
+    EXPECT_TRUE(assigned.ownsMemory());
+    EXPECT_EQ(assigned, backing);
+}
+
+TEST(PayloadText, AnAbsentTextStaysApartFromAnEmptyOneThroughCopies) {
+    const OptionalPayloadText absent;
+    const OptionalPayloadText empty("");
+    const OptionalPayloadText present(std::optional<std::string>("a destination longer than fifteen bytes"));
+    for (const OptionalPayloadText* original : {&absent, &empty, &present}) {
+        const OptionalPayloadText copy(*original);
+        OptionalPayloadText assigned("something else entirely");
+        assigned = *original;
+        OptionalPayloadText source(*original);
+        const OptionalPayloadText moved(std::move(source));
+        for (const OptionalPayloadText* result : {&copy, static_cast<const OptionalPayloadText*>(&assigned), &moved}) {
+            EXPECT_EQ(result->view(), original->view());
+        }
+    }
+    EXPECT_NE(absent, empty);
+    EXPECT_EQ(absent.view(), std::nullopt);
+    EXPECT_EQ(empty.view(), std::optional<std::string_view>(""));
 }
 
 TEST(RawMarkup, SubstitutingChildBuildsANewNode) {

@@ -21,8 +21,8 @@ inline std::vector<RawMarkupRef> joinedChildren(const RawMarkup& node) {
             continue;
         }
         if (!children.empty() && child->kind() == MarkupKind::text && children.back()->kind() == MarkupKind::text) {
-            std::string joined = children.back()->data().as<RawMarkupData::Text>()->string +
-                                 child->data().as<RawMarkupData::Text>()->string;
+            std::string joined = children.back()->data().as<RawMarkupData::Text>()->string.str() +
+                                 child->data().as<RawMarkupData::Text>()->string.str();
             children.back() = RawMarkup::create(RawMarkupData::Text{std::move(joined)}, std::nullopt);
         } else {
             children.push_back(child);

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace markdown {
@@ -38,6 +41,127 @@ void expectPreorderIdentities(const Markup& root) {
         }
     }
     EXPECT_EQ(position, root.raw().markup->subtreeCount());
+}
+
+/// A payload text as a node stores it: its bytes, whether it owns them, and its own address.
+struct StoredText {
+    MarkupKind kind;
+    std::string_view bytes;
+    bool ownsMemory;
+    const void* object;
+
+    bool inPlace() const {
+        const auto* begin = static_cast<const char*>(object);
+        return bytes.data() >= begin && bytes.data() < begin + sizeof(PayloadText);
+    }
+};
+
+void collectStoredTexts(const RawMarkup& node, std::vector<StoredText>& texts) {
+    const auto add = [&](const auto& text) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(text)>, OptionalPayloadText>) {
+            if (text) {
+                texts.push_back({node.kind(), *text, text.ownsMemory(), &text});
+            }
+        } else {
+            texts.push_back({node.kind(), text.view(), text.ownsMemory(), &text});
+        }
+    };
+    using D = RawMarkupData;
+    if (const auto* p = node.as<D::Text>()) add(p->string);
+    if (const auto* p = node.as<D::InlineCode>()) add(p->code);
+    if (const auto* p = node.as<D::InlineHTML>()) add(p->rawHTML);
+    if (const auto* p = node.as<D::HTMLBlock>()) add(p->rawHTML);
+    if (const auto* p = node.as<D::SymbolLink>()) add(p->destination);
+    if (const auto* p = node.as<D::InlineAttributes>()) add(p->attributes);
+    if (const auto* p = node.as<D::CodeBlock>()) {
+        add(p->code);
+        add(p->language);
+    }
+    if (const auto* p = node.as<D::Link>()) {
+        add(p->destination);
+        add(p->title);
+    }
+    if (const auto* p = node.as<D::Image>()) {
+        add(p->source);
+        add(p->title);
+    }
+    for (const RawMarkupRef& child : node.children()) {
+        collectStoredTexts(*child, texts);
+    }
+}
+
+std::vector<StoredText> storedTexts(const Markup& root) {
+    std::vector<StoredText> texts;
+    collectStoredTexts(*root.raw().markup, texts);
+    return texts;
+}
+
+TEST(TreeStorage, AParsedDocumentsTextsLieInItsArenaAndCopiesOwnTheirs) {
+    const std::string text =
+        "A paragraph of plain text that runs long, `some code span that runs long`, ``Some::symbol::longName``,\n"
+        "<span class=\"long enough\">, [a link](https://example.test/a/long/destination \"a title of some length\"),\n"
+        "![an image](https://example.test/images/long-name.png), ^[attributed](rel: \"a long attribute text\") and a.\n"
+        "\n"
+        "```a-long-language-name\n"
+        "let code = \"long enough to be lent\"\n"
+        "```\n"
+        "\n"
+        "<div class=\"an html block of some length\">\n";
+    std::optional<Document> document = Document::parsing(text, std::nullopt, ParseOptions::parseSymbolLinks);
+    const std::vector<StoredText> parsed = storedTexts(*document);
+
+    std::set<MarkupKind> lentKinds;
+    for (const StoredText& stored : parsed) {
+        SCOPED_TRACE(std::string(stored.bytes));
+        EXPECT_FALSE(stored.ownsMemory);
+        if (stored.bytes.size() > PayloadText::kInPlaceBytes) {
+            EXPECT_FALSE(stored.inPlace());
+            lentKinds.insert(stored.kind);
+        } else {
+            EXPECT_TRUE(stored.inPlace());
+        }
+    }
+    EXPECT_EQ(lentKinds,
+              (std::set<MarkupKind>{MarkupKind::text, MarkupKind::inlineCode, MarkupKind::symbolLink,
+                                    MarkupKind::inlineHTML, MarkupKind::link, MarkupKind::image,
+                                    MarkupKind::inlineAttributes, MarkupKind::codeBlock, MarkupKind::htmlBlock}));
+
+    // A copy of a payload owns its long texts, and outlives the document.
+    std::optional<Markup> link;
+    for (const Markup& child : document->child({0})->children()) {
+        if (child.kind() == MarkupKind::link) link = child;
+    }
+    ASSERT_TRUE(link);
+    const RawMarkupData copy = link->raw().markup->copyData();
+    ASSERT_TRUE(copy.as<RawMarkupData::Link>()->destination.ownsMemory());
+    document.reset();
+    EXPECT_EQ(*copy.as<RawMarkupData::Link>()->destination, "https://example.test/a/long/destination");
+    EXPECT_EQ(*copy.as<RawMarkupData::Link>()->title, "a title of some length");
+}
+
+TEST(TreeStorage, APlainLinesTextLiesInItsArena) {
+    const Document document = Document::parsing("a plain line of text that is long enough, and no markup");
+    const std::vector<StoredText> parsed = storedTexts(document);
+    ASSERT_EQ(parsed.size(), 1u);
+    EXPECT_EQ(parsed[0].bytes, "a plain line of text that is long enough, and no markup");
+    EXPECT_FALSE(parsed[0].ownsMemory);
+    EXPECT_FALSE(parsed[0].inPlace());
+}
+
+TEST(TreeStorage, NodesMadeByEditsOwnTheirTexts) {
+    const std::string longText = "a text made by an edit, long enough to leave the payload";
+    std::optional<Document> document = Document::parsing("*first text that is long enough*\n");
+    Text edited = *document->child({0, 0, 0})->as<Text>();
+    edited.setString(longText);
+    const Text made(longText);
+    document.reset();
+    for (const Markup& node : {Markup(edited), Markup(made)}) {
+        const std::vector<StoredText> texts = storedTexts(node);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_TRUE(texts[0].ownsMemory);
+        EXPECT_EQ(texts[0].bytes, longText);
+    }
+    EXPECT_EQ(edited.root().format(), "*" + longText + "*");
 }
 
 TEST(TreeStorage, AHandleKeepsItsDocumentsNodesAlive) {

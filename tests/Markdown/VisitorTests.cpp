@@ -16,7 +16,7 @@ using namespace fixtures;
 class LeafCounter final : public MarkupWalker<LeafCounter> {
 public:
     std::vector<std::string> texts;
-    void visitText(const Text& text) override { texts.push_back(text.string()); }
+    void visitText(const Text& text) override { texts.emplace_back(text.string()); }
 };
 
 /// Records every node through defaultVisit and descends.

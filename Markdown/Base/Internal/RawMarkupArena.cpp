@@ -21,17 +21,28 @@ constexpr std::size_t kFirstBlockBytes = 256;
 
 RawMarkupArena::RawMarkupArena(std::optional<SourceURL> source) : source_(std::move(source)) {}
 
-void RawMarkupArena::grow(std::size_t bytes) {
-    const std::size_t usual = blocks_.empty() ? kFirstBlockBytes : std::min(kBlockBytes, lastBlockBytes_ * 2);
+void* RawMarkupArena::allocateSlowly(std::size_t bytes) {
+    const auto allocateBlock = [this](std::size_t size) {
+        void* block = std::malloc(size);
+        if (!block) {
+            throw std::bad_alloc();
+        }
+        blocks_.push_back(block);
+        return static_cast<char*>(block);
+    };
+    // A large request (a long code block) gets a block of its own, and the current block keeps
+    // serving the small ones.
+    if (bytes > kBlockBytes / 4) {
+        return allocateBlock(bytes);
+    }
+    const std::size_t usual = lastBlockBytes_ == 0 ? kFirstBlockBytes : std::min(kBlockBytes, lastBlockBytes_ * 2);
     const std::size_t size = std::max(bytes, usual);
     lastBlockBytes_ = size;
-    void* block = std::malloc(size);
-    if (!block) {
-        throw std::bad_alloc();
-    }
-    blocks_.push_back(block);
-    next_ = static_cast<char*>(block);
+    next_ = allocateBlock(size);
     end_ = next_ + size;
+    void* result = next_;
+    next_ += bytes;
+    return result;
 }
 
 RawMarkupArena::~RawMarkupArena() {

@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -20,25 +22,21 @@ namespace markdown {
 
 namespace detail {
 
-/// Whether a text's bytes live outside the string object (beyond the short-string buffer).
-inline bool ownsMemory(const std::string& text) {
-    const char* object = reinterpret_cast<const char*>(&text);
-    return text.data() < object || text.data() >= object + sizeof(text);
-}
-inline bool ownsMemory(const std::optional<std::string>& text) { return text && ownsMemory(*text); }
 /// Whether a payload built in an arena needs its destructor run.
 template <class P>
 bool ownsMemory(const P&) {
     return true;
 }
-inline bool ownsMemory(const RawMarkupData::Text& p) { return ownsMemory(p.string); }
-inline bool ownsMemory(const RawMarkupData::InlineCode& p) { return ownsMemory(p.code); }
-inline bool ownsMemory(const RawMarkupData::InlineHTML& p) { return ownsMemory(p.rawHTML); }
-inline bool ownsMemory(const RawMarkupData::HTMLBlock& p) { return ownsMemory(p.rawHTML); }
-inline bool ownsMemory(const RawMarkupData::SymbolLink& p) { return ownsMemory(p.destination); }
-inline bool ownsMemory(const RawMarkupData::CodeBlock& p) { return ownsMemory(p.code) || ownsMemory(p.language); }
-inline bool ownsMemory(const RawMarkupData::Link& p) { return ownsMemory(p.destination) || ownsMemory(p.title); }
-inline bool ownsMemory(const RawMarkupData::Image& p) { return ownsMemory(p.source) || ownsMemory(p.title); }
+inline bool ownsMemory(const RawMarkupData::Text& p) { return p.string.ownsMemory(); }
+inline bool ownsMemory(const RawMarkupData::InlineCode& p) { return p.code.ownsMemory(); }
+inline bool ownsMemory(const RawMarkupData::InlineHTML& p) { return p.rawHTML.ownsMemory(); }
+inline bool ownsMemory(const RawMarkupData::HTMLBlock& p) { return p.rawHTML.ownsMemory(); }
+inline bool ownsMemory(const RawMarkupData::CustomInline& p) { return p.text.ownsMemory(); }
+inline bool ownsMemory(const RawMarkupData::InlineAttributes& p) { return p.attributes.ownsMemory(); }
+inline bool ownsMemory(const RawMarkupData::SymbolLink& p) { return p.destination.ownsMemory(); }
+inline bool ownsMemory(const RawMarkupData::CodeBlock& p) { return p.code.ownsMemory() || p.language.ownsMemory(); }
+inline bool ownsMemory(const RawMarkupData::Link& p) { return p.destination.ownsMemory() || p.title.ownsMemory(); }
+inline bool ownsMemory(const RawMarkupData::Image& p) { return p.source.ownsMemory() || p.title.ownsMemory(); }
 
 }  // namespace detail
 
@@ -55,11 +53,21 @@ public:
     void* allocate(std::size_t bytes) {
         bytes = (bytes + 7) & ~std::size_t{7};
         if (static_cast<std::size_t>(end_ - next_) < bytes) [[unlikely]] {
-            grow(bytes);
+            return allocateSlowly(bytes);
         }
         void* result = next_;
         next_ += bytes;
         return result;
+    }
+
+    /// A payload text of `bytes`: in place when short, else over a copy in this arena that it lends.
+    PayloadText copyText(std::string_view bytes) {
+        if (bytes.size() <= PayloadText::kInPlaceBytes) {
+            return PayloadText(bytes);
+        }
+        char* copy = static_cast<char*>(allocate(bytes.size()));
+        std::memcpy(copy, bytes.data(), bytes.size());
+        return PayloadText::lending(std::string_view(copy, bytes.size()));
     }
 
     /// A node in this arena whose payload of type P is built in place by `makePayload(void*)`, with a
@@ -120,7 +128,7 @@ private:
         children.leaves_.push_back(ChildChunk::buildLeaf(children.waiting_, this));
         children.waiting_.clear();
     }
-    void grow(std::size_t bytes);
+    void* allocateSlowly(std::size_t bytes);
 
     std::optional<SourceURL> source_;
     char* next_ = nullptr;

@@ -134,14 +134,14 @@ std::string_view literalOf(cmark_node* node) {
 }
 
 /// A present text, absent when empty; a null pointer is a broken invariant.
-std::optional<std::string> nonEmpty(const char* text, std::string_view what) {
+std::optional<std::string_view> nonEmpty(const char* text, std::string_view what) {
     if (!text) {
         fatalError("cmark reported no " + std::string(what));
     }
     if (*text == '\0') {
         return std::nullopt;
     }
-    return std::string(text);
+    return std::string_view(text);
 }
 
 using CompactRange = RawMarkup::CompactRange;
@@ -459,6 +459,11 @@ private:
         return arena_.createNode<P>(kind, range ? &*range : nullptr, children,
                                     [&](void* storage) { new (storage) P{std::forward<Arguments>(arguments)...}; });
     }
+    /// A payload text over a copy of `bytes` in the arena.
+    PayloadText copied(std::string_view bytes) { return arena_.copyText(bytes); }
+    OptionalPayloadText copied(std::optional<std::string_view> bytes) {
+        return bytes ? OptionalPayloadText(copied(*bytes)) : OptionalPayloadText();
+    }
     RawMarkup* makeEmpty(MarkupKind kind, const std::optional<CompactRange>& range, Children children = {}) {
         return arena_.createNode<RawMarkupData::Empty<MarkupKind::document>>(kind, range ? &*range : nullptr, children,
                                                                              [](void*) {});
@@ -468,23 +473,22 @@ private:
         const std::optional<CompactRange> range = rangeOf(node);
         switch (type) {
             case CommonMarkNodeType::codeBlock:
-                return make<RawMarkupData::CodeBlock>(MarkupKind::codeBlock, range, {}, std::string(literalOf(node)),
-                                                      nonEmpty(cmark_node_get_fence_info(node), "fence info"));
+                return make<RawMarkupData::CodeBlock>(MarkupKind::codeBlock, range, {}, copied(literalOf(node)),
+                                                      copied(nonEmpty(cmark_node_get_fence_info(node), "fence info")));
             case CommonMarkNodeType::htmlBlock:
-                return make<RawMarkupData::HTMLBlock>(MarkupKind::htmlBlock, range, {}, std::string(literalOf(node)));
+                return make<RawMarkupData::HTMLBlock>(MarkupKind::htmlBlock, range, {}, copied(literalOf(node)));
             case CommonMarkNodeType::thematicBreak: return makeEmpty(MarkupKind::thematicBreak, range);
             case CommonMarkNodeType::text:
-                return make<RawMarkupData::Text>(MarkupKind::text, range, {}, std::string(literalOf(node)));
+                return make<RawMarkupData::Text>(MarkupKind::text, range, {}, copied(literalOf(node)));
             case CommonMarkNodeType::softBreak: return makeEmpty(MarkupKind::softBreak, range);
             case CommonMarkNodeType::lineBreak: return makeEmpty(MarkupKind::lineBreak, range);
             case CommonMarkNodeType::code:
                 if (options_.contains(ParseOptions::parseSymbolLinks) && cmark_node_get_backtick_count(node) >= 2) {
-                    return make<RawMarkupData::SymbolLink>(MarkupKind::symbolLink, range, {},
-                                                           std::string(literalOf(node)));
+                    return make<RawMarkupData::SymbolLink>(MarkupKind::symbolLink, range, {}, copied(literalOf(node)));
                 }
-                return make<RawMarkupData::InlineCode>(MarkupKind::inlineCode, range, {}, std::string(literalOf(node)));
+                return make<RawMarkupData::InlineCode>(MarkupKind::inlineCode, range, {}, copied(literalOf(node)));
             case CommonMarkNodeType::htmlInline:
-                return make<RawMarkupData::InlineHTML>(MarkupKind::inlineHTML, range, {}, std::string(literalOf(node)));
+                return make<RawMarkupData::InlineHTML>(MarkupKind::inlineHTML, range, {}, copied(literalOf(node)));
             default: fatalError("cmark reported a container as a leaf");
         }
     }
@@ -510,23 +514,23 @@ private:
             case CommonMarkNodeType::customInline: {
                 const char* literal = cmark_node_get_literal(node);
                 return make<RawMarkupData::CustomInline>(MarkupKind::customInline, range, children,
-                                                         std::string(literal ? literal : ""));
+                                                         copied(std::string_view(literal ? literal : "")));
             }
             case CommonMarkNodeType::emphasis: return makeEmpty(MarkupKind::emphasis, range, children);
             case CommonMarkNodeType::strong: return makeEmpty(MarkupKind::strong, range, children);
             case CommonMarkNodeType::link:
                 return make<RawMarkupData::Link>(MarkupKind::link, range, children,
-                                                 nonEmpty(cmark_node_get_url(node), "link destination"),
-                                                 nonEmpty(cmark_node_get_title(node), "link title"));
+                                                 copied(nonEmpty(cmark_node_get_url(node), "link destination")),
+                                                 copied(nonEmpty(cmark_node_get_title(node), "link title")));
             case CommonMarkNodeType::image:
                 return make<RawMarkupData::Image>(MarkupKind::image, range, children,
-                                                  nonEmpty(cmark_node_get_url(node), "image source"),
-                                                  nonEmpty(cmark_node_get_title(node), "image title"));
+                                                  copied(nonEmpty(cmark_node_get_url(node), "image source")),
+                                                  copied(nonEmpty(cmark_node_get_title(node), "image title")));
             case CommonMarkNodeType::attribute: {
                 const char* attributes = cmark_node_get_attributes(node);
                 precondition(attributes != nullptr, "cmark reported an attribute span without attributes");
                 return make<RawMarkupData::InlineAttributes>(MarkupKind::inlineAttributes, range, children,
-                                                             std::string(attributes));
+                                                             copied(std::string_view(attributes)));
             }
             case CommonMarkNodeType::strikethrough: return makeEmpty(MarkupKind::strikethrough, range, children);
             case CommonMarkNodeType::table: return convertTable(node, range, children);

@@ -99,9 +99,10 @@ RawMarkupRef plainLineDocument(std::string_view text, PlainLine line, RawMarkupA
     const CompactRange textRange{1, column(line.textStart), 1, column(line.textEnd)};
     const CompactRange paragraphRange{1, column(line.textStart), 1, column(text.size())};
     const CompactRange documentRange{1, 1, 1, column(text.size())};
+    PayloadText string = arena.copyText(text.substr(line.textStart, line.textEnd - line.textStart));
     RawMarkup* const textNode =
         arena.createNode<RawMarkupData::Text>(MarkupKind::text, &textRange, {}, [&](void* storage) {
-            new (storage) RawMarkupData::Text{std::string(text.substr(line.textStart, line.textEnd - line.textStart))};
+            new (storage) RawMarkupData::Text{std::move(string)};
         });
     RawMarkup* const paragraph = arena.createNode<RawMarkupData::Empty<MarkupKind::paragraph>>(
         MarkupKind::paragraph, &paragraphRange, std::span(&textNode, 1), [](void*) {});
