@@ -23,17 +23,17 @@ ParseContainer ParseContainer::lineRun(TrimmedLine first, TrimmedLine second) {
     return container;
 }
 
-ParseContainer ParseContainer::blockDirective(PendingBlockDirective directive) {
+ParseContainer ParseContainer::blockDirective(PendingBlockDirective& directive) {
     ParseContainer container;
     container.kind = Kind::blockDirective;
-    container.directive_ = std::make_unique<PendingBlockDirective>(std::move(directive));
+    container.directive_ = &directive;
     return container;
 }
 
-ParseContainer ParseContainer::doxygenCommand(PendingDoxygenCommand command, TrimmedLine remainder) {
+ParseContainer ParseContainer::doxygenCommand(PendingDoxygenCommand& command, TrimmedLine remainder) {
     ParseContainer container;
     container.kind = Kind::doxygenCommand;
-    container.command_ = std::make_unique<PendingDoxygenCommand>(std::move(command));
+    container.command_ = &command;
     container.lines = LineSequence(std::move(remainder));
     return container;
 }

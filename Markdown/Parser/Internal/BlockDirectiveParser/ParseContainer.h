@@ -5,12 +5,12 @@
 #include "Markdown/Parser/Internal/BlockDirectiveParser/LineSequence.h"
 #include "Markdown/Parser/Internal/BlockDirectiveParser/PendingBlockDirective.h"
 #include "Markdown/Parser/Internal/BlockDirectiveParser/PendingDoxygenCommand.h"
+#include "Markdown/Parser/Internal/BlockDirectiveParser/StableStore.h"
 
 #include <cstddef>
-#include <deque>
-#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace markdown {
@@ -24,10 +24,10 @@ struct ParseContainer {
     LineSequence lines{TrimmedLine({}, std::nullopt)};
     /// A line run's last line left a code fence open.
     bool isInCodeFence = false;
-    /// The directive of a blockDirective, the command of a doxygenCommand: kept apart, so that the
-    /// far more numerous line runs stay small.
-    std::unique_ptr<PendingBlockDirective> directive_;
-    std::unique_ptr<PendingDoxygenCommand> command_;
+    /// The directive of a blockDirective, the command of a doxygenCommand: kept apart, in the
+    /// ParseContainerTree that holds the container, so that the far more numerous line runs stay small.
+    PendingBlockDirective* directive_ = nullptr;
+    PendingDoxygenCommand* command_ = nullptr;
     /// The children of the root and of a blockDirective, as positions in their ParseContainerTree:
     /// the first and last child, and the next child of this one's parent (kNone for none).
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -38,13 +38,14 @@ struct ParseContainer {
     static ParseContainer lineRun(TrimmedLine line, bool isInCodeFence);
     /// A run of two lines handed over as they are, which need not be consecutive input lines.
     static ParseContainer lineRun(TrimmedLine first, TrimmedLine second);
-    static ParseContainer blockDirective(PendingBlockDirective directive);
-    static ParseContainer doxygenCommand(PendingDoxygenCommand command, TrimmedLine remainder);
+    /// Containers of a directive or command kept by their tree (ParseContainerTree::store).
+    static ParseContainer blockDirective(PendingBlockDirective& directive);
+    static ParseContainer doxygenCommand(PendingDoxygenCommand& command, TrimmedLine remainder);
 
-    PendingBlockDirective* directive() { return directive_.get(); }
-    const PendingBlockDirective* directive() const { return directive_.get(); }
-    PendingDoxygenCommand* command() { return command_.get(); }
-    const PendingDoxygenCommand* command() const { return command_.get(); }
+    PendingBlockDirective* directive() { return directive_; }
+    const PendingBlockDirective* directive() const { return directive_; }
+    PendingDoxygenCommand* command() { return command_; }
+    const PendingDoxygenCommand* command() const { return command_; }
 
     /// The indentation (columns) the container's lines are measured against: 0 for the root, the
     /// content indentation of a directive or command (their opening line's until it is known),
@@ -57,11 +58,20 @@ struct ParseContainer {
 
 /// The containers of one parse, each one stored once; children refer to them by position. The root
 /// is at position 0. Nothing in it is recursive, so trees of any depth are built, read and freed
-/// without recursion. Containers stay where they are put: a new one never moves the others.
+/// without recursion. Containers, directives and commands stay where they are put: a new one never
+/// moves the others.
 struct ParseContainerTree {
-    std::deque<ParseContainer> containers = std::deque<ParseContainer>(1);
+    StableStore<ParseContainer> containers;
+    StableStore<PendingBlockDirective> directives;
+    StableStore<PendingDoxygenCommand> commands;
+
+    ParseContainerTree() { containers.push_back(ParseContainer{}); }
 
     const ParseContainer& root() const { return containers.front(); }
+
+    /// Keeps a directive or command for a container of this tree.
+    PendingBlockDirective& store(PendingBlockDirective directive) { return directives.push_back(std::move(directive)); }
+    PendingDoxygenCommand& store(PendingDoxygenCommand command) { return commands.push_back(std::move(command)); }
 
     /// Makes the container at `child` the last child of the one at `parent`.
     void appendChild(std::size_t parent, std::size_t child) {

@@ -108,7 +108,7 @@ void ParseContainerStack::accept(TrimmedLine line) {
         if (stack_.size() > 1) {
             closeTop();
         }
-        push(ParseContainer::doxygenCommand(std::move(opening->first), std::move(opening->second)));
+        push(ParseContainer::doxygenCommand(tree_.store(std::move(opening->first)), std::move(opening->second)));
         return;
     }
 
@@ -135,8 +135,8 @@ void ParseContainerStack::accept(TrimmedLine line) {
             current.kind == Kind::lineRun || current.kind == Kind::doxygenCommand) {
             closeTop();
         }
-        push(ParseContainer::blockDirective(PendingBlockDirective{}));  // in place just below
-        placeDirectiveWithItsText(std::move(*directive));
+        push(ParseContainer::blockDirective(tree_.store(std::move(*directive))));
+        placeTopDirectiveText();
         return;
     }
 
@@ -192,7 +192,8 @@ void ParseContainerStack::acceptIntoDirective(TrimmedLine line) {
     }
     // A content line ending in "}" is refused, yet closes the block with its text inside it.
     if (accepted || attempt.pendingLine || attempt.trailingLine) {
-        placeDirectiveWithItsText(std::move(attempt));
+        replaceTopDirective(std::move(attempt));
+        placeTopDirectiveText();
         return;
     }
     // Refused: the directive stays as it stood before the attempt.
@@ -215,7 +216,8 @@ void ParseContainerStack::acceptIntoDirective(TrimmedLine line) {
     pushLineRun(std::move(line), fence);
 }
 
-void ParseContainerStack::placeDirectiveWithItsText(PendingBlockDirective directive) {
+void ParseContainerStack::placeTopDirectiveText() {
+    PendingBlockDirective& directive = *top().directive();
     const bool blockOpened = directive.parseState == State::contents || directive.parseState == State::done;
     std::optional<TrimmedLine> textAfterHeader;
     if (blockOpened) {
@@ -224,7 +226,6 @@ void ParseContainerStack::placeDirectiveWithItsText(PendingBlockDirective direct
     std::optional<TrimmedLine> pendingLine = std::exchange(directive.pendingLine, std::nullopt);
     std::optional<TrimmedLine> trailingLine = std::exchange(directive.trailingLine, std::nullopt);
     const bool done = directive.parseState == State::done;
-    replaceTopDirective(std::move(directive));
     // The block's first lines: the text after the header, then the text after "{" (or the whole
     // content of a one-line block).
     if (textAfterHeader && pendingLine) {
