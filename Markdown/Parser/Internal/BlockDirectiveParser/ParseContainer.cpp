@@ -8,19 +8,12 @@
 namespace markdown {
 
 ParseContainer ParseContainer::lineRun(TrimmedLine line, bool isInCodeFence) {
-    ParseContainer container;
-    container.kind = Kind::lineRun;
-    container.lines = LineSequence(std::move(line));
-    container.isInCodeFence = isInCodeFence;
-    return container;
+    return ParseContainer(Kind::lineRun, LineSequence(std::move(line)), isInCodeFence);
 }
 
 ParseContainer ParseContainer::lineRun(TrimmedLine first, TrimmedLine second) {
-    ParseContainer container;
-    container.kind = Kind::lineRun;
-    container.isInCodeFence = first.isProbablyCodeFence() != second.isProbablyCodeFence();
-    container.lines = LineSequence(std::move(first), std::move(second));
-    return container;
+    const bool isInCodeFence = first.isProbablyCodeFence() != second.isProbablyCodeFence();
+    return ParseContainer(Kind::lineRun, LineSequence(std::move(first), std::move(second)), isInCodeFence);
 }
 
 ParseContainer ParseContainer::blockDirective(PendingBlockDirective& directive) {
@@ -31,10 +24,8 @@ ParseContainer ParseContainer::blockDirective(PendingBlockDirective& directive) 
 }
 
 ParseContainer ParseContainer::doxygenCommand(PendingDoxygenCommand& command, TrimmedLine remainder) {
-    ParseContainer container;
-    container.kind = Kind::doxygenCommand;
+    ParseContainer container(Kind::doxygenCommand, LineSequence(std::move(remainder)));
     container.command_ = &command;
-    container.lines = LineSequence(std::move(remainder));
     return container;
 }
 

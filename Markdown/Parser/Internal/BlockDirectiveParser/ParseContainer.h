@@ -35,6 +35,10 @@ struct ParseContainer {
     std::size_t lastChild = kNone;
     std::size_t nextSibling = kNone;
 
+    ParseContainer() = default;
+    ParseContainer(Kind containerKind, LineSequence containerLines, bool inCodeFence = false)
+        : kind(containerKind), lines(std::move(containerLines)), isInCodeFence(inCodeFence) {}
+
     static ParseContainer lineRun(TrimmedLine line, bool isInCodeFence);
     /// A run of two lines handed over as they are, which need not be consecutive input lines.
     static ParseContainer lineRun(TrimmedLine first, TrimmedLine second);
@@ -70,8 +74,8 @@ struct ParseContainerTree {
     const ParseContainer& root() const { return containers.front(); }
 
     /// Keeps a directive or command for a container of this tree.
-    PendingBlockDirective& store(PendingBlockDirective directive) { return directives.push_back(std::move(directive)); }
-    PendingDoxygenCommand& store(PendingDoxygenCommand command) { return commands.push_back(std::move(command)); }
+    PendingBlockDirective& store(PendingBlockDirective&& directive) { return directives.push_back(std::move(directive)); }
+    PendingDoxygenCommand& store(PendingDoxygenCommand&& command) { return commands.push_back(std::move(command)); }
 
     /// Makes the container at `child` the last child of the one at `parent`.
     void appendChild(std::size_t parent, std::size_t child) {

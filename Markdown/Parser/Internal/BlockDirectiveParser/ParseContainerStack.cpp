@@ -15,7 +15,7 @@ bool isReadingBlock(const ParseContainer& container) {
 
 }  // namespace
 
-void ParseContainerStack::push(ParseContainer container) {
+void ParseContainerStack::push(ParseContainer&& container) {
     if (container.kind == Kind::root) {
         fatalError("Cannot push additional document containers onto the parse container stack");
     }

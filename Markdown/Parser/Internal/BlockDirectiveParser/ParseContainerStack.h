@@ -55,7 +55,7 @@ private:
     /// Appends the top to the children of the container below it. A directive closed while it
     /// still holds the text after its header is followed by that text as a line run of its own.
     void closeTop();
-    void push(ParseContainer container);
+    void push(ParseContainer&& container);
     void pushLineRun(TrimmedLine line, bool isInCodeFence);
     /// Puts a new state of the top directive in place.
     void replaceTopDirective(PendingBlockDirective directive);

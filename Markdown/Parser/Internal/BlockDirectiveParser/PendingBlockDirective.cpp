@@ -29,7 +29,7 @@ void PendingBlockDirective::require(bool inState) const {
 }
 
 std::optional<PendingBlockDirective> PendingBlockDirective::opening(TrimmedLine line) {
-    line.lexWhitespace();
+    line.skipWhitespace();
     const std::optional<TrimmedLine::Lex> at = line.lex("@");
     if (!at) {
         return std::nullopt;
@@ -50,7 +50,7 @@ std::optional<PendingBlockDirective> PendingBlockDirective::opening(TrimmedLine 
 }
 
 void PendingBlockDirective::keepTrailingText(TrimmedLine line) {
-    line.lexWhitespace();
+    line.skipWhitespace();
     if (!line.rest().empty()) {
         trailingLine = std::move(line);
         parseState = ParseState::done;
@@ -58,7 +58,7 @@ void PendingBlockDirective::keepTrailingText(TrimmedLine line) {
 }
 
 void PendingBlockDirective::keepTextAfterHeader(TrimmedLine line) {
-    line.lexWhitespace();
+    line.skipWhitespace();
     if (!line.rest().empty()) {
         textAfterHeader = std::move(line);
     }
@@ -66,8 +66,8 @@ void PendingBlockDirective::keepTextAfterHeader(TrimmedLine line) {
 
 bool PendingBlockDirective::parseArgumentsStart(TrimmedLine line) {
     require(parseState == ParseState::argumentsStart);
-    line.lexWhitespace();
-    if (line.lex("(")) {
+    line.skipWhitespace();
+    if (line.skip("(")) {
         parseState = ParseState::argumentsText;
         parseArgumentsText(line);
         return true;
@@ -100,7 +100,7 @@ bool PendingBlockDirective::parseArgumentsText(TrimmedLine line) {
 
 bool PendingBlockDirective::parseArgumentsEnd(TrimmedLine line) {
     require(parseState == ParseState::argumentsEnd);
-    line.lexWhitespace();
+    line.skipWhitespace();
     const std::optional<TrimmedLine::Lex> close = line.lex(")");
     if (!close) {
         return false;
@@ -115,7 +115,7 @@ bool PendingBlockDirective::parseArgumentsEnd(TrimmedLine line) {
 
 bool PendingBlockDirective::parseContentsStart(TrimmedLine line) {
     require(parseState == ParseState::contentsStart);
-    line.lexWhitespace();
+    line.skipWhitespace();
     const std::optional<TrimmedLine::Lex> open = line.lex("{");
     if (!open) {
         return false;
@@ -124,7 +124,7 @@ bool PendingBlockDirective::parseContentsStart(TrimmedLine line) {
     endLocation = end(*open);
     if (!parseContentsEnd(line) && parseState == ParseState::contents) {
         // Text after the brace on a line that does not close the block: its first content line.
-        line.lexWhitespace();
+        line.skipWhitespace();
         if (!line.rest().empty()) {
             pendingLine = std::move(line);
         }
@@ -134,7 +134,7 @@ bool PendingBlockDirective::parseContentsStart(TrimmedLine line) {
 
 bool PendingBlockDirective::parseContentsEnd(TrimmedLine line) {
     require(parseState == ParseState::contents || parseState == ParseState::contentsEnd);
-    line.lexWhitespace();
+    line.skipWhitespace();
     if (const std::optional<TrimmedLine::Lex> close = line.lex("}")) {
         parseState = ParseState::done;
         endLocation = end(*close);

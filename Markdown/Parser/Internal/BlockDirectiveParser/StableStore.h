@@ -20,7 +20,7 @@ public:
     StableStore& operator=(const StableStore&) = delete;
 
     /// Appends the value; the reference stays valid.
-    T& push_back(T value) {
+    T& push_back(T&& value) {
         if (chunks_.empty() || chunks_.back().size() == kChunkSize) {
             chunks_.emplace_back().reserve(kChunkSize);
         }
