@@ -19,13 +19,12 @@ struct ParseContainer {
     enum class Kind : uint8_t { root, lineRun, blockDirective, doxygenCommand };
 
     Kind kind = Kind::root;
-    /// The lines of a line run or of a Doxygen command (the first being the remainder of the
-    /// command's opening line); a placeholder empty line for the others.
-    LineSequence lines{TrimmedLine({}, std::nullopt)};
     /// A line run's last line left a code fence open.
     bool isInCodeFence = false;
-    /// The directive of a blockDirective, the command of a doxygenCommand: kept apart, in the
-    /// ParseContainerTree that holds the container, so that the far more numerous line runs stay small.
+    /// The lines of a line run or of a Doxygen command (the first being the remainder of the
+    /// command's opening line), the directive of a blockDirective, the command of a doxygenCommand:
+    /// kept apart, in the ParseContainerTree that holds the container, so that containers stay small.
+    LineSequence* lines_ = nullptr;
     PendingBlockDirective* directive_ = nullptr;
     PendingDoxygenCommand* command_ = nullptr;
     /// The children of the root and of a blockDirective, as positions in their ParseContainerTree:
@@ -35,17 +34,9 @@ struct ParseContainer {
     std::size_t lastChild = kNone;
     std::size_t nextSibling = kNone;
 
-    ParseContainer() = default;
-    ParseContainer(Kind containerKind, LineSequence containerLines, bool inCodeFence = false)
-        : kind(containerKind), lines(std::move(containerLines)), isInCodeFence(inCodeFence) {}
-
-    static ParseContainer lineRun(TrimmedLine line, bool isInCodeFence);
-    /// A run of two lines handed over as they are, which need not be consecutive input lines.
-    static ParseContainer lineRun(TrimmedLine first, TrimmedLine second);
-    /// Containers of a directive or command kept by their tree (ParseContainerTree::store).
-    static ParseContainer blockDirective(PendingBlockDirective& directive);
-    static ParseContainer doxygenCommand(PendingDoxygenCommand& command, TrimmedLine remainder);
-
+    /// The lines of a line run or a Doxygen command; no other container has lines.
+    LineSequence& lines() { return *lines_; }
+    const LineSequence& lines() const { return *lines_; }
     PendingBlockDirective* directive() { return directive_; }
     const PendingBlockDirective* directive() const { return directive_; }
     PendingDoxygenCommand* command() { return command_; }
@@ -66,6 +57,7 @@ struct ParseContainer {
 /// moves the others.
 struct ParseContainerTree {
     StableStore<ParseContainer> containers;
+    StableStore<LineSequence> lineSequences;
     StableStore<PendingBlockDirective> directives;
     StableStore<PendingDoxygenCommand> commands;
 
@@ -73,9 +65,12 @@ struct ParseContainerTree {
 
     const ParseContainer& root() const { return containers.front(); }
 
-    /// Keeps a directive or command for a container of this tree.
-    PendingBlockDirective& store(PendingBlockDirective&& directive) { return directives.push_back(std::move(directive)); }
-    PendingDoxygenCommand& store(PendingDoxygenCommand&& command) { return commands.push_back(std::move(command)); }
+    /// New containers, not yet in the tree, whose lines, directive or command the tree keeps.
+    ParseContainer lineRun(TrimmedLine line, bool isInCodeFence);
+    /// A run of two lines handed over as they are, which need not be consecutive input lines.
+    ParseContainer lineRun(TrimmedLine first, TrimmedLine second);
+    ParseContainer blockDirective(PendingBlockDirective&& directive);
+    ParseContainer doxygenCommand(PendingDoxygenCommand&& command, TrimmedLine remainder);
 
     /// Makes the container at `child` the last child of the one at `parent`.
     void appendChild(std::size_t parent, std::size_t child) {

@@ -25,7 +25,7 @@ void ParseContainerStack::push(ParseContainer&& container) {
 }
 
 void ParseContainerStack::pushLineRun(TrimmedLine line, bool isInCodeFence) {
-    push(ParseContainer::lineRun(std::move(line), isInCodeFence));
+    push(tree_.lineRun(std::move(line), isInCodeFence));
 }
 
 void ParseContainerStack::closeTop() {
@@ -44,7 +44,7 @@ void ParseContainerStack::closeTop() {
     if (PendingBlockDirective* directive = tree_.containers[closed].directive();
         directive && directive->textAfterHeader) {
         // No block followed the header: its text comes after the directive.
-        ParseContainer run = ParseContainer::lineRun(std::move(*directive->textAfterHeader), false);
+        ParseContainer run = tree_.lineRun(std::move(*directive->textAfterHeader), false);
         directive->textAfterHeader.reset();
         tree_.containers.push_back(std::move(run));
         tree_.appendChild(stack_.back(), tree_.containers.size() - 1);
@@ -108,7 +108,7 @@ void ParseContainerStack::accept(TrimmedLine line) {
         if (stack_.size() > 1) {
             closeTop();
         }
-        push(ParseContainer::doxygenCommand(tree_.store(std::move(opening->first)), std::move(opening->second)));
+        push(tree_.doxygenCommand(std::move(opening->first), std::move(opening->second)));
         return;
     }
 
@@ -135,7 +135,7 @@ void ParseContainerStack::accept(TrimmedLine line) {
             current.kind == Kind::lineRun || current.kind == Kind::doxygenCommand) {
             closeTop();
         }
-        push(ParseContainer::blockDirective(tree_.store(std::move(*directive))));
+        push(tree_.blockDirective(std::move(*directive)));
         placeTopDirectiveText();
         return;
     }
@@ -143,12 +143,12 @@ void ParseContainerStack::accept(TrimmedLine line) {
     switch (top().kind) {
         case Kind::doxygenCommand:
             top().command()->addLine(line);
-            top().lines.push_back(std::move(line));
+            top().lines().push_back(std::move(line));
             return;
         case Kind::blockDirective: acceptIntoDirective(std::move(line)); return;
         case Kind::lineRun:
             top().isInCodeFence ^= line.isProbablyCodeFence();
-            top().lines.push_back(std::move(line));
+            top().lines().push_back(std::move(line));
             return;
         case Kind::root: {
             const bool fence = line.isProbablyCodeFence();
@@ -208,7 +208,7 @@ void ParseContainerStack::acceptIntoDirective(TrimmedLine line) {
             const bool fence = textAfterHeader->isProbablyCodeFence();
             pushLineRun(std::move(*textAfterHeader), fence);
             top().isInCodeFence ^= line.isProbablyCodeFence();
-            top().lines.push_back(std::move(line));
+            top().lines().push_back(std::move(line));
             return;
         }
     }
@@ -229,7 +229,7 @@ void ParseContainerStack::placeTopDirectiveText() {
     // The block's first lines: the text after the header, then the text after "{" (or the whole
     // content of a one-line block).
     if (textAfterHeader && pendingLine) {
-        push(ParseContainer::lineRun(std::move(*textAfterHeader), std::move(*pendingLine)));
+        push(tree_.lineRun(std::move(*textAfterHeader), std::move(*pendingLine)));
     } else if (textAfterHeader || pendingLine) {
         TrimmedLine& first = textAfterHeader ? *textAfterHeader : *pendingLine;
         const bool fence = first.isProbablyCodeFence();
