@@ -186,7 +186,8 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
             frame.nextChild = child.nextSibling;
             switch (child.kind) {
                 case Kind::lineRun:
-                    appendLineRunBlocks(child.lines(), child.indentationAdjustment(&container), ranges, parser, finished);
+                    appendLineRunBlocks(child.lines(), child.indentationAdjustment(&container), ranges, parser,
+                                        finished);
                     break;
                 case Kind::doxygenCommand: {
                     const PendingDoxygenCommand& command = *child.command();
