@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace markdown {
@@ -103,6 +105,26 @@ TEST(TrimmedLine, LexUntilAndLiterals) {
     // "@" followed by a combining mark is not the at sign.
     EXPECT_FALSE(numbered("@\u0301Name").lex("@").has_value());
     EXPECT_TRUE(numbered("@Name").lex("@").has_value());
+}
+
+TEST(TrimmedLine, SkippingMovesAsLexingDoes) {
+    const std::vector<std::pair<std::string_view, std::string_view>> literals{
+        {"@Name", "@"}, {"@\u0301Name", "@"}, {"{ x }", "{"}, {"x", "{"}, {"", "}"}, {"}", ""}, {") {", ")"}};
+    for (const auto& [text, literal] : literals) {
+        SCOPED_TRACE(text);
+        TrimmedLine lexed = numbered(text);
+        TrimmedLine skipped = numbered(text);
+        EXPECT_EQ(skipped.skip(literal), lexed.lex(literal).has_value());
+        EXPECT_EQ(skipped.parseIndex(), lexed.parseIndex());
+    }
+    for (std::string_view text : {"  x", " \t x", "\t", "", "x  ", "  \u0301x", "\u00A0x"}) {
+        SCOPED_TRACE(text);
+        TrimmedLine lexed = numbered(text);
+        TrimmedLine skipped = numbered(text);
+        lexed.lexWhitespace();
+        skipped.skipWhitespace();
+        EXPECT_EQ(skipped.parseIndex(), lexed.parseIndex());
+    }
 }
 
 TEST(TrimmedLine, IndentationColumnsIgnoreTheParsePosition) {

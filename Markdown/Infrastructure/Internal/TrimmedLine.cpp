@@ -9,10 +9,6 @@ bool operator==(const TrimmedLine::Lex& a, const TrimmedLine::Lex& b) {
     return a.range == b.range && unicode::canonicallyEquivalent(a.text, b.text);
 }
 
-TrimmedLine::TrimmedLine(std::string_view untrimmedText, std::optional<int64_t> lineNumber,
-                         std::optional<SourceURL> source)
-    : text_(untrimmedText), lineNumber_(lineNumber), source_(std::move(source)) {}
-
 TrimmedLine TrimmedLine::slice(std::size_t parseIndex, std::size_t end) const {
     precondition(parseIndex <= end && end <= text_.size(), "A line slice lies outside the line");
     TrimmedLine line = *this;
@@ -31,12 +27,12 @@ std::optional<SourceLocation> TrimmedLine::location() const {
 std::size_t TrimmedLine::characterEnd(std::size_t offset) const { return unicode::graphemeClusterEnd(text_, offset); }
 
 TrimmedLine::Lex TrimmedLine::lexTo(std::size_t end) {
-    const std::optional<SourceLocation> start = location();
     Lex lex{text_.substr(parseIndex_, end - parseIndex_), std::nullopt};
-    parseIndex_ = end;
-    if (start) {
-        lex.range = SourceRange(*start, *location());
+    if (lineNumber_) {
+        lex.range.emplace(SourceLocation(*lineNumber_, static_cast<int64_t>(parseIndex_) + 1, source_),
+                          SourceLocation(*lineNumber_, static_cast<int64_t>(end) + 1, source_));
     }
+    parseIndex_ = end;
     return lex;
 }
 

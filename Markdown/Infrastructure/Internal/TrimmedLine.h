@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace markdown {
 
@@ -27,7 +28,8 @@ public:
     /// A line viewing `untrimmedText` (without its line break), parsed from its start. The text
     /// must outlive the line and every lex taken from it.
     TrimmedLine(std::string_view untrimmedText, std::optional<int64_t> lineNumber,
-                std::optional<SourceURL> source = std::nullopt);
+                std::optional<SourceURL> source = std::nullopt)
+        : text_(untrimmedText), lineNumber_(lineNumber), source_(std::move(source)) {}
 
     /// The same line with its text cut at byte `end` and its parse position at byte `parseIndex`
     /// (both within the text).
@@ -50,11 +52,25 @@ public:
     std::optional<Lex> take(int64_t count, bool allowEmpty = false);
     /// The leading spaces and tabs of the rest, at most `maxLength` of them when given.
     std::optional<Lex> lexWhitespace(std::optional<int64_t> maxLength = std::nullopt);
+    /// Moves past the leading spaces and tabs of the rest, as lexWhitespace() does.
+    void skipWhitespace() {
+        while (isWhitespaceAt(parseIndex_)) {
+            ++parseIndex_;
+        }
+    }
     /// The characters before the first one equal to `character` (all of them when it does not
     /// occur); `character` itself stays.
     std::optional<Lex> lexUntil(std::string_view character);
     /// `literal` when the rest starts with it, character by character.
     std::optional<Lex> lex(std::string_view literal);
+    /// Moves past `literal` as lex() does; whether it did.
+    bool skip(std::string_view literal) {
+        if (literal.empty() || !restStartsWith(literal)) {
+            return false;
+        }
+        parseIndex_ += literal.size();
+        return true;
+    }
 
     /// The characters from the parse position for which `keeps` (given each character's text)
     /// holds, up to the first for which it does not; nothing when that is the first.

@@ -7,34 +7,34 @@
 
 namespace markdown {
 
-ParseContainer ParseContainer::lineRun(TrimmedLine line, bool isInCodeFence) {
+ParseContainer ParseContainerTree::lineRun(TrimmedLine line, bool isInCodeFence) {
     ParseContainer container;
-    container.kind = Kind::lineRun;
-    container.lines = LineSequence(std::move(line));
+    container.kind = ParseContainer::Kind::lineRun;
     container.isInCodeFence = isInCodeFence;
+    container.lines_ = &lineSequences.push_back(LineSequence(std::move(line)));
     return container;
 }
 
-ParseContainer ParseContainer::lineRun(TrimmedLine first, TrimmedLine second) {
+ParseContainer ParseContainerTree::lineRun(TrimmedLine first, TrimmedLine second) {
     ParseContainer container;
-    container.kind = Kind::lineRun;
+    container.kind = ParseContainer::Kind::lineRun;
     container.isInCodeFence = first.isProbablyCodeFence() != second.isProbablyCodeFence();
-    container.lines = LineSequence(std::move(first), std::move(second));
+    container.lines_ = &lineSequences.push_back(LineSequence(std::move(first), std::move(second)));
     return container;
 }
 
-ParseContainer ParseContainer::blockDirective(PendingBlockDirective directive) {
+ParseContainer ParseContainerTree::blockDirective(PendingBlockDirective&& directive) {
     ParseContainer container;
-    container.kind = Kind::blockDirective;
-    container.directive_ = std::make_unique<PendingBlockDirective>(std::move(directive));
+    container.kind = ParseContainer::Kind::blockDirective;
+    container.directive_ = &directives.push_back(std::move(directive));
     return container;
 }
 
-ParseContainer ParseContainer::doxygenCommand(PendingDoxygenCommand command, TrimmedLine remainder) {
+ParseContainer ParseContainerTree::doxygenCommand(PendingDoxygenCommand&& command, TrimmedLine remainder) {
     ParseContainer container;
-    container.kind = Kind::doxygenCommand;
-    container.command_ = std::make_unique<PendingDoxygenCommand>(std::move(command));
-    container.lines = LineSequence(std::move(remainder));
+    container.kind = ParseContainer::Kind::doxygenCommand;
+    container.command_ = &commands.push_back(std::move(command));
+    container.lines_ = &lineSequences.push_back(LineSequence(std::move(remainder)));
     return container;
 }
 
@@ -156,7 +156,7 @@ std::string ParseContainerTree::debugDescription(std::size_t index) const {
             case ParseContainer::Kind::root: printer.print("* Root Document"); break;
             case ParseContainer::Kind::lineRun:
                 printer.print("* Line Run");
-                for (const TrimmedLine& line : container.lines) {
+                for (const TrimmedLine& line : container.lines()) {
                     printer.printLine(quoted(line.rest()), 4);
                 }
                 break;
@@ -175,7 +175,7 @@ std::string ParseContainerTree::debugDescription(std::size_t index) const {
             }
             case ParseContainer::Kind::doxygenCommand:
                 printer.print("* Doxygen command " + container.command()->kindDescription());
-                for (const TrimmedLine& line : container.lines) {
+                for (const TrimmedLine& line : container.lines()) {
                     printer.printLine(quoted(line.rest()), 4);
                 }
                 break;

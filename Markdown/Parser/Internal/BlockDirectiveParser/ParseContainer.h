@@ -5,12 +5,12 @@
 #include "Markdown/Parser/Internal/BlockDirectiveParser/LineSequence.h"
 #include "Markdown/Parser/Internal/BlockDirectiveParser/PendingBlockDirective.h"
 #include "Markdown/Parser/Internal/BlockDirectiveParser/PendingDoxygenCommand.h"
+#include "Markdown/Parser/Internal/BlockDirectiveParser/StableStore.h"
 
 #include <cstddef>
-#include <deque>
-#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace markdown {
@@ -19,15 +19,14 @@ struct ParseContainer {
     enum class Kind : uint8_t { root, lineRun, blockDirective, doxygenCommand };
 
     Kind kind = Kind::root;
-    /// The lines of a line run or of a Doxygen command (the first being the remainder of the
-    /// command's opening line); a placeholder empty line for the others.
-    LineSequence lines{TrimmedLine({}, std::nullopt)};
     /// A line run's last line left a code fence open.
     bool isInCodeFence = false;
-    /// The directive of a blockDirective, the command of a doxygenCommand: kept apart, so that the
-    /// far more numerous line runs stay small.
-    std::unique_ptr<PendingBlockDirective> directive_;
-    std::unique_ptr<PendingDoxygenCommand> command_;
+    /// The lines of a line run or of a Doxygen command (the first being the remainder of the
+    /// command's opening line), the directive of a blockDirective, the command of a doxygenCommand:
+    /// kept apart, in the ParseContainerTree that holds the container, so that containers stay small.
+    LineSequence* lines_ = nullptr;
+    PendingBlockDirective* directive_ = nullptr;
+    PendingDoxygenCommand* command_ = nullptr;
     /// The children of the root and of a blockDirective, as positions in their ParseContainerTree:
     /// the first and last child, and the next child of this one's parent (kNone for none).
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -35,16 +34,13 @@ struct ParseContainer {
     std::size_t lastChild = kNone;
     std::size_t nextSibling = kNone;
 
-    static ParseContainer lineRun(TrimmedLine line, bool isInCodeFence);
-    /// A run of two lines handed over as they are, which need not be consecutive input lines.
-    static ParseContainer lineRun(TrimmedLine first, TrimmedLine second);
-    static ParseContainer blockDirective(PendingBlockDirective directive);
-    static ParseContainer doxygenCommand(PendingDoxygenCommand command, TrimmedLine remainder);
-
-    PendingBlockDirective* directive() { return directive_.get(); }
-    const PendingBlockDirective* directive() const { return directive_.get(); }
-    PendingDoxygenCommand* command() { return command_.get(); }
-    const PendingDoxygenCommand* command() const { return command_.get(); }
+    /// The lines of a line run or a Doxygen command; no other container has lines.
+    LineSequence& lines() { return *lines_; }
+    const LineSequence& lines() const { return *lines_; }
+    PendingBlockDirective* directive() { return directive_; }
+    const PendingBlockDirective* directive() const { return directive_; }
+    PendingDoxygenCommand* command() { return command_; }
+    const PendingDoxygenCommand* command() const { return command_; }
 
     /// The indentation (columns) the container's lines are measured against: 0 for the root, the
     /// content indentation of a directive or command (their opening line's until it is known),
@@ -57,11 +53,24 @@ struct ParseContainer {
 
 /// The containers of one parse, each one stored once; children refer to them by position. The root
 /// is at position 0. Nothing in it is recursive, so trees of any depth are built, read and freed
-/// without recursion. Containers stay where they are put: a new one never moves the others.
+/// without recursion. Containers, directives and commands stay where they are put: a new one never
+/// moves the others.
 struct ParseContainerTree {
-    std::deque<ParseContainer> containers = std::deque<ParseContainer>(1);
+    StableStore<ParseContainer> containers;
+    StableStore<LineSequence> lineSequences;
+    StableStore<PendingBlockDirective> directives;
+    StableStore<PendingDoxygenCommand> commands;
+
+    ParseContainerTree() { containers.push_back(ParseContainer{}); }
 
     const ParseContainer& root() const { return containers.front(); }
+
+    /// New containers, not yet in the tree, whose lines, directive or command the tree keeps.
+    ParseContainer lineRun(TrimmedLine line, bool isInCodeFence);
+    /// A run of two lines handed over as they are, which need not be consecutive input lines.
+    ParseContainer lineRun(TrimmedLine first, TrimmedLine second);
+    ParseContainer blockDirective(PendingBlockDirective&& directive);
+    ParseContainer doxygenCommand(PendingDoxygenCommand&& command, TrimmedLine remainder);
 
     /// Makes the container at `child` the last child of the one at `parent`.
     void appendChild(std::size_t parent, std::size_t child) {

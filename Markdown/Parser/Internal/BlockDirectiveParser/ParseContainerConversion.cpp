@@ -168,7 +168,7 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
     if (root.firstChild != ParseContainer::kNone && root.firstChild == root.lastChild &&
         tree.containers[root.firstChild].kind == Kind::lineRun) {
         // Ordinary Markdown only: the run's own document is the result.
-        RawMarkupRef document = parseLineRun(tree.containers[root.firstChild].lines, 0, ranges, parser);
+        RawMarkupRef document = parseLineRun(tree.containers[root.firstChild].lines(), 0, ranges, parser);
         document->setParsedRange(ranges.totalRange);
         return Document(MarkupData::makeRoot(std::move(document)));
     }
@@ -186,14 +186,15 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
             frame.nextChild = child.nextSibling;
             switch (child.kind) {
                 case Kind::lineRun:
-                    appendLineRunBlocks(child.lines, child.indentationAdjustment(&container), ranges, parser, finished);
+                    appendLineRunBlocks(child.lines(), child.indentationAdjustment(&container), ranges, parser,
+                                        finished);
                     break;
                 case Kind::doxygenCommand: {
                     const PendingDoxygenCommand& command = *child.command();
                     const SourceRange range(command.atLocation, command.endLocation);
                     ranges.widen(range);
                     const std::size_t first = finished.size();
-                    appendLineRunBlocks(child.lines, child.indentationAdjustment(nullptr), ranges, parser, finished);
+                    appendLineRunBlocks(child.lines(), child.indentationAdjustment(nullptr), ranges, parser, finished);
                     RawMarkupRef node =
                         RawMarkup::createMoving(commandData(command), range, std::span(finished).subspan(first));
                     finished.resize(first);

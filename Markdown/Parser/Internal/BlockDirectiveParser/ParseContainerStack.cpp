@@ -15,7 +15,7 @@ bool isReadingBlock(const ParseContainer& container) {
 
 }  // namespace
 
-void ParseContainerStack::push(ParseContainer container) {
+void ParseContainerStack::push(ParseContainer&& container) {
     if (container.kind == Kind::root) {
         fatalError("Cannot push additional document containers onto the parse container stack");
     }
@@ -25,7 +25,7 @@ void ParseContainerStack::push(ParseContainer container) {
 }
 
 void ParseContainerStack::pushLineRun(TrimmedLine line, bool isInCodeFence) {
-    push(ParseContainer::lineRun(std::move(line), isInCodeFence));
+    push(tree_.lineRun(std::move(line), isInCodeFence));
 }
 
 void ParseContainerStack::closeTop() {
@@ -44,7 +44,7 @@ void ParseContainerStack::closeTop() {
     if (PendingBlockDirective* directive = tree_.containers[closed].directive();
         directive && directive->textAfterHeader) {
         // No block followed the header: its text comes after the directive.
-        ParseContainer run = ParseContainer::lineRun(std::move(*directive->textAfterHeader), false);
+        ParseContainer run = tree_.lineRun(std::move(*directive->textAfterHeader), false);
         directive->textAfterHeader.reset();
         tree_.containers.push_back(std::move(run));
         tree_.appendChild(stack_.back(), tree_.containers.size() - 1);
@@ -108,7 +108,7 @@ void ParseContainerStack::accept(TrimmedLine line) {
         if (stack_.size() > 1) {
             closeTop();
         }
-        push(ParseContainer::doxygenCommand(std::move(opening->first), std::move(opening->second)));
+        push(tree_.doxygenCommand(std::move(opening->first), std::move(opening->second)));
         return;
     }
 
@@ -135,20 +135,20 @@ void ParseContainerStack::accept(TrimmedLine line) {
             current.kind == Kind::lineRun || current.kind == Kind::doxygenCommand) {
             closeTop();
         }
-        push(ParseContainer::blockDirective(PendingBlockDirective{}));  // in place just below
-        placeDirectiveWithItsText(std::move(*directive));
+        push(tree_.blockDirective(std::move(*directive)));
+        placeTopDirectiveText();
         return;
     }
 
     switch (top().kind) {
         case Kind::doxygenCommand:
             top().command()->addLine(line);
-            top().lines.push_back(std::move(line));
+            top().lines().push_back(std::move(line));
             return;
         case Kind::blockDirective: acceptIntoDirective(std::move(line)); return;
         case Kind::lineRun:
             top().isInCodeFence ^= line.isProbablyCodeFence();
-            top().lines.push_back(std::move(line));
+            top().lines().push_back(std::move(line));
             return;
         case Kind::root: {
             const bool fence = line.isProbablyCodeFence();
@@ -192,7 +192,8 @@ void ParseContainerStack::acceptIntoDirective(TrimmedLine line) {
     }
     // A content line ending in "}" is refused, yet closes the block with its text inside it.
     if (accepted || attempt.pendingLine || attempt.trailingLine) {
-        placeDirectiveWithItsText(std::move(attempt));
+        replaceTopDirective(std::move(attempt));
+        placeTopDirectiveText();
         return;
     }
     // Refused: the directive stays as it stood before the attempt.
@@ -207,7 +208,7 @@ void ParseContainerStack::acceptIntoDirective(TrimmedLine line) {
             const bool fence = textAfterHeader->isProbablyCodeFence();
             pushLineRun(std::move(*textAfterHeader), fence);
             top().isInCodeFence ^= line.isProbablyCodeFence();
-            top().lines.push_back(std::move(line));
+            top().lines().push_back(std::move(line));
             return;
         }
     }
@@ -215,7 +216,8 @@ void ParseContainerStack::acceptIntoDirective(TrimmedLine line) {
     pushLineRun(std::move(line), fence);
 }
 
-void ParseContainerStack::placeDirectiveWithItsText(PendingBlockDirective directive) {
+void ParseContainerStack::placeTopDirectiveText() {
+    PendingBlockDirective& directive = *top().directive();
     const bool blockOpened = directive.parseState == State::contents || directive.parseState == State::done;
     std::optional<TrimmedLine> textAfterHeader;
     if (blockOpened) {
@@ -224,11 +226,10 @@ void ParseContainerStack::placeDirectiveWithItsText(PendingBlockDirective direct
     std::optional<TrimmedLine> pendingLine = std::exchange(directive.pendingLine, std::nullopt);
     std::optional<TrimmedLine> trailingLine = std::exchange(directive.trailingLine, std::nullopt);
     const bool done = directive.parseState == State::done;
-    replaceTopDirective(std::move(directive));
     // The block's first lines: the text after the header, then the text after "{" (or the whole
     // content of a one-line block).
     if (textAfterHeader && pendingLine) {
-        push(ParseContainer::lineRun(std::move(*textAfterHeader), std::move(*pendingLine)));
+        push(tree_.lineRun(std::move(*textAfterHeader), std::move(*pendingLine)));
     } else if (textAfterHeader || pendingLine) {
         TrimmedLine& first = textAfterHeader ? *textAfterHeader : *pendingLine;
         const bool fence = first.isProbablyCodeFence();

@@ -41,10 +41,10 @@ private:
     void accept(TrimmedLine line);
     /// The top line of a directive's header or block goes to the directive.
     void acceptIntoDirective(TrimmedLine line);
-    /// Puts a new state of the directive on the top in place together with the text its lines
-    /// hold: the text after its header and after its "{" as the first lines of its block once that
-    /// opens (`textAfterHeader`, `pendingLine`), and the text after its "}" after it (`trailingLine`).
-    void placeDirectiveWithItsText(PendingBlockDirective directive);
+    /// Places the text the lines of the directive on the top hold: the text after its header and
+    /// after its "{" as the first lines of its block once that opens (`textAfterHeader`,
+    /// `pendingLine`), and the text after its "}" after it (`trailingLine`).
+    void placeTopDirectiveText();
 
     ParseContainer& top() { return tree_.containers[stack_.back()]; }
     const ParseContainer& top() const { return tree_.containers[stack_.back()]; }
@@ -55,7 +55,7 @@ private:
     /// Appends the top to the children of the container below it. A directive closed while it
     /// still holds the text after its header is followed by that text as a line run of its own.
     void closeTop();
-    void push(ParseContainer container);
+    void push(ParseContainer&& container);
     void pushLineRun(TrimmedLine line, bool isInCodeFence);
     /// Puts a new state of the top directive in place.
     void replaceTopDirective(PendingBlockDirective directive);

@@ -17,6 +17,12 @@ SourceLocation end(const TrimmedLine::Lex& lex) {
     return lex.range->end();
 }
 
+/// Where the line's parse position stands.
+SourceLocation here(const TrimmedLine& line) {
+    precondition(line.lineNumber().has_value(), "Block directive lines must carry line numbers");
+    return *line.location();
+}
+
 /// Characters that end a directive's name.
 bool endsName(std::string_view character) {
     return character.size() == 1 && std::string_view("():,{ \t").find(character[0]) != std::string_view::npos;
@@ -29,9 +35,9 @@ void PendingBlockDirective::require(bool inState) const {
 }
 
 std::optional<PendingBlockDirective> PendingBlockDirective::opening(TrimmedLine line) {
-    line.lexWhitespace();
-    const std::optional<TrimmedLine::Lex> at = line.lex("@");
-    if (!at) {
+    line.skipWhitespace();
+    const std::size_t atIndex = line.parseIndex();
+    if (!line.skip("@")) {
         return std::nullopt;
     }
     const std::optional<TrimmedLine::Lex> name =
@@ -41,7 +47,7 @@ std::optional<PendingBlockDirective> PendingBlockDirective::opening(TrimmedLine 
     }
     PendingBlockDirective directive;
     directive.atIndentationColumnCount = line.indentationColumnCount();
-    directive.atLocation = start(*at);
+    directive.atLocation = SourceLocation(start(*name).line, static_cast<int64_t>(atIndex) + 1, line.source());
     directive.nameLocation = start(*name);
     directive.name = name->text;
     directive.endLocation = end(*name);
@@ -50,7 +56,7 @@ std::optional<PendingBlockDirective> PendingBlockDirective::opening(TrimmedLine 
 }
 
 void PendingBlockDirective::keepTrailingText(TrimmedLine line) {
-    line.lexWhitespace();
+    line.skipWhitespace();
     if (!line.rest().empty()) {
         trailingLine = std::move(line);
         parseState = ParseState::done;
@@ -58,7 +64,7 @@ void PendingBlockDirective::keepTrailingText(TrimmedLine line) {
 }
 
 void PendingBlockDirective::keepTextAfterHeader(TrimmedLine line) {
-    line.lexWhitespace();
+    line.skipWhitespace();
     if (!line.rest().empty()) {
         textAfterHeader = std::move(line);
     }
@@ -66,8 +72,8 @@ void PendingBlockDirective::keepTextAfterHeader(TrimmedLine line) {
 
 bool PendingBlockDirective::parseArgumentsStart(TrimmedLine line) {
     require(parseState == ParseState::argumentsStart);
-    line.lexWhitespace();
-    if (line.lex("(")) {
+    line.skipWhitespace();
+    if (line.skip("(")) {
         parseState = ParseState::argumentsText;
         parseArgumentsText(line);
         return true;
@@ -100,13 +106,12 @@ bool PendingBlockDirective::parseArgumentsText(TrimmedLine line) {
 
 bool PendingBlockDirective::parseArgumentsEnd(TrimmedLine line) {
     require(parseState == ParseState::argumentsEnd);
-    line.lexWhitespace();
-    const std::optional<TrimmedLine::Lex> close = line.lex(")");
-    if (!close) {
+    line.skipWhitespace();
+    if (!line.skip(")")) {
         return false;
     }
     parseState = ParseState::contentsStart;
-    endLocation = end(*close);
+    endLocation = here(line);
     if (!parseContentsStart(line)) {
         keepTextAfterHeader(line);
     }
@@ -115,16 +120,15 @@ bool PendingBlockDirective::parseArgumentsEnd(TrimmedLine line) {
 
 bool PendingBlockDirective::parseContentsStart(TrimmedLine line) {
     require(parseState == ParseState::contentsStart);
-    line.lexWhitespace();
-    const std::optional<TrimmedLine::Lex> open = line.lex("{");
-    if (!open) {
+    line.skipWhitespace();
+    if (!line.skip("{")) {
         return false;
     }
     parseState = ParseState::contents;
-    endLocation = end(*open);
+    endLocation = here(line);
     if (!parseContentsEnd(line) && parseState == ParseState::contents) {
         // Text after the brace on a line that does not close the block: its first content line.
-        line.lexWhitespace();
+        line.skipWhitespace();
         if (!line.rest().empty()) {
             pendingLine = std::move(line);
         }
@@ -134,10 +138,10 @@ bool PendingBlockDirective::parseContentsStart(TrimmedLine line) {
 
 bool PendingBlockDirective::parseContentsEnd(TrimmedLine line) {
     require(parseState == ParseState::contents || parseState == ParseState::contentsEnd);
-    line.lexWhitespace();
-    if (const std::optional<TrimmedLine::Lex> close = line.lex("}")) {
+    line.skipWhitespace();
+    if (line.skip("}")) {
         parseState = ParseState::done;
-        endLocation = end(*close);
+        endLocation = here(line);
         keepTrailingText(line);
         return true;
     }

@@ -61,7 +61,7 @@ std::optional<std::pair<PendingDoxygenCommand, TrimmedLine>> PendingDoxygenComma
     if (!name) {
         return std::nullopt;
     }
-    line.lexWhitespace();
+    line.skipWhitespace();
     const std::optional<Kind> kind = commandKind(name->text);
     if (!kind) {
         return std::nullopt;
@@ -72,7 +72,7 @@ std::optional<std::pair<PendingDoxygenCommand, TrimmedLine>> PendingDoxygenComma
         if (!parameter) {
             return std::nullopt;
         }
-        line.lexWhitespace();
+        line.skipWhitespace();
         command.parameterName = parameter->text;
     }
     precondition(prefix->range.has_value() && name->range.has_value(), "Doxygen command lines must carry line numbers");

@@ -23,8 +23,13 @@ struct RangeTracker {
         : totalRange(SourceLocation(1, 1, source), SourceLocation(1, 1, source)) {}
 
     void widen(const SourceRange& range) {
-        if (range.start() < totalRange.start() || totalRange.end() < range.end()) {
-            totalRange = widened(totalRange, range);
+        // In place, as widened() would give it: the upper bound first, so that the range never runs
+        // backwards.
+        if (totalRange.end() < range.end()) {
+            totalRange.setEnd(range.end());
+        }
+        if (range.start() < totalRange.start()) {
+            totalRange.setStart(range.start());
         }
     }
     /// Whether a range with these bounds would widen the tracker.
