@@ -22,7 +22,7 @@ class PayloadText {
 public:
     static constexpr std::size_t kInPlaceBytes = 15;
 
-    PayloadText() noexcept : tag_(0) {}
+    PayloadText() noexcept : bytes_{}, tag_(0) {}
     PayloadText(std::string_view text) { assign(text); }
     PayloadText(const std::string& text) : PayloadText(std::string_view(text)) {}
     PayloadText(const char* text) : PayloadText(std::string_view(text)) {}

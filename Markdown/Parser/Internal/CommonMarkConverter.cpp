@@ -160,6 +160,10 @@ public:
     Converter(RawMarkupArena& arena, ParseOptions options)
         : arena_(arena), options_(options), tasklist_(cmark_find_syntax_extension("tasklist")) {}
 
+    /// Makes the document's range run from its start to the furthest end of its blocks, instead of
+    /// cmark's range of the whole input.
+    void giveTheDocumentTheRangeOfItsBlocks() { rangeOverBlocks_ = true; }
+
     /// Makes this converter take the inlines of `parser`'s next finish as they are parsed.
     void takeInlinesOf(cmark_parser* parser) { cmark_parser_set_inline_sink(parser, &Converter::takeInlines, this); }
 
@@ -181,6 +185,7 @@ public:
                     finished_.push_back(convertLeaf(node_, type));
                     if (frames.size() == 1) {
                         converted_ = node_;
+                        widenOverBlock(finished_.back());
                     }
                 } else if (nextBuilt_ < builtBlocks_.size() && builtBlocks_[nextBuilt_].block == node_) {
                     // A block whose inlines were taken during the parse, built then: it has no children left.
@@ -191,6 +196,7 @@ public:
                                  "cmark's event stream entered a block whose inlines were taken");
                     if (frames.size() == 1) {
                         converted_ = block;
+                        widenOverBlock(finished_.back());
                     }
                 } else {
                     frames.push_back(Frame{node_, type, rangeOf(node_), finished_.size()});
@@ -200,18 +206,23 @@ public:
             }
             precondition(event_ == CMARK_EVENT_EXIT && node_ == frames.back().node,
                          "cmark's event stream left a node it had not entered");
-            const Frame frame = frames.back();
+            Frame frame = frames.back();
             frames.pop_back();
             if (frame.node == escapes_.block) {
                 escapes_ = {};
             }
             if (frames.size() == 1) {
                 converted_ = frame.node;
+            } else if (frames.empty() && rangeOverBlocks_) {
+                frame.range = blocksRange_;
             }
             RawMarkup* raw = convertContainer(
                 frame, Children(finished_.data() + frame.firstChild, finished_.size() - frame.firstChild));
             finished_.resize(frame.firstChild);
             finished_.push_back(raw);
+            if (frames.size() == 1) {
+                widenOverBlock(raw);
+            }
         }
         RawMarkup* document = finished_.back();
         if (document->kind() != MarkupKind::document) {
@@ -224,6 +235,14 @@ public:
     }
 
 private:
+    void widenOverBlock(RawMarkup* block) {
+        const CompactRange* range = block->compactParsedRange();
+        if (range && before(blocksRange_.endLine, blocksRange_.endColumn, range->endLine, range->endColumn)) {
+            blocksRange_.endLine = range->endLine;
+            blocksRange_.endColumn = range->endColumn;
+        }
+    }
+
     /// cmark's inline sink: converts and frees the settled children of `block`, and once they are
     /// all there, builds the block itself for `run` to place.
     static void takeInlines(void* data, cmark_node* block, int done) {
@@ -643,6 +662,10 @@ private:
         RawMarkup* converted;
     };
     std::vector<BuiltBlock> builtBlocks_;
+    /// Whether the document takes the range of its blocks, and that range: from the first line and
+    /// column (where every block starts at or after) to the furthest end of a top-level block.
+    bool rangeOverBlocks_ = false;
+    CompactRange blocksRange_{1, 1, 1, 1};
     std::size_t nextBuilt_ = 0;
     /// The block whose inlines are being converted with dropped backslashes, and the backslashes'
     /// positions (cmark's array): input columns on `line` (stride 1), or line and column pairs.
@@ -667,8 +690,12 @@ RawMarkupRef convert(cmark_iter* iterator, RawMarkupArena& arena, ParseOptions o
     return RawMarkupRef::adopting(document);
 }
 
-RawMarkupRef finishAndConvert(cmark_parser* parser, RawMarkupArena& arena, ParseOptions options) {
+RawMarkupRef finishAndConvert(cmark_parser* parser, RawMarkupArena& arena, ParseOptions options,
+                              DocumentRange documentRange) {
     Converter converter(arena, options);
+    if (documentRange == DocumentRange::overItsBlocks) {
+        converter.giveTheDocumentTheRangeOfItsBlocks();
+    }
     converter.takeInlinesOf(parser);
     cmark_node* document = cmark_parser_finish(parser);
     precondition(document != nullptr, "cmark's parser was finished twice");

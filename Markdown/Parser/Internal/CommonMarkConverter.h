@@ -20,9 +20,14 @@ namespace markdown::CommonMarkConverter {
 RawMarkupRef convert(cmark_iter* iterator, const std::optional<SourceURL>& source, ParseOptions options);
 /// The same, built in `arena` beside what it already holds.
 RawMarkupRef convert(cmark_iter* iterator, RawMarkupArena& arena, ParseOptions options);
+/// The range a converted document takes: cmark's, over the whole input, or from the input's start
+/// to the furthest end of its top-level blocks (what the directive pre-parser gives a document).
+enum class DocumentRange { asParsed, overItsBlocks };
+
 /// Finishes `parser`, which has been fed its text, and converts the document in `arena`: the
 /// inlines are taken from cmark as it parses them, so its tree never holds more than a block's
 /// unsettled inlines, and cmark's document is freed.
-RawMarkupRef finishAndConvert(cmark_parser* parser, RawMarkupArena& arena, ParseOptions options);
+RawMarkupRef finishAndConvert(cmark_parser* parser, RawMarkupArena& arena, ParseOptions options,
+                              DocumentRange documentRange = DocumentRange::asParsed);
 
 }  // namespace markdown::CommonMarkConverter

@@ -54,10 +54,22 @@ cmark_parser* newParser(ParseOptions options) {
 
 /// Feeds and finishes `text` on `parser`, which cmark then readies for the next text, and converts
 /// it in `arena`.
-RawMarkupRef parseWith(cmark_parser* parser, std::string_view text, RawMarkupArena& arena, ParseOptions options) {
+RawMarkupRef parseWith(
+    cmark_parser* parser, std::string_view text, RawMarkupArena& arena, ParseOptions options,
+    CommonMarkConverter::DocumentRange documentRange = CommonMarkConverter::DocumentRange::asParsed) {
     // An empty view may hold no pointer at all, which cmark would offset: it is not fed.
     if (!text.empty()) cmark_parser_feed(parser, text.data(), text.size());
-    return CommonMarkConverter::finishAndConvert(parser, arena, options);
+    return CommonMarkConverter::finishAndConvert(parser, arena, options, documentRange);
+}
+
+Document parseDocument(std::string_view text, const std::optional<SourceURL>& source, ParseOptions options,
+                       CommonMarkConverter::DocumentRange documentRange) {
+    RawMarkupRef document;
+    {
+        CMarkParser parser{newParser(options)};
+        document = parseWith(parser.parser, text, *new RawMarkupArena(source), options, documentRange);
+    }
+    return Document(MarkupData::makeRoot(std::move(document)));
 }
 
 /// Where the text of a line lies when cmark would read the line as nothing but one paragraph of
@@ -100,10 +112,8 @@ RawMarkupRef plainLineDocument(std::string_view text, PlainLine line, RawMarkupA
     const CompactRange paragraphRange{1, column(line.textStart), 1, column(text.size())};
     const CompactRange documentRange{1, 1, 1, column(text.size())};
     PayloadText string = arena.copyText(text.substr(line.textStart, line.textEnd - line.textStart));
-    RawMarkup* const textNode =
-        arena.createNode<RawMarkupData::Text>(MarkupKind::text, &textRange, {}, [&](void* storage) {
-            new (storage) RawMarkupData::Text{std::move(string)};
-        });
+    RawMarkup* const textNode = arena.createNode<RawMarkupData::Text>(
+        MarkupKind::text, &textRange, {}, [&](void* storage) { new (storage) RawMarkupData::Text{std::move(string)}; });
     RawMarkup* const paragraph = arena.createNode<RawMarkupData::Empty<MarkupKind::paragraph>>(
         MarkupKind::paragraph, &paragraphRange, std::span(&textNode, 1), [](void*) {});
     RawMarkup* const document = arena.createNode<RawMarkupData::Empty<MarkupKind::document>>(
@@ -116,12 +126,12 @@ RawMarkupRef plainLineDocument(std::string_view text, PlainLine line, RawMarkupA
 
 Document MarkupParser::parseString(std::string_view text, const std::optional<SourceURL>& source,
                                    ParseOptions options) {
-    RawMarkupRef document;
-    {
-        CMarkParser parser{newParser(options)};
-        document = parseWith(parser.parser, text, *new RawMarkupArena(source), options);
-    }
-    return Document(MarkupData::makeRoot(std::move(document)));
+    return parseDocument(text, source, options, CommonMarkConverter::DocumentRange::asParsed);
+}
+
+Document MarkupParser::parseStringRangedOverBlocks(std::string_view text, const std::optional<SourceURL>& source,
+                                                   ParseOptions options) {
+    return parseDocument(text, source, options, CommonMarkConverter::DocumentRange::overItsBlocks);
 }
 
 MarkupParser::TextSequenceParser::TextSequenceParser(const std::optional<SourceURL>& source, ParseOptions options)

@@ -19,6 +19,10 @@ namespace MarkupParser {
 /// Parses `text` with GFM tables, strikethrough and task lists into a new tree. Every source
 /// location carries `source`. Never fails.
 Document parseString(std::string_view text, const std::optional<SourceURL>& source, ParseOptions options);
+/// The same, with the document's range from the input's start to the furthest end of its top-level
+/// blocks, as the directive pre-parser ranges a document.
+Document parseStringRangedOverBlocks(std::string_view text, const std::optional<SourceURL>& source,
+                                     ParseOptions options);
 
 /// The cmark option word for `options`: cell spans always, smart punctuation and source positions
 /// unless disabled.

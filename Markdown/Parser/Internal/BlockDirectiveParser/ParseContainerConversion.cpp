@@ -144,17 +144,8 @@ struct Frame {
 }  // namespace
 
 Document plainDocument(std::string_view text, const std::optional<SourceURL>& source, ParseOptions options) {
-    RangeTracker ranges(source);
-    Document parsed = MarkupParser::parseString(text, source, options);
-    // Nothing moves, and every node lies within its block: the blocks' ranges are the widest. (A
-    // range past the last line would not count; a parse never gives one.)
-    for (const RawMarkupRef& block : parsed.raw().markup->children()) {
-        if (const std::optional<SourceRange> range = block->parsedRange()) {
-            ranges.widen(*range);
-        }
-    }
-    parsed.raw().markup->setParsedRange(ranges.totalRange);
-    return parsed;
+    // Nothing moves, and every node lies within its block: the blocks' ranges are the widest.
+    return MarkupParser::parseStringRangedOverBlocks(text, source, options);
 }
 
 Document document(const ParseContainerTree& tree, const std::optional<SourceURL>& source, ParseOptions options) {
