@@ -236,6 +236,9 @@ public:
 
 private:
     void widenOverBlock(RawMarkup* block) {
+        if (!rangeOverBlocks_) {
+            return;
+        }
         const CompactRange* range = block->compactParsedRange();
         if (range && before(blocksRange_.endLine, blocksRange_.endColumn, range->endLine, range->endColumn)) {
             blocksRange_.endLine = range->endLine;
@@ -274,27 +277,7 @@ private:
 
     /// The block whose inlines are `blockInlines_`.
     RawMarkup* convertInlineBlock(cmark_node* block) {
-        const std::optional<CompactRange> range = rangeOf(block);
-        const CompactRange* compact = range ? &*range : nullptr;
-        const auto none = [](void*) {};
-        switch (typeOf(block)) {
-            case CommonMarkNodeType::paragraph:
-                return arena_.createNode<RawMarkupData::Empty<MarkupKind::document>>(MarkupKind::paragraph, compact,
-                                                                                     blockInlines_, none);
-            case CommonMarkNodeType::heading:
-                return arena_.createNode<RawMarkupData::Heading>(
-                    MarkupKind::heading, compact, blockInlines_, [&](void* storage) {
-                        new (storage) RawMarkupData::Heading{int64_t{cmark_node_get_heading_level(block)}};
-                    });
-            case CommonMarkNodeType::tableCell:
-                return arena_.createNode<RawMarkupData::TableCell>(
-                    MarkupKind::tableCell, compact, blockInlines_, [&](void* storage) {
-                        new (storage) RawMarkupData::TableCell{
-                            static_cast<uint64_t>(cmark_gfm_extensions_get_table_cell_colspan(block)),
-                            static_cast<uint64_t>(cmark_gfm_extensions_get_table_cell_rowspan(block))};
-                    });
-            default: fatalError("cmark parsed inlines in a block that holds none");
-        }
+        return makeBlockOfInlines(block, typeOf(block), rangeOf(block), blockInlines_);
     }
 
     /// Converts an inline and what it holds, walking down cmark's tree with an explicit stack.
@@ -471,9 +454,10 @@ private:
 
     using Children = std::span<RawMarkup* const>;
 
-    /// A node of `kind` whose payload `P` is built in place from `arguments`.
-    template <class P, class... Arguments>
-    RawMarkup* make(MarkupKind kind, const std::optional<CompactRange>& range, Children children,
+    /// A node of `kind` whose payload `P` is built in place from `arguments`, over `children` (a
+    /// span of converted nodes or the arena's list of a block's inlines).
+    template <class P, class Kids, class... Arguments>
+    RawMarkup* make(MarkupKind kind, const std::optional<CompactRange>& range, Kids&& children,
                     Arguments&&... arguments) {
         return arena_.createNode<P>(kind, range ? &*range : nullptr, children,
                                     [&](void* storage) { new (storage) P{std::forward<Arguments>(arguments)...}; });
@@ -483,31 +467,57 @@ private:
     OptionalPayloadText copied(std::optional<std::string_view> bytes) {
         return bytes ? OptionalPayloadText(copied(*bytes)) : OptionalPayloadText();
     }
-    RawMarkup* makeEmpty(MarkupKind kind, const std::optional<CompactRange>& range, Children children = {}) {
+    template <class Kids>
+    RawMarkup* makeEmpty(MarkupKind kind, const std::optional<CompactRange>& range, Kids&& children) {
         return arena_.createNode<RawMarkupData::Empty<MarkupKind::document>>(kind, range ? &*range : nullptr, children,
                                                                              [](void*) {});
+    }
+    RawMarkup* makeEmpty(MarkupKind kind, const std::optional<CompactRange>& range) {
+        return makeEmpty(kind, range, Children{});
+    }
+
+    /// A paragraph, heading or table cell over its inlines.
+    template <class Kids>
+    RawMarkup* makeBlockOfInlines(cmark_node* node, CommonMarkNodeType type, const std::optional<CompactRange>& range,
+                                  Kids&& children) {
+        switch (type) {
+            case CommonMarkNodeType::paragraph: return makeEmpty(MarkupKind::paragraph, range, children);
+            case CommonMarkNodeType::heading:
+                return make<RawMarkupData::Heading>(MarkupKind::heading, range, children,
+                                                    int64_t{cmark_node_get_heading_level(node)});
+            case CommonMarkNodeType::tableCell:
+                return make<RawMarkupData::TableCell>(
+                    MarkupKind::tableCell, range, children,
+                    static_cast<uint64_t>(cmark_gfm_extensions_get_table_cell_colspan(node)),
+                    static_cast<uint64_t>(cmark_gfm_extensions_get_table_cell_rowspan(node)));
+            default: fatalError("cmark parsed inlines in a block that holds none");
+        }
     }
 
     RawMarkup* convertLeaf(cmark_node* node, CommonMarkNodeType type) {
         const std::optional<CompactRange> range = rangeOf(node);
         switch (type) {
             case CommonMarkNodeType::codeBlock:
-                return make<RawMarkupData::CodeBlock>(MarkupKind::codeBlock, range, {}, copied(literalOf(node)),
+                return make<RawMarkupData::CodeBlock>(MarkupKind::codeBlock, range, Children{}, copied(literalOf(node)),
                                                       copied(nonEmpty(cmark_node_get_fence_info(node), "fence info")));
             case CommonMarkNodeType::htmlBlock:
-                return make<RawMarkupData::HTMLBlock>(MarkupKind::htmlBlock, range, {}, copied(literalOf(node)));
+                return make<RawMarkupData::HTMLBlock>(MarkupKind::htmlBlock, range, Children{},
+                                                      copied(literalOf(node)));
             case CommonMarkNodeType::thematicBreak: return makeEmpty(MarkupKind::thematicBreak, range);
             case CommonMarkNodeType::text:
-                return make<RawMarkupData::Text>(MarkupKind::text, range, {}, copied(literalOf(node)));
+                return make<RawMarkupData::Text>(MarkupKind::text, range, Children{}, copied(literalOf(node)));
             case CommonMarkNodeType::softBreak: return makeEmpty(MarkupKind::softBreak, range);
             case CommonMarkNodeType::lineBreak: return makeEmpty(MarkupKind::lineBreak, range);
             case CommonMarkNodeType::code:
                 if (options_.contains(ParseOptions::parseSymbolLinks) && cmark_node_get_backtick_count(node) >= 2) {
-                    return make<RawMarkupData::SymbolLink>(MarkupKind::symbolLink, range, {}, copied(literalOf(node)));
+                    return make<RawMarkupData::SymbolLink>(MarkupKind::symbolLink, range, Children{},
+                                                           copied(literalOf(node)));
                 }
-                return make<RawMarkupData::InlineCode>(MarkupKind::inlineCode, range, {}, copied(literalOf(node)));
+                return make<RawMarkupData::InlineCode>(MarkupKind::inlineCode, range, Children{},
+                                                       copied(literalOf(node)));
             case CommonMarkNodeType::htmlInline:
-                return make<RawMarkupData::InlineHTML>(MarkupKind::inlineHTML, range, {}, copied(literalOf(node)));
+                return make<RawMarkupData::InlineHTML>(MarkupKind::inlineHTML, range, Children{},
+                                                       copied(literalOf(node)));
             default: fatalError("cmark reported a container as a leaf");
         }
     }
@@ -526,10 +536,9 @@ private:
                     MarkupKind::listItem, range, children,
                     cmark_gfm_extensions_get_tasklist_item_checked(node) ? Checkbox::checked : Checkbox::unchecked);
             case CommonMarkNodeType::customBlock: return makeEmpty(MarkupKind::customBlock, range, children);
-            case CommonMarkNodeType::paragraph: return makeEmpty(MarkupKind::paragraph, range, children);
+            case CommonMarkNodeType::paragraph:
             case CommonMarkNodeType::heading:
-                return make<RawMarkupData::Heading>(MarkupKind::heading, range, children,
-                                                    int64_t{cmark_node_get_heading_level(node)});
+            case CommonMarkNodeType::tableCell: return makeBlockOfInlines(node, frame.type, range, children);
             case CommonMarkNodeType::customInline: {
                 const char* literal = cmark_node_get_literal(node);
                 return make<RawMarkupData::CustomInline>(MarkupKind::customInline, range, children,
@@ -555,11 +564,6 @@ private:
             case CommonMarkNodeType::table: return convertTable(node, range, children);
             case CommonMarkNodeType::tableHeader: return makeRowOfCells(MarkupKind::tableHead, range, children);
             case CommonMarkNodeType::tableRow: return makeRowOfCells(MarkupKind::tableRow, range, children);
-            case CommonMarkNodeType::tableCell:
-                return make<RawMarkupData::TableCell>(
-                    MarkupKind::tableCell, range, children,
-                    static_cast<uint64_t>(cmark_gfm_extensions_get_table_cell_colspan(node)),
-                    static_cast<uint64_t>(cmark_gfm_extensions_get_table_cell_rowspan(node)));
             default: fatalError("cmark reported a leaf as a container");
         }
     }
