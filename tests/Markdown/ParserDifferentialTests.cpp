@@ -446,8 +446,27 @@ TEST(ParserDifferential, BlocksOfManyInlinesMatchCMarkGFM) {
         return text;
     };
     std::vector<std::string> texts;
-    for (const char* piece : {"a", "a&amp;b", "*a* b", "**a** `c` d", "[l](u) x", "<http://x.y> z", "a  ", "a\\",
-                              "'q' \"r\" -- e...", "~~s~~ t", "_a", "[a", "![i](s) <b>h</b>", "a[b]c", "x*"}) {
+    for (const char* piece : {"a",
+                              "a&amp;b",
+                              "*a* b",
+                              "**a** `c` d",
+                              "[l](u) x",
+                              "<http://x.y> z",
+                              "a  ",
+                              "a\\",
+                              "'q' \"r\" -- e...",
+                              "~~s~~ t",
+                              "_a",
+                              "[a",
+                              "![i](s) <b>h</b>",
+                              "a[b]c",
+                              "x*",
+                              "\\*\\_\\[\\`",
+                              "a!",
+                              "[a](",
+                              "&#123456789;&amp",
+                              "\\*",
+                              "a ~"}) {
         for (const char* separator : {"\n", " ", ""}) {
             texts.push_back(repeated(piece, separator, 700));
         }
