@@ -433,6 +433,25 @@ TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
     EXPECT_LT(correctedExamples, comparedExamples / 10);
 }
 
+/// Where the packaged library misplaces ranges that the library puts on their bytes: the body rows
+/// of a table whose header row does not start the line (indented, or after a task box) take the
+/// header's column, and tildes that open no strikethrough end at column 0. The trees are the same
+/// but for those ranges.
+TEST(ParserDifferential, RangesThatThePackagedLibraryMisplacesLieOnTheirBytes) {
+    for (const ParseOptions options :
+         {ParseOptions(), ParseOptions{ParseOptions::disableSourcePosOpts, ParseOptions::disableSmartOpts}}) {
+        for (const std::string text : {"  | ab |\n|---|\n| cd |", "- [ ] | ab | cd |\n  |---|---|\n  | x | y |",
+                                       "> | a |\n> |---|\n>    | b |", "~", "a ~", "x~~"}) {
+            SCOPED_TRACE(text + ", options " + std::to_string(options.rawValue()));
+            const Verdict verdict = compareWithCMarkGFM(text, options);
+            EXPECT_EQ(verdict.differences, std::vector<std::string>());
+            ASSERT_TRUE(verdict.rangeDifference.has_value());
+            EXPECT_TRUE(verdict.packagedRangesMisplaced) << *verdict.rangeDifference;
+            EXPECT_EQ(verdict.misplacedRanges, std::vector<std::string>());
+        }
+    }
+}
+
 /// Paragraphs, headings and cells of hundreds of inlines, which the parser hands over in parts
 /// while it parses them: runs of text that meet across a part's end, emphasis and links that
 /// span parts, and openers that never close. (The packaged library puts a link over lines on its
