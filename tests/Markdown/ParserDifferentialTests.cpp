@@ -452,6 +452,55 @@ TEST(ParserDifferential, RangesThatThePackagedLibraryMisplacesLieOnTheirBytes) {
     }
 }
 
+std::vector<std::optional<Checkbox>> checkboxesOf(const Markup& node) {
+    std::vector<std::optional<Checkbox>> checkboxes;
+    if (const std::optional<ListItem> item = node.as<ListItem>()) {
+        checkboxes.push_back(item->checkbox());
+    }
+    for (const Markup& child : node.children()) {
+        const std::vector<std::optional<Checkbox>> below = checkboxesOf(child);
+        checkboxes.insert(checkboxes.end(), below.begin(), below.end());
+    }
+    return checkboxes;
+}
+
+/// The packaged library ticks a task item whose first line holds "[x]" or "[X]" anywhere, which is
+/// plainly wrong where that box is the item's text; the library ticks an item by its own box alone.
+/// So the rows where a later box misleads the packaged library are compared with it but for the
+/// checkbox, which is the one difference; the other rows match it whole.
+TEST(ParserDifferential, TaskItemsAreTickedByTheirOwnBoxOnly) {
+    using enum Checkbox;
+    struct Row {
+        std::string text;
+        std::vector<std::optional<Checkbox>> checkboxes;
+        bool misleadsThePackagedLibrary;
+    };
+    const std::vector<Row> rows{
+        {"- [x] a", {checked}, false},
+        {"- [X] a", {checked}, false},
+        {"- [ ] a", {unchecked}, false},
+        {"1. [x] a [ ] b", {checked}, false},
+        {"- [ ] buy [x] later", {unchecked}, true},
+        {"- [ ] a [X]", {unchecked}, true},
+        {"+ [ ] `[x]`", {unchecked}, true},
+        {"- a\n  - [ ] b [x]", {std::nullopt, unchecked}, true},
+        {"- [ ] a\n- [x] b [ ]", {unchecked, checked}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(checkboxesOf(Document::parsing(row.text)), row.checkboxes);
+        const Verdict verdict = compareWithCMarkGFM(row.text, {});
+        if (row.misleadsThePackagedLibrary) {
+            ASSERT_EQ(verdict.differences.size(), 1u);
+            EXPECT_NE(verdict.differences.front().find("tasklist: checkbox"), std::string::npos)
+                << verdict.differences.front();
+        } else {
+            EXPECT_EQ(verdict.differences, std::vector<std::string>());
+        }
+        EXPECT_FALSE(verdict.rangeDifference.has_value());
+    }
+}
+
 /// Paragraphs, headings and cells of hundreds of inlines, which the parser hands over in parts
 /// while it parses them: runs of text that meet across a part's end, emphasis and links that
 /// span parts, and openers that never close. (The packaged library puts a link over lines on its
