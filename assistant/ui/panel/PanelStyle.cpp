@@ -2,7 +2,6 @@
 
 #include "assistant/ui/widgets/TextStyles.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -23,6 +22,6 @@ void makeTransparent(QScrollArea& scrollArea) {
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
-QFont caption2MonospacedFont() { return atPixelSize(QFontDatabase::systemFont(QFontDatabase::FixedFont), 10); }
+QFont caption2MonospacedFont() { return atPixelSize(fixedPitchFont(), 10); }
 
 }  // namespace ui::panel

@@ -19,7 +19,7 @@ QFont calloutFont();
 inline QFont captionFont() { return smallLabelFont(); }
 /// The smallest labels: model names and digit hints.
 QFont caption2Font();
-/// caption2 in the system's fixed-pitch family.
+/// caption2 in the fixed-pitch font.
 QFont caption2MonospacedFont();
 
 /// Text without a colour of its own.
