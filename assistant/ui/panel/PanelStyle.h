@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 
 class QScrollArea;
 
@@ -47,6 +48,10 @@ using ui::capsuleFill;
 /// The hairline round capsules and round the whole panel.
 using ui::hairline;
 using ui::kHairlineWidth;
+
+/// Menus opened from a panel (the model chip's): the panel's dark surface and light text, whatever
+/// the system theme, with a blue selection under white text.
+QPalette menuPalette();
 
 /// Makes a scroll area see-through (frame, viewport and content) with a thin, light scroll bar;
 /// call after its widget is set.
