@@ -38,6 +38,10 @@ Application::Application(platform::KeychainStore& keychain)
         AppPlatform{hotkeys_, selectionCapture_, selectionCapture_, clicks_, screens_, accessibility_},
         AppServices{std::move(panels), [this] { return makeSettingsWindow(); },
                     [this](std::function<void()> saved) { saveNow(std::move(saved)); }});
+    // What a session sends at logout: the panels close and a key typed a moment ago reaches the
+    // keyring before the program ends.
+    QObject::connect(&terminationSignals_, &platform::TerminationSignals::terminationRequested, delegate_.get(),
+                     &AppDelegate::quitApp);
 }
 
 Application::~Application() = default;

@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -586,6 +587,44 @@ TEST_F(ZarvoOnADesktopTest, QuitFromTheTrayWithTwoPanelsOpenEndsAtOnceWithTheKey
     EXPECT_EQ(read->secret, QByteArray("sk-second"));
     EXPECT_FALSE(read->error);
 }
+
+/// A session's end as a signal (SIGTERM at logout, SIGHUP, SIGINT), the key typed a moment before.
+class ZarvoSessionEndTest : public ZarvoOnADesktopTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ZarvoSessionEndTest, ASignalJustAfterAKeyIsTypedEndsTheProgramAsQuitDoesWithTheKeyInTheKeyring) {
+    testsupport::SecretServiceSession keyring;
+    ASSERT_TRUE(keyring.isRunning()) << keyring.failure().toStdString();
+    startOnTheDesktop(&keyring);
+
+    typeKeyInTheSettings("sk-logout");
+    QElapsedTimer sinceTyped;
+    sinceTyped.start();
+    // Once the keyboard has left the key field for the next one, the program has the whole key.
+    driver.tap(XK_Tab);
+    ASSERT_TRUE(waitUntil([&] {
+        const Json focus = probe().value("focus", Json());
+        return focus.is_object() && !focus.value("password", true);
+    }));
+    ASSERT_LT(sinceTyped.elapsed(), 800) << "too late: the key would be on its way to the keyring anyway";
+    ASSERT_EQ(::kill(static_cast<pid_t>(zarvo.processId()), GetParam()), 0);
+    expectEndedWithinASecond();
+
+    // The next run finds the key in the keyring: its first request carries it.
+    server.route("/v1/chat/completions", ScriptedResponse::eventStream().data(delta("content", "An answer.")).done());
+    stdout_.clear();
+    startOnTheDesktop(&keyring);
+    openPanel({640, 420});
+    driver.tap(XK_1);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
+    EXPECT_EQ(server.requests().front().header("authorization"), "Bearer sk-logout");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ZarvoSessionEndTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                             return std::string(signal.param == SIGTERM  ? "SIGTERM"
+                                                : signal.param == SIGHUP ? "SIGHUP"
+                                                                         : "SIGINT");
+                         });
 
 TEST_F(ZarvoOnADesktopTest, CtrlQInAPanelEndsTheProgram) {
     startOnTheDesktop();
