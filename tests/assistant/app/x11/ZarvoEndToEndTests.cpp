@@ -188,6 +188,9 @@ protected:
 };
 
 TEST_F(ZarvoEndToEndTest, SelectionToStreamedAnswerToOutsideClick) {
+    // A tray for the icon; no window manager.
+    DesktopSession desktop{DesktopSession::WithoutWindowManager{}};
+    ASSERT_TRUE(desktop.startSystemTray());
     server.route("/v1/chat/completions", ScriptedResponse::eventStream()
                                              .data(delta("content", "**Entanglement** links two particles, "))
                                              .delay(std::chrono::milliseconds(50))
@@ -259,6 +262,8 @@ TEST_F(ZarvoEndToEndTest, SelectionToStreamedAnswerToOutsideClick) {
 }
 
 TEST_F(ZarvoEndToEndTest, ASecondStartOpensTheRunningProgramsSettingsAndChangesNothing) {
+    DesktopSession desktop{DesktopSession::WithoutWindowManager{}};
+    ASSERT_TRUE(desktop.startSystemTray());
     writeSettings();
     startProgram();
     ASSERT_TRUE(waitUntil([&] { return output().contains(QString::fromUtf8("Hotkey ⌘E registered")); }))
@@ -358,6 +363,39 @@ TEST_F(ZarvoEndToEndTest, TrayThatComesLaterHoldsTheNamedIconAndTellsTheHotkeyNo
         return QString();
     };
     EXPECT_TRUE(waitUntil([&] { return balloonTexts().contains("Super+E"); })) << probe().dump();
+}
+
+TEST_F(ZarvoEndToEndTest, AStartWithoutATrayTellsWhyAndOpensTheSettingsAndTheIconComesWithATray) {
+    // A bare window manager: no tray.
+    DesktopSession desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    writeSettings();
+    startProgram();
+
+    const QString noTray =
+        "[zarvo] No system tray: the settings window opens instead; Ctrl+Q quits, and the icon "
+        "appears once a tray does";
+    ASSERT_TRUE(waitUntil([&] { return output().split(u'\n').contains(noTray); }))
+        << stdout_.toStdString() << stderr_.toStdString();
+    Window settingsWindow = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Json& window : probe().value("windows", Json::array())) {
+            if (window.value("class", "") == "ui::SettingsWindow") settingsWindow = window.value("windowId", 0ULL);
+        }
+        return settingsWindow != 0 && inputFocus() == settingsWindow;
+    })) << "the settings window is shown and has the keyboard";
+    EXPECT_EQ(output().count(noTray), 1);
+
+    // A tray that comes later holds the icon.
+    ASSERT_TRUE(desktop.startSystemTray());
+    EXPECT_TRUE(waitUntil([&] { return desktop.trayIcons().size() == 1; }));
+
+    // Ctrl+Q in the settings window ends the program.
+    ASSERT_TRUE(waitUntil([&] { return inputFocus() == settingsWindow; }));
+    driver.chord({XK_Control_L, XK_q});
+    ASSERT_TRUE(zarvo.waitForFinished(10000));
+    EXPECT_EQ(zarvo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zarvo.exitCode(), 0);
 }
 
 /// A new user's desktop as the program meets it: openbox, without its own binding of Super+E (which
