@@ -120,6 +120,7 @@ TEST(MarkdownTextStyles, EveryMonospacedStyleIsSetInAFixedPitchFaceWithCjkWeight
         const auto regular = facesOf(c.font, QString::fromUtf8("代码"));
         ASSERT_EQ(regular.size(), 1);
         EXPECT_TRUE(regular[0].first.startsWith(cjkFamilyWithWeights() + '/')) << regular[0].first.toStdString();
+        EXPECT_LT(regular[0].second, QFont::DemiBold) << regular[0].first.toStdString();
         QFont bold = c.font;
         bold.setBold(true);
         const auto heavy = facesOf(bold, QString::fromUtf8("代码"));
