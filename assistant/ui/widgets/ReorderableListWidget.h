@@ -1,5 +1,7 @@
 // A list whose rows the user reorders by dragging. It moves nothing itself: it reports the dragged
-// rows and the target, and its owner rebuilds it from the reordered data.
+// rows and the target, and its owner rebuilds it from the reordered data. Rows are laid out anew
+// whenever the list's width changes, and the pointer carries the dragged rows as the list shows
+// them, their widgets included.
 #pragma once
 
 #include <QListWidget>
@@ -18,6 +20,7 @@ signals:
     void moveRequested(const QList<int>& offsets, int destination);
 
 protected:
+    void startDrag(Qt::DropActions supportedActions) override;
     void dropEvent(QDropEvent* event) override;
 };
 
