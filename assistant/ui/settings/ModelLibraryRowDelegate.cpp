@@ -1,6 +1,7 @@
 #include "assistant/ui/settings/ModelLibraryRowDelegate.h"
 
 #include "assistant/ui/settings/ModelLibraryListModel.h"
+#include "assistant/ui/widgets/Symbol.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@ constexpr int kSideMargin = 6;
 constexpr int kVerticalMargin = 2 + 2;
 constexpr int kSpacing = 10;
 constexpr int kMarkSpacing = 3;
-const QString kMark = QStringLiteral("✓");
 
 QString firstLine(const QString& text) {
     static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]"));
@@ -65,14 +65,16 @@ void ModelLibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         const QFont caption = captionFont();
         const QFontMetrics metrics(caption);
         const QString added = QString::fromUtf8(kAddedTitle);
-        const int width = metrics.horizontalAdvance(kMark) + kMarkSpacing + metrics.horizontalAdvance(added);
+        const int markSide = metrics.height();
+        const int width = markSide + kMarkSpacing + metrics.horizontalAdvance(added);
         trailingLeft -= width;
+        const QRect area(trailingLeft, row.top(), width, row.height());
+        paintSymbol(*painter, Symbol::checkmarkCircleFill,
+                    QRectF(area.left(), area.top() + (area.height() - markSide) / 2.0, markSide, markSide),
+                    secondaryColour());
         painter->setFont(caption);
         painter->setPen(secondaryColour());
-        const QRect area(trailingLeft, row.top(), width, row.height());
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, kMark);
-        painter->drawText(area.adjusted(metrics.horizontalAdvance(kMark) + kMarkSpacing, 0, 0, 0),
-                          Qt::AlignLeft | Qt::AlignVCenter, added);
+        painter->drawText(area.adjusted(markSide + kMarkSpacing, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, added);
     } else {
         QStyleOptionButton button;
         button.initFrom(option.widget);

@@ -3,10 +3,10 @@
 #include "assistant/settings/ModelSearch.h"
 #include "assistant/ui/settings/ModelLibraryListModel.h"
 #include "assistant/ui/settings/ModelLibraryRowDelegate.h"
+#include "assistant/ui/widgets/Symbol.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -93,8 +93,9 @@ void ModelLibrarySheet::buildWidgets() {
     layout->addWidget(body_, 1);
 
     auto* bottom = new QHBoxLayout;
-    refreshButton_ = new QPushButton(QIcon::fromTheme(QStringLiteral("view-refresh")), QString::fromUtf8("刷新列表"));
+    refreshButton_ = new QPushButton(QString::fromUtf8("刷新列表"));
     refreshButton_->setObjectName(QStringLiteral("refreshButton"));
+    refreshButton_->setIcon(symbolIcon(Symbol::arrowClockwise, refreshButton_->palette().color(QPalette::ButtonText)));
     refreshButton_->setAutoDefault(false);
     countLabel_ = new QLabel;
     countLabel_->setObjectName(QStringLiteral("countLabel"));

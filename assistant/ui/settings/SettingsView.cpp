@@ -6,9 +6,9 @@
 #include "assistant/ui/settings/ModelLibrarySheet.h"
 #include "assistant/ui/settings/PromptEditorSheet.h"
 #include "assistant/ui/settings/PromptsSettingsTab.h"
+#include "assistant/ui/widgets/Symbol.h"
 
 #include <QHideEvent>
-#include <QIcon>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -24,8 +24,9 @@ SettingsView::SettingsView(assistant::SettingsManager& settings, assistant::Mode
     generalTab_->setObjectName(QStringLiteral("generalTab"));
     promptsTab_ = new PromptsSettingsTab(settings_);
     promptsTab_->setObjectName(QStringLiteral("promptsTab"));
-    tabs_->addTab(generalTab_, QIcon::fromTheme(QStringLiteral("preferences-system")), QString::fromUtf8("通用"));
-    tabs_->addTab(promptsTab_, QIcon::fromTheme(QStringLiteral("mail-message")), QString::fromUtf8("提示词"));
+    const QColor tabText = tabs_->palette().color(QPalette::WindowText);
+    tabs_->addTab(generalTab_, symbolIcon(Symbol::gear, tabText), QString::fromUtf8("通用"));
+    tabs_->addTab(promptsTab_, symbolIcon(Symbol::textBubble, tabText), QString::fromUtf8("提示词"));
     tabs_->setCurrentIndex(0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
