@@ -222,7 +222,8 @@ void GeneralSettingsTab::rebuildFavorites() {
         auto* item = new QListWidgetItem(favoriteList_);
         item->setData(Qt::UserRole, model);
         QWidget* row = makeFavoriteRow(model);
-        item->setSizeHint(QSize(row->sizeHint().width(), std::max(kFavoriteRowHeight, row->sizeHint().height())));
+        // As wide as the list: a long name is cut, the remove button stays in view.
+        item->setSizeHint(QSize(0, std::max(kFavoriteRowHeight, row->sizeHint().height())));
         favoriteList_->setItemWidget(item, row);
     }
     favoriteList_->setFixedHeight(favoriteListHeight(static_cast<int>(favorites.size())));

@@ -252,6 +252,21 @@ TEST_F(GeneralSettingsTabTest, FavouriteRowsShowDisplayNamesAndMarkTheCurrentMod
     EXPECT_GE(list->visualItemRect(list->item(0)).height(), 28);
 }
 
+TEST_F(GeneralSettingsTabTest, AFavouriteRowKeepsItsRemoveButtonInViewWhateverItsName) {
+    const QString longId = "vendor/" + QString("very-long-model-name-").repeated(12);
+    settings().setFavoriteModels({"a", longId});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QListWidget* list = favoriteList();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const QWidget* button = rowChild<QToolButton>(list, row, "removeButton");
+        const QRect shown(button->mapTo(list->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(list->viewport()->rect().contains(shown));
+    }
+    EXPECT_TRUE(rowChild<ElidedLabel>(list, 1, "")->text().endsWith(QChar(0x2026)));
+}
+
 TEST_F(GeneralSettingsTabTest, ClickingARowChoosesItsModel) {
     settings().setFavoriteModels({"a", "b"});
     settings().setModelName("a");
