@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 
 namespace ui {
 
@@ -82,6 +83,7 @@ void ModelLibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         button.text = QString::fromUtf8(kAddTitle);
         button.state = QStyle::State_Enabled | QStyle::State_Raised;
         if (pressed_.isValid() && pressed_ == index) button.state |= QStyle::State_Sunken;
+        if (option.state & QStyle::State_HasFocus) button.state |= QStyle::State_HasFocus;
         button.fontMetrics = QFontMetrics(captionFont());
         painter->setFont(captionFont());
         styleOf(&option)->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
@@ -94,6 +96,15 @@ void ModelLibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QString text = firstLine(index.data(Qt::DisplayRole).toString());
     painter->drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
                       option.fontMetrics.elidedText(text, Qt::ElideRight, name.width()));
+    // The row that Enter and Space act on.
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(option.widget);
+        focus.rect = row.adjusted(1, 1, -1, -1);
+        focus.state = option.state;
+        focus.backgroundColor = option.palette.color(QPalette::Base);
+        styleOf(&option)->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
+    }
     painter->restore();
 }
 

@@ -7,6 +7,7 @@
 #include "assistant/ui/widgets/TextStyles.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -116,6 +117,19 @@ void ModelLibrarySheet::connectSignals() {
     });
     connect(rowDelegate_, &ModelLibraryRowDelegate::addClicked, this, &ModelLibrarySheet::addRequested);
     connect(refreshButton_, &QPushButton::clicked, this, &ModelLibrarySheet::refreshRequested);
+    modelList_->installEventFilter(this);
+}
+
+bool ModelLibrarySheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != modelList_ || event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) return false;
+    // The key is the row's: it neither selects nor reaches the sheet's buttons.
+    const QModelIndex focused = modelList_->currentIndex();
+    if (focused.isValid() && !focused.data(ModelLibraryListModel::FavoriteRole).toBool()) {
+        emit addRequested(focused.data(ModelLibraryListModel::IdRole).toString());
+    }
+    return true;
 }
 
 void ModelLibrarySheet::setModels(const QStringList& models) {
