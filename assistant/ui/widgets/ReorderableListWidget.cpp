@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPixmap>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -17,7 +18,13 @@ ReorderableListWidget::ReorderableListWidget(QWidget* parent) : QListWidget(pare
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(true);
-    setResizeMode(QListView::Adjust);
+}
+
+void ReorderableListWidget::resizeEvent(QResizeEvent* event) {
+    QListWidget::resizeEvent(event);
+    // The rows' widgets follow the width at once: the list lays its rows out anew when its height
+    // changes, not its width, and not at all while a layout is pending.
+    if (event->size().width() != event->oldSize().width()) updateEditorGeometries();
 }
 
 void ReorderableListWidget::startDrag(Qt::DropActions supportedActions) {
