@@ -263,7 +263,7 @@ TEST(TextViews, JoinAndCopyLikeStrings) {
     const Link link("https://a", "title");
     const std::optional<std::string> destination = link.destination();
     EXPECT_EQ(destination, "https://a");
-    EXPECT_EQ(std::string(link.title().value_or("")) + "!", "title!");
+    EXPECT_EQ(link.title().value_or("") + "!", "title!");
 }
 
 TEST(TextViews, LiveAsLongAsAnyNodeOfTheirTree) {
