@@ -118,7 +118,15 @@ private:
     void descend(bool finish = false, bool secondAttempt = false);
     /// A list of either kind: apart from a preceding sibling by a blank line unless it is nested.
     void visitList(const Markup& node);
+    /// Prints the end of a node whose children were walked.
     void finish(const Markup& node, const Pending& pending);
+    void finishEmphasis(const Markup& node);
+    void finishStrikethrough(const Markup& node);
+    void finishHeading(const Heading& node);
+    void finishBlockDirective(const BlockDirective& node);
+    /// Ends a link, an image or an attribute span, and has it printed again on a new line where
+    /// its first attempt ran to the line limit or broke a line.
+    void finishBracketed(const Markup& node, const Pending& pending);
     /// Has the node the cursor stands on entered again for its second attempt.
     void reprint();
     /// Prints the parent's text at `index`: with `wholeRun`, the run of adjacent texts it begins
