@@ -5,6 +5,7 @@
 
 #include "Markdown/Formatter/Internal/FormattedNodeKinds.h"
 #include "Markdown/Formatter/Internal/MarkdownEscaping.h"
+#include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
 
 #include <algorithm>
 #include <limits>
@@ -34,18 +35,22 @@ std::vector<std::string_view> linesOf(std::string_view text) {
 }
 
 /// The lines of a block's text split at every newline character (a line feed, a carriage return,
-/// both together, a vertical tab, a form feed, U+0085, U+2028 or U+2029), without the empty ones
-/// at the start and at the end.
-std::vector<std::string_view> trimmedLineSegments(std::string_view text) {
+/// both together, a vertical tab, a form feed, U+0085, U+2028 or U+2029), or with `parserLineEnds`
+/// only where the parser ends a line (a line feed, a carriage return or both together); without
+/// the empty ones at the start and at the end.
+std::vector<std::string_view> trimmedLineSegments(std::string_view text, bool parserLineEnds = false) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
         std::size_t length = 0;
-        if (byte == '\n' || byte == '\v' || byte == '\f') {
+        if (byte == '\n') {
             length = 1;
         } else if (byte == '\r') {
             length = i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+        } else if (parserLineEnds) {
+        } else if (byte == '\v' || byte == '\f') {
+            length = 1;
         } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
             length = 2;
         } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
@@ -67,6 +72,31 @@ std::vector<std::string_view> trimmedLineSegments(std::string_view text) {
     while (first < lines.size() && lines[first].empty()) ++first;
     lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
     return lines;
+}
+
+/// Whether an HTML block that a list item ends runs on past it: one of the kinds that end only at
+/// their closing mark, which none of its lines holds. A blank line after it would join the block.
+bool isOpenHTMLBlockInItem(const HTMLBlock& node, const std::vector<std::string_view>& lines) {
+    const std::optional<Markup> parent = node.parent();
+    if (!parent || parent->kind() != MarkupKind::listItem || lines.empty()) return false;
+    const int kind = formatting::htmlBlockKind(lines.front());
+    if (kind < 1 || kind > 5) return false;
+    for (std::string_view line : lines) {
+        if (formatting::endsHTMLBlock(kind, line)) return false;
+    }
+    return true;
+}
+
+/// Whether an inline's raw part (inline HTML, attributes, a title) holds a line break.
+bool spansLines(const Markup& node) {
+    const auto breaksLine = [](std::string_view text) { return text.find_first_of("\n\r") != std::string_view::npos; };
+    switch (node.kind()) {
+        case MarkupKind::inlineHTML: return breaksLine(node.as<InlineHTML>()->rawHTML());
+        case MarkupKind::inlineAttributes: return breaksLine(node.as<InlineAttributes>()->attributes());
+        case MarkupKind::link: return breaksLine(node.as<Link>()->title().value_or(""));
+        case MarkupKind::image: return breaksLine(node.as<Image>()->title().value_or(""));
+        default: return false;
+    }
 }
 
 int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1, 6); }
@@ -194,6 +224,7 @@ void MarkupFormatter::visitDocument(const Document&) { descend(); }
 
 void MarkupFormatter::visitParagraph(const Paragraph& node) {
     separateBlock(node);
+    paragraphLine_ = state().lineNumber + state().queuedNewlines;
     descend();
 }
 
@@ -210,7 +241,7 @@ bool MarkupFormatter::printsATX(const Heading& heading) const {
     while (!pending.empty()) {
         const Markup node = std::move(pending.back());
         pending.pop_back();
-        if (node.kind() == MarkupKind::softBreak || node.kind() == MarkupKind::lineBreak) {
+        if (node.kind() == MarkupKind::softBreak || node.kind() == MarkupKind::lineBreak || spansLines(node)) {
             return false;
         }
         for (const Markup& child : node.children()) {
@@ -227,6 +258,7 @@ void MarkupFormatter::enterHeading(const Heading& node) {
 
 void MarkupFormatter::visitHeading(const Heading& node) {
     separateBlock(node);
+    paragraphLine_ = state().lineNumber + state().queuedNewlines;
     enterHeading(node);
     if (headingPrintsATX_) {
         print(std::string(static_cast<std::size_t>(clampedHeadingLevel(node.level())), '#'), node);
@@ -280,9 +312,25 @@ void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
 
 void MarkupFormatter::visitHTMLBlock(const HTMLBlock& node) {
     separateBlock(node);
-    for (std::string_view line : trimmedLineSegments(node.rawHTML())) {
+    // An HTML block's lines end where the parser ends them: any other separator is part of a line.
+    const std::vector<std::string_view> lines = trimmedLineSegments(node.rawHTML(), true);
+    for (std::string_view line : lines) {
         print(line, node);
         queueNewline();
+    }
+    if (isOpenHTMLBlockInItem(node, lines)) {
+        // Its blank lines at the end are its own: they are printed, and no blank line follows.
+        const std::string_view html = node.rawHTML();
+        const std::size_t end = html.find_last_not_of("\r\n");
+        std::size_t blankLines = 0;
+        for (std::size_t i = end == std::string_view::npos ? 0 : end + 1; i < html.size(); ++i) {
+            blankLines += html[i] == '\n' || (html[i] == '\r' && (i + 1 == html.size() || html[i + 1] != '\n'));
+        }
+        for (; blankLines > 1; --blankLines) {
+            print("", node);
+            queueNewline();
+        }
+        openHTMLBlockEnd_ = result().size();
     }
 }
 
@@ -314,6 +362,8 @@ void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
         node.indexInParent() > 0 && siblingKind(*parent, node.indexInParent() - 1) == MarkupKind::blockQuote;
     if (inQuote && node.indexInParent() > 0 && !afterQuote) {
         queueNewline();
+    } else if (result().size() == openHTMLBlockEnd_) {
+        ensurePendingNewlines(1);
     } else if (node.indexInParent() > 0) {
         // The blank line before a quote carries its parent's prefix, not the quote marker: quotes
         // next to each other would read back as one.

@@ -99,6 +99,8 @@ void MarkupFormatter::printDoxygenCommand(const Markup& node, std::string_view n
     if (parameter) {
         print(*parameter + " ", node);
     }
+    // The parser reads the command's text from here as the start of a line.
+    printer_.setLineStart(true, false);
     descend();
 }
 

@@ -5,9 +5,7 @@
 
 #include "Markdown/Formatter/Internal/FormattedNodeKinds.h"
 #include "Markdown/Formatter/Internal/MarkdownEscaping.h"
-#include "Markdown/Infrastructure/Unicode.h"
-
-#include <cctype>
+#include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
 
 namespace markdown {
 
@@ -29,6 +27,20 @@ void MarkupFormatter::visitText(const Text& node) {
 
 namespace {
 
+using formatting::DelimiterNeighbour;
+
+/// How the parser classes the first character of a text as printed: a line feed or a carriage
+/// return is written as a character reference, whose edges are punctuation.
+DelimiterNeighbour printedClassAtStart(std::string_view text) {
+    if (text.front() == '\n' || text.front() == '\r') return DelimiterNeighbour::punctuation;
+    return formatting::neighbourAtStart(text);
+}
+
+DelimiterNeighbour printedClassAtEnd(std::string_view text) {
+    if (text.back() == '\n' || text.back() == '\r') return DelimiterNeighbour::punctuation;
+    return formatting::neighbourAtEnd(text);
+}
+
 /// Whether the emphasis prints punctuation right after its opening delimiter, tildes aside: a
 /// nested emphasis, or text that begins with punctuation or with a tilde, which is escaped there.
 bool opensBeforePunctuation(const Markup& emphasis) {
@@ -42,8 +54,8 @@ bool opensBeforePunctuation(const Markup& emphasis) {
     if (first.kind() != MarkupKind::text) {
         return false;
     }
-    const std::string_view text = first.raw().markup->data().as<RawMarkupData::Text>()->string;
-    return !text.empty() && std::ispunct(static_cast<unsigned char>(text.front()));
+    const std::string_view text = formatting::rawText(*first.raw().markup);
+    return !text.empty() && printedClassAtStart(text) == formatting::DelimiterNeighbour::punctuation;
 }
 
 }  // namespace
@@ -76,10 +88,16 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
                                             : next == MarkupKind::paragraph || next == MarkupKind::heading);
     context.inLinkText = linkTextDepth_ > 0;
     context.inTableCell = inTableCell_;
+    context.startsParagraph = index == 0 && parent.kind() == MarkupKind::paragraph;
+    context.startsLinkText = index == 0 && (parent.kind() == MarkupKind::link || parent.kind() == MarkupKind::image ||
+                                            parent.kind() == MarkupKind::inlineAttributes);
     context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
     context.firstAsReference = index > 0 && isEmphasisKind(siblings.child(index - 1)->kind()) &&
                                closesAfterPunctuation(siblings.child(index - 1)->kind());
     context.lastAsReference = end < count && isEmphasisKind(next) && opensBeforePunctuation(*parent.child(end));
+    const bool inDelimiters = isEmphasisKind(parent.kind()) || parent.kind() == MarkupKind::strikethrough;
+    context.afterOpening = inDelimiters && index == 0;
+    context.beforeClosing = inDelimiters && end == count;
     escapedBuffer_.clear();
     escaping::appendEscapedInlineText(escapedBuffer_, run, context);
     softWrapPrint(escapedBuffer_, parent);
@@ -94,8 +112,8 @@ bool MarkupFormatter::closesAfterPunctuation(MarkupKind emphasis) const {
     }
     std::size_t at = printed.size() - delimiter - 1;
     while (at > 0 && printed[at] == '~') --at;
-    const char c = printed[at];
-    return std::ispunct(static_cast<unsigned char>(c)) != 0;
+    return formatting::neighbourAtEnd(std::string_view(printed).substr(0, at + 1)) ==
+           formatting::DelimiterNeighbour::punctuation;
 }
 
 std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
@@ -105,18 +123,8 @@ std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
 
 namespace {
 
-/// Whether a character counts as part of a word beside a delimiter run: a letter or digit, or an
-/// ASCII control character or the replacement character (which a NUL reads as), neither space
-/// nor punctuation to the parser.
-bool isWordCharacter(char32_t codePoint) {
-    if (codePoint < 0x20) {
-        return codePoint != '\t' && codePoint != '\n' && codePoint != '\v' && codePoint != '\f' && codePoint != '\r';
-    }
-    return codePoint == 0xFFFD || unicode::isAlphabetic(codePoint) || unicode::isNumeric(codePoint);
-}
-
-/// Whether the text beside an emphasis, in the given direction, is part of a word: underscores do
-/// not delimit inside words.
+/// Whether the text beside an emphasis, in the given direction, is part of a word as the parser
+/// classes characters (neither white space nor punctuation): underscores do not delimit there.
 bool touchesWord(const Markup& node, int64_t direction) {
     const std::optional<Markup> parent = node.parent();
     const int64_t index = node.indexInParent() + direction;
@@ -127,18 +135,11 @@ bool touchesWord(const Markup& node, int64_t direction) {
     if (sibling->kind() != MarkupKind::text) {
         return false;
     }
-    const std::string_view text = sibling->data().as<RawMarkupData::Text>()->string;
+    const std::string_view text = formatting::rawText(*sibling);
     if (text.empty()) {
         return false;
     }
-    if (direction < 0) {
-        std::size_t start = text.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-        const auto codePoint = unicode::firstCodePoint(std::string_view(text).substr(start));
-        return codePoint && isWordCharacter(*codePoint);
-    }
-    const auto codePoint = unicode::firstCodePoint(text);
-    return codePoint && isWordCharacter(*codePoint);
+    return (direction < 0 ? printedClassAtEnd(text) : printedClassAtStart(text)) == DelimiterNeighbour::other;
 }
 
 /// Whether the parent's child at `index` is a text that begins with a space or a tab.
@@ -178,8 +179,10 @@ bool meetsStarredEmphasis(const Markup& node) {
         const Markup child = *node.child(index);
         // Three emphases opening at once share one run of stars, which their closings split.
         const bool opensRunOfThree = index == 0 && child.childCount() > 0 && isEmphasisKind(child.child(0)->kind());
-        if (child.kind() == node.kind() && !opensRunOfThree &&
-            (touchesWord(child, -1) || ((index == 0 || index == count - 1) && touchesWord(child, 1)))) {
+        // At the node's edge an emphasis of either kind shares the node's delimiter run.
+        const bool atEdge = index == 0 || index == count - 1;
+        if (isEmphasisKind(child.kind()) && (child.kind() == node.kind() || atEdge) && !opensRunOfThree &&
+            (touchesWord(child, -1) || (atEdge && touchesWord(child, index == 0 ? 1 : -1)))) {
             return true;
         }
     }
@@ -202,10 +205,22 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
     // other marker: "**a**" and "***a***" would read back as other nestings. Inside emphasis of its
     // kind and away from spaces, a delimiter of the outer marker could close the outer one instead.
     if (!emphasisMarkers_.empty()) {
-        if (const std::optional<Markup> outer = node.parent()) {
-            const bool atEdge = node.indexInParent() == 0 || node.indexInParent() == outer->childCount() - 1;
+        // Tildes are invisible to the delimiters around them: an emphasis at the edge of a
+        // strikethrough stands at the edge of what encloses that.
+        Markup edge = node;
+        std::optional<Markup> enclosing = node.parent();
+        while (enclosing && enclosing->kind() == MarkupKind::strikethrough &&
+               (edge.indexInParent() == 0 || edge.indexInParent() == enclosing->childCount() - 1)) {
+            edge = *enclosing;
+            enclosing = enclosing->parent();
+        }
+        const bool throughStrikethrough =
+            edge.kind() == MarkupKind::strikethrough && enclosing && isEmphasisKind(enclosing->kind());
+        if (!throughStrikethrough) edge = node;
+        if (const std::optional<Markup> outer = throughStrikethrough ? enclosing : node.parent()) {
+            const bool atEdge = edge.indexInParent() == 0 || edge.indexInParent() == outer->childCount() - 1;
             const bool amidWords =
-                outer->kind() == node.kind() && outer->childCount() > 1 &&
+                !throughStrikethrough && outer->kind() == node.kind() && outer->childCount() > 1 &&
                 (!endsWithSpace(result().size()) || !startsWithSpace(*outer, node.indexInParent() + 1));
             const bool isEmphasis = node.kind() == MarkupKind::emphasis;
             if ((isEmphasis && outer->kind() == MarkupKind::emphasis && atEdge) ||
@@ -280,6 +295,7 @@ void MarkupFormatter::visitInlineCode(const InlineCode& node) {
     softWrapPrint(span, node);
     if (needsReprint(node, saved)) {
         restoreState(saved);
+        printer_.dropTrailingWhitespace();
         queueNewline();
         softWrapPrint(span, node);
     }
@@ -314,14 +330,14 @@ void MarkupFormatter::visitInlineAttributes(const InlineAttributes& node) { begi
 void MarkupFormatter::finishBracketed(const Markup& node, const Pending& pending) {
     print("](", node);
     if (node.kind() == MarkupKind::inlineAttributes) {
-        print(node.as<InlineAttributes>()->attributes(), node);
+        printRawLines(node.as<InlineAttributes>()->attributes(), node);
     } else {
         const bool isLink = node.kind() == MarkupKind::link;
         const auto& destination = isLink ? node.as<Link>()->destination() : node.as<Image>()->source();
         const auto& title = isLink ? node.as<Link>()->title() : node.as<Image>()->title();
         print(escaping::linkDestination(destination.value_or("")), node);
         if (title) {
-            print(" " + escaping::linkTitle(*title), node);
+            printRawLines(" " + escaping::linkTitle(*title), node);
         }
     }
     print(")", node);
@@ -333,6 +349,7 @@ void MarkupFormatter::finishBracketed(const Markup& node, const Pending& pending
         --reprintDepth_;
     } else if (needsReprint(node, pending.saved)) {
         restoreState(pending.saved);
+        printer_.dropTrailingWhitespace();
         queueNewline();
         reprint();
     }
@@ -343,7 +360,36 @@ void MarkupFormatter::visitSymbolLink(const SymbolLink& node) {
     print(escaping::codeSpan(node.destination().value_or(""), inTableCell_, 2), node);
 }
 
-void MarkupFormatter::visitInlineHTML(const InlineHTML& node) { print(node.rawHTML(), node); }
+void MarkupFormatter::visitInlineHTML(const InlineHTML& node) {
+    const std::string_view html = node.rawHTML();
+    // On a line that continues a paragraph, a tag that starts an HTML block would interrupt it:
+    // indented four columns, the line only continues the paragraph, which drops the indentation.
+    if (node.indexInParent() > 0 && (state().atLineStart || state().queuedNewlines > 0) &&
+        formatting::startsHTMLBlock(html.substr(0, html.find('\n')), false)) {
+        print("    ", node);
+    }
+    printRawLines(html, node);
+}
+
+void MarkupFormatter::printRawLines(std::string_view text, const Markup& node) {
+    // Each later line carries the line prefix, and is indented four columns where it could begin
+    // a block: a paragraph's continuation line drops the indentation again.
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (start > 0) {
+            queueNewline();
+            if (!line.empty() && escaping::mayOpenBlockInRawLine(line)) {
+                print("    ", node);
+            }
+        }
+        print(line, node);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+}
 
 void MarkupFormatter::visitLineBreak(const LineBreak& node) {
     if ((heading_ && headingPrintsATX_) || inTableCell_) {
@@ -354,8 +400,11 @@ void MarkupFormatter::visitLineBreak(const LineBreak& node) {
     // Two spaces with nothing before them on the line would end the paragraph, after an opening
     // delimiter they would keep it from opening, and after a space or a tab they would read back
     // as part of the break: there a backslash marks the break.
-    const bool backslash = node.indexInParent() == 0 || state().queuedNewlines > 0 || state().atLineStart ||
-                           endsWithSpace(state().resultBytes);
+    // On a paragraph's first line, a lone tag before two spaces would start an HTML block.
+    const bool backslash =
+        node.indexInParent() == 0 || state().queuedNewlines > 0 || state().atLineStart ||
+        endsWithSpace(state().resultBytes) ||
+        (state().lineNumber == paragraphLine_ && formatting::startsHTMLBlock(lineContent(state().resultBytes), true));
     print(backslash ? "\\" : "  ", node);
     queueNewline();
 }

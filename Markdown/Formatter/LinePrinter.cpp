@@ -160,6 +160,15 @@ void LinePrinter::restoreState(const State& saved) {
     state_ = saved;
 }
 
+void LinePrinter::dropTrailingWhitespace() {
+    while (!result_.empty() && (result_.back() == ' ' || result_.back() == '\t')) {
+        result_.pop_back();
+        --state_.currentLength;
+        --state_.lastLineLength;
+    }
+    state_.resultBytes = result_.size();
+}
+
 bool LinePrinter::endsWithSpace(std::size_t bytes) const {
     return bytes > 0 && (result_[bytes - 1] == ' ' || result_[bytes - 1] == '\t');
 }

@@ -7,6 +7,7 @@
 
 #include "Markdown/Formatter/Internal/DirectiveArgumentLines.h"
 #include "Markdown/Formatter/Internal/FormattedNodeKinds.h"
+#include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
 #include "Markdown/Infrastructure/FatalError.h"
 
 #include <utility>
@@ -89,6 +90,8 @@ void MarkupFormatter::visit(const Markup& node) {
         strikethroughDepth_ = 0;
         directiveDepth_ = 0;
         movable_.reset();
+        openHTMLBlockEnd_ = std::string::npos;
+        paragraphLine_ = -1;
         prefixBlock_.reset();
         prefixBlockPrefix_.reset();
         alternateMarkers_.clear();
@@ -177,8 +180,23 @@ void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element
 bool MarkupFormatter::mayMove(const Markup& node, const State& saved) const {
     // Inside an inline that is being printed again on a new line, nothing moves a second time; and
     // an inline moves to a new line only after a space, since the newline reads back as one.
-    return node.indexInParent() > 0 && reprintDepth_ == 0 && saved.queuedNewlines == 0 && !saved.atLineStart &&
-           endsWithSpace(saved.resultBytes);
+    if (node.indexInParent() == 0 || reprintDepth_ > 0 || saved.queuedNewlines > 0 || saved.atLineStart ||
+        !endsWithSpace(saved.resultBytes)) {
+        return false;
+    }
+    // The white space before it goes: the line must not then end in a backslash (a hard break),
+    // nor be a paragraph's first line holding a lone tag (an HTML block).
+    std::string_view line = lineContent(saved.resultBytes);
+    line = line.substr(0, line.find_last_not_of(" \t") + 1);
+    return !line.ends_with('\\') && !(saved.lineNumber == paragraphLine_ && formatting::startsHTMLBlock(line, true));
+}
+
+std::string_view MarkupFormatter::lineContent(std::size_t bytes) const {
+    const std::string_view printed = std::string_view(result()).substr(0, bytes);
+    const std::size_t newline = printed.rfind('\n');
+    const std::size_t start = newline == std::string_view::npos ? 0 : newline + 1;
+    const std::size_t prefix = prefixBlock_ ? linePrefix(*prefixBlock_).size() : 0;
+    return printed.substr(std::min(printed.size(), start + prefix));
 }
 
 bool MarkupFormatter::mustMove(const State& saved) const {
@@ -202,6 +220,7 @@ void MarkupFormatter::moveToNewLine() {
     movable_.reset();
     cursor_->returnTo(moving.depth);
     restoreState(moving.saved);
+    printer_.dropTrailingWhitespace();
     linkTextDepth_ = moving.linkTextDepth;
     emphasisMarkers_.resize(moving.emphasisDepth);
     strikethroughDepth_ = moving.strikethroughDepth;

@@ -6,6 +6,7 @@
 #include "Markdown/Formatter/MarkupFormatterOptions.h"
 #include "Markdown/Visitor/MarkupWalker.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -104,7 +105,11 @@ private:
     /// The line prefix walked from the element up to the root.
     std::string blockLinePrefix(const Markup& element) const;
     // The printer's operations, with this formatter giving the line prefixes.
-    void ensurePendingNewlines(int64_t atLeast) { printer_.ensurePendingNewlines(atLeast); }
+    /// Right after an HTML block that runs on past its list item, one newline ends the item: a
+    /// blank line would join the block.
+    void ensurePendingNewlines(int64_t atLeast) {
+        printer_.ensurePendingNewlines(result().size() == openHTMLBlockEnd_ ? std::min<int64_t>(atLeast, 1) : atLeast);
+    }
     void queueNewline() { printer_.queueNewline(); }
     void addressPendingNewlines(const Markup& element) { printer_.addressPendingNewlines(element, *this); }
     void print(std::string_view text, const Markup& element) { printer_.print(text, element, *this); }
@@ -127,6 +132,8 @@ private:
     /// Ends a link, an image or an attribute span, and has it printed again on a new line where
     /// its first attempt ran to the line limit or broke a line.
     void finishBracketed(const Markup& node, const Pending& pending);
+    /// Prints raw text (inline HTML, attributes, a title) line by line under the line prefix.
+    void printRawLines(std::string_view text, const Markup& node);
     /// Has the node the cursor stands on entered again for its second attempt.
     void reprint();
     /// Prints the parent's text at `index`: with `wholeRun`, the run of adjacent texts it begins
@@ -140,6 +147,8 @@ private:
     bool mayMove(const Markup& node, const State& saved) const;
     /// Whether what was printed since `saved` ran to the line limit or broke a line.
     bool mustMove(const State& saved) const;
+    /// The first `bytes` of the output's last line, past the line prefix of the block printed.
+    std::string_view lineContent(std::size_t bytes) const;
     bool needsReprint(const Markup& node, const State& saved) const;
     void moveToNewLine();
 
@@ -214,6 +223,10 @@ private:
     /// whose line prefix every inline below it shares, and that prefix once computed.
     void enterBlock(const Markup& block);
     std::optional<Markup> prefixBlock_;
+    /// The line on which the paragraph or heading printed last begins.
+    int64_t paragraphLine_ = -1;
+    /// Where the output ended after an HTML block that runs on past its list item.
+    std::size_t openHTMLBlockEnd_ = std::string::npos;
     mutable std::optional<std::string> prefixBlockPrefix_;
     // Reused by the text visits.
     std::string runBuffer_;

@@ -6,6 +6,7 @@
 #include "Markdown/Visitor/MarkupRewriter.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace markdown {
 
@@ -94,9 +95,10 @@ std::vector<CellLayout> rowLayout(const Markup& row, const MarkupFormatter::Opti
     return cells;
 }
 
-std::string joinedRow(const std::vector<CellLayout>& cells, const std::vector<int64_t>& widths) {
+std::string joinedRow(const std::vector<CellLayout>& cells, const std::vector<int64_t>& widths,
+                      std::size_t printedColumns = std::numeric_limits<std::size_t>::max()) {
     std::string line = "|";
-    const std::size_t columns = widths.size();
+    const std::size_t columns = std::min(widths.size(), printedColumns);
     std::size_t overflow = 0;
     for (std::size_t column = 0; column < columns; ++column) {
         if (column > 0) line += "|";
@@ -112,12 +114,36 @@ std::string joinedRow(const std::vector<CellLayout>& cells, const std::vector<in
         line += cell.text;
         line.append(static_cast<std::size_t>(std::max<int64_t>(0, width - MarkupFormatter::characterCount(cell.text))),
                     ' ');
-        if (column + cell.colspan > columns) {
+        if (column + cell.colspan > widths.size()) {
             // A cell that spans past the last column: each bar more adds an empty cell to it.
-            overflow = static_cast<std::size_t>(column + cell.colspan - columns);
+            overflow = static_cast<std::size_t>(column + cell.colspan - widths.size());
         }
     }
     return line + "|" + std::string(overflow, '|');
+}
+
+/// How many of a body row's cells it prints: the empty cells that end it are left to the parser,
+/// which fills a short row with cells of its own, where a ditto cell below would otherwise join
+/// one of them. A row the parser filled reads back so, and a printed empty cell would not.
+std::size_t printedCellCount(const Markup& row, const std::optional<Markup>& nextRow) {
+    const RawMarkup& cells = *row.raw().markup;
+    const std::size_t count = static_cast<std::size_t>(cells.childCount());
+    std::size_t end = count;
+    while (end > 1) {
+        const RawMarkup& cell = *cells.child(static_cast<int64_t>(end - 1));
+        const auto* spans = cell.data().as<RawMarkupData::TableCell>();
+        if (cell.childCount() > 0 || spans->colspan != 1 || spans->rowspan != 1) break;
+        --end;
+    }
+    constexpr std::size_t all = std::numeric_limits<std::size_t>::max();
+    if (!nextRow || end == count) return all;
+    const RawMarkup& below = *nextRow->raw().markup;
+    for (std::size_t column = end; column < count && column < static_cast<std::size_t>(below.childCount()); ++column) {
+        if (below.child(static_cast<int64_t>(column))->data().as<RawMarkupData::TableCell>()->rowspan == 0) {
+            return end;
+        }
+    }
+    return all;
 }
 
 }  // namespace
@@ -199,7 +225,9 @@ void MarkupFormatter::visitTable(const Table& node) {
     print(delimiters + "|", head);
     queueNewline();
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        print(joinedRow(bodyCells[row], widths), rows[row]);
+        const std::optional<Markup> nextRow =
+            row + 1 < rows.size() ? std::optional<Markup>(rows[row + 1]) : std::nullopt;
+        print(joinedRow(bodyCells[row], widths, printedCellCount(rows[row], nextRow)), rows[row]);
         queueNewline();
     }
 }
