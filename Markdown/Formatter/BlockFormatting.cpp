@@ -224,7 +224,7 @@ void MarkupFormatter::visitDocument(const Document&) { descend(); }
 
 void MarkupFormatter::visitParagraph(const Paragraph& node) {
     separateBlock(node);
-    paragraphLine_ = state().lineNumber + state().queuedNewlines;
+    loneTag_.reset();
     descend();
 }
 
@@ -258,7 +258,7 @@ void MarkupFormatter::enterHeading(const Heading& node) {
 
 void MarkupFormatter::visitHeading(const Heading& node) {
     separateBlock(node);
-    paragraphLine_ = state().lineNumber + state().queuedNewlines;
+    loneTag_.reset();
     enterHeading(node);
     if (headingPrintsATX_) {
         print(std::string(static_cast<std::size_t>(clampedHeadingLevel(node.level())), '#'), node);

@@ -369,6 +369,25 @@ void MarkupFormatter::visitInlineHTML(const InlineHTML& node) {
         print("    ", node);
     }
     printRawLines(html, node);
+    // A tag that begins a paragraph or a heading starts an HTML block if nothing else but white
+    // space follows it on its line.
+    const std::optional<Markup> parent = node.parent();
+    if (node.indexInParent() == 0 && parent &&
+        (parent->kind() == MarkupKind::paragraph || parent->kind() == MarkupKind::heading) &&
+        html.find_first_of("\r\n") == std::string_view::npos && result().size() >= html.size()) {
+        loneTag_ = LoneTag{result().size() - html.size(), result().size()};
+    }
+}
+
+bool MarkupFormatter::endsLoneTagLine(std::size_t bytes) const {
+    if (!loneTag_ || bytes < loneTag_->end) {
+        return false;
+    }
+    const std::string_view printed(result());
+    for (std::size_t at = loneTag_->end; at < bytes; ++at) {
+        if (printed[at] != ' ' && printed[at] != '\t') return false;
+    }
+    return formatting::startsHTMLBlock(printed.substr(loneTag_->start, bytes - loneTag_->start), true);
 }
 
 void MarkupFormatter::printRawLines(std::string_view text, const Markup& node) {
@@ -401,10 +420,8 @@ void MarkupFormatter::visitLineBreak(const LineBreak& node) {
     // delimiter they would keep it from opening, and after a space or a tab they would read back
     // as part of the break: there a backslash marks the break.
     // On a paragraph's first line, a lone tag before two spaces would start an HTML block.
-    const bool backslash =
-        node.indexInParent() == 0 || state().queuedNewlines > 0 || state().atLineStart ||
-        endsWithSpace(state().resultBytes) ||
-        (state().lineNumber == paragraphLine_ && formatting::startsHTMLBlock(lineContent(state().resultBytes), true));
+    const bool backslash = node.indexInParent() == 0 || state().queuedNewlines > 0 || state().atLineStart ||
+                           endsWithSpace(state().resultBytes) || endsLoneTagLine(state().resultBytes);
     print(backslash ? "\\" : "  ", node);
     queueNewline();
 }

@@ -91,7 +91,7 @@ void MarkupFormatter::visit(const Markup& node) {
         directiveDepth_ = 0;
         movable_.reset();
         openHTMLBlockEnd_ = std::string::npos;
-        paragraphLine_ = -1;
+        loneTag_.reset();
         prefixBlock_.reset();
         prefixBlockPrefix_.reset();
         alternateMarkers_.clear();
@@ -186,17 +186,9 @@ bool MarkupFormatter::mayMove(const Markup& node, const State& saved) const {
     }
     // The white space before it goes: the line must not then end in a backslash (a hard break),
     // nor be a paragraph's first line holding a lone tag (an HTML block).
-    std::string_view line = lineContent(saved.resultBytes);
-    line = line.substr(0, line.find_last_not_of(" \t") + 1);
-    return !line.ends_with('\\') && !(saved.lineNumber == paragraphLine_ && formatting::startsHTMLBlock(line, true));
-}
-
-std::string_view MarkupFormatter::lineContent(std::size_t bytes) const {
-    const std::string_view printed = std::string_view(result()).substr(0, bytes);
-    const std::size_t newline = printed.rfind('\n');
-    const std::size_t start = newline == std::string_view::npos ? 0 : newline + 1;
-    const std::size_t prefix = prefixBlock_ ? linePrefix(*prefixBlock_).size() : 0;
-    return printed.substr(std::min(printed.size(), start + prefix));
+    const std::string_view printed = std::string_view(result()).substr(0, saved.resultBytes);
+    const std::size_t last = printed.find_last_not_of(" \t");
+    return (last == std::string_view::npos || printed[last] != '\\') && !endsLoneTagLine(saved.resultBytes);
 }
 
 bool MarkupFormatter::mustMove(const State& saved) const {

@@ -147,8 +147,9 @@ private:
     bool mayMove(const Markup& node, const State& saved) const;
     /// Whether what was printed since `saved` ran to the line limit or broke a line.
     bool mustMove(const State& saved) const;
-    /// The first `bytes` of the output's last line, past the line prefix of the block printed.
-    std::string_view lineContent(std::size_t bytes) const;
+    /// Whether the output's first `bytes` end a paragraph's first line that holds a lone tag and
+    /// white space: an HTML block's start.
+    bool endsLoneTagLine(std::size_t bytes) const;
     bool needsReprint(const Markup& node, const State& saved) const;
     void moveToNewLine();
 
@@ -223,8 +224,12 @@ private:
     /// whose line prefix every inline below it shares, and that prefix once computed.
     void enterBlock(const Markup& block);
     std::optional<Markup> prefixBlock_;
-    /// The line on which the paragraph or heading printed last begins.
-    int64_t paragraphLine_ = -1;
+    /// Where the inline tag that begins the paragraph or heading printed last stands in the output.
+    struct LoneTag {
+        std::size_t start;
+        std::size_t end;
+    };
+    std::optional<LoneTag> loneTag_;
     /// Where the output ended after an HTML block that runs on past its list item.
     std::size_t openHTMLBlockEnd_ = std::string::npos;
     mutable std::optional<std::string> prefixBlockPrefix_;
