@@ -20,6 +20,9 @@ using formatting::isInline;
 MarkupFormatter::MarkupFormatter(Options options) : formattingOptions(std::move(options)) {}
 
 std::string MarkupFormatter::linePrefix(const Markup& element) const {
+    if (cellInPlace_) {
+        return formattingOptions.customLinePrefix;
+    }
     // An inline adds nothing to the prefix of the block it stands in: the prefix of the block
     // entered last serves every inline below it, computed once.
     if (prefixBlock_ && isInline(element.kind())) {

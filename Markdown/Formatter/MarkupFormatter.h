@@ -77,6 +77,10 @@ public:
     /// The Markdown of one cell's content, formatted on its own (without the line prefix and the
     /// line limit, which a table row cannot carry).
     static std::string formatIndependently(const Table::Cell& cell, const Options& options);
+    /// The same, by a formatter made with `cellOptions`, which serves every cell of a table.
+    std::string formatCellContent(const Table::Cell& cell);
+    /// The options a cell is formatted with: no line prefix, no line limit.
+    static Options cellOptions(const Options& options);
     /// The Markdown of a table part formatted outside its table: the cell's content, a row of
     /// cells between bars, or the body's rows.
     static std::string formatTablePart(const Markup& part, const Options& options);
@@ -224,6 +228,8 @@ private:
     /// whose line prefix every inline below it shares, and that prefix once computed.
     void enterBlock(const Markup& block);
     std::optional<Markup> prefixBlock_;
+    /// Cells formatted in place take no line prefix from where their table stands.
+    bool cellInPlace_ = false;
     /// Where the inline tag that begins the paragraph or heading printed last stands in the output.
     struct LoneTag {
         std::size_t start;

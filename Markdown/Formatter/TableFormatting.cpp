@@ -62,8 +62,8 @@ struct CellLayout {
 /// A cell's text as the row holds it. A cell holding only a caret would read back as a cell
 /// continued from above (which a head cell may be); a backslash before the bar that ends the cell
 /// would escape the bar; white space at either edge is trimmed off a cell.
-std::string cellText(const Table::Cell& cell, const MarkupFormatter::Options& options) {
-    std::string text = MarkupFormatter::formatIndependently(cell, options);
+std::string cellText(const Table::Cell& cell, MarkupFormatter& cellFormatter) {
+    std::string text = cellFormatter.formatCellContent(cell);
     if (text == "^") {
         return cell.rowspan() == 0 ? text : "\\^";
     }
@@ -82,14 +82,14 @@ std::string cellText(const Table::Cell& cell, const MarkupFormatter::Options& op
     return text;
 }
 
-std::vector<CellLayout> rowLayout(const Markup& row, const MarkupFormatter::Options& options, bool isHead) {
+std::vector<CellLayout> rowLayout(const Markup& row, MarkupFormatter& cellFormatter, bool isHead) {
     std::vector<CellLayout> cells;
     for (const Markup& child : row.children()) {
         const Table::Cell cell = *child.as<Table::Cell>();
         if (!isHead && cell.rowspan() == 0) {
             cells.push_back({"^", cell.colspan()});
         } else {
-            cells.push_back({cellText(cell, options), cell.colspan()});
+            cells.push_back({cellText(cell, cellFormatter), cell.colspan()});
         }
     }
     return cells;
@@ -148,16 +148,36 @@ std::size_t printedCellCount(const Markup& row, const std::optional<Markup>& nex
 
 }  // namespace
 
+MarkupFormatter::Options MarkupFormatter::cellOptions(const Options& options) {
+    Options cellOptions = options;
+    cellOptions.customLinePrefix.clear();
+    cellOptions.preferredLineLimit.reset();
+    return cellOptions;
+}
+
+std::string MarkupFormatter::formatCellContent(const Table::Cell& cell) {
+    // A cell without soft breaks is formatted in place, by one formatter for all the cells of a
+    // table: its lines take no prefix, and a row holds one line.
+    if (holdsSoftBreak(*cell.raw().markup)) {
+        return formatIndependently(cell, formattingOptions);
+    }
+    printer_ = LinePrinter();
+    printer_.setLineStart(false, false);
+    closedEmphasisEnd_ = std::string::npos;
+    cellInPlace_ = true;
+    for (const Markup& child : cell.children()) {
+        visit(child);
+    }
+    return result();
+}
+
 std::string MarkupFormatter::formatIndependently(const Table::Cell& cell, const Options& options) {
     std::optional<Markup> rewritten = cell.detachedFromParent();
     if (holdsSoftBreak(*rewritten->raw().markup)) {
         rewritten = BreakDeleter().visit(*rewritten);
         precondition(rewritten.has_value(), "A table cell rewrite gave no cell");
     }
-    Options cellOptions = options;
-    cellOptions.customLinePrefix.clear();
-    cellOptions.preferredLineLimit.reset();
-    MarkupFormatter formatter(std::move(cellOptions));
+    MarkupFormatter formatter(cellOptions(options));
     formatter.printer_.setLineStart(false, false);
     for (const Markup& child : rewritten->children()) {
         formatter.visit(child);
@@ -170,7 +190,8 @@ std::string MarkupFormatter::formatTablePart(const Markup& part, const Options& 
         case MarkupKind::tableCell: return formatIndependently(*part.as<Table::Cell>(), options);
         case MarkupKind::tableHead:
         case MarkupKind::tableRow: {
-            std::vector<CellLayout> cells = rowLayout(part, options, part.kind() == MarkupKind::tableHead);
+            MarkupFormatter cellFormatter(cellOptions(options));
+            std::vector<CellLayout> cells = rowLayout(part, cellFormatter, part.kind() == MarkupKind::tableHead);
             std::vector<int64_t> widths;
             for (const CellLayout& cell : cells) widths.push_back(MarkupFormatter::characterCount(cell.text));
             return joinedRow(cells, widths);
@@ -192,11 +213,12 @@ void MarkupFormatter::visitTable(const Table& node) {
     const Table::Body body = node.body();
     const std::size_t columns = static_cast<std::size_t>(std::max<int64_t>(head.childCount(), body.maxColumnCount()));
 
-    const std::vector<CellLayout> headCells = rowLayout(head, formattingOptions, true);
+    MarkupFormatter cellFormatter(cellOptions(formattingOptions));
+    const std::vector<CellLayout> headCells = rowLayout(head, cellFormatter, true);
     std::vector<std::vector<CellLayout>> bodyCells;
     std::vector<Markup> rows;
     for (const Markup& row : body.children()) {
-        bodyCells.push_back(rowLayout(row, formattingOptions, false));
+        bodyCells.push_back(rowLayout(row, cellFormatter, false));
         rows.push_back(row);
     }
 
