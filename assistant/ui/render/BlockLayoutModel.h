@@ -64,6 +64,9 @@ public:
     double top(std::size_t index);
     /// The height of all blocks, in whole points.
     double contentHeight();
+    /// The height of all blocks at `width` without laying any out: those laid out for it count with
+    /// their exact height, the others with their estimate.
+    double estimatedHeight(double width);
     /// The block whose part of the height (with the spacing below it) holds `y`, the first one above
     /// 0 and the last one below the end; none without blocks.
     std::optional<std::size_t> blockAt(double y);

@@ -127,6 +127,28 @@ TEST(MarkdownBlockView, WhatIsOnScreenStaysPutWhileBlocksAboveGetTheirHeights) {
     }
 }
 
+TEST(MarkdownBlockView, SizesAskedForOtherWidthsLayNothingOut) {
+    // Before it is laid out, its size hint builds no block.
+    MarkdownBlockView alone(assistant::MarkdownRender::of(longAnswer(200)));
+    EXPECT_GT(alone.sizeHint().height(), 520 * 10);
+    EXPECT_EQ(alone.textBlockCount(), 0);
+
+    // Shown in a scroll area, asked for its height at a width it does not have (the scroll area's
+    // width without its scroll bar, the size hint's): what is laid out for its own width stays.
+    Panel panel(assistant::MarkdownRender::of(longAnswer(200)));
+    const int text = panel.visibleText();
+    ASSERT_GE(text, 0);
+    const QRectF placed = panel.view->textBlockRect(text);
+    const int built = panel.view->textBlockCount();
+    for (const int width : {panel.view->width() + 14, 400, 200}) {
+        EXPECT_GT(panel.view->heightForWidth(width), 520 * 10) << width;
+        EXPECT_EQ(panel.view->textBlockRect(text), placed) << width;
+        EXPECT_EQ(panel.view->textBlockCount(), built) << width;
+    }
+    panel.view->sizeHint();
+    EXPECT_EQ(panel.view->textBlockRect(text), placed);
+}
+
 TEST(MarkdownBlockView, ANewRenderKeepsWhatWasBuiltForTheBlocksItShares) {
     const std::string start = "# Title\n\nFirst paragraph.\n\n```sh\nls\n```\n\nThe last paragraph grows";
     const std::shared_ptr<const assistant::MarkdownRender> first = assistant::MarkdownRender::of(start);
