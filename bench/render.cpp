@@ -438,6 +438,16 @@ BENCHMARK(BM_LargeAnswer)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+/// Shows an answer with every kind of block once, so that the process's fonts and glyph caches are
+/// set up, as they are in an assistant that has shown its panels before: each benchmark then counts
+/// what every answer costs, not what the process's first one does.
+void warmUp() {
+    AnswerArea answer;
+    auto* view = new ui::MarkdownBlockView(assistant::MarkdownRender::of(answerOfSize(4 * 1024)));
+    answer.stack->addWidget(view);
+    testsupport::MainThreadSlices().settle();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -449,6 +459,7 @@ int main(int argc, char** argv) {
     benchmark::ConsoleReporter reporter;
     reporter.SetOutputStream(&std::cerr);
     reporter.SetErrorStream(&std::cerr);
+    warmUp();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
