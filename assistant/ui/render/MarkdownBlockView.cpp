@@ -120,6 +120,8 @@ struct MarkdownBlockView::Block {
 
     Node root;
     std::vector<std::unique_ptr<TextBlockLayout>> texts;
+    /// The index of its first text among the view's texts (the others follow it).
+    int firstText = 0;
     std::vector<MarkdownCodeBlockView*> codeBlocks;
 
     /// Where its parts stand, relative to its top, for the width it was laid out for last.
@@ -252,6 +254,7 @@ void MarkdownBlockView::updateInPlace(Block& block, std::shared_ptr<const assist
 void MarkdownBlockView::rebuildTextIndex() {
     texts_.clear();
     for (const std::unique_ptr<Block>& block : blocks_) {
+        block->firstText = static_cast<int>(texts_.size());
         for (std::size_t i = 0; i < block->texts.size(); ++i) {
             texts_.emplace_back(block.get(), static_cast<int>(i));
         }
@@ -293,6 +296,7 @@ void MarkdownBlockView::build(Block& block) {
         return;
     }
     block.root = buildNode(block, *block.element, defaultTextColor());
+    block.firstText = static_cast<int>(texts_.size());
     for (std::size_t i = 0; i < block.texts.size(); ++i) {
         texts_.emplace_back(&block, static_cast<int>(i));
     }
@@ -620,16 +624,48 @@ void MarkdownBlockView::textBlocksLaidOutFurther(const std::vector<int>& indexes
 }
 
 void MarkdownBlockView::placeCodeBlocks() {
+    // Only the cards near the visible part are shown: each card shown costs every paint, show and
+    // hide of the view something, and a long answer has many.
+    const std::optional<QRectF> part = visiblePart();
+    const qreal margin = part ? std::max(part->height(), kMinimumMargin) : 0;
     for (const std::unique_ptr<Block>& block : blocks_) {
-        const bool placed = placedAtCurrentWidth(*block);
+        if (block->codeBlocks.empty()) {
+            continue;
+        }
+        bool shown = placedAtCurrentWidth(*block);
+        const qreal top = shown ? layout_->top(block->index) : 0;
+        if (shown && part) {
+            shown = top < part->bottom() + margin && layout_->top(block->index + 1) > part->top() - margin;
+        }
         for (std::size_t i = 0; i < block->codeBlocks.size(); ++i) {
             MarkdownCodeBlockView* card = block->codeBlocks[i];
-            if (placed) {
-                const int top = static_cast<int>(std::round(layout_->top(block->index)));
-                card->setGeometry(block->codeRects[i].translated(0, top));
+            if (shown) {
+                const QRect placed = block->codeRects[i].translated(0, static_cast<int>(std::round(top)));
+                if (card->geometry() != placed) {
+                    card->setGeometry(placed);
+                }
                 card->show();
-            } else {
+            } else if (!card->isHidden()) {
                 card->hide();
+            }
+        }
+    }
+}
+
+void MarkdownBlockView::visitTextBlocksNear(const QRectF& area, const std::function<bool(int)>& visit) const {
+    // Only blocks placed at the view's width have texts where they stand.
+    if (layout_->width() != std::max<qreal>(width(), 1)) {
+        return;
+    }
+    const std::optional<std::size_t> first = layout_->blockAt(area.top());
+    for (std::size_t i = first.value_or(blocks_.size()); i < blocks_.size() && layout_->top(i) <= area.bottom(); ++i) {
+        const Block& block = *blocks_[i];
+        if (!layout_->isPlaced(i)) {
+            continue;
+        }
+        for (std::size_t text = 0; text < block.texts.size(); ++text) {
+            if (!visit(block.firstText + static_cast<int>(text))) {
+                return;
             }
         }
     }

@@ -60,6 +60,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void textBlocksLaidOutFurther(const std::vector<int>& indexes) override;
+    void visitTextBlocksNear(const QRectF& area, const std::function<bool(int)>& visit) const override;
 
 private:
     /// A quote bar or a divider line, where it is drawn in its block.

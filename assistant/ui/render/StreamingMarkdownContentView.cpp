@@ -55,9 +55,17 @@ void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSna
     showMarkdown(false);
     if (!snapshot.source.isEmpty()) {
         showsFallback_ = false;
-        plainTextView_->setText(snapshot.source);
+        // Given again with each fragment while the snapshot stays: the text shown, its layout and
+        // its selection stay too.
+        const bool shown =
+            plainSource_.constData() == snapshot.source.constData() && plainSource_.size() == snapshot.source.size();
+        if (!shown && plainTextView_->text() != snapshot.source) {
+            plainTextView_->setText(snapshot.source);
+        }
+        plainSource_ = snapshot.source;
         return;
     }
+    plainSource_.clear();
     // The live text grows while it streams: never share its buffer, or its next fragment would copy
     // the whole of it.
     const qsizetype shown = plainTextView_->text().size();

@@ -63,6 +63,11 @@ QRectF SelectableTextView::textBlockRect(int) const { return QRectF(0, 0, width(
 int SelectableTextView::heightForWidth(int width) const { return static_cast<int>(block_.height(width)); }
 
 QSize SelectableTextView::sizeHint() const {
+    // A hidden child takes no room in its parent's layout, which still asks: a long text would be
+    // measured whole for nothing.
+    if (!isWindow() && isHidden() && !sizePolicy().retainSizeWhenHidden()) {
+        return QSize(0, 0);
+    }
     if (!block_.fillsWidth()) {
         const qreal natural = block_.naturalWidth();
         const int width = static_cast<int>(std::ceil(std::max(natural, block_.minimumWidth())));

@@ -23,7 +23,7 @@ constexpr int kLongParagraph = 2000;
 constexpr std::size_t kRememberedLines = 256;
 /// How long one piece of a layout goes on, once it has laid out the characters below: a text of
 /// fewer is always laid out in one go, however slow the machine.
-constexpr std::chrono::milliseconds kLayoutPiece{8};
+constexpr std::chrono::milliseconds kLayoutPiece{4};
 constexpr qsizetype kCharactersPerPiece = 16 * 1024;
 /// Short paragraphs laid out between two looks at the clock.
 constexpr std::size_t kParagraphsPerClockCheck = 256;

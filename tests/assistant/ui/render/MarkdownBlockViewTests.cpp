@@ -109,6 +109,29 @@ TEST(MarkdownBlockView, BuildsOnlyTheBlocksNearTheVisiblePartAndTheEnd) {
     EXPECT_LT(panel.view->textBlockCount(), texts / 2);
 }
 
+TEST(MarkdownBlockView, ShowsOnlyTheCodeCardsNearTheVisiblePart) {
+    Panel panel(assistant::MarkdownRender::of(longAnswer(200)));
+    // Scrolled through the whole answer: every block was built once, with its code card.
+    for (int value = 0; value < panel.bar().maximum(); value += 400) {
+        panel.bar().setValue(value);
+        Panel::settle();
+    }
+    panel.bar().setValue(panel.bar().maximum() / 2);
+    Panel::settle();
+    const QList<MarkdownCodeBlockView*> cards = cardsOf(*panel.view);
+    ASSERT_GT(cards.size(), 150);
+    int shown = 0;
+    for (const MarkdownCodeBlockView* card : cards) {
+        const QRect onScreen(card->mapTo(panel.area.viewport(), QPoint(0, 0)), card->size());
+        if (onScreen.intersects(panel.area.viewport()->rect())) {
+            EXPECT_TRUE(card->isVisible());
+        }
+        shown += card->isVisible() ? 1 : 0;
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 20);
+}
+
 TEST(MarkdownBlockView, WhatIsOnScreenStaysPutWhileBlocksAboveGetTheirHeights) {
     Panel panel(assistant::MarkdownRender::of(longAnswer(200)));
     panel.bar().setValue(panel.bar().maximum());

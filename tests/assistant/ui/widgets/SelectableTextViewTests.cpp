@@ -85,6 +85,25 @@ TEST(SelectableTextView, ClickOnALinkActivatesIt) {
     EXPECT_EQ(activated.at(0).at(0).toUrl(), QUrl("https://example.test/"));
 }
 
+TEST(SelectableTextView, AHiddenChildAsksForNoRoom) {
+    QWidget parent;
+    auto* text = new SelectableTextView(&parent);
+    text->setText(QStringLiteral("A line of text that wants some room.\n").repeated(200));
+    const QSize shown = text->sizeHint();
+    EXPECT_GT(shown.width(), 0);
+    EXPECT_GT(shown.height(), 0);
+    text->hide();
+    EXPECT_EQ(text->sizeHint(), QSize(0, 0));
+    // Unless its policy keeps its room while hidden; a window never shown asks for its size.
+    QSizePolicy retaining = text->sizePolicy();
+    retaining.setRetainSizeWhenHidden(true);
+    text->setSizePolicy(retaining);
+    EXPECT_EQ(text->sizeHint(), shown);
+    SelectableTextView window;
+    window.setText(QStringLiteral("A window of its own"));
+    EXPECT_GT(window.sizeHint().width(), 0);
+}
+
 TEST(SelectableTextView, NonFillingTextIsAtLeastItsMinimumWidth) {
     SelectableTextView marker;
     marker.setText("7.");
