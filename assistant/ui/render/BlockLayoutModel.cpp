@@ -62,6 +62,7 @@ void BlockLayoutModel::place(std::size_t index, double width) {
     block.placedWidth = width;
     block.exact.store(width, block.height);
     topsValid_ = false;
+    ++placements_;
 }
 
 double BlockLayoutModel::heightOf(std::size_t index, double width) {

@@ -52,6 +52,8 @@ public:
 
     /// The width laid out last (none yet: -1).
     double width() const { return width_; }
+    /// How many times a block was laid out so far: a change tells that something was.
+    std::size_t placements() const { return placements_; }
     /// The block is laid out for the width laid out last.
     bool isPlaced(std::size_t index) const { return width_ > 0 && blocks_[index].placedWidth == width_; }
 
@@ -108,6 +110,7 @@ private:
     std::vector<double> tops_;
     bool topsValid_ = false;
     double scrollCorrection_ = 0;
+    std::size_t placements_ = 0;
 };
 
 }  // namespace ui

@@ -222,12 +222,15 @@ void MarkdownBlockView::schedulePlacement() {
                 return;
             }
             const qreal before = layout_->contentHeight();
+            const std::size_t placements = layout_->placements();
             layOutNear(width());
             if (layout_->contentHeight() != before) {
                 updateGeometry();
             }
             placeCodeBlocks();
-            update();
+            if (layout_->placements() != placements) {
+                update();
+            }
         },
         Qt::QueuedConnection);
 }

@@ -79,11 +79,15 @@ void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSna
 
 void StreamingMarkdownContentView::showMarkdown(bool markdown) {
     showsMarkdown_ = markdown;
-    if (blockView_) {
-        blockView_->setVisible(markdown);
+    // The one going away first: showing a widget lays out its parents at once, which would measure
+    // the other too.
+    QWidget* shown = markdown ? static_cast<QWidget*>(blockView_) : plainTextView_;
+    QWidget* hidden = markdown ? static_cast<QWidget*>(plainTextView_) : blockView_;
+    if (hidden) {
+        hidden->hide();
     }
-    if (plainTextView_) {
-        plainTextView_->setVisible(!markdown);
+    if (shown) {
+        shown->show();
     }
 }
 

@@ -73,11 +73,12 @@ QSize SelectableTextView::sizeHint() const {
         const int width = static_cast<int>(std::ceil(std::max(natural, block_.minimumWidth())));
         return QSize(width, static_cast<int>(block_.height(natural)));
     }
-    // A text that fills its width asks, once it is shown, for the width it has and says how tall it
-    // is there: layouts ask for the height at the width hinted, and a long text laid out at a width
-    // of its own (its unwrapped width, say, which grows with every fragment of a streamed token)
-    // would be laid out whole each time.
-    if (isVisible() && width() > 0) {
+    // A text that fills its width asks, once it is shown or was given a size, for the width it has
+    // and says how tall it is there: layouts ask for the height at the width hinted, and a long text
+    // laid out at a width of its own (its unwrapped width, say, which grows with every fragment of a
+    // streamed token) would be laid out whole each time. A text shown again is asked while it is
+    // being shown, before it counts as visible.
+    if ((isVisible() || testAttribute(Qt::WA_Resized)) && width() > 0) {
         return QSize(width(), heightForWidth(width()));
     }
     return QSize(static_cast<int>(std::ceil(block_.naturalWidth())), static_cast<int>(block_.currentHeight()));

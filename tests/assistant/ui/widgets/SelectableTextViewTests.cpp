@@ -104,6 +104,17 @@ TEST(SelectableTextView, AHiddenChildAsksForNoRoom) {
     EXPECT_GT(window.sizeHint().width(), 0);
 }
 
+TEST(SelectableTextView, ATextGivenAWidthAsksForItBeforeItIsShown) {
+    // As a text shown again is asked, by the layouts that showing it activates, before it counts as
+    // visible: a long line measured unwrapped would cost its whole shaping for nothing.
+    QWidget parent;
+    auto* text = new SelectableTextView(&parent);
+    text->setText(QStringLiteral("words ").repeated(400));
+    text->resize(200, 10);
+    ASSERT_FALSE(text->isVisible());
+    EXPECT_EQ(text->sizeHint(), QSize(200, text->heightForWidth(200)));
+}
+
 TEST(SelectableTextView, NonFillingTextIsAtLeastItsMinimumWidth) {
     SelectableTextView marker;
     marker.setText("7.");
