@@ -1,6 +1,7 @@
 // Main-thread cost of showing an answer, beside the parse alone in the same run, on Qt's offscreen
 // platform, in a scroll area of the panel's size. Main-thread times are the main thread's CPU time
-// (another process's load does not count), the parse's too.
+// (another process's load does not count), the parse's too. One answer is shown before any is
+// measured, so the process's fonts are set up as in an assistant that has shown its panels before.
 // - cold render: a whole answer of 5, 20, 50 and 200 KB shown at once, timed until the view is laid
 //   out in the scroll area and painted (every pass of the event loop that its events cause), the
 //   parse alone timed in turn with it; the worker's parse and element tree counted apart, as they
@@ -11,7 +12,8 @@
 //   fragment's handling with the pass of the event loop after it, and each pass while it waits for
 //   a snapshot and after the last. A snapshot's time is that of every slice from the one that
 //   publishes it to the next one that publishes one: its layout and paint, and the fragments that
-//   arrive meanwhile;
+//   arrive meanwhile (the store may publish during the fragments too, when its worker is quick, so
+//   the count of snapshots varies from run to run);
 // - end to end: a 1 MB answer of one token and a 2 MB answer, both in 8-byte fragments, from a
 //   loopback server through the chat client, the panel model and the answer view, against the chat
 //   client alone; with the longest time the main thread could not serve a 1 ms timer.
