@@ -50,12 +50,15 @@ void BM_FormatAgainstCMarkCommonMark(benchmark::State& state) {
     state.SetLabel(state.range(0) == 0 ? "documentation" : "answers");
 }
 
+// A fixed, even count of rounds, so each side goes first as often as the other and the program
+// ends within a minute: each round is long (two 10 MB renders), and a minimum time would parse both
+// trees again for each of the runs that estimate the count.
 BENCHMARK(BM_FormatAgainstCMarkCommonMark)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->Iterations(4);
 
 /// CJK text with emphasis (a thousand times "中*文*。") against the same shape in ASCII, each
 /// formatted from its own parsed tree: the counter "ratio" is the CJK time over the ASCII time.
