@@ -199,6 +199,7 @@ void AIService::start(quint64 generation, const Request& request) {
 
     QNetworkRequest networkRequest = http::authorizedRequest(std::get<QUrl>(url), request.apiKey, timeoutMSecs_);
     networkRequest.setRawHeader("Content-Type", "application/json");
+    http::useHttp1(networkRequest);
     platform::logLine(QStringLiteral("[zarvo] Chat request: reasoning=") +
                       (request.enableReasoning ? QStringLiteral("true") : QStringLiteral("false")) +
                       QStringLiteral(", model=") + request.model);
@@ -206,7 +207,7 @@ void AIService::start(quint64 generation, const Request& request) {
     stream_ = std::make_unique<Stream>();
     reply_ = session_.post(networkRequest,
                            chatBody(request.model, request.systemPrompt, request.userContent, request.enableReasoning));
-    reply_->setReadBufferSize(kReadBufferBytes);
+    http::limitReadBuffer(*reply_, kReadBufferBytes);
     connect(reply_, &QNetworkReply::readyRead, this, [this, generation] { readAvailable(generation); });
     connect(reply_, &QNetworkReply::finished, this, [this, generation] { finished(generation); });
 }

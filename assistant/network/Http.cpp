@@ -32,6 +32,15 @@ QNetworkRequest authorizedRequest(const QUrl& url, const QString& apiKey, int ti
     return request;
 }
 
+void useHttp1(QNetworkRequest& request) { request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false); }
+
+void limitReadBuffer(QNetworkReply& reply, qint64 bytes) {
+    reply.setReadBufferSize(bytes);
+    // Queued behind the start of the request, which the reply queued when it was made.
+    QMetaObject::invokeMethod(
+        &reply, [&reply, bytes] { reply.setReadBufferSize(bytes); }, Qt::QueuedConnection);
+}
+
 std::optional<int> statusCode(const QNetworkReply& reply) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return std::nullopt;

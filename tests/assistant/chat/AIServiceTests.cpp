@@ -5,6 +5,7 @@
 #include "tests/support/GzipBomb.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
 
 #include <QElapsedTimer>
@@ -415,6 +416,27 @@ TEST_F(AIServiceTest, AStreamWithoutTextEndsAtItsCap) {
         if (!testsupport::kSanitizedBuild) {
             EXPECT_LT(clock.elapsed(), 10'000) << "before, a stream of 3 GB ran for 47 s";
         }
+    }
+}
+
+// However fast a server sends, the reply holds no more than its read buffer: the server waits for
+// the client. Events of a mebibyte, each with one character of text, so that no cap ends the stream.
+TEST_F(AIServiceTest, AFloodOfLargeEventsKeepsMemoryBounded) {
+    constexpr int kEvents = 256;
+    const QByteArray event =
+        "data: " + delta("content", "a").chopped(1) + ",\"pad\":\"" + QByteArray(1024 * 1024, ' ') + "\"}\n\n";
+    testsupport::LoopbackHttpServerThread fast;
+    settings.baseURL = fast.server().baseUrl();
+    fast.server().enqueue(ScriptedResponse::eventStream().repeat(event, kEvents).done());
+    const long long before = testsupport::residentBytes();
+    ASSERT_TRUE(testsupport::resetResidentPeak());
+    runAtFullSpeed();
+    const long long peak = testsupport::residentPeakBytes() - before;
+    EXPECT_EQ(service.responseText(), QString(kEvents, 'a'));
+    EXPECT_FALSE(service.errorMessage());
+    if (!testsupport::kSanitizedBuild) {
+        // A line, the read buffer and the socket's: a few MiB. Before, the reply held all it was sent.
+        EXPECT_LT(peak, 48LL * 1024 * 1024) << "peak " << peak / (1024 * 1024) << " MiB";
     }
 }
 
