@@ -440,6 +440,43 @@ TEST_F(AIServiceTest, AFloodOfLargeEventsKeepsMemoryBounded) {
     }
 }
 
+// An event nested past the bound is passed over without being built, as any event that cannot be
+// read: the text around it streams on, and reading it holds neither the main thread nor memory.
+TEST_F(AIServiceTest, AnEventNestedTooDeepIsPassedOverQuickly) {
+    const qsizetype half = (AIService::kMaxStreamLineBytes - 64) / 2;
+    struct Case {
+        const char* what;
+        QByteArray payload;
+    };
+    const Case cases[] = {
+        {"open arrays", QByteArray(2 * half, '[')},
+        {"closed arrays", QByteArray(half, '[') + QByteArray(half, ']')},
+        {"objects within an event with text", R"({"choices":[{"delta":{"content":"lost"}}],"x":)" +
+                                                  QByteArray(half / 5, ' ').replace(" ", R"({"a":)") + "1" +
+                                                  QByteArray(half / 5, '}') + "}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.enqueue(ScriptedResponse::eventStream()
+                           .data(delta("content", "before "))
+                           .data(c.payload)
+                           .data(delta("content", "after"))
+                           .done());
+        const long long before = testsupport::residentBytes();
+        ASSERT_TRUE(testsupport::resetResidentPeak());
+        const testsupport::StallMeter stalls;
+        runAtFullSpeed();
+        const double stallMs = stalls.longestMs();
+        const long long peak = testsupport::residentPeakBytes() - before;
+        EXPECT_EQ(service.responseText(), "before after");
+        EXPECT_FALSE(service.errorMessage());
+        if (!testsupport::kSanitizedBuild) {
+            EXPECT_LT(stallMs, 250) << "before, the main thread stopped for 1.8 s";
+            EXPECT_LT(peak, 64LL * 1024 * 1024) << "peak " << peak / (1024 * 1024) << " MiB; before, 356 MB";
+        }
+    }
+}
+
 TEST_F(AIServiceTest, TextResetsTheBytesAStreamMaySendWithoutIt) {
     // 12 MiB of comments before each fragment: 36 MiB in all, never 16 MiB in a row without text.
     const QByteArray comments = ": " + QByteArray(1024 * 1024 - 3, ' ') + "\n";
