@@ -1,5 +1,6 @@
-#include "assistant/settings/ModelListClient.h"
+#include "assistant/chat/AIService.h"
 
+#include "assistant/network/JsonNesting.h"
 #include "assistant/network/NetworkSession.h"
 #include "tests/support/GzipBomb.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -20,14 +21,14 @@ using testsupport::ScriptedResponse;
 
 constexpr int kWaitMSecs = 15000;
 
-class ModelListClientTest : public ::testing::Test {
+class AIServiceFetchModelsTest : public ::testing::Test {
 protected:
     const std::unique_ptr<QNetworkAccessManager> network = makeDirectSession();
 
     std::optional<ModelListResult> fetch(const QString& base, const QString& key = "sk-test") {
         std::optional<ModelListResult> result;
         QObject context;
-        ModelListClient(*network).fetch(base, key, &context, [&](const ModelListResult& r) { result = r; });
+        AIService::fetchModels(*network, base, key, &context, [&](const ModelListResult& r) { result = r; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWaitMSecs));
         return result;
     }
@@ -35,7 +36,7 @@ protected:
     LoopbackHttpServer server;
 };
 
-TEST_F(ModelListClientTest, ListsTheIdsSortedCaseSensitively) {
+TEST_F(AIServiceFetchModelsTest, ListsTheIdsSortedCaseSensitively) {
     server.route("/v1/models",
                  ScriptedResponse::withStatus(
                      200, R"({"data":[{"id":"b"},{"id":"A"},{"id":"a"},{"name":"x"},{"id":3},{"id":"a"}]})"));
@@ -48,7 +49,11 @@ TEST_F(ModelListClientTest, ListsTheIdsSortedCaseSensitively) {
     EXPECT_EQ(request.header("Authorization"), "Bearer sk-test");
 }
 
-TEST_F(ModelListClientTest, OddBodiesAndErrorStatuses) {
+TEST_F(AIServiceFetchModelsTest, OddBodiesAndErrorStatuses) {
+    // A list of one model whose member "x" nests `levels` arrays within its object.
+    const auto nested = [](int levels) {
+        return R"({"data":[{"id":"a","x":)" + QByteArray(levels, '[') + QByteArray(levels, ']') + "}]}";
+    };
     struct Case {
         int status;
         QByteArray body;
@@ -63,6 +68,11 @@ TEST_F(ModelListClientTest, OddBodiesAndErrorStatuses) {
         {401, R"({"error":{"message":"Invalid key"}})", std::nullopt, "HTTP 401: Invalid key"},
         {500, R"({"error":"boom"})", std::nullopt, "HTTP 500: Request failed"},
         {502, "<html>bad gateway</html>", std::nullopt, "HTTP 502: Request failed"},
+        // Read up to the nesting bound (the outer object and "data" are two levels, an element
+        // three); past it, refused before anything is built.
+        {200, nested(json::kMaxNesting - 3), QStringList{"a"}, {}},
+        {200, nested(json::kMaxNesting - 2), std::nullopt, AIError::modelListTooDeep().errorDescription()},
+        {200, QByteArray(4 * 1024 * 1024, '['), std::nullopt, AIError::modelListTooDeep().errorDescription()},
     };
     for (const Case& c : cases) {
         server.enqueue(ScriptedResponse::withStatus(c.status, c.body));
@@ -72,54 +82,52 @@ TEST_F(ModelListClientTest, OddBodiesAndErrorStatuses) {
             ASSERT_TRUE(std::holds_alternative<QStringList>(*result)) << c.body.constData();
             EXPECT_EQ(std::get<QStringList>(*result), *c.models);
         } else {
-            ASSERT_TRUE(std::holds_alternative<ModelListFailure>(*result)) << c.body.constData();
-            EXPECT_EQ(std::get<ModelListFailure>(*result).localizedDescription(), c.failure);
+            ASSERT_TRUE(std::holds_alternative<RequestFailure>(*result)) << c.body.constData();
+            EXPECT_EQ(std::get<RequestFailure>(*result).localizedDescription(), c.failure);
         }
     }
 }
 
-TEST_F(ModelListClientTest, FailuresBeforeAndAfterTheTransfer) {
+TEST_F(AIServiceFetchModelsTest, FailuresBeforeAndAfterTheTransfer) {
     server.enqueue(ScriptedResponse::withStatus(200, "not json"));
     auto notJson = fetch(server.baseUrl());
-    ASSERT_TRUE(notJson && std::holds_alternative<ModelListFailure>(*notJson));
-    EXPECT_EQ(std::get<ModelListFailure>(*notJson).kind(), ModelListFailure::Kind::decoding);
+    ASSERT_TRUE(notJson && std::holds_alternative<RequestFailure>(*notJson));
+    EXPECT_EQ(std::get<RequestFailure>(*notJson).kind(), RequestFailure::Kind::decoding);
 
     auto badBase = fetch("not a url");
-    ASSERT_TRUE(badBase && std::holds_alternative<ModelListFailure>(*badBase));
-    EXPECT_EQ(std::get<ModelListFailure>(*badBase),
-              ModelListFailure::settingsProblem(openai::SettingsProblem::invalidBaseURL));
+    ASSERT_TRUE(badBase && std::holds_alternative<RequestFailure>(*badBase));
+    EXPECT_EQ(std::get<RequestFailure>(*badBase), RequestFailure(AIError::invalidBaseURL()));
 
     auto badKey = fetch(server.baseUrl(), "sk\nx");
-    ASSERT_TRUE(badKey && std::holds_alternative<ModelListFailure>(*badKey));
-    EXPECT_EQ(std::get<ModelListFailure>(*badKey),
-              ModelListFailure::settingsProblem(openai::SettingsProblem::invalidAPIKey));
+    ASSERT_TRUE(badKey && std::holds_alternative<RequestFailure>(*badKey));
+    EXPECT_EQ(std::get<RequestFailure>(*badKey), RequestFailure(AIError::invalidAPIKey()));
     EXPECT_EQ(server.requestCount(), 1);
 }
 
-TEST_F(ModelListClientTest, BodiesPastTheirCapOrFailingOnTheWayAreNoList) {
+TEST_F(AIServiceFetchModelsTest, BodiesPastTheirCapOrFailingOnTheWayAreNoList) {
     QByteArray huge = R"({"data":[)";
-    while (huge.size() <= ModelListClient::kMaxListBytes) huge += R"({"id":"model"},)";
+    while (huge.size() <= AIService::kMaxModelListBytes) huge += R"({"id":"model"},)";
     huge += R"({"id":"last"}]})";
     server.enqueue(ScriptedResponse::withStatus(200, huge));
     auto tooLarge = fetch(server.baseUrl());
-    ASSERT_TRUE(tooLarge && std::holds_alternative<ModelListFailure>(*tooLarge));
-    EXPECT_EQ(std::get<ModelListFailure>(*tooLarge), ModelListFailure::tooLarge());
+    ASSERT_TRUE(tooLarge && std::holds_alternative<RequestFailure>(*tooLarge));
+    EXPECT_EQ(std::get<RequestFailure>(*tooLarge), RequestFailure(AIError::modelListTooLarge()));
 
     ScriptedResponse bomb = ScriptedResponse::withStatus(200, gzipBomb(" ", 64 * 1024 * 1024));
     bomb.header("Content-Encoding", "gzip");
     server.enqueue(std::move(bomb));
     auto inflated = fetch(server.baseUrl());
-    ASSERT_TRUE(inflated && std::holds_alternative<ModelListFailure>(*inflated));
-    EXPECT_EQ(std::get<ModelListFailure>(*inflated).kind(), ModelListFailure::Kind::transport);
-    EXPECT_EQ(std::get<ModelListFailure>(*inflated).localizedDescription(), "Decompression failed");
+    ASSERT_TRUE(inflated && std::holds_alternative<RequestFailure>(*inflated));
+    EXPECT_EQ(std::get<RequestFailure>(*inflated).kind(), RequestFailure::Kind::transport);
+    EXPECT_EQ(std::get<RequestFailure>(*inflated).localizedDescription(), "Decompression failed");
 }
 
-TEST_F(ModelListClientTest, DestroyingTheContextAbortsWithoutCompletion) {
+TEST_F(AIServiceFetchModelsTest, DestroyingTheContextAbortsWithoutCompletion) {
     server.enqueue(ScriptedResponse::eventStream().hold().send(R"({"data":[{"id":"late"}]})"));
     bool completed = false;
     auto context = std::make_unique<QObject>();
-    ModelListClient(*network).fetch(server.baseUrl(), "sk-test", context.get(),
-                                    [&](const ModelListResult&) { completed = true; });
+    AIService::fetchModels(*network, server.baseUrl(), "sk-test", context.get(),
+                           [&](const ModelListResult&) { completed = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, kWaitMSecs));
     context.reset();
     server.release();
@@ -129,21 +137,19 @@ TEST_F(ModelListClientTest, DestroyingTheContextAbortsWithoutCompletion) {
     EXPECT_FALSE(completed);
 }
 
-TEST(ModelListFailure, TellsTheUserWhatWentWrong) {
+TEST(AIServiceFetchModels, FailuresTellTheUserWhatWentWrong) {
     struct Case {
-        ModelListFailure failure;
+        RequestFailure failure;
         const char* text;
     };
     const Case cases[] = {
-        {ModelListFailure::httpStatus(401, "Invalid key"), "HTTP 401: Invalid key"},
-        {ModelListFailure::settingsProblem(openai::SettingsProblem::invalidBaseURL),
-         "API Base URL 不是有效的网址，请在设置中检查。"},
-        {ModelListFailure::settingsProblem(openai::SettingsProblem::unsupportedURLScheme),
-         "API Base URL 必须以 http:// 或 https:// 开头。"},
-        {ModelListFailure::settingsProblem(openai::SettingsProblem::invalidAPIKey),
-         "API Key 含有换行等控制字符，请在设置中重新填写。"},
-        {ModelListFailure::tooLarge(), "模型列表超过 16 MiB 的上限，未能读取。"},
-        {ModelListFailure::transport("Connection refused"), "Connection refused"},
+        {AIError::httpError(401, "Invalid key"), "HTTP 401: Invalid key"},
+        {AIError::invalidBaseURL(), "API Base URL 不是有效的网址，请在设置中检查。"},
+        {AIError::unsupportedURLScheme(), "API Base URL 必须以 http:// 或 https:// 开头。"},
+        {AIError::invalidAPIKey(), "API Key 含有换行等控制字符，请在设置中重新填写。"},
+        {AIError::modelListTooLarge(), "模型列表超过 16 MiB 的上限，未能读取。"},
+        {AIError::modelListTooDeep(), "模型列表嵌套超过 512 层，未能读取。"},
+        {RequestFailure::transport("Connection refused"), "Connection refused"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.failure.localizedDescription(), QString::fromUtf8(c.text)) << c.text;
 }
