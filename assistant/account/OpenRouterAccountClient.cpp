@@ -60,7 +60,8 @@ TransferOutcome finishedOutcome(QNetworkReply& reply, const QByteArray& body, co
         case http::TransferEnd::Kind::timedOut: return Error::timedOut();
         case http::TransferEnd::Kind::failed:
             return Error::transport(OpenRouterAccountClient::redacted(end.error.value_or(QString()), apiKey));
-        case http::TransferEnd::Kind::noResponse: return Error::invalidResponse();
+        case http::TransferEnd::Kind::noResponse:
+        case http::TransferEnd::Kind::interim: return Error::invalidResponse();
         case http::TransferEnd::Kind::response: break;
     }
     // A good status whose body then failed (a decompression guard, a broken encoding) gives no

@@ -13,6 +13,7 @@ public:
     enum class Kind {
         httpError,             // a status other than 200, with the body or the service's message
         invalidResponse,       // the answer was no HTTP response
+        interimResponse,       // only an interim (1xx) status could be read; the answer after it was lost
         streamError,           // the event stream carried an error object and no answer text
         invalidBaseURL,        // the base URL forms no URL
         unsupportedURLScheme,  // the base URL is neither http nor https
@@ -28,6 +29,7 @@ public:
         return {Kind::httpError, statusCode, std::move(message)};
     }
     static AIError invalidResponse() { return {Kind::invalidResponse, 0, {}}; }
+    static AIError interimResponse(int statusCode) { return {Kind::interimResponse, statusCode, {}}; }
     static AIError streamError(QString message) { return {Kind::streamError, 0, std::move(message)}; }
     static AIError invalidBaseURL() { return {Kind::invalidBaseURL, 0, {}}; }
     static AIError unsupportedURLScheme() { return {Kind::unsupportedURLScheme, 0, {}}; }
@@ -42,7 +44,8 @@ public:
     int statusCode() const { return statusCode_; }
     const QString& message() const { return message_; }
 
-    /// "HTTP <code>: <message>", "Invalid response from server.", the stream's own message, a
+    /// "HTTP <code>: <message>", "Invalid response from server.", what an interim status kept from
+    /// being read, the stream's own message, a
     /// sentence on what to fix in the settings (never quoting the key), or which cap the stream or
     /// the model list ran past.
     QString errorDescription() const;

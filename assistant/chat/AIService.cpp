@@ -276,6 +276,10 @@ void AIService::finished(quint64 generation) {
 
     QNetworkReply* reply = reply_;
     const http::TransferEnd end = http::transferEnd(*reply);
+    if (end.kind == http::TransferEnd::Kind::interim) {
+        releaseReply();
+        return fail(generation, AIError::interimResponse(end.status));
+    }
     if (end.kind != http::TransferEnd::Kind::response) {
         const RequestFailure failure = end.kind == http::TransferEnd::Kind::noResponse && !end.error
                                            ? RequestFailure(AIError::invalidResponse())

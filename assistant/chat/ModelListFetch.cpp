@@ -73,6 +73,7 @@ std::optional<ModelListResult> transferResult(const QNetworkReply& reply, const 
     if (end.kind == Kind::timedOut || end.kind == Kind::failed || (end.kind == Kind::noResponse && end.error)) {
         return transferFailure(end);
     }
+    if (end.kind == Kind::interim) return RequestFailure(AIError::interimResponse(end.status));
     if (end.kind == Kind::response && end.status != 200) {
         return RequestFailure(AIError::httpError(end.status, http::serviceErrorMessage(body.bytes())));
     }

@@ -242,6 +242,24 @@ TEST_F(AIServiceTest, ALongStreamIsReadTurnByTurnToItsLastLine) {
     EXPECT_GT(turns, 2);
 }
 
+// An interim status (103 Early Hints) is no answer. Qt's HTTP/1.1 reader ends the reply there and
+// drops the answer after it: the user is told so, not shown an error status with an empty body.
+TEST_F(AIServiceTest, AnEarlyHintIsNotTakenForTheAnswersStatus) {
+    const QList<QPair<QByteArray, QByteArray>> hints = {{"Link", "</style.css>; rel=preload; as=style"}};
+    server.enqueue(ScriptedResponse::eventStream().interim(103, hints).data(delta("content", "lost")).done());
+    run();
+    EXPECT_EQ(service.errorMessage(), AIError::interimResponse(103).errorDescription());
+    EXPECT_FALSE(service.errorMessage().value_or("").startsWith("HTTP 103:"));
+    EXPECT_FALSE(service.isLoading());
+
+    // The next request is answered as sent.
+    server.enqueue(ScriptedResponse::eventStream().data(delta("content", "next")).done());
+    log.entries.clear();
+    run();
+    EXPECT_EQ(service.responseText(), "next");
+    EXPECT_FALSE(service.errorMessage());
+}
+
 TEST_F(AIServiceTest, ErrorStatusesShowTheBodyJoinedWithoutLineBreaks) {
     struct Case {
         int status;

@@ -88,6 +88,13 @@ TEST_F(AIServiceFetchModelsTest, OddBodiesAndErrorStatuses) {
     }
 }
 
+TEST_F(AIServiceFetchModelsTest, AnEarlyHintIsNotTakenForTheListsStatus) {
+    server.enqueue(ScriptedResponse::withStatus(200, R"({"data":[{"id":"a"}]})").interim(103, {{"Link", "</x>"}}));
+    auto result = fetch(server.baseUrl());
+    ASSERT_TRUE(result && std::holds_alternative<RequestFailure>(*result));
+    EXPECT_EQ(std::get<RequestFailure>(*result), RequestFailure(AIError::interimResponse(103)));
+}
+
 TEST_F(AIServiceFetchModelsTest, FailuresBeforeAndAfterTheTransfer) {
     server.enqueue(ScriptedResponse::withStatus(200, "not json"));
     auto notJson = fetch(server.baseUrl());
@@ -149,6 +156,7 @@ TEST(AIServiceFetchModels, FailuresTellTheUserWhatWentWrong) {
         {AIError::invalidAPIKey(), "API Key 含有换行等控制字符，请在设置中重新填写。"},
         {AIError::modelListTooLarge(), "模型列表超过 16 MiB 的上限，未能读取。"},
         {AIError::modelListTooDeep(), "模型列表嵌套超过 512 层，未能读取。"},
+        {AIError::interimResponse(103), "服务器先发来了 HTTP 103 临时响应，其后的正式回答未能读取。"},
         {RequestFailure::transport("Connection refused"), "Connection refused"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.failure.localizedDescription(), QString::fromUtf8(c.text)) << c.text;
