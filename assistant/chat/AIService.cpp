@@ -170,6 +170,15 @@ void AIService::sendHeldRequest(HeldRequest held, const ChatSettings& settings, 
     sendRequest(settings, systemPrompt, userContent);
 }
 
+void AIService::endHeldRequest(HeldRequest held, const QString& message) {
+    if (!isCurrent(held)) return;
+    ++generation_;  // a late sendHeldRequest() finds it dropped
+    keepsPartialAnswer_ = false;
+    setErrorMessage(message);
+    setIsLoading(false);
+    setIsReasoning(false);
+}
+
 void AIService::cancel() {
     ++generation_;  // whatever the old request still delivers is dropped
     releaseReply();

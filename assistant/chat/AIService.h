@@ -97,6 +97,9 @@ public:
     /// request was dropped.
     void sendHeldRequest(HeldRequest held, const ChatSettings& settings, const QString& systemPrompt,
                          const QString& userContent);
+    /// Ends the hold without sending anything: `message` becomes the error message and loading ends,
+    /// unless the held request was dropped.
+    void endHeldRequest(HeldRequest held, const QString& message);
     /// Stops the running request silently, keeping the texts and the error message.
     void cancel();
 
