@@ -209,7 +209,10 @@ std::unique_ptr<OpenRouterAccountCall> startTransfer(QNetworkAccessManager& sess
     }
     QNetworkRequest request = http::authorizedRequest(*url, apiKey, timeoutMSecs(timeout));
     request.setRawHeader("Accept", "application/json");
-    return std::make_unique<TransferCall>(session.get(request), apiKey, std::move(finish));
+    http::useHttp1(request);
+    QNetworkReply* reply = session.get(request);
+    http::limitReadBuffer(*reply, OpenRouterAccountClient::kReadBufferBytes);
+    return std::make_unique<TransferCall>(reply, apiKey, std::move(finish));
 }
 
 }  // namespace

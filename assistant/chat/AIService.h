@@ -50,8 +50,8 @@ public:
     /// A stream that sends this many bytes in a row without any answer or reasoning text (comments,
     /// empty lines, events without text) ends with an error.
     static constexpr qsizetype kMaxBytesWithoutText = 16 * 1024 * 1024;
-    /// Bytes of a stream the network layer holds for the client at most; it reads on as the client
-    /// takes them.
+    /// Bytes of a body (a stream, a model list) the network layer holds for the client at most; it
+    /// reads on as the client takes them, and the server waits meanwhile.
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
     /// A turn of the event loop reads at most this much of a stream, so an answer that arrives
     /// faster than it is shown never holds the main thread for long; the rest waits for the next turn.

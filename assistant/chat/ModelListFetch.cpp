@@ -112,7 +112,10 @@ void AIService::fetchModels(QNetworkAccessManager& session, const QString& baseU
     if (const AIError* error = std::get_if<AIError>(&url)) return deliverLater(*error);
     if (!http::isSendableKey(apiKey)) return deliverLater(AIError::invalidAPIKey());
 
-    QNetworkReply* reply = session.get(http::authorizedRequest(std::get<QUrl>(url), apiKey, kModelListTimeoutMSecs));
+    QNetworkRequest request = http::authorizedRequest(std::get<QUrl>(url), apiKey, kModelListTimeoutMSecs);
+    http::useHttp1(request);
+    QNetworkReply* reply = session.get(request);
+    http::limitReadBuffer(*reply, kReadBufferBytes);
     // The body is read as it comes, up to the cap of its kind: an error body is read no further
     // than the cap, a list past its cap is not read at all.
     auto body = std::make_shared<std::optional<http::CappedBody>>();

@@ -5,9 +5,12 @@
 #include "tests/support/GzipBomb.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ResidentMemory.h"
+#include "tests/support/StallMeter.h"
 
 #include <QNetworkAccessManager>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,30 @@ TEST_F(AIServiceFetchModelsTest, BodiesPastTheirCapOrFailingOnTheWayAreNoList) {
     ASSERT_TRUE(inflated && std::holds_alternative<RequestFailure>(*inflated));
     EXPECT_EQ(std::get<RequestFailure>(*inflated).kind(), RequestFailure::Kind::transport);
     EXPECT_EQ(std::get<RequestFailure>(*inflated).localizedDescription(), "Decompression failed");
+}
+
+// However fast a server sends a list past its cap, and however busy the main thread is meanwhile,
+// the fetch holds little more than the cap: the server waits for the client.
+TEST_F(AIServiceFetchModelsTest, AFloodPastTheCapKeepsMemoryBounded) {
+    testsupport::LoopbackHttpServerThread fast;
+    fast.server().enqueue(ScriptedResponse::eventStream()
+                              .header("Content-Type", "application/json")
+                              .send(R"({"data":[)")
+                              .repeat(QByteArray(1024 * 1024, ' '), 1024));
+    const long long before = testsupport::residentBytes();
+    ASSERT_TRUE(testsupport::resetResidentPeak());
+    std::optional<ModelListResult> result;
+    QObject context;
+    AIService::fetchModels(*network, fast.server().baseUrl(), "sk-test", &context,
+                           [&](const ModelListResult& r) { result = r; });
+    QThread::msleep(300);  // a main thread busy elsewhere, as the network goes on
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWaitMSecs));
+    const long long peak = testsupport::residentPeakBytes() - before;
+    ASSERT_TRUE(std::holds_alternative<RequestFailure>(*result));
+    EXPECT_EQ(std::get<RequestFailure>(*result), RequestFailure(AIError::modelListTooLarge()));
+    if (!testsupport::kSanitizedBuild) {
+        EXPECT_LT(peak, 64LL * 1024 * 1024) << "peak " << peak / (1024 * 1024) << " MiB";
+    }
 }
 
 TEST_F(AIServiceFetchModelsTest, DestroyingTheContextAbortsWithoutCompletion) {
