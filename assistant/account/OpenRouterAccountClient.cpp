@@ -2,6 +2,7 @@
 
 #include "assistant/account/JsonNumberTexts.h"
 #include "assistant/network/Http.h"
+#include "assistant/network/JsonNesting.h"
 #include "assistant/network/TransferEnd.h"
 
 #include <QNetworkAccessManager>
@@ -155,8 +156,9 @@ Error statusError(const HttpResponse& response, const QString& apiKey) {
 
 bool isSuccess(const HttpResponse& response) { return response.status >= 200 && response.status <= 299; }
 
-/// The "data" object of a body, or nothing.
+/// The "data" object of a body, or nothing (also for a body nested too deep to be read).
 std::optional<Json> dataObject(const QByteArray& body) {
+    if (json::nestsDeeperThan(body)) return std::nullopt;
     const Json json = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (!json.is_object()) return std::nullopt;
     const auto data = json.find("data");

@@ -1,5 +1,7 @@
 #include "assistant/network/Http.h"
 
+#include "assistant/network/JsonNesting.h"
+
 #include <QCoreApplication>
 #include <QNetworkRequest>
 
@@ -70,6 +72,7 @@ QString timeoutDescription() {
 }
 
 QString serviceErrorMessage(const QByteArray& body) {
+    if (json::nestsDeeperThan(body)) return QStringLiteral("Request failed");
     const nlohmann::json json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (json.is_object()) {
         const auto error = json.find("error");

@@ -62,7 +62,7 @@ QString errorDescription(const QNetworkReply& reply);
 QString timeoutDescription();
 
 /// The "message" text of the "error" object of a JSON error body, or "Request failed" when the
-/// body has none.
+/// body has none (or nests too deep to be read, see JsonNesting.h).
 QString serviceErrorMessage(const QByteArray& body);
 
 /// A response body read as it arrives, up to a cap: bytes beyond the cap are left unread.

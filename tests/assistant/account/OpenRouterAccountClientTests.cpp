@@ -1,5 +1,7 @@
 #include "assistant/account/OpenRouterAccountClient.h"
 
+#include "assistant/network/JsonNesting.h"
+
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
@@ -145,11 +147,16 @@ TEST_F(OpenRouterAccountClientTest, BodiesOfTheWrongShapeAreInvalidPayload) {
         {"{}", false},
         {R"({"data":"x"})", false},
         {"<html></html>", false},
+        // Nested past the bound: not read at all.
+        {R"({"data":{"label":"deep"},"x":)" + QByteArray(json::kMaxNesting, '[') + QByteArray(json::kMaxNesting, ']') +
+             "}",
+         false},
     };
     for (const auto& [body, accepted] : keyBodies) {
         server.enqueue(ScriptedResponse::withStatus(200, body));
         const ConnectionCheckResult result = check(server.baseUrl());
-        EXPECT_EQ(describe(result), accepted ? "<success>" : "OpenRouter 返回的数据格式无效。") << body.constData();
+        EXPECT_EQ(describe(result), accepted ? "<success>" : "OpenRouter 返回的数据格式无效。")
+            << body.left(80).constData();
     }
 }
 
