@@ -38,9 +38,14 @@ void useHttp1(QNetworkRequest& request) { request.setAttribute(QNetworkRequest::
 
 void limitReadBuffer(QNetworkReply& reply, qint64 bytes) {
     reply.setReadBufferSize(bytes);
-    // Queued behind the start of the request, which the reply queued when it was made.
-    QMetaObject::invokeMethod(
-        &reply, [&reply, bytes] { reply.setReadBufferSize(bytes); }, Qt::QueuedConnection);
+    // Queued behind the start of the request, which the reply queued when it was made, or behind
+    // the request that follows a redirect, which starts afresh.
+    const auto setLater = [&reply, bytes] {
+        QMetaObject::invokeMethod(
+            &reply, [&reply, bytes] { reply.setReadBufferSize(bytes); }, Qt::QueuedConnection);
+    };
+    setLater();
+    QObject::connect(&reply, &QNetworkReply::redirected, &reply, setLater);
 }
 
 std::optional<int> statusCode(const QNetworkReply& reply) {

@@ -37,9 +37,9 @@ QNetworkRequest authorizedRequest(const QUrl& url, const QString& apiKey, int ti
 void useHttp1(QNetworkRequest& request);
 
 /// Keeps at most `bytes` of `reply`'s body unread in memory, on a request sent with useHttp1(); the
-/// transfer waits for the client beyond that. Qt starts a request with a body on a later turn of the
-/// event loop and hears of a buffer size set before that from nowhere: the size is set again once
-/// the request has started.
+/// transfer waits for the client beyond that. Qt hears of a buffer size only while a request is
+/// under way, and starts a request with a body, and the request after a redirect, on a later turn of
+/// the event loop: the size is set again once each has started.
 void limitReadBuffer(QNetworkReply& reply, qint64 bytes);
 
 /// The reply's HTTP status, once its headers have arrived.

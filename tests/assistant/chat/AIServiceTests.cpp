@@ -438,23 +438,34 @@ TEST_F(AIServiceTest, AStreamWithoutTextEndsAtItsCap) {
 }
 
 // However fast a server sends, the reply holds no more than its read buffer: the server waits for
-// the client. Events of a mebibyte, each with one character of text, so that no cap ends the stream.
+// the client, also after a redirect. Events of a mebibyte, each with one character of text, so that
+// no cap ends the stream.
 TEST_F(AIServiceTest, AFloodOfLargeEventsKeepsMemoryBounded) {
-    constexpr int kEvents = 256;
+    // Enough to show a reply that holds what it is sent; a sanitized build only checks the text.
+    const int kEvents = testsupport::kSanitizedBuild ? 16 : 128;
     const QByteArray event =
         "data: " + delta("content", "a").chopped(1) + ",\"pad\":\"" + QByteArray(1024 * 1024, ' ') + "\"}\n\n";
-    testsupport::LoopbackHttpServerThread fast;
-    settings.baseURL = fast.server().baseUrl();
-    fast.server().enqueue(ScriptedResponse::eventStream().repeat(event, kEvents).done());
-    const long long before = testsupport::residentBytes();
-    ASSERT_TRUE(testsupport::resetResidentPeak());
-    runAtFullSpeed();
-    const long long peak = testsupport::residentPeakBytes() - before;
-    EXPECT_EQ(service.responseText(), QString(kEvents, 'a'));
-    EXPECT_FALSE(service.errorMessage());
-    if (!testsupport::kSanitizedBuild) {
-        // A line, the read buffer and the socket's: a few MiB. Before, the reply held all it was sent.
-        EXPECT_LT(peak, 48LL * 1024 * 1024) << "peak " << peak / (1024 * 1024) << " MiB";
+    for (const bool redirected : {false, true}) {
+        SCOPED_TRACE(redirected ? "after a redirect" : "direct");
+        testsupport::LoopbackHttpServerThread fast;
+        settings.baseURL = fast.server().baseUrl();
+        const ScriptedResponse flood = ScriptedResponse::eventStream().repeat(event, kEvents).done();
+        if (redirected) {
+            fast.server().route("/v1/chat/completions", ScriptedResponse::redirect(307, "/flood"));
+            fast.server().route("/flood", flood);
+        } else {
+            fast.server().enqueue(flood);
+        }
+        const long long before = testsupport::residentBytes();
+        ASSERT_TRUE(testsupport::resetResidentPeak());
+        runAtFullSpeed();
+        const long long peak = testsupport::residentPeakBytes() - before;
+        EXPECT_EQ(service.responseText(), QString(kEvents, 'a'));
+        EXPECT_FALSE(service.errorMessage());
+        if (!testsupport::kSanitizedBuild) {
+            // A line, the read buffer and the socket's: a few MiB. Before, the reply held all it was sent.
+            EXPECT_LT(peak, 48LL * 1024 * 1024) << "peak " << peak / (1024 * 1024) << " MiB";
+        }
     }
 }
 
