@@ -66,7 +66,8 @@ TEST_F(ModelSelectionControllerTest, SuccessListsFavouritesFirstAndLogs) {
 // A list of a million ids (14 MB, within the cap) is read, sorted and put in order while the
 // interface goes on: the main thread only takes the bytes and the finished list.
 TEST_F(ModelSelectionControllerTest, AMillionIdsAreFetchedWithoutStoppingTheInterface) {
-    constexpr int kIds = 1'000'000;
+    // A sanitized build, many times slower, reads fewer and only checks the order.
+    const int kIds = testsupport::kSanitizedBuild ? 50'000 : 1'000'000;
     QByteArray body = R"({"data":[)";
     for (int i = kIds; i > 0; --i) body += R"({"id":")" + QByteArray::number(i, 36) + (i > 1 ? "\"}," : "\"}");
     body += "]}";
