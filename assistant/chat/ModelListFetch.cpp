@@ -1,65 +1,22 @@
-// AIService::fetchModels: the transfer on the calling thread, the reading and sorting of the list on
-// a thread of the pool, so that a list of a million ids never holds the interface.
+// AIService::fetchModels: the transfer on the calling thread; the list it brings is read on a
+// thread of the pool (ModelListDecoding.h).
 #include "assistant/chat/AIService.h"
 
+#include "assistant/chat/ModelListDecoding.h"
 #include "assistant/network/Http.h"
-#include "assistant/network/JsonNesting.h"
 #include "assistant/network/TransferEnd.h"
 
-#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPromise>
-#include <QThreadPool>
 #include <QTimer>
 
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace assistant {
 
 namespace {
-
-using Json = nlohmann::json;
-
-/// The ids of the body's "data" array, sorted by their bytes: none when "data" is missing or holds
-/// anything but objects.
-QStringList sortedModelIds(const Json& json) {
-    if (!json.is_object()) return {};
-    auto data = json.find("data");
-    if (data == json.end() || !data->is_array()) return {};
-    for (const Json& element : *data) {
-        if (!element.is_object()) return {};
-    }
-    std::vector<const std::string*> ids;
-    ids.reserve(data->size());
-    for (const Json& element : *data) {
-        auto id = element.find("id");
-        if (id != element.end() && id->is_string()) ids.push_back(&id->get_ref<const std::string&>());
-    }
-    // The parser checked the texts to be UTF-8: their bytes sort as the texts do.
-    std::sort(ids.begin(), ids.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
-    QStringList sorted;
-    sorted.reserve(static_cast<qsizetype>(ids.size()));
-    for (const std::string* id : ids) sorted.append(QString::fromStdString(*id));
-    return sorted;
-}
-
-/// Reads a list body that arrived whole.
-ModelListResult decodedModelList(const QByteArray& body) {
-    if (json::nestsDeeperThan(body)) return RequestFailure(AIError::modelListTooDeep());
-    try {
-        return sortedModelIds(Json::parse(body.constBegin(), body.constEnd()));
-    } catch (const Json::exception& error) {
-        return RequestFailure::decoding(QString::fromUtf8(error.what()));
-    }
-}
 
 RequestFailure transferFailure(const http::TransferEnd& end) {
     if (end.kind == http::TransferEnd::Kind::timedOut) return RequestFailure::transport(http::timeoutDescription());
@@ -81,24 +38,6 @@ std::optional<ModelListResult> transferResult(const QNetworkReply& reply, const 
     // Also with a good status, a body that failed on its way (a decompression guard) is no list.
     if (end.error) return transferFailure(end);
     return std::nullopt;
-}
-
-/// Reads `body` on a thread of the pool and hands the result to `completion` on `context`'s
-/// thread, unless `context` is destroyed first.
-void decodeInBackground(QByteArray body, QObject* context, std::function<void(const ModelListResult&)> completion) {
-    auto promise = std::make_shared<QPromise<ModelListResult>>();
-    auto* watcher = new QFutureWatcher<ModelListResult>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, completion = std::move(completion)] {
-        const ModelListResult result = watcher->result();
-        watcher->deleteLater();
-        completion(result);
-    });
-    watcher->setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, body = std::move(body)] {
-        promise->start();
-        promise->addResult(decodedModelList(body));
-        promise->finish();
-    });
 }
 
 }  // namespace
@@ -129,7 +68,7 @@ void AIService::fetchModels(QNetworkAccessManager& session, const QString& baseU
         if (!reply->isFinished()) reply->abort();
         reply->deleteLater();
         if (result) return completion(*result);
-        decodeInBackground(received.bytes(), context, completion);
+        decodeModelListInBackground(received.bytes(), context, completion);
     };
     auto read = [reply, body, complete] {
         const std::optional<int> status = http::statusCode(*reply);
