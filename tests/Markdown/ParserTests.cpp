@@ -12,6 +12,10 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace markdown {
 namespace {
 
@@ -559,6 +563,55 @@ TEST_F(ParsingFile, AMissingFileOrADirectoryThrows) {
     } catch (const std::filesystem::filesystem_error& error) {
         EXPECT_EQ(error.code(), std::errc::is_a_directory);
         EXPECT_EQ(error.path1(), directory_);
+    }
+}
+
+// What is not a regular file, even behind a symlink, is refused before anything is read: a device
+// that never ends, a FIFO that no one writes to (which would block), a directory. Each call runs in a
+// child process given two seconds, so that a read that never ends ends with it.
+TEST_F(ParsingFile, OnlyARegularFileIsRead) {
+    const std::filesystem::path fifo = directory_ / "fifo.md";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path zeroes = directory_ / "zeroes.md";
+    std::filesystem::create_symlink("/dev/zero", zeroes);
+    const std::filesystem::path folder = directory_ / "folder.md";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path toFolder = directory_ / "to-folder.md";
+    std::filesystem::create_directory_symlink(folder, toFolder);
+    const std::filesystem::path toFile = directory_ / "to-file.md";
+    std::filesystem::create_symlink(write("# Kept"), toFile);
+
+    struct Case {
+        std::filesystem::path path;
+        std::errc code;  // of the filesystem_error; {} when the file parses
+    };
+    const Case cases[] = {
+        {zeroes, std::errc::invalid_argument}, {"/dev/zero", std::errc::invalid_argument},
+        {fifo, std::errc::invalid_argument},   {folder, std::errc::is_a_directory},
+        {toFolder, std::errc::is_a_directory}, {toFile, std::errc()},
+    };
+    enum Exit { parsed = 10, threwExpected, threwOther, threwSomethingElse };
+    for (const Case& c : cases) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(2);
+            try {
+                const Document document = Document::parsingFile(c.path);
+                ::_exit(document.childCount() == 1 ? parsed : threwOther);
+            } catch (const std::filesystem::filesystem_error& error) {
+                ::_exit(error.code() == c.code && error.path1() == c.path ? threwExpected : threwOther);
+            } catch (...) {
+                ::_exit(threwSomethingElse);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (!WIFEXITED(status)) {
+            ADD_FAILURE() << c.path << ": still reading when stopped";
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), c.code == std::errc() ? parsed : threwExpected) << c.path;
     }
 }
 

@@ -1,8 +1,10 @@
 // How much memory the process has resident now, from /proc, once the allocator has handed back to
-// the system what it holds free (so memory freed in bulk, a parse's say, does not count as kept).
+// the system what it holds free (so memory freed in bulk, a parse's say, does not count as kept);
+// and the most it had resident since a given moment.
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -18,6 +20,29 @@ inline long long residentBytes() {
         std::fclose(statm);
     }
     return pages * ::sysconf(_SC_PAGESIZE);
+}
+
+/// Starts the resident high-water mark afresh at what is resident now (after a trim). False when
+/// the kernel refuses.
+inline bool resetResidentPeak() {
+    ::malloc_trim(0);
+    std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (!refs) return false;
+    const bool written = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && written;
+}
+
+/// The resident high-water mark (VmHWM) since the last resetResidentPeak(), or since the start.
+inline long long residentPeakBytes() {
+    long long kibibytes = 0;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0 && std::sscanf(line + 6, "%lld", &kibibytes) == 1) break;
+        }
+        std::fclose(status);
+    }
+    return kibibytes * 1024;
 }
 
 }  // namespace testsupport
