@@ -20,6 +20,7 @@
 #include "Markdown/Base/Document.h"
 #include "Markdown/Base/MarkerInterfaces.h"
 #include "Markdown/Base/Markup.h"
+#include "Markdown/Base/OptionalNode.h"
 #include "Markdown/Base/ParseOptions.h"
 #include "Markdown/Base/RawMarkup.h"
 #include "Markdown/BlockDirectives/BlockDirective.h"
