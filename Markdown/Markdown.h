@@ -2,13 +2,17 @@
 // and stay out of it.
 //
 // How long a text lives: an accessor that gives a node's text (a TextView, an optional one) or
-// another payload field by reference gives a view of bytes the node's tree holds, and the view
-// lives as long as that tree: as long as the document or any node value of the tree (a copy of the
-// node included) lives. A setter moves its node value to a new tree, so views read from it before
-// last only while something else holds the old one. Copy a text that must live longer
-// (`std::string text = node.string();`). Clang warns of a view kept past a temporary node it was
-// read from (an error in the project's clang builds), though not through std::optional's `->` nor
-// once the view is converted to a plain std::string_view.
+// another payload field by reference gives a view of bytes the node's tree holds. Keep a view only
+// while the node value you read it from lives (or the document, or any other node value of that
+// tree): `if (auto link = node.as<Link>()) { auto destination = link->destination(); ... }`. A
+// setter moves its node value to a new tree, so views read from it before last only while
+// something else holds the old one. Copy a text that must live longer
+// (`std::string text = node.string();`). Clang reports a view kept past the statement that made
+// the node value it was read from (an error in the project's clang builds), also through the
+// optional nodes of navigation and `as<T>()` (`auto text = node.as<Text>()->string();`), even when
+// another node keeps the tree. It says nothing once the view is converted to a plain
+// std::string_view or taken out of an optional text (`*link.destination()`, `value_or`), nor where
+// a view is assigned, stored in a container or member, or kept past a setter.
 #pragma once
 
 #include "Markdown/Asides/Aside.h"
@@ -16,6 +20,7 @@
 #include "Markdown/Base/Document.h"
 #include "Markdown/Base/MarkerInterfaces.h"
 #include "Markdown/Base/Markup.h"
+#include "Markdown/Base/OptionalNode.h"
 #include "Markdown/Base/ParseOptions.h"
 #include "Markdown/Base/RawMarkup.h"
 #include "Markdown/BlockDirectives/BlockDirective.h"

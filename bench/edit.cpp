@@ -83,7 +83,7 @@ void BM_FullRewrite(benchmark::State& state) {
     const Document& tree = document(100000, state.range(0) != 0);
     for (auto _ : state) {
         Identity identity;
-        std::optional<Markup> result = identity.visit(tree);
+        OptionalNode<Markup> result = identity.visit(tree);
         benchmark::DoNotOptimize(result);
     }
     state.SetItemsProcessed(state.iterations() * tree.data().rawMarkup().subtreeCount());

@@ -27,7 +27,7 @@ std::optional<SourceRange> shiftedRange(const std::optional<SourceRange>& range,
 
 std::optional<BlockQuote::AsideTag> BlockQuote::parseAsideTag(AsideTagRequirement tagRequirement) const {
     using Element = TypedChildIndexPath::Element;
-    const std::optional<Markup> first = child(TypedChildIndexPath{Element::of<Paragraph>(0), Element::of<Text>(0)});
+    const OptionalNode<Markup> first = child(TypedChildIndexPath{Element::of<Paragraph>(0), Element::of<Text>(0)});
     if (!first) {
         return std::nullopt;
     }
@@ -62,7 +62,7 @@ std::optional<BlockQuote::AsideTag> BlockQuote::parseAsideTag(AsideTagRequiremen
     if (!rebuilt) {
         return std::nullopt;
     }
-    std::optional<BlockQuote> quote = makeMarkup(std::move(rebuilt)).as<BlockQuote>();
+    OptionalNode<BlockQuote> quote = makeMarkup(std::move(rebuilt)).as<BlockQuote>();
     if (!quote) {
         return std::nullopt;
     }

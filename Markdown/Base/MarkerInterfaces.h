@@ -119,8 +119,8 @@ public:
     explicit NodeType(MarkupDataRef data) : Base(Markup::checked<Self>(std::move(data))) {}
 
     /// This node with every soft break below it replaced by a one-space text, in a new tree.
-    std::optional<Self> withoutSoftBreaks() const {
-        std::optional<Markup> result = Markup::withoutSoftBreaks();
+    OptionalNode<Self> withoutSoftBreaks() const {
+        OptionalNode<Markup> result = Markup::withoutSoftBreaks();
         return result ? result->template as<Self>() : std::nullopt;
     }
 

@@ -12,7 +12,7 @@ Markup::Markup(MarkupDataRef data) : data_(std::move(data)) {
     precondition(data_ != nullptr, "A node value needs its data");
 }
 
-std::optional<Markup> Markup::parent() const {
+OptionalNode<Markup> Markup::parent() const {
     if (!data_->parent()) {
         return std::nullopt;
     }
@@ -27,7 +27,7 @@ Markup Markup::root() const {
     return Markup(*current);
 }
 
-std::optional<Markup> Markup::child(int64_t index) const {
+OptionalNode<Markup> Markup::child(int64_t index) const {
     precondition(index >= 0, "Child index must not be negative");
     if (index >= data_->rawMarkup().childCount()) {
         return std::nullopt;
@@ -35,10 +35,10 @@ std::optional<Markup> Markup::child(int64_t index) const {
     return Markup(MarkupData::childOf(data_, index));
 }
 
-std::optional<Markup> Markup::child(const TypedChildIndexPath& path) const {
+OptionalNode<Markup> Markup::child(const TypedChildIndexPath& path) const {
     Markup current = *this;
     for (const TypedChildIndexPath::Element& element : path) {
-        std::optional<Markup> next = current.child(element.index);
+        OptionalNode<Markup> next = current.child(element.index);
         if (!next || (element.expectedType && next->kind() != *element.expectedType)) {
             return std::nullopt;
         }

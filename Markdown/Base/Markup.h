@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Markdown/Base/MarkupData.h"
+#include "Markdown/Base/OptionalNode.h"
 #include "Markdown/Base/RawMarkup.h"
 #include "Markdown/Base/TypedChildIndexPath.h"
 #include "Markdown/Infrastructure/LifetimeBound.h"
@@ -45,7 +46,7 @@ public:
     const AbsoluteRawMarkup& raw() const MARKDOWN_LIFETIMEBOUND { return data_->raw(); }
     /// The raw node's parsed range.
     std::optional<SourceRange> range() const { return data_->rawMarkup().parsedRange(); }
-    std::optional<Markup> parent() const;
+    OptionalNode<Markup> parent() const;
     /// The topmost ancestor; the node itself when it has none.
     Markup root() const;
     int64_t indexInParent() const { return data_->indexInParent(); }
@@ -53,18 +54,18 @@ public:
     bool isEmpty() const { return childCount() == 0; }
 
     /// The child at `index`: absent at or past the child count; a negative index stops the program.
-    std::optional<Markup> child(int64_t index) const;
+    OptionalNode<Markup> child(int64_t index) const;
     MarkupChildren children() const;
 
     /// The descendant reached by following `path` from this node: absent when an index is at or
     /// past its node's child count or a child is not of the expected kind; a negative index stops
     /// the program. The empty path gives this node.
-    std::optional<Markup> child(const TypedChildIndexPath& path) const;
-    std::optional<Markup> child(std::initializer_list<int64_t> indexes) const {
+    OptionalNode<Markup> child(const TypedChildIndexPath& path) const;
+    OptionalNode<Markup> child(std::initializer_list<int64_t> indexes) const {
         return child(std::vector<int64_t>(indexes));
     }
     template <std::ranges::input_range R>
-    requires std::integral<std::ranges::range_value_t<R>> std::optional<Markup> child(const R& indexes)
+    requires std::integral<std::ranges::range_value_t<R>> OptionalNode<Markup> child(const R& indexes)
     const {
         std::vector<TypedChildIndexPath::Element> elements;
         for (auto index : indexes) {
@@ -91,7 +92,7 @@ public:
 
     /// This node with every soft break below it replaced by a text holding one space, in a new
     /// tree; absent when this node is itself a soft break.
-    std::optional<Markup> withoutSoftBreaks() const;
+    OptionalNode<Markup> withoutSoftBreaks() const;
 
     /// The node printed back as Markdown text (Formatter/MarkupFormatter.h), under the default
     /// options or the given ones.
@@ -113,7 +114,7 @@ public:
     }
     /// This value as T, or absent when T does not wrap its kind.
     template <class T>
-    std::optional<T> as() const {
+    OptionalNode<T> as() const {
         if (!T::includes(kind())) {
             return std::nullopt;
         }

@@ -13,7 +13,7 @@ std::string debugDescription(const Markup& markup, MarkupDumpOptions options) {
 namespace {
 
 bool isLastChild(const Markup& node) {
-    const std::optional<Markup> parent = node.parent();
+    const OptionalNode<Markup> parent = node.parent();
     return parent && node.indexInParent() == parent->childCount() - 1;
 }
 

@@ -77,7 +77,7 @@ std::vector<std::string_view> trimmedLineSegments(std::string_view text, bool pa
 /// Whether an HTML block that a list item ends runs on past it: one of the kinds that end only at
 /// their closing mark, which none of its lines holds. A blank line after it would join the block.
 bool isOpenHTMLBlockInItem(const HTMLBlock& node, const std::vector<std::string_view>& lines) {
-    const std::optional<Markup> parent = node.parent();
+    const OptionalNode<Markup> parent = node.parent();
     if (!parent || parent->kind() != MarkupKind::listItem || lines.empty()) return false;
     const int kind = formatting::htmlBlockKind(lines.front());
     if (kind < 1 || kind > 5) return false;
@@ -106,7 +106,7 @@ int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1
 // MARK: - Lists
 
 int64_t MarkupFormatter::contentIndent(const Markup& listItem) const {
-    const std::optional<Markup> list = listItem.parent();
+    const OptionalNode<Markup> list = listItem.parent();
     if (!list) {
         return 0;
     }
@@ -120,7 +120,7 @@ int64_t MarkupFormatter::contentIndent(const Markup& listItem) const {
 }
 
 std::optional<std::string> MarkupFormatter::numeralPrefix(const Markup& listItem) const {
-    const std::optional<Markup> list = listItem.parent();
+    const OptionalNode<Markup> list = listItem.parent();
     if (!list || list->kind() != MarkupKind::orderedList) {
         return std::nullopt;
     }
@@ -137,7 +137,7 @@ std::optional<std::string> MarkupFormatter::numeralPrefix(const Markup& listItem
 MarkupFormatter::ListRow MarkupFormatter::listRow(const Markup& list) const {
     // Consecutive lists of one kind would read back as one list: every second one of a row of such
     // siblings takes the other marker. Known answers are kept, so a long row is walked once.
-    const std::optional<Markup> parent = list.parent();
+    const OptionalNode<Markup> parent = list.parent();
     if (!parent) {
         return {};
     }
@@ -183,7 +183,7 @@ std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
     std::optional<Marker> outerMarker;
     while (true) {
         const Markup& inner = chain.back();
-        const std::optional<Markup> item = inner.parent();
+        const OptionalNode<Markup> item = inner.parent();
         if (!item) {
             break;
         }
@@ -192,7 +192,7 @@ std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
             outerMarker = known->second;
             break;
         }
-        const std::optional<Markup> outer = item->parent();
+        const OptionalNode<Markup> outer = item->parent();
         if (!listRow(inner).startsAtFirstChild || item->kind() != MarkupKind::listItem || !outer ||
             outer->kind() != MarkupKind::unorderedList || !outer->parent()) {
             break;
@@ -341,8 +341,8 @@ void MarkupFormatter::visitThematicBreak(const ThematicBreak& node) {
     // As the first thing in an item, a break of the item marker's character would be read as a
     // break in place of the item.
     if (node.indexInParent() == 0) {
-        if (std::optional<Markup> item = node.parent(); item && item->kind() == MarkupKind::listItem) {
-            if (std::optional<Markup> list = item->parent();
+        if (OptionalNode<Markup> item = node.parent(); item && item->kind() == MarkupKind::listItem) {
+            if (OptionalNode<Markup> list = item->parent();
                 list && list->kind() == MarkupKind::unorderedList && unorderedMarker(*list) == rawValue(character)) {
                 character = character == Character::star ? Character::underline : Character::star;
             }
@@ -356,7 +356,7 @@ void MarkupFormatter::visitThematicBreak(const ThematicBreak& node) {
 }
 
 void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
-    const std::optional<Markup> parent = node.parent();
+    const OptionalNode<Markup> parent = node.parent();
     const bool inQuote = parent && parent->kind() == MarkupKind::blockQuote;
     const bool afterQuote =
         node.indexInParent() > 0 && siblingKind(*parent, node.indexInParent() - 1) == MarkupKind::blockQuote;
@@ -394,8 +394,8 @@ void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
 
 void MarkupFormatter::visitList(const Markup& node) {
     if (node.indexInParent() > 0) {
-        const std::optional<Markup> parent = node.parent();
-        const std::optional<Markup> grandparent = parent ? parent->parent() : std::nullopt;
+        const OptionalNode<Markup> parent = node.parent();
+        const OptionalNode<Markup> grandparent = parent ? parent->parent() : std::nullopt;
         // An empty item cannot interrupt a paragraph (and a lone "-" would underline it): a
         // nested list that begins with one stands after a blank line.
         const bool startsEmpty = node.childCount() > 0 && node.raw().markup->child(0)->childCount() == 0;
@@ -411,7 +411,7 @@ void MarkupFormatter::visitUnorderedList(const UnorderedList& node) { visitList(
 void MarkupFormatter::visitOrderedList(const OrderedList& node) { visitList(node); }
 
 void MarkupFormatter::visitListItem(const ListItem& node) {
-    const std::optional<Markup> list = node.parent();
+    const OptionalNode<Markup> list = node.parent();
     if (node.indexInParent() > 0 || (list && list->indexInParent() > 0)) {
         ensurePendingNewlines(1);
     }

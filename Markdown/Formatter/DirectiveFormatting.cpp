@@ -60,7 +60,7 @@ void MarkupFormatter::finishBlockDirective(const BlockDirective& node) {
     // three columns left of the brace, would take the brace as code: a blank line closes it first.
     const RawMarkup& last = *node.raw().markup->child(node.childCount() - 1);
     if (last.kind() == MarkupKind::blockDirective && last.childCount() == 0) {
-        const std::optional<Markup> lastChild = node.child(node.childCount() - 1);
+        const OptionalNode<Markup> lastChild = node.child(node.childCount() - 1);
         const std::optional<int64_t> lastColumn = argumentContinuationColumn(*lastChild->as<BlockDirective>());
         if (lastColumn && braceColumn - *lastColumn > 3) {
             ensurePendingNewlines(2);
@@ -88,7 +88,7 @@ void MarkupFormatter::printArgumentLine(std::string_view text, const BlockDirect
 }
 
 void MarkupFormatter::printDoxygenCommand(const Markup& node, std::string_view name, const std::string* parameter) {
-    if (std::optional<Markup> parent = node.parent(); parent && node.indexInParent() > 0) {
+    if (OptionalNode<Markup> parent = node.parent(); parent && node.indexInParent() > 0) {
         const bool previousIsCommand =
             formatting::isDoxygenCommand(formatting::siblingKind(*parent, node.indexInParent() - 1));
         const bool separate = formattingOptions.adjacentDoxygenCommandsSpacing ==

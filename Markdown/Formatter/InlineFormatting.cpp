@@ -12,7 +12,7 @@ namespace markdown {
 using formatting::isEmphasisKind;
 
 void MarkupFormatter::visitText(const Text& node) {
-    if (const std::optional<Markup> parent = node.parent()) {
+    if (const OptionalNode<Markup> parent = node.parent()) {
         // Formatted on its own, a text prints itself alone, not the run of texts it stands in.
         printTextRun(*parent, node.indexInParent(), false);
     } else {
@@ -126,7 +126,7 @@ namespace {
 /// Whether the text beside an emphasis, in the given direction, is part of a word as the parser
 /// classes characters (neither white space nor punctuation): underscores do not delimit there.
 bool touchesWord(const Markup& node, int64_t direction) {
-    const std::optional<Markup> parent = node.parent();
+    const OptionalNode<Markup> parent = node.parent();
     const int64_t index = node.indexInParent() + direction;
     if (!parent || index < 0 || index >= parent->childCount()) {
         return false;
@@ -160,7 +160,7 @@ bool startsWithSpace(const Markup& parent, int64_t index) {
 /// one around it: the innermost delimiter between two others would close the outermost, so the
 /// three open as one run of a single marker, which their separate closings split.
 bool opensThreeDeepBeforePunctuation(const Markup& node) {
-    const std::optional<Markup> outer = node.parent();
+    const OptionalNode<Markup> outer = node.parent();
     if (node.kind() != MarkupKind::emphasis || !outer || outer->kind() != MarkupKind::emphasis ||
         node.indexInParent() != 0 || outer->childCount() < 2 || node.childCount() < 2) {
         return false;
@@ -186,7 +186,7 @@ bool meetsStarredEmphasis(const Markup& node) {
             return true;
         }
     }
-    const std::optional<Markup> parent = node.parent();
+    const OptionalNode<Markup> parent = node.parent();
     if (parent && node.indexInParent() + 1 < parent->childCount()) {
         const Markup next = *parent->child(node.indexInParent() + 1);
         return isEmphasisKind(next.kind()) && touchesWord(next, 1);
@@ -208,7 +208,7 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         // Tildes are invisible to the delimiters around them: an emphasis at the edge of a
         // strikethrough stands at the edge of what encloses that.
         Markup edge = node;
-        std::optional<Markup> enclosing = node.parent();
+        OptionalNode<Markup> enclosing = node.parent();
         while (enclosing && enclosing->kind() == MarkupKind::strikethrough &&
                (edge.indexInParent() == 0 || edge.indexInParent() == enclosing->childCount() - 1)) {
             edge = *enclosing;
@@ -217,7 +217,7 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         const bool throughStrikethrough =
             edge.kind() == MarkupKind::strikethrough && enclosing && isEmphasisKind(enclosing->kind());
         if (!throughStrikethrough) edge = node;
-        if (const std::optional<Markup> outer = throughStrikethrough ? enclosing : node.parent()) {
+        if (const OptionalNode<Markup> outer = throughStrikethrough ? enclosing : node.parent()) {
             const bool atEdge = edge.indexInParent() == 0 || edge.indexInParent() == outer->childCount() - 1;
             const bool amidWords =
                 !throughStrikethrough && outer->kind() == node.kind() && outer->childCount() > 1 &&
@@ -231,7 +231,7 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         }
     }
     if (!emphasisMarkers_.empty()) {
-        const std::optional<Markup> outer = node.parent();
+        const OptionalNode<Markup> outer = node.parent();
         if (opensThreeDeepBeforePunctuation(node) ||
             (outer && node.indexInParent() == 0 && opensThreeDeepBeforePunctuation(*outer))) {
             marker = emphasisMarkers_.back();
@@ -332,9 +332,10 @@ void MarkupFormatter::finishBracketed(const Markup& node, const Pending& pending
     if (node.kind() == MarkupKind::inlineAttributes) {
         printRawLines(node.as<InlineAttributes>()->attributes(), node);
     } else {
-        const bool isLink = node.kind() == MarkupKind::link;
-        const auto& destination = isLink ? node.as<Link>()->destination() : node.as<Image>()->source();
-        const auto& title = isLink ? node.as<Link>()->title() : node.as<Image>()->title();
+        const auto link = node.as<Link>();
+        const auto image = node.as<Image>();
+        const std::optional<TextView> destination = link ? link->destination() : image->source();
+        const std::optional<TextView> title = link ? link->title() : image->title();
         print(escaping::linkDestination(destination.value_or("")), node);
         if (title) {
             printRawLines(" " + escaping::linkTitle(*title), node);
@@ -371,7 +372,7 @@ void MarkupFormatter::visitInlineHTML(const InlineHTML& node) {
     printRawLines(html, node);
     // A tag that begins a paragraph or a heading starts an HTML block if nothing else but white
     // space follows it on its line.
-    const std::optional<Markup> parent = node.parent();
+    const OptionalNode<Markup> parent = node.parent();
     if (node.indexInParent() == 0 && parent &&
         (parent->kind() == MarkupKind::paragraph || parent->kind() == MarkupKind::heading) &&
         html.find_first_of("\r\n") == std::string_view::npos && result().size() >= html.size()) {

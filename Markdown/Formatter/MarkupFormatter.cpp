@@ -46,7 +46,7 @@ std::string MarkupFormatter::blockLinePrefix(const Markup& element) const {
     int64_t baseColumn = 0;
     std::optional<Markup> node = element;
     while (node) {
-        std::optional<Markup> parent = node->parent();
+        OptionalNode<Markup> parent = node->parent();
         Piece piece{0, node->kind() == MarkupKind::blockQuote};
         if (parent && parent->kind() == MarkupKind::listItem) {
             piece.indent += contentIndent(*parent);
@@ -99,7 +99,7 @@ void MarkupFormatter::visit(const Markup& node) {
         prefixBlockPrefix_.reset();
         alternateMarkers_.clear();
         unorderedMarkers_.clear();
-        for (std::optional<Markup> ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
+        for (OptionalNode<Markup> ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
             const MarkupKind kind = ancestor->kind();
             linkTextDepth_ +=
                 kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
@@ -263,7 +263,7 @@ std::string Markup::format(const MarkupFormatterOptions& options) const {
     }
     MarkupFormatter formatter(options);
     if (options.preferredLineLimit) {
-        const std::optional<Markup> copy = withoutSoftBreaks();
+        const OptionalNode<Markup> copy = withoutSoftBreaks();
         if (!copy) {
             return "";
         }

@@ -9,7 +9,7 @@ bool Link::isAutolink() const {
     if (!target || childCount() != 1) {
         return false;
     }
-    const std::optional<Text> text = child(0)->as<Text>();
+    const OptionalNode<Text> text = child(0)->as<Text>();
     return text && unicode::canonicallyEquivalent(text->string(), *target);
 }
 

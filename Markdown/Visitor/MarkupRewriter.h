@@ -15,9 +15,9 @@ namespace markdown {
 /// Kinds that reach the default are rebuilt with an explicit stack, so a rewrite of a very deep tree
 /// does not exhaust the call stack; recursion remains only where an override visits children.
 template <class Derived>
-class MarkupRewriter : public MarkupVisitor<std::optional<Markup>> {
+class MarkupRewriter : public MarkupVisitor<OptionalNode<Markup>> {
 public:
-    using Result = std::optional<Markup>;
+    using Result = OptionalNode<Markup>;
 
     /// The node with its own data and range and the results of visiting its children, in a new
     /// tree; always present.

@@ -12,9 +12,9 @@ public:
 
 }  // namespace
 
-std::optional<Markup> Markup::withoutSoftBreaks() const {
+OptionalNode<Markup> Markup::withoutSoftBreaks() const {
     SoftBreakDeleter deleter;
-    std::optional<Markup> result = deleter.visit(*this);
+    OptionalNode<Markup> result = deleter.visit(*this);
     if (!result || result->kind() != kind()) {
         return std::nullopt;
     }

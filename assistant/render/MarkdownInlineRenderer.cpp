@@ -46,7 +46,7 @@ InlineContext contextInside(const markdown::Markup& container, InlineContext con
             context.presentationIntent = context.presentationIntent | InlinePresentationIntent::strikethrough;
             break;
         case MarkupKind::link:
-            if (const auto& destination = container.as<markdown::Link>()->destination()) {
+            if (const auto link = container.as<markdown::Link>(); const auto destination = link->destination()) {
                 if (std::optional<std::string> url = linkURL(*destination)) {
                     context.link = std::move(url);
                 }

@@ -137,7 +137,7 @@ TEST(DirectiveArgumentParsing, ArgumentsRunAcrossSegments) {
 TEST(DirectiveArgumentParsing, ParsedDirectivesReportInputColumns) {
     const Document document = Document::parsing("Intro\n\n  @Row(a: 1,\n     b: \"two\") {\n  }\n", std::nullopt,
                                                 ParseOptions::parseBlockDirectives);
-    const std::optional<BlockDirective> row = document.child(1)->as<BlockDirective>();
+    const OptionalNode<BlockDirective> row = document.child(1)->as<BlockDirective>();
     ASSERT_TRUE(row.has_value());
     std::vector<ParseError> errors;
     EXPECT_EQ(describe(row->argumentText().parseNameValueArguments(errors)),

@@ -23,7 +23,7 @@ TEST(PathCopyingEdit, SetterDeepInATreeRebuildsOnlyThePath) {
     EXPECT_FALSE(text.range().has_value());
     const Markup newDocument = text.root();
     EXPECT_TRUE(newDocument.is<Document>());
-    for (std::optional<Markup> ancestor = text.parent(); ancestor; ancestor = ancestor->parent()) {
+    for (OptionalNode<Markup> ancestor = text.parent(); ancestor; ancestor = ancestor->parent()) {
         EXPECT_FALSE(ancestor->range().has_value()) << ancestor->description();
     }
     EXPECT_EQ(plainTextOf(*newDocument.child(0)), "a B c");
@@ -120,7 +120,7 @@ TEST(WithUncheckedChildren, AlwaysRebuildsAndChecksNothing) {
 
 TEST(WithoutSoftBreaks, ReplacesEachSoftBreakByASpace) {
     const Paragraph paragraph(Text("a"), SoftBreak(), Text("b"));
-    const std::optional<Paragraph> result = paragraph.withoutSoftBreaks();
+    const OptionalNode<Paragraph> result = paragraph.withoutSoftBreaks();
     ASSERT_TRUE(result.has_value());
     ASSERT_EQ(result->childCount(), 3);
     EXPECT_EQ(result->child(1)->as<Text>()->string(), " ");
@@ -128,7 +128,7 @@ TEST(WithoutSoftBreaks, ReplacesEachSoftBreakByASpace) {
     EXPECT_FALSE(SoftBreak().withoutSoftBreaks().has_value());
 
     const Paragraph plain(Text("x"));
-    const std::optional<Paragraph> same = plain.withoutSoftBreaks();
+    const OptionalNode<Paragraph> same = plain.withoutSoftBreaks();
     EXPECT_TRUE(same->hasSameStructure(plain));
     EXPECT_FALSE(same->isIdentical(plain));
 }

@@ -201,7 +201,7 @@ TEST(ParsedLinks, AutolinksAndPlainLinksFromText) {
     std::vector<Link> links;
     std::optional<Image> image;
     for (const InlineMarkup& child : paragraph.inlineChildren()) {
-        if (const std::optional<Link> link = child.as<Link>()) {
+        if (const OptionalNode<Link> link = child.as<Link>()) {
             links.push_back(*link);
         } else if (!image) {
             image = child.as<Image>();

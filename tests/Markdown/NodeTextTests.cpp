@@ -268,12 +268,17 @@ TEST(TextViews, JoinAndCopyLikeStrings) {
 
 TEST(TextViews, LiveAsLongAsAnyNodeOfTheirTree) {
     // The document value is gone at the end of each statement that parses; the node copies keep
-    // the tree, and so the viewed bytes, alive (AddressSanitizer reports a read of freed bytes).
+    // the tree, and so the viewed bytes, alive (AddressSanitizer reports a read of freed bytes):
+    // the node read from, and then the paragraph once the code span it was read from is gone.
     const std::string longText = "a paragraph long enough to live in the arena of its document";
     const Text text = *Document::parsing(longText).child({0, 0})->as<Text>();
     const TextView view = text.string();
     const Markup paragraph = *Document::parsing("`" + longText + "`").child(0);
-    const TextView code = paragraph.child(0)->as<InlineCode>()->code();
+    TextView code;
+    {
+        const auto inlineCode = paragraph.child(0)->as<InlineCode>();
+        code = inlineCode->code();
+    }
     EXPECT_EQ(view, longText);
     EXPECT_EQ(code, longText);
 }

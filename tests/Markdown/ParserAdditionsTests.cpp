@@ -207,7 +207,7 @@ TEST(AttributeSyntax, HundredThousandNestedSpansParseAndConvert) {
 std::vector<std::string> cellGrid(const std::string& markdown) {
     const Document document = Document::parsing(markdown);
     std::vector<std::string> rows;
-    const std::optional<Markup> table = document.child(0);
+    const OptionalNode<Markup> table = document.child(0);
     if (!table || !table->is<Table>()) {
         ADD_FAILURE() << "no table in " << markdown;
         return rows;

@@ -211,7 +211,7 @@ private:
         if (!trackedPositions_ || range->start().line != range->end().line) {
             return;
         }
-        for (std::optional<Markup> parent = markup.parent(); parent; parent = parent->parent()) {
+        for (OptionalNode<Markup> parent = markup.parent(); parent; parent = parent->parent()) {
             if (parent->kind() == MarkupKind::tableCell) {
                 return;
             }
@@ -454,7 +454,7 @@ TEST(ParserDifferential, RangesThatThePackagedLibraryMisplacesLieOnTheirBytes) {
 
 std::vector<std::optional<Checkbox>> checkboxesOf(const Markup& node) {
     std::vector<std::optional<Checkbox>> checkboxes;
-    if (const std::optional<ListItem> item = node.as<ListItem>()) {
+    if (const OptionalNode<ListItem> item = node.as<ListItem>()) {
         checkboxes.push_back(item->checkbox());
     }
     for (const Markup& child : node.children()) {

@@ -192,7 +192,7 @@ TEST_P(LongParagraphGrowth, CMarkWorkDoublesWithTheParagraph) {
         ASSERT_EQ(document.childCount(), 1);
         const Markup paragraph = *document.child(0);
         ASSERT_EQ(paragraph.childCount(), 1);
-        const std::optional<Text> text = paragraph.child(0)->as<Text>();
+        const OptionalNode<Text> text = paragraph.child(0)->as<Text>();
         ASSERT_TRUE(text.has_value());
         const std::string_view string = text->string();
         EXPECT_TRUE(string == repeated(GetParam().text, count))

@@ -54,7 +54,7 @@ TEST(MarkupParser, OptionWord) {
 }
 
 Markup at(const Markup& root, std::initializer_list<int64_t> path) {
-    std::optional<Markup> node = root.child(path);
+    OptionalNode<Markup> node = root.child(path);
     if (!node) {
         ADD_FAILURE() << "no node at the path";
         return root;
@@ -117,7 +117,7 @@ std::vector<std::string> textsOffTheirBytes(const Markup& node, const std::vecto
         for (const Markup& child : current.children()) {
             pending.push_back(child);
         }
-        const std::optional<Text> text = current.as<Text>();
+        const OptionalNode<Text> text = current.as<Text>();
         const std::optional<SourceRange> range = current.range();
         if (!text || !range || range->start().line < 1 || range->start().line > static_cast<int64_t>(lines.size())) {
             continue;

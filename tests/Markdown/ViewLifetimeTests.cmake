@@ -11,7 +11,7 @@ if(NOT CLANGXX)
   message(FATAL_ERROR "clang++ was not found when the build was configured (scripts/setup installs it)")
 endif()
 set(folder ${ROOT}/tests/Markdown/ViewLifetime)
-set(flags -std=c++20 -fsyntax-only -fno-color-diagnostics -I${ROOT} -Wall -Wextra -Werror=dangling)
+set(flags -std=c++20 -fsyntax-only -fno-color-diagnostics -ferror-limit=0 -I${ROOT} -Wall -Wextra -Werror=dangling)
 
 execute_process(COMMAND ${CLANGXX} ${flags} -Werror ${folder}/KeptViews.cpp ERROR_VARIABLE errors
                 RESULT_VARIABLE status)

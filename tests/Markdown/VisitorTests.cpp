@@ -78,7 +78,7 @@ std::set<const RawMarkup*> rawNodes(const Markup& root) {
 TEST(MarkupRewriter, WithoutOverridesRebuildsTheSameStructureInANewTree) {
     const Document document = parsedSample();
     Identity identity;
-    const std::optional<Markup> result = identity.visit(document);
+    const OptionalNode<Markup> result = identity.visit(document);
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->hasSameStructure(document));
     EXPECT_FALSE(result->isIdentical(document));
@@ -103,7 +103,7 @@ public:
 TEST(MarkupRewriter, OverridesDropOrReplaceNodes) {
     const Paragraph paragraph(Text("a"), SoftBreak(), Text("b"));
     DropSoftBreaks drop;
-    const std::optional<Markup> dropped = drop.visit(paragraph);
+    const OptionalNode<Markup> dropped = drop.visit(paragraph);
     EXPECT_TRUE(dropped->hasSameStructure(Paragraph(Text("a"), Text("b"))));
 
     DropDocument dropDocument;
@@ -111,7 +111,7 @@ TEST(MarkupRewriter, OverridesDropOrReplaceNodes) {
 
     Identity identity;
     const Text leaf("x");
-    const std::optional<Markup> rebuiltLeaf = identity.visit(leaf);
+    const OptionalNode<Markup> rebuiltLeaf = identity.visit(leaf);
     EXPECT_TRUE(rebuiltLeaf->hasSameStructure(leaf));
     EXPECT_FALSE(rebuiltLeaf->isIdentical(leaf));
 }
@@ -120,7 +120,7 @@ TEST(MarkupRewriter, RewritingANestedNodeCopiesThePathAbove) {
     const Document document = parsedSample();
     const Markup paragraph = *document.child(1);
     Identity identity;
-    const std::optional<Markup> result = identity.visit(paragraph);
+    const OptionalNode<Markup> result = identity.visit(paragraph);
     EXPECT_EQ(result->indexInParent(), 1);
     const Markup newDocument = result->root();
     EXPECT_FALSE(newDocument.isIdentical(document));
@@ -143,7 +143,7 @@ TEST(DeepTrees, DefaultWalksAndRewritesOfHundredThousandLevels) {
     EXPECT_EQ(leaves.texts, std::vector<std::string>{"deep"});
 
     Identity identity;
-    const std::optional<Markup> rewritten = identity.visit(document);
+    const OptionalNode<Markup> rewritten = identity.visit(document);
     EXPECT_EQ(rewritten->raw().markup->subtreeCount(), document.raw().markup->subtreeCount());
 
     DropSoftBreaks drop;

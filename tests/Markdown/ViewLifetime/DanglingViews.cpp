@@ -42,6 +42,34 @@ void keptFromTemporaries(const Document& document) {
     use(range.description());
 }
 
+void keptFromTemporaryDocuments(std::string_view text) {
+    // As callers write it, on one line.
+    // clang-format off
+    auto s = Document::parsing(text).child({0, 0})->as<Text>()->string(); use(s);  // dangles
+    // clang-format on
+    auto destination = Document::parsing(text).child(0)->child(0)->as<Link>()->destination();  // dangles
+    auto code = Document::parsing(text).child({0, 0}).value().as<InlineCode>()->code();        // dangles
+    auto language = (*Document::parsing(text).child(0)->as<CodeBlock>()).language();           // dangles
+    useOptional(destination);
+    use(code);
+    useOptional(language);
+}
+
+// Each of these nodes shares its tree with a node that outlives the statement, yet the view is read
+// from a node value that does not: the rule is to keep a view only while its own node value lives.
+void keptPastTheirNodeValue(const Markup& node, const Document& document) {
+    auto destination = node.as<Link>()->destination();                          // dangles
+    auto first = document.child({0, 0})->as<Text>()->string();                  // dangles
+    auto parentTitle = node.parent()->as<Image>()->title();                     // dangles
+    auto withoutBreaks = Text(longText).withoutSoftBreaks()->string();          // dangles
+    const auto& checkbox = document.child({0, 0})->as<ListItem>()->checkbox();  // dangles
+    useOptional(destination);
+    use(first);
+    useOptional(parentTitle);
+    use(withoutBreaks);
+    (void)checkbox.has_value();
+}
+
 TextView handedBackFromALocal() {
     const Text text(longText);
     return text.string();  // dangles

@@ -14,13 +14,36 @@ const std::string longText = "a text too long to stand in the node itself";
 
 void keptWhileTheirTreeLives(std::string_view markdown) {
     const Document document = Document::parsing(markdown);
-    auto first = document.child({0, 0})->as<Text>()->string();
+    const std::optional<Text> firstText = document.child({0, 0})->as<Text>();
+    auto first = firstText->string();
     const Text text(longText);
     auto view = text.string();
     const Link link(longText, longText);
     auto destination = link.destination();
     use(first);
     use(view);
+    use(*destination);
+}
+
+void keptWhileTheirNodeValueLives(const Markup& node, std::string_view markdown) {
+    if (auto link = node.as<Link>()) {
+        auto destination = link->destination();
+        use(*destination);
+    }
+    const auto text = Document::parsing(markdown).child({0, 0})->as<Text>();
+    auto string = text->string();
+    auto same = (*text).string();
+    auto checked = text.value().string();
+    use(string);
+    use(same);
+    use(checked);
+}
+
+void copiedOrUsedAtOnceFromTemporaryDocuments(std::string_view text) {
+    std::string s = Document::parsing(text).child({0, 0})->as<Text>()->string();
+    std::optional<std::string> destination = Document::parsing(text).child(0)->child(0)->as<Link>()->destination();
+    use(Document::parsing(text).child({0, 0})->as<Text>()->string());
+    use(s);
     use(*destination);
 }
 
