@@ -68,11 +68,13 @@ QSize SelectableTextView::sizeHint() const {
         const int width = static_cast<int>(std::ceil(std::max(natural, block_.minimumWidth())));
         return QSize(width, static_cast<int>(block_.height(natural)));
     }
-    // A text that fills its width asks, once it is shown, for the width it has and says how tall it
-    // is there: layouts ask for the height at the width hinted, and a long text laid out at a width
-    // of its own (its unwrapped width, say, which grows with every fragment of a streamed token)
-    // would be laid out whole each time.
-    if (isVisible() && width() > 0) {
+    // A text that fills its width asks, once a layout has given it a width, for that width and says
+    // how tall it is there: layouts ask for the height at the width hinted, and a long text laid out
+    // at a width of its own (its unwrapped width, say, which grows with every fragment of a streamed
+    // token) would be laid out whole each time. That holds while it is hidden too: a layout asks
+    // again as the text is shown, before it counts as visible, and measuring the unwrapped width of
+    // a long text (unfolded after it was hidden, say) would shape all of it at once.
+    if (width() > 0 && (isVisible() || testAttribute(Qt::WA_Resized))) {
         return QSize(width(), heightForWidth(width()));
     }
     return QSize(static_cast<int>(std::ceil(block_.naturalWidth())), static_cast<int>(block_.currentHeight()));

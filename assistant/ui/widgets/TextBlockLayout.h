@@ -117,8 +117,11 @@ private:
     /// again each time.
     struct WidthLayout {
         qreal width = -1;
-        /// Where each paragraph starts, then the height of the whole: exact up to the first paragraph
-        /// not laid out (included), estimated after it.
+        /// Where each paragraph starts, exact up to the first paragraph not laid out (included), then
+        /// where that one ends (estimated, for what is not laid out of it); once all are laid out,
+        /// the height of the whole. What lies after is estimated from the paragraphs' count and
+        /// length when asked (`top`), so a piece of layout costs what it lays out, however much
+        /// text is left.
         std::vector<qreal> tops;
         /// The first paragraph not laid out (for long paragraphs: up to the end of their lines), or
         /// their count.
@@ -130,8 +133,9 @@ private:
         /// Layouts of short paragraphs drawn or hit lately, by paragraph.
         std::map<std::size_t, std::unique_ptr<QTextLayout>> paragraphLayouts;
 
-        qreal height() const { return tops.empty() ? 0 : tops.back(); }
         bool complete(std::size_t paragraphs) const { return firstDirty >= paragraphs; }
+        /// Whether `tops` holds all it holds for the paragraphs there are.
+        bool placed(std::size_t paragraphs) const { return tops.size() == std::min(firstDirty + 2, paragraphs + 1); }
     };
 
     using Clock = std::chrono::steady_clock;
@@ -156,6 +160,10 @@ private:
     /// The height of `length` characters laid out in `width`, estimated from the font's average
     /// character (at least a line).
     qreal estimatedHeight(int length, qreal width) const;
+    /// Where a paragraph starts (for `paragraphCount()`: the height of the whole), exact where it is
+    /// laid out and estimated after.
+    qreal top(const WidthLayout& laid, std::size_t index) const;
+    qreal height(const WidthLayout& laid) const { return top(laid, paragraphCount()); }
     /// A short paragraph laid out in `width`, its lines stacked from 0; `height` is set to theirs.
     std::unique_ptr<QTextLayout> shortParagraphLayout(const Paragraph& paragraph, qreal width, qreal* height) const;
     /// The layout of a short paragraph for drawing and hit testing.

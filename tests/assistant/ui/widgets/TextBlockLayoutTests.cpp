@@ -192,6 +192,36 @@ TEST(TextBlockLayout, ManyShortLinesCostTheirPlaceAndHeightOnly) {
     }
 }
 
+// What is not laid out yet stands where an estimate from its length puts it, made when asked: a
+// piece of layout costs what it lays out, not a place for every paragraph left at every width
+// asked for. Before, 8,388,608 short lines took 195 MB and 100 to 160 ms for each piece.
+TEST(TextBlockLayout, APieceOfLayoutCostsWhatItLaysOutHoweverMuchIsLeft) {
+    constexpr int kLines = 8 * 1024 * 1024;
+    TextBlockLayout block;
+    block.setFont(textFont());
+    block.setText(QStringLiteral("a\n").repeated(kLines));
+    const long long before = testsupport::residentBytes();
+    for (qreal width : {380.0, 396.0, 420.0}) block.height(width);
+    for (int piece = 0; piece < 3; ++piece) block.layOutFurther();
+    ASSERT_TRUE(block.isLayingOut());
+    if (!testsupport::kSanitizedBuild) {
+        EXPECT_LT(testsupport::residentBytes() - before, 64 * 1024 * 1024);
+    }
+
+    // The estimate is near what the layout finds, and points below the laid-out part find the text
+    // in order down to its end.
+    const qreal lineHeight = std::ceil(QFontMetricsF(textFont()).height());
+    const qreal estimated = block.height(420);
+    EXPECT_NEAR(estimated, lineHeight * (kLines + 1), lineHeight * kLines * 0.1);
+    int previous = 0;
+    for (qreal y = estimated / 2; y < estimated; y += estimated / 64) {
+        const int position = block.positionAt(QPointF(1, y), 420);
+        ASSERT_GE(position, previous) << y;
+        previous = position;
+    }
+    EXPECT_EQ(block.positionAt(QPointF(1, estimated), 420), 2 * kLines);
+}
+
 TEST(TextBlockLayout, ControlCharactersAreLaidOut) {
     TextBlockLayout nul;
     nul.setFont(textFont());
