@@ -1,8 +1,10 @@
 // How much memory the process has resident now, from /proc, once the allocator has handed back to
-// the system what it holds free (so memory freed in bulk, a parse's say, does not count as kept).
+// the system what it holds free (so memory freed in bulk, a parse's say, does not count as kept);
+// and the most it had resident since a given moment.
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -18,6 +20,32 @@ inline long long residentBytes() {
         std::fclose(statm);
     }
     return pages * ::sysconf(_SC_PAGESIZE);
+}
+
+/// Starts the high-water mark of the resident memory afresh at what is resident now (after handing
+/// back what the allocator holds free); false when the system does not let it.
+inline bool resetPeakResidentBytes() {
+    ::malloc_trim(0);
+    std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (!refs) return false;
+    const bool reset = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && reset;
+}
+
+/// The most memory the process had resident since the last resetPeakResidentBytes().
+inline long long peakResidentBytes() {
+    long long kilobytes = 0;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0) {
+                std::sscanf(line + 6, "%lld", &kilobytes);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return kilobytes * 1024;
 }
 
 }  // namespace testsupport

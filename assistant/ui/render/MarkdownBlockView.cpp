@@ -48,14 +48,15 @@ void openAnswerLink(const QUrl& url) {
 }
 
 /// How many lines a text of these bytes takes at about `perLine` narrow characters a line: a
-/// character outside ASCII counts as two, as CJK characters are about that wide.
+/// character outside ASCII counts as two, as CJK characters are about that wide. A line separator
+/// breaks a line as a line feed does.
 qreal estimatedLines(std::string_view text, qreal perLine) {
     perLine = std::max<qreal>(perLine, 1);
     qreal lines = 0;
     qreal columns = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '\n') {
+        if (byte == '\n' || (byte == 0xE2 && text.substr(i, 3) == "\xE2\x80\xA8")) {
             lines += std::max<qreal>(1, std::ceil(columns / perLine));
             columns = 0;
         } else if (byte < 0x80) {

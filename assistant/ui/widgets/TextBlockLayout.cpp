@@ -28,6 +28,16 @@ constexpr qsizetype kCharactersPerPiece = 16 * 1024;
 /// Short paragraphs laid out between two looks at the clock.
 constexpr std::size_t kParagraphsPerClockCheck = 256;
 
+/// Where the first line break at or after `from` is, or -1: a line feed, or a line separator, which
+/// a layout breaks the line at as it does at a line feed.
+qsizetype lineBreakIn(QStringView text, qsizetype from) {
+    const QChar* const begin = text.data();
+    const QChar* const end = begin + text.size();
+    const QChar* found = std::find_if(
+        begin + from, end, [](QChar c) { return c.unicode() == u'\n' || c.unicode() == QChar::LineSeparator; });
+    return found == end ? -1 : found - begin;
+}
+
 }  // namespace
 
 TextBlockLayout::TextBlockLayout() {
@@ -75,7 +85,7 @@ void TextBlockLayout::appendText(QStringView text) {
     text_.append(text);
     addParagraphs(from);
     if (naturalWidths_.size() > last) {
-        const qsizetype feed = text.indexOf(QLatin1Char('\n'));
+        const qsizetype feed = lineBreakIn(text, 0);
         qreal& grown = naturalWidths_[last];
         if (grown >= 0 && isLong(paragraph(last)) && feed != 0) {
             // A long paragraph is as wide as its characters' average advances: add those it gained.
@@ -121,9 +131,8 @@ void TextBlockLayout::paragraphsChanged(std::size_t index, bool appended) {
 }
 
 void TextBlockLayout::addParagraphs(int from) {
-    // The last paragraph runs on to the first line feed from `from`; every line feed starts one.
-    for (qsizetype at = text_.indexOf(QLatin1Char('\n'), from); at >= 0;
-         at = text_.indexOf(QLatin1Char('\n'), at + 1)) {
+    // The last paragraph runs on to the first line break from `from`; every line break starts one.
+    for (qsizetype at = lineBreakIn(text_, from); at >= 0; at = lineBreakIn(text_, at + 1)) {
         starts_.push_back(static_cast<int>(at) + 1);
     }
 }
@@ -684,7 +693,7 @@ std::optional<QUrl> TextBlockLayout::linkAt(const QPointF& point, qreal width) c
 }
 
 std::pair<int, int> TextBlockLayout::wordAt(int position) const {
-    // Words never cross a line feed: look only at the paragraph.
+    // Words never cross a line break: look only at the paragraph.
     const Paragraph paragraph = this->paragraph(paragraphAt(position));
     const QString text = text_.mid(paragraph.start, paragraph.length);
     const int local = std::clamp(position - paragraph.start, 0, paragraph.length);

@@ -1,13 +1,14 @@
 // One block of styled text laid out for a width: wrapping at word boundaries and, for words longer
-// than a line, anywhere; line feeds break lines. It draws itself, finds the text position and the
-// link under a point, and knows its words. The text is never interpreted as rich text or HTML.
+// than a line, anywhere; line feeds and line separators break lines. It draws itself, finds the text
+// position and the link under a point, and knows its words. The text is never interpreted as rich
+// text or HTML.
 //
-// Laying out costs time linear in the text's length, whatever it holds: each line feed starts a
-// paragraph of its own (which keeps only where it starts and, for each width, where it stands; its
-// layout is made again when it is drawn), and a long paragraph is broken one line at a time, each
-// line found in a window of the text just wider than a line, so a token of a megabyte without a
-// break costs no more than a megabyte of prose. Appending lays out again only the last line of the
-// old text onwards; drawing and hit testing touch only the lines they meet.
+// Laying out costs time linear in the text's length, whatever it holds: each line break (a line feed
+// or a line separator) starts a paragraph of its own (which keeps only where it starts and, for each
+// width, where it stands; its layout is made again when it is drawn), and a long paragraph is broken
+// one line at a time, each line found in a window of the text just wider than a line, so a token of
+// a megabyte without a break costs no more than a megabyte of prose. Appending lays out again only
+// the last line of the old text onwards; drawing and hit testing touch only the lines they meet.
 //
 // A text that takes long to lay out is laid out a piece at a time: a change of the text, and each call
 // of `layOutFurther`, buys a few milliseconds of layout (and at least 16,384 characters, so a short
@@ -106,7 +107,7 @@ private:
         qreal height = 0;
         qreal naturalWidth = 0;
     };
-    /// The text between two line feeds.
+    /// The text between two line breaks.
     struct Paragraph {
         int start = 0;
         int length = 0;
