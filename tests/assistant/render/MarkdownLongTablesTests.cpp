@@ -35,6 +35,13 @@ std::string markedRow(int i) {
 }
 
 const std::string kHeading = "| A | B | C |\n|---|:-:|--:|\n";
+/// Memory is measured without the sanitizers only, where a smaller table is as good a check of the
+/// text and takes a tenth of the time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kTableBytes = 400'000;
+#else
+constexpr std::size_t kTableBytes = 4'000'000;
+#endif
 constexpr int kRows = 2 * MarkdownLongTables::kMinimumRows;
 
 // However a long table is read, the answer renders as one parse of the whole renders it: the same
@@ -99,7 +106,7 @@ TEST(MarkdownLongTables, ALongTableCostsTheRenderLittleMoreThanItsText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string answer = kHeading;
-        while (answer.size() + c.row.size() < 4'000'000) answer += c.row;
+        while (answer.size() + c.row.size() < kTableBytes) answer += c.row;
         ASSERT_TRUE(testsupport::resetPeakResidentBytes());
         const long long before = testsupport::peakResidentBytes();
         const std::shared_ptr<const MarkdownRender> render = MarkdownRender::of(answer);

@@ -418,7 +418,8 @@ TEST_F(PresetPromptViewTest, ALongReasoningCostsEachFragmentOnlyItsOwnLength) {
 // unwrapped width of each line at once: 5.8 to 8.3 s (17 ms since).
 TEST_F(PresetPromptViewTest, UnfoldingALongReasoningKeepsThePanelAnswering) {
     const QString fragment = QStringLiteral("a\n").repeated(32 * 1024);
-    const int fragments = int(AIService::kMaxAnswerLength / fragment.size());
+    // The stall is measured without the sanitizers only; with them, a tenth does for the rest.
+    const int fragments = int(AIService::kMaxAnswerLength / fragment.size()) / (testsupport::kSanitizedBuild ? 10 : 1);
     server.enqueue(ScriptedResponse::eventStream()
                        .repeat("data: " + delta("reasoning", fragment) + "\n\n", fragments)
                        .data(delta("content", "Done."))
