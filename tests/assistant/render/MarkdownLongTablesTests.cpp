@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,47 @@ TEST(MarkdownLongTables, AnAnswerWithLongTablesRendersAsTheWholeParsed) {
         const std::optional<MarkdownLongTables::Reduction> reduction = MarkdownLongTables::reduce(c.answer);
         EXPECT_EQ(reduction ? reduction->tables.size() : 0, c.longTables);
     }
+}
+
+// Long tables among lines that end them, start other blocks, open and close HTML blocks and code,
+// define links or indent the table into a list item, in a seeded random mix: each answer renders as
+// the whole parsed.
+TEST(MarkdownLongTables, AnswersOfLongTablesAmongOtherBlocksRenderAsTheWholeParsed) {
+    const std::vector<std::string> lines = {
+        "| a | b |", "|---|---|", "| x |", "a | b", "# h",         "> q",         "- l",         "  - l",
+        "```",       "~~~",       "<!--",  "-->",   "<div>",       "</div>",      "    code",    "",
+        "[a]: /u",   "[a]",       "^[n]",  "**b**", "|",           "\\|",         "text",        "1. one",
+        "<script>",  "</script>", "===",   "---",   "  | c | d |", "  |---|---|", "| [a] | x |", "| `a|b` |",
+        "<?",        "?>",
+    };
+    std::mt19937 random(7);
+    const auto any = [&] { return lines[random() % lines.size()]; };
+    int reduced = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::string answer;
+        for (int block = 1 + static_cast<int>(random() % 6); block > 0; --block) {
+            if (random() % 2) {
+                const std::string indent = random() % 5 == 0 ? "  " : "";
+                answer += indent + "| A | B |\n" + indent + "|---|---|\n";
+                for (int row = 250 + static_cast<int>(random() % 300); row > 0; --row) {
+                    answer += random() % 60 == 0 ? any() + "\n"
+                                                 : indent + "| " + std::to_string(row) + " | " + any() + " |\n";
+                }
+            } else {
+                for (int line = static_cast<int>(random() % 5); line > 0; --line) answer += any() + "\n";
+            }
+            if (random() % 2) answer += "\n";
+        }
+        SCOPED_TRACE(answer);
+        const std::shared_ptr<const MarkdownRender> render = MarkdownRender::of(answer);
+        const StackElement whole = *MarkdownBlockRenderer::blocks(answer).as<StackElement>();
+        ASSERT_EQ(render->blocks.size(), whole.children.size());
+        for (std::size_t i = 0; i < whole.children.size(); ++i) {
+            ASSERT_EQ(*render->blocks[i], whole.children[i]) << "block " << i;
+        }
+        reduced += MarkdownLongTables::reduce(answer) ? 1 : 0;
+    }
+    EXPECT_GT(reduced, 5) << "answers whose long tables were read a batch at a time";
 }
 
 // A table of 4 MB takes the render near its text at its peak. Before, the parse held a node for
