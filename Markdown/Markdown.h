@@ -1,5 +1,14 @@
 // The whole public face of the Markdown library. Headers in an Internal/ folder are the library's own
 // and stay out of it.
+//
+// How long a text lives: an accessor that gives a node's text (a TextView, an optional one) or
+// another payload field by reference gives a view of bytes the node's tree holds, and the view
+// lives as long as that tree: as long as the document or any node value of the tree (a copy of the
+// node included) lives. A setter moves its node value to a new tree, so views read from it before
+// last only while something else holds the old one. Copy a text that must live longer
+// (`std::string text = node.string();`). Clang warns of a view kept past a temporary node it was
+// read from (an error in the project's clang builds), though not through std::optional's `->` nor
+// once the view is converted to a plain std::string_view.
 #pragma once
 
 #include "Markdown/Asides/Aside.h"
@@ -31,7 +40,9 @@
 #include "Markdown/Formatter/MarkupFormatterOptions.h"
 #include "Markdown/HTML/HTMLFormatter.h"
 #include "Markdown/HTML/HTMLFormatterOptions.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
+#include "Markdown/Infrastructure/TextView.h"
 #include "Markdown/InlineNodes/CustomInline.h"
 #include "Markdown/InlineNodes/Emphasis.h"
 #include "Markdown/InlineNodes/Image.h"

@@ -50,12 +50,42 @@ void BM_FormatAgainstCMarkCommonMark(benchmark::State& state) {
     state.SetLabel(state.range(0) == 0 ? "documentation" : "answers");
 }
 
+// A fixed, even count of rounds, so each side goes first as often as the other and the program
+// ends within a minute: each round is long (two 10 MB renders), and a minimum time would parse both
+// trees again for each of the runs that estimate the count.
 BENCHMARK(BM_FormatAgainstCMarkCommonMark)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->Iterations(4);
+
+/// CJK text with emphasis (a thousand times "中*文*。") against the same shape in ASCII, each
+/// formatted from its own parsed tree: the counter "ratio" is the CJK time over the ASCII time.
+void BM_FormatCJKEmphasisAgainstASCII(benchmark::State& state) {
+    std::string cjk;
+    std::string ascii;
+    for (int i = 0; i < 1000; ++i) {
+        cjk += "\xe4\xb8\xad*\xe6\x96\x87*\xe3\x80\x82";
+        ascii += "a*b*.";
+    }
+    const Document cjkDocument = Document::parsing(cjk);
+    const Document asciiDocument = Document::parsing(ascii);
+    double cjkSeconds = 0;
+    double asciiSeconds = 0;
+    int64_t round = 0;
+    for (auto _ : state) {
+        const auto [ours, theirs] = bench::timedInTurn(
+            round++, [&] { benchmark::DoNotOptimize(cjkDocument.format()); },
+            [&] { benchmark::DoNotOptimize(asciiDocument.format()); });
+        cjkSeconds += ours;
+        asciiSeconds += theirs;
+        state.SetIterationTime(ours);
+    }
+    state.counters["ratio"] = cjkSeconds / asciiSeconds;
+}
+
+BENCHMARK(BM_FormatCJKEmphasisAgainstASCII)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
 

@@ -83,12 +83,13 @@ void BM_MarkdownToHTMLAgainstCMark(benchmark::State& state) {
     report(state, formatter, cmark, ours, theirs, text.size());
 }
 
+// Fixed, even counts of rounds, as in format.cpp.
 BENCHMARK(BM_FormatHTMLAgainstCMarkRenderer)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_MarkdownToHTMLAgainstCMark)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->Iterations(16);
+BENCHMARK(BM_MarkdownToHTMLAgainstCMark)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

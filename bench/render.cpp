@@ -1,11 +1,19 @@
 // Main-thread cost of showing an answer, beside the parse alone in the same run, on Qt's offscreen
-// platform, in a scroll area of the panel's size:
-// - cold render: a whole answer of 5, 20, 50 and 200 KB shown at once (the worker's parse and element
-//   tree counted apart, as they run off the main thread);
-// - streaming: a 50 KB answer arriving in 13-byte fragments through the render store, pausing after
-//   every 64 fragments, the view given the live text as the answer view does and timed snapshot by
-//   snapshot as the store publishes them (setting the content, the layout, keeping to the end, and
-//   the paint of the visible part, reported with and without that paint);
+// platform, in a scroll area of the panel's size. Main-thread times are the main thread's CPU time
+// (another process's load does not count), the parse's too. One answer is shown before any is
+// measured, so the process's fonts are set up as in an assistant that has shown its panels before.
+// - cold render: a whole answer of 5, 20, 50 and 200 KB shown at once, timed until the view is laid
+//   out in the scroll area and painted (every pass of the event loop that its events cause), the
+//   parse alone timed in turn with it; the worker's parse and element tree counted apart, as they
+//   run off the main thread;
+// - streaming: a 50 KB and a 200 KB answer arriving in 13-byte fragments through the render store,
+//   pausing after every 64 fragments, the view given the live text as the answer view does and kept
+//   at the end as the answer view keeps it. Every slice of the main thread's work is timed: each
+//   fragment's handling with the pass of the event loop after it, and each pass while it waits for
+//   a snapshot and after the last. A snapshot's time is that of every slice from the one that
+//   publishes it to the next one that publishes one: its layout and paint, and the fragments that
+//   arrive meanwhile (the store may publish during the fragments too, when its worker is quick, so
+//   the count of snapshots varies from run to run);
 // - end to end: a 1 MB answer of one token and a 2 MB answer, both in 8-byte fragments, from a
 //   loopback server through the chat client, the panel model and the answer view, against the chat
 //   client alone; with the longest time the main thread could not serve a 1 ms timer.
@@ -18,8 +26,10 @@
 #include "assistant/ui/panel/ResponseView.h"
 #include "assistant/ui/render/MarkdownBlockView.h"
 #include "assistant/ui/render/StreamingMarkdownContentView.h"
+#include "bench/Alternation.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/MainThreadWork.h"
 #include "tests/support/StallMeter.h"
 #include "tests/support/platform/InMemoryDefaultsStore.h"
 #include "tests/support/platform/InMemoryKeychainStore.h"
@@ -107,27 +117,31 @@ void BM_ColdRender(benchmark::State& state) {
     double worker = 0;
     double render = 0;
     int built = 0;
+    int height = 0;
+    int64_t round = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        {
-            const markdown::Document document = markdown::Document::parsing(text);
-            benchmark::DoNotOptimize(document.childCount());
-        }
-        const auto t1 = Clock::now();
-        std::shared_ptr<const assistant::MarkdownRender> rendered = assistant::MarkdownRender::of(text);
-        const auto t2 = Clock::now();
-        auto* view = new ui::MarkdownBlockView(std::move(rendered));
-        answer.stack->addWidget(view);
-        QCoreApplication::processEvents();  // layout requests and the paint of the visible part
-        const auto t3 = Clock::now();
+        std::shared_ptr<const assistant::MarkdownRender> rendered;
+        worker += bench::threadSeconds([&] { rendered = assistant::MarkdownRender::of(text); }) * 1000;
+        ui::MarkdownBlockView* view = nullptr;
+        const auto [parseSeconds, mainSeconds] = bench::timedInTurn(
+            round++,
+            [&] {
+                const markdown::Document document = markdown::Document::parsing(text);
+                benchmark::DoNotOptimize(document.childCount());
+            },
+            [&] {
+                view = new ui::MarkdownBlockView(std::move(rendered));
+                answer.stack->addWidget(view);
+                // Every pass of the event loop until the view is laid out in the area and painted.
+                testsupport::MainThreadSlices().settle();
+            });
         built = view->textBlockCount();
+        height = view->height();
         delete view;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        parse += milliseconds(t1 - t0);
-        worker += milliseconds(t2 - t1);
-        render += milliseconds(t3 - t2);
-        state.SetIterationTime(milliseconds(t3 - t2) / 1000);
+        testsupport::MainThreadSlices().settle();
+        parse += parseSeconds * 1000;
+        render += mainSeconds * 1000;
+        state.SetIterationTime(mainSeconds);
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["parse_ms"] = parse / iterations;
@@ -135,73 +149,106 @@ void BM_ColdRender(benchmark::State& state) {
     state.counters["main_ms"] = render / iterations;
     state.counters["main_per_parse"] = render / parse;
     state.counters["texts_built"] = built;
+    state.counters["view_height"] = height;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
 BENCHMARK(BM_ColdRender)->Arg(5)->Arg(20)->Arg(50)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double parseMs(const QString& text) {
+    return bench::threadSeconds(
+               [&] { benchmark::DoNotOptimize(markdown::Document::parsing(text.toStdString()).childCount()); }) *
+           1000;
+}
+
 void BM_StreamingSnapshots(benchmark::State& state) {
-    const QString text = QString::fromStdString(answerOfSize(50 * 1024));
+    const QString text = QString::fromStdString(answerOfSize(static_cast<std::size_t>(state.range(0)) * 1024));
     std::vector<double> perSnapshot;
-    std::vector<double> withoutPaint;
+    double longestSlice = 0;
+    double main = 0;
     double parse = 0;
     for (auto _ : state) {
-        const auto p0 = Clock::now();
-        benchmark::DoNotOptimize(markdown::Document::parsing(text.toStdString()).childCount());
-        parse += milliseconds(Clock::now() - p0);
+        // The parse alone, once before the stream and once after it.
+        parse += parseMs(text) / 2;
 
         AnswerArea answer;
         assistant::MarkdownRenderStore store(std::chrono::milliseconds(0));
         auto* view = new ui::StreamingMarkdownContentView(store.snapshot(), QString());
         answer.stack->addWidget(view);
         answer.stack->addStretch(1);
+        // As the answer view follows the end: through every change of the scroll range.
+        QObject::connect(answer.area.verticalScrollBar(), &QScrollBar::rangeChanged, &answer.area,
+                         [&answer] { answer.toEnd(); });
+        testsupport::MainThreadSlices().settle();
+
         QString live;
+        bool published = false;
         QObject::connect(&store, &assistant::MarkdownRenderStore::snapshotChanged, view,
                          [&](const assistant::MarkdownRenderSnapshot& snapshot) {
-                             const auto t0 = Clock::now();
+                             published = true;
                              view->setContent(snapshot, live, live.size());
-                             QCoreApplication::sendPostedEvents();  // the layout settles
                              answer.toEnd();
-                             const auto t1 = Clock::now();
-                             answer.area.viewport()->repaint();
-                             const auto t2 = Clock::now();
-                             perSnapshot.push_back(milliseconds(t2 - t0));
-                             withoutPaint.push_back(milliseconds(t1 - t0));
                          });
+        // Each slice counts for the snapshot published last; a slice that publishes one starts its
+        // count (the slices before the first snapshot count for none).
+        std::vector<double> snapshots;
+        testsupport::MainThreadSlices slices([&](double slice) {
+            if (std::exchange(published, false)) {
+                snapshots.push_back(slice);
+            } else if (!snapshots.empty()) {
+                snapshots.back() += slice;
+            }
+        });
         // The stream pauses after every 64 fragments (832 bytes), long enough for a render.
         qsizetype fragments = 0;
         for (qsizetype at = 0; at < text.size(); at += 13) {
-            const QStringView fragment = QStringView(text).mid(at, 13);
-            const qsizetype shown = live.size();
-            live += fragment;
-            store.append(fragment);
-            // As the answer view does: the live text until the first snapshot (not timed).
-            view->setContent(store.snapshot(), live, shown);
-            QCoreApplication::processEvents();
+            slices.run([&] {
+                const QStringView fragment = QStringView(text).mid(at, 13);
+                const qsizetype shown = live.size();
+                live += fragment;
+                store.append(fragment);
+                // As the answer view does: the live text until the first snapshot.
+                view->setContent(store.snapshot(), live, shown);
+                QCoreApplication::processEvents();
+            });
             if (++fragments % 64 == 0) {
                 // Until the text so far is shown, which may already be the case: a snapshot
                 // published during the fragments above is not waited for again.
                 while (store.snapshot().source.size() < live.size()) {
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    slices.pass(true);
                 }
             }
         }
-        store.finish(text);
+        slices.run([&] { store.finish(text); });
         while (!store.snapshot().isFinal) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            slices.pass(true);
         }
+        slices.settle();  // the final snapshot laid out and painted
+
+        parse += parseMs(text) / 2;
+        perSnapshot.insert(perSnapshot.end(), snapshots.begin(), snapshots.end());
+        longestSlice = std::max(longestSlice, slices.longest());
+        main += slices.total();
     }
-    std::sort(perSnapshot.begin(), perSnapshot.end());
-    state.counters["snapshots"] = static_cast<double>(perSnapshot.size()) / static_cast<double>(state.iterations());
-    state.counters["median_ms"] = perSnapshot.empty() ? 0 : perSnapshot[perSnapshot.size() / 2];
-    state.counters["worst_ms"] = perSnapshot.empty() ? 0 : perSnapshot.back();
-    std::sort(withoutPaint.begin(), withoutPaint.end());
-    state.counters["median_no_paint_ms"] = withoutPaint.empty() ? 0 : withoutPaint[withoutPaint.size() / 2];
-    state.counters["worst_no_paint_ms"] = withoutPaint.empty() ? 0 : withoutPaint.back();
-    state.counters["parse_ms"] = parse / static_cast<double>(state.iterations());
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["snapshots"] = static_cast<double>(perSnapshot.size()) / iterations;
+    state.counters["median_ms"] = median(perSnapshot);
+    state.counters["worst_ms"] = perSnapshot.empty() ? 0 : *std::max_element(perSnapshot.begin(), perSnapshot.end());
+    state.counters["longest_slice_ms"] = longestSlice;
+    state.counters["main_ms"] = main / iterations;
+    state.counters["parse_ms"] = parse / iterations;
+    state.counters["median_per_parse"] = parse > 0 ? median(perSnapshot) / (parse / iterations) : 0;
 }
 
-BENCHMARK(BM_StreamingSnapshots)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamingSnapshots)->Arg(50)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// A loopback server that streams an answer in fragments of 8 characters.
 testsupport::LoopbackHttpServerThread& serverFor(const QString& answer) {
@@ -393,6 +440,16 @@ BENCHMARK(BM_LargeAnswer)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+/// Shows an answer with every kind of block once, so that the process's fonts and glyph caches are
+/// set up, as they are in an assistant that has shown its panels before: each benchmark then counts
+/// what every answer costs, not what the process's first one does.
+void warmUp() {
+    AnswerArea answer;
+    auto* view = new ui::MarkdownBlockView(assistant::MarkdownRender::of(answerOfSize(4 * 1024)));
+    answer.stack->addWidget(view);
+    testsupport::MainThreadSlices().settle();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -404,6 +461,7 @@ int main(int argc, char** argv) {
     benchmark::ConsoleReporter reporter;
     reporter.SetOutputStream(&std::cerr);
     reporter.SetErrorStream(&std::cerr);
+    warmUp();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -94,6 +94,8 @@ void BM_ParsedWalk(benchmark::State& state) {
     perNode(state);
 }
 
+/// Each release needs a tree parsed anew, which takes a hundred times as long untimed: a fixed count
+/// of releases keeps the program's run short.
 void BM_ParsedRelease(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -139,7 +141,7 @@ BENCHMARK(BM_Create)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Release)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParsedWalk)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParsedRelease)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsedRelease)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeBytesPerNode)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,16 +4,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -125,6 +128,63 @@ void syncDirectory(const QString& directory) {
     ::close(descriptor);
 }
 
+/// The file a chain of symlinks at `path` ends in (`path` itself when it is none).
+QString symlinkTarget(const QString& path) {
+    QFileInfo info(path);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth) info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+/// Writes `bytes` to `path` (the file its symlinks lead to) in place of what is there, atomically:
+/// into a new file beside it, which is synced and then renamed over it, and the rename made durable;
+/// an existing file's permissions are kept. Nothing, or why the file was left as it was, in the
+/// system's words: a short write is retried until it is done or the system says why not.
+std::optional<QString> replaceFile(const QString& path, std::string_view bytes) {
+    const QString finalPath = symlinkTarget(path);
+    const QByteArray target = QFile::encodeName(finalPath);
+    if (::access(target.constData(), F_OK) == 0 && ::access(target.constData(), W_OK) != 0) {
+        return systemError(errno);  // a file its owner made read-only is not replaced
+    }
+    QByteArray temporary;
+    int descriptor = -1;
+    // A new file takes the mode the umask gives it; an existing one's is set below.
+    while (descriptor < 0) {
+        temporary = target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        descriptor = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST) return systemError(errno);
+    }
+    const auto failed = [&](int error) {
+        ::close(descriptor);
+        ::unlink(temporary.constData());
+        return std::optional<QString>(systemError(error));
+    };
+    struct stat existing {};
+    if (::stat(target.constData(), &existing) == 0 && ::fchmod(descriptor, existing.st_mode & 07777) != 0) {
+        return failed(errno);
+    }
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return failed(errno);
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    if (::fsync(descriptor) != 0) return failed(errno);
+    if (::close(descriptor) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemError(error);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemError(error);
+    }
+    syncDirectory(QFileInfo(finalPath).absolutePath());
+    return std::nullopt;
+}
+
 }  // namespace
 
 struct JsonFileDefaultsStore::Values {
@@ -212,8 +272,6 @@ void JsonFileDefaultsStore::save() {
     const QString directory = QFileInfo(filePath_).absolutePath();
     if (!QDir().mkpath(directory)) return failed(QStringLiteral("cannot create the folder %1").arg(directory));
 
-    // QSaveFile writes a temporary file beside the target, flushes it to disk and renames it over
-    // the target only when everything was written.
     // A file the next start would refuse to read (and move aside, resetting every setting) is
     // never written: the change stays in memory only.
     const std::string text = fileText(values_->object);
@@ -222,16 +280,7 @@ void JsonFileDefaultsStore::save() {
                           .arg(text.size())
                           .arg(kMaxFileBytes / (1024 * 1024)));
     }
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        file.commit();
-        return failed(reason);
-    }
-    if (!file.commit()) return failed(file.errorString());
-    syncDirectory(directory);
+    if (std::optional<QString> reason = replaceFile(filePath_, text)) return failed(*reason);
     report({DefaultsStoreEvent::Kind::saved, filePath_, QString()});
 }
 

@@ -2,14 +2,15 @@
 //
 // Each value is kept in its plain JSON form: a string, a Boolean, a number, an array of strings, or,
 // for raw bytes, an object {"base64": "..."}. Keys the program does not know are kept as they are.
-// The file is replaced atomically on every change (and its directory synced after the rename), so a
-// crash mid-write leaves the old file or the new one, never a torn one.
+// The file (where a symlink leads, when it is one) is replaced atomically on every change: written
+// whole and synced beside it, renamed over it, its directory synced; so a crash or a full disk
+// mid-write leaves the old file or the new one, never a torn one.
 //
 // Nothing is lost silently. A file that cannot be read as one strict JSON object (not UTF-8,
 // comments, trailing commas, NaN, nesting deeper than kMaxNestingDepth, larger than kMaxFileBytes,
 // a directory, no read permission) is moved aside under a new name that overwrites nothing, and the
 // store starts empty; when it cannot be moved, nothing is ever written over it. Each of these, and
-// every write that fails, is an event for the listener. A write that would make the file larger than
+// every write that fails (with the system's reason), is an event for the listener. A write that would make the file larger than
 // kMaxFileBytes fails the same way, so the store never writes what it would refuse to read.
 #pragma once
 

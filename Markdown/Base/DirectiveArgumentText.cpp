@@ -5,7 +5,7 @@
 
 namespace markdown {
 
-std::string_view DirectiveArgumentText::LineSegment::trimmedText() const {
+std::string_view DirectiveArgumentText::LineSegment::trimmedText() const MARKDOWN_LIFETIMEBOUND {
     precondition(parseIndex <= untrimmedText.size(), "Directive argument parse index is out of bounds");
     return std::string_view(untrimmedText).substr(parseIndex);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Markdown/Base/DirectiveArgument.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
 
 #include <cstddef>
@@ -55,7 +56,7 @@ struct DirectiveArgumentText {
             : untrimmedText(std::move(text)), parseIndex(parseStart), range(std::move(sourceRange)) {}
 
         /// untrimmedText from parseIndex to its end; a parseIndex past the end stops the program.
-        std::string_view trimmedText() const;
+        std::string_view trimmedText() const MARKDOWN_LIFETIMEBOUND;
         /// The start of untrimmedText (always 0); there is nothing to assign.
         std::size_t lineStartIndex() const { return 0; }
 

@@ -24,7 +24,8 @@ public:
     /// Reads a whole file and parses it as text, with a file URL of its path as the source. The
     /// bytes are read as UTF-8 (a leading byte-order mark is dropped, ill-formed sequences become
     /// U+FFFD); UTF-16 with a byte-order mark is converted. Throws std::filesystem::filesystem_error
-    /// when the file cannot be read, and parses nothing then.
+    /// when the file cannot be read, and parses nothing then; only a regular file is read (symlinks
+    /// followed): a directory, a device, a FIFO or a socket throws at once, unread.
     static Document parsingFile(const std::filesystem::path& file, ParseOptions options = {});
 };
 

@@ -4,6 +4,7 @@
 #include "Markdown/Base/MarkupData.h"
 #include "Markdown/Base/RawMarkup.h"
 #include "Markdown/Base/TypedChildIndexPath.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
 
 #include <concepts>
 #include <cstdint>
@@ -37,11 +38,11 @@ public:
     static constexpr bool includes(MarkupKind) { return true; }
     static constexpr std::string_view typeName() { return "Markup"; }
 
-    const MarkupData& data() const { return *data_; }
-    const MarkupDataRef& dataRef() const { return data_; }
+    const MarkupData& data() const MARKDOWN_LIFETIMEBOUND { return *data_; }
+    const MarkupDataRef& dataRef() const MARKDOWN_LIFETIMEBOUND { return data_; }
     MarkupKind kind() const { return data_->rawMarkup().kind(); }
 
-    const AbsoluteRawMarkup& raw() const { return data_->raw(); }
+    const AbsoluteRawMarkup& raw() const MARKDOWN_LIFETIMEBOUND { return data_->raw(); }
     /// The raw node's parsed range.
     std::optional<SourceRange> range() const { return data_->rawMarkup().parsedRange(); }
     std::optional<Markup> parent() const;
@@ -145,7 +146,7 @@ protected:
     /// The payload of kind P, stopping with " markup wrapped unexpected " when the raw node is of
     /// another kind.
     template <class P>
-    const P& payload() const {
+    const P& payload() const MARKDOWN_LIFETIMEBOUND {
         const P* value = data_->rawMarkup().template as<P>();
         if (!value) [[unlikely]] {
             wrappedUnexpected();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Markdown/Base/RawMarkup.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
 
 #include <cstdint>
 #include <memory>
@@ -51,12 +52,12 @@ public:
     /// A root over `raw` with a newly drawn tree id.
     static MarkupDataRef makeRoot(RawMarkupRef raw);
 
-    const AbsoluteRawMarkup& raw() const { return raw_; }
-    const RawMarkup& rawMarkup() const { return *raw_.markup; }
-    const MarkupIdentifier& id() const { return raw_.metadata.id; }
+    const AbsoluteRawMarkup& raw() const MARKDOWN_LIFETIMEBOUND { return raw_; }
+    const RawMarkup& rawMarkup() const MARKDOWN_LIFETIMEBOUND { return *raw_.markup; }
+    const MarkupIdentifier& id() const MARKDOWN_LIFETIMEBOUND { return raw_.metadata.id; }
     int64_t indexInParent() const { return raw_.metadata.indexInParent; }
     /// Null exactly for a root.
-    const MarkupDataRef& parent() const { return parent_; }
+    const MarkupDataRef& parent() const MARKDOWN_LIFETIMEBOUND { return parent_; }
 
     /// The data of the node that takes this node's place when its raw node becomes `newRaw`: only
     /// the path to the root is rebuilt, under a newly drawn tree id. The parent keeps its own range

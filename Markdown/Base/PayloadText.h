@@ -2,6 +2,8 @@
 // in memory lent by a parsed document's arena.
 #pragma once
 
+#include "Markdown/Infrastructure/LifetimeBound.h"
+
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +55,7 @@ public:
         return text;
     }
 
-    std::string_view view() const {
+    std::string_view view() const MARKDOWN_LIFETIMEBOUND {
         if (tag_ <= kInPlaceBytes) {
             return std::string_view(bytes_, tag_);
         }
@@ -66,7 +68,7 @@ public:
         std::memcpy(&size, bytes_ + sizeof data, sizeof size);
         return std::string_view(data, size);
     }
-    operator std::string_view() const { return view(); }
+    operator std::string_view() const MARKDOWN_LIFETIMEBOUND { return view(); }
     std::string str() const { return std::string(view()); }
     bool empty() const { return view().empty(); }
     std::size_t size() const { return view().size(); }
@@ -140,11 +142,11 @@ public:
     bool has_value() const { return text_.tag_ != PayloadText::kAbsent; }
     explicit operator bool() const { return has_value(); }
     /// The text, or nothing when absent.
-    std::optional<std::string_view> view() const {
+    std::optional<std::string_view> view() const MARKDOWN_LIFETIMEBOUND {
         return has_value() ? std::optional<std::string_view>(text_.view()) : std::nullopt;
     }
     /// The text of a present value.
-    std::string_view operator*() const { return text_.view(); }
+    std::string_view operator*() const MARKDOWN_LIFETIMEBOUND { return text_.view(); }
     bool ownsMemory() const { return text_.ownsMemory(); }
 
     friend bool operator==(const OptionalPayloadText& a, const OptionalPayloadText& b) { return a.view() == b.view(); }

@@ -263,7 +263,7 @@ void RawMarkup::setParsedRange(std::optional<SourceRange> range) {
 
 RawMarkupData RawMarkup::copyData() const { return operationsOf(kind()).copy(payloadStorage()); }
 
-const RawMarkupRef& RawMarkup::child(int64_t index) const {
+const RawMarkupRef& RawMarkup::child(int64_t index) const MARKDOWN_LIFETIMEBOUND {
     precondition(index >= 0 && index < childCount(), "Raw child index out of range");
     if (hasChunkedChildren()) {
         return *chunkRoot()->locate(index).first;
@@ -271,7 +271,7 @@ const RawMarkupRef& RawMarkup::child(int64_t index) const {
     return inlineChildren()[index];
 }
 
-std::pair<const RawMarkupRef*, int64_t> RawMarkup::childAndOffset(int64_t index) const {
+std::pair<const RawMarkupRef*, int64_t> RawMarkup::childAndOffset(int64_t index) const MARKDOWN_LIFETIMEBOUND {
     precondition(index >= 0 && index < childCount(), "Raw child index out of range");
     if (hasChunkedChildren()) {
         return chunkRoot()->locate(index);

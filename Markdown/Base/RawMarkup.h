@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Markdown/Base/RawMarkupData.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
 
 #include <atomic>
@@ -163,7 +164,7 @@ public:
 
     /// The payload of type P, or null when the kind differs.
     template <class P>
-    const P* as() const {
+    const P* as() const MARKDOWN_LIFETIMEBOUND {
         constexpr MarkupKind wanted = RawMarkupData::kindOf<P>();
         if (kind() != wanted) {
             return nullptr;
@@ -177,20 +178,20 @@ public:
     }
     /// The kind and payload, read in place.
     class DataView;
-    DataView data() const;
+    DataView data() const MARKDOWN_LIFETIMEBOUND;
     /// A copy of the kind and payload.
     RawMarkupData copyData() const;
     /// A copy of everything the header says.
     RawMarkupHeader header() const { return {copyData(), childCount(), subtreeCount(), parsedRange()}; }
 
     /// The child reference at 0 <= index < childCount; any other index stops the program.
-    const RawMarkupRef& child(int64_t index) const;
+    const RawMarkupRef& child(int64_t index) const MARKDOWN_LIFETIMEBOUND;
     /// The child at `index` and the sum of the subtree counts of the children before it.
-    std::pair<const RawMarkupRef*, int64_t> childAndOffset(int64_t index) const;
+    std::pair<const RawMarkupRef*, int64_t> childAndOffset(int64_t index) const MARKDOWN_LIFETIMEBOUND;
 
     /// The children in order, as a forward range of references.
     class ChildRange;
-    ChildRange children() const;
+    ChildRange children() const MARKDOWN_LIFETIMEBOUND;
 
     /// Same kinds and payloads (text by canonical equivalence) in the same shape; ranges are not
     /// compared.
@@ -358,7 +359,7 @@ private:
     const RawMarkup* parent_;
 };
 
-inline RawMarkup::ChildRange RawMarkup::children() const { return ChildRange(this); }
+inline RawMarkup::ChildRange RawMarkup::children() const MARKDOWN_LIFETIMEBOUND { return ChildRange(this); }
 
 /// A node's kind and payload where they are stored; converts to a RawMarkupData copy.
 class RawMarkup::DataView {
@@ -380,7 +381,7 @@ private:
     const RawMarkup* node_;
 };
 
-inline RawMarkup::DataView RawMarkup::data() const { return DataView(*this); }
+inline RawMarkup::DataView RawMarkup::data() const MARKDOWN_LIFETIMEBOUND { return DataView(*this); }
 
 namespace detail {
 

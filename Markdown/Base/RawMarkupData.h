@@ -3,6 +3,7 @@
 
 #include "Markdown/Base/DirectiveArgumentText.h"
 #include "Markdown/Base/PayloadText.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
 
 #include <cstdint>
@@ -153,7 +154,7 @@ public:
     static RawMarkupData withoutPayload(MarkupKind kind);
 
     MarkupKind kind() const { return static_cast<MarkupKind>(payload_.index()); }
-    const Payload& payload() const& { return payload_; }
+    const Payload& payload() const& MARKDOWN_LIFETIMEBOUND { return payload_; }
     Payload&& payload() && { return std::move(payload_); }
 
     /// The kind whose payload type is P.
@@ -164,7 +165,7 @@ public:
 
     /// The payload of kind P, or null when the kind differs.
     template <class P>
-    const P* as() const {
+    const P* as() const MARKDOWN_LIFETIMEBOUND {
         return std::get_if<P>(&payload_);
     }
 

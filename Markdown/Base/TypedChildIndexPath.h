@@ -4,6 +4,7 @@
 
 #include "Markdown/Base/RawMarkupData.h"
 #include "Markdown/Infrastructure/FatalError.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -30,11 +31,11 @@ public:
     TypedChildIndexPath(std::initializer_list<Element> elements) : elements_(elements) {}
     explicit TypedChildIndexPath(std::vector<Element> elements) : elements_(std::move(elements)) {}
 
-    const std::vector<Element>& elements() const { return elements_; }
+    const std::vector<Element>& elements() const MARKDOWN_LIFETIMEBOUND { return elements_; }
     int64_t size() const { return static_cast<int64_t>(elements_.size()); }
     bool empty() const { return elements_.empty(); }
     /// The element at 0 <= position < size(); any other position stops the program.
-    const Element& operator[](int64_t position) const {
+    const Element& operator[](int64_t position) const MARKDOWN_LIFETIMEBOUND {
         precondition(position >= 0 && position < size(), "Path position out of range");
         return elements_[static_cast<std::size_t>(position)];
     }

@@ -3,6 +3,7 @@
 
 #include "Markdown/Base/Containers.h"
 #include "Markdown/Base/DirectiveArgumentText.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
 
 #include <initializer_list>
 #include <optional>
@@ -35,20 +36,23 @@ public:
         : BlockDirective(std::move(name), argumentText, std::vector<BlockMarkup>{BlockMarkup(children)...}) {}
 
     /// The name as written, without the at sign.
-    const std::string& name() const { return payload<RawMarkupData::BlockDirective>().name; }
-    /// Drops the name location. Always rebuilds, even for an equal value.
-    void setName(std::string name) {
-        replacePayload(RawMarkupData::BlockDirective{std::move(name), std::nullopt, argumentText()}, true);
+    const std::string& name() const MARKDOWN_LIFETIMEBOUND { return payload<RawMarkupData::BlockDirective>().name; }
+    /// Drops the name location. Always rebuilds, even for an equal value. The name is copied before
+    /// the node is replaced, so it may be a view of the node's own name.
+    void setName(std::string_view name) {
+        replacePayload(RawMarkupData::BlockDirective{std::string(name), std::nullopt, argumentText()}, true);
     }
 
-    const DirectiveArgumentText& argumentText() const { return payload<RawMarkupData::BlockDirective>().arguments; }
+    const DirectiveArgumentText& argumentText() const MARKDOWN_LIFETIMEBOUND {
+        return payload<RawMarkupData::BlockDirective>().arguments;
+    }
     /// Drops the name location too. Always rebuilds, even for an equal value.
     void setArgumentText(DirectiveArgumentText argumentText) {
         replacePayload(RawMarkupData::BlockDirective{name(), std::nullopt, std::move(argumentText)}, true);
     }
 
     /// Where the name's first character stands; present only for parsed directives.
-    const std::optional<SourceLocation>& nameLocation() const {
+    const std::optional<SourceLocation>& nameLocation() const MARKDOWN_LIFETIMEBOUND {
         return payload<RawMarkupData::BlockDirective>().nameLocation;
     }
     /// From the name location over the name's UTF-8 bytes, on the same line; absent without a

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "Markdown/BlockDirectives/DoxygenCommand.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace markdown {
@@ -27,9 +29,10 @@ public:
                                          ...)) explicit DoxygenParameter(std::string name, const Children&... children)
         : DoxygenParameter(std::move(name), std::vector<BlockMarkup>{BlockMarkup(children)...}) {}
 
-    const std::string& name() const { return payload<RawMarkupData::DoxygenParam>().name; }
-    /// Always rebuilds, even for an equal value.
-    void setName(std::string name) { replacePayload(RawMarkupData::DoxygenParam{std::move(name)}, true); }
+    const std::string& name() const MARKDOWN_LIFETIMEBOUND { return payload<RawMarkupData::DoxygenParam>().name; }
+    /// Always rebuilds, even for an equal value. The name is copied before the node is replaced, so
+    /// it may be a view of the node's own name.
+    void setName(std::string_view name) { replacePayload(RawMarkupData::DoxygenParam{std::string(name)}, true); }
 };
 
 }  // namespace markdown

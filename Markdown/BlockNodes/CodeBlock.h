@@ -2,6 +2,8 @@
 #pragma once
 
 #include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
+#include "Markdown/Infrastructure/TextView.h"
 
 #include <optional>
 #include <string>
@@ -20,14 +22,19 @@ public:
     /// A code block without a language.
     explicit CodeBlock(std::string code) : CodeBlock(std::nullopt, std::move(code)) {}
 
-    std::string_view code() const { return payload<RawMarkupData::CodeBlock>().code; }
-    std::optional<std::string_view> language() const { return payload<RawMarkupData::CodeBlock>().language.view(); }
+    TextView code() const MARKDOWN_LIFETIMEBOUND { return TextView(payload<RawMarkupData::CodeBlock>().code); }
+    std::optional<TextView> language() const MARKDOWN_LIFETIMEBOUND {
+        return optionalTextView(payload<RawMarkupData::CodeBlock>().language.view());
+    }
 
-    /// Keeps the language; always rebuilds, and drops any children.
-    void setCode(std::string code) { replacePayload(RawMarkupData::CodeBlock{std::move(code), language()}, false); }
+    /// Keeps the language; always rebuilds, and drops any children. Both setters copy the text
+    /// before the node is replaced, so it may be a view of the node's own texts.
+    void setCode(std::string_view code) {
+        replacePayload(RawMarkupData::CodeBlock{code, payload<RawMarkupData::CodeBlock>().language}, false);
+    }
     /// Keeps the code; always rebuilds, and drops any children.
-    void setLanguage(std::optional<std::string> language) {
-        replacePayload(RawMarkupData::CodeBlock{code(), std::move(language)}, false);
+    void setLanguage(std::optional<std::string_view> language) {
+        replacePayload(RawMarkupData::CodeBlock{payload<RawMarkupData::CodeBlock>().code, language}, false);
     }
 };
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
+#include "Markdown/Infrastructure/TextView.h"
 
 #include <string>
 #include <string_view>
@@ -14,9 +16,10 @@ public:
 
     explicit HTMLBlock(std::string rawHTML) : NodeType(makeRoot(RawMarkupData::HTMLBlock{std::move(rawHTML)})) {}
 
-    std::string_view rawHTML() const { return payload<RawMarkupData::HTMLBlock>().rawHTML; }
-    /// Always rebuilds, even for an equal value; children are never carried over.
-    void setRawHTML(std::string rawHTML) { replacePayload(RawMarkupData::HTMLBlock{std::move(rawHTML)}, false); }
+    TextView rawHTML() const MARKDOWN_LIFETIMEBOUND { return TextView(payload<RawMarkupData::HTMLBlock>().rawHTML); }
+    /// Always rebuilds, even for an equal value; children are never carried over. The text is
+    /// copied before the node is replaced, so it may be a view of the node's own text.
+    void setRawHTML(std::string_view rawHTML) { replacePayload(RawMarkupData::HTMLBlock{rawHTML}, false); }
 };
 
 }  // namespace markdown

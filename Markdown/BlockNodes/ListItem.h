@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Markdown/Base/Containers.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
 
 #include <initializer_list>
 #include <optional>
@@ -26,7 +27,9 @@ public:
                                                                                        const Children&... children)
         : ListItem(checkbox, std::vector<BlockMarkup>{BlockMarkup(children)...}) {}
 
-    const std::optional<Checkbox>& checkbox() const { return payload<RawMarkupData::ListItem>().checkbox; }
+    const std::optional<Checkbox>& checkbox() const MARKDOWN_LIFETIMEBOUND {
+        return payload<RawMarkupData::ListItem>().checkbox;
+    }
     /// Always rebuilds, even for an equal value; keeps the children.
     void setCheckbox(std::optional<Checkbox> checkbox) { replacePayload(RawMarkupData::ListItem{checkbox}, true); }
 };

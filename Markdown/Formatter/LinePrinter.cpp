@@ -8,9 +8,24 @@
 
 namespace markdown {
 
+namespace {
+
+/// Whether a code point of three UTF-8 bytes is one of the common ones that neither extend the
+/// character before them nor join the next: general punctuation (dashes, quotation marks, the
+/// ellipsis), CJK symbols and punctuation, kana, CJK ideographs and full-width forms; the
+/// combining marks among them (U+302A to U+302F, U+3099, U+309A, U+FF9E, U+FF9F) excluded.
+bool standsAlone(char32_t codePoint) {
+    return (codePoint >= 0x2010 && codePoint <= 0x2027) || (codePoint >= 0x2030 && codePoint <= 0x203F) ||
+           (codePoint >= 0x3000 && codePoint <= 0x3029) || (codePoint >= 0x3030 && codePoint <= 0x3098) ||
+           (codePoint >= 0x309B && codePoint <= 0x30FF) || (codePoint >= 0x4E00 && codePoint <= 0x9FFF) ||
+           (codePoint >= 0xFF01 && codePoint <= 0xFF9D);
+}
+
+}  // namespace
+
 // Text whose code points are all below U+0300 (no combining marks, no joiners, no prefixes there)
-// or common punctuation (dashes, quotation marks, the ellipsis) has one character per code point,
-// a carriage return before a line feed aside; anything else is counted by ICU.
+// or of the common ones that stand alone has one character per code point, a carriage return
+// before a line feed aside; anything else is counted by ICU.
 int64_t LinePrinter::characterCount(std::string_view text) {
     int64_t count = 0;
     for (std::size_t i = 0; i < text.size();) {
@@ -23,12 +38,12 @@ int64_t LinePrinter::characterCount(std::string_view text) {
             // U+0080 to U+02FF.
             ++count;
             i += 2;
-        } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   ((static_cast<unsigned char>(text[i + 2]) >= 0x90 &&
-                     static_cast<unsigned char>(text[i + 2]) <= 0xA7) ||
-                    (static_cast<unsigned char>(text[i + 2]) >= 0xB0 &&
-                     static_cast<unsigned char>(text[i + 2]) <= 0xBF))) {
-            // U+2010 to U+2027 and U+2030 to U+203F.
+        } else if ((byte & 0xF0) == 0xE0 && i + 2 < text.size() &&
+                   (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80 &&
+                   (static_cast<unsigned char>(text[i + 2]) & 0xC0) == 0x80 &&
+                   standsAlone((char32_t{byte} & 0x0F) << 12 |
+                               (char32_t{static_cast<unsigned char>(text[i + 1])} & 0x3F) << 6 |
+                               (char32_t{static_cast<unsigned char>(text[i + 2])} & 0x3F))) {
             ++count;
             i += 3;
         } else {
@@ -158,6 +173,15 @@ void LinePrinter::restoreState(const State& saved) {
     precondition(saved.resultBytes <= result_.size(), "Cannot restore a formatter state from a longer output");
     result_.resize(saved.resultBytes);
     state_ = saved;
+}
+
+void LinePrinter::dropTrailingWhitespace() {
+    while (!result_.empty() && (result_.back() == ' ' || result_.back() == '\t')) {
+        result_.pop_back();
+        --state_.currentLength;
+        --state_.lastLineLength;
+    }
+    state_.resultBytes = result_.size();
 }
 
 bool LinePrinter::endsWithSpace(std::size_t bytes) const {

@@ -66,6 +66,8 @@ public:
                        const MarkupFormatterOptions::PreferredLineLimit* limit);
     /// Whether the next text begins a line of block content, and does so right after a list marker.
     void setLineStart(bool atLineStart, bool afterListMarker);
+    /// Takes back the spaces and tabs that end the output.
+    void dropTrailingWhitespace();
     /// Takes back what was printed since `saved`.
     void restoreState(const State& saved);
     /// Whether the output's first `bytes` bytes end with a space or a tab.

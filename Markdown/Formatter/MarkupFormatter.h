@@ -6,6 +6,7 @@
 #include "Markdown/Formatter/MarkupFormatterOptions.h"
 #include "Markdown/Visitor/MarkupWalker.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -76,6 +77,10 @@ public:
     /// The Markdown of one cell's content, formatted on its own (without the line prefix and the
     /// line limit, which a table row cannot carry).
     static std::string formatIndependently(const Table::Cell& cell, const Options& options);
+    /// The same, by a formatter made with `cellOptions`, which serves every cell of a table.
+    std::string formatCellContent(const Table::Cell& cell);
+    /// The options a cell is formatted with: no line prefix, no line limit.
+    static Options cellOptions(const Options& options);
     /// The Markdown of a table part formatted outside its table: the cell's content, a row of
     /// cells between bars, or the body's rows.
     static std::string formatTablePart(const Markup& part, const Options& options);
@@ -104,7 +109,11 @@ private:
     /// The line prefix walked from the element up to the root.
     std::string blockLinePrefix(const Markup& element) const;
     // The printer's operations, with this formatter giving the line prefixes.
-    void ensurePendingNewlines(int64_t atLeast) { printer_.ensurePendingNewlines(atLeast); }
+    /// Right after an HTML block that runs on past its list item, one newline ends the item: a
+    /// blank line would join the block.
+    void ensurePendingNewlines(int64_t atLeast) {
+        printer_.ensurePendingNewlines(result().size() == openHTMLBlockEnd_ ? std::min<int64_t>(atLeast, 1) : atLeast);
+    }
     void queueNewline() { printer_.queueNewline(); }
     void addressPendingNewlines(const Markup& element) { printer_.addressPendingNewlines(element, *this); }
     void print(std::string_view text, const Markup& element) { printer_.print(text, element, *this); }
@@ -118,7 +127,17 @@ private:
     void descend(bool finish = false, bool secondAttempt = false);
     /// A list of either kind: apart from a preceding sibling by a blank line unless it is nested.
     void visitList(const Markup& node);
+    /// Prints the end of a node whose children were walked.
     void finish(const Markup& node, const Pending& pending);
+    void finishEmphasis(const Markup& node);
+    void finishStrikethrough(const Markup& node);
+    void finishHeading(const Heading& node);
+    void finishBlockDirective(const BlockDirective& node);
+    /// Ends a link, an image or an attribute span, and has it printed again on a new line where
+    /// its first attempt ran to the line limit or broke a line.
+    void finishBracketed(const Markup& node, const Pending& pending);
+    /// Prints raw text (inline HTML, attributes, a title) line by line under the line prefix.
+    void printRawLines(std::string_view text, const Markup& node);
     /// Has the node the cursor stands on entered again for its second attempt.
     void reprint();
     /// Prints the parent's text at `index`: with `wholeRun`, the run of adjacent texts it begins
@@ -132,6 +151,9 @@ private:
     bool mayMove(const Markup& node, const State& saved) const;
     /// Whether what was printed since `saved` ran to the line limit or broke a line.
     bool mustMove(const State& saved) const;
+    /// Whether the output's first `bytes` end a paragraph's first line that holds a lone tag and
+    /// white space: an HTML block's start.
+    bool endsLoneTagLine(std::size_t bytes) const;
     bool needsReprint(const Markup& node, const State& saved) const;
     void moveToNewLine();
 
@@ -206,6 +228,16 @@ private:
     /// whose line prefix every inline below it shares, and that prefix once computed.
     void enterBlock(const Markup& block);
     std::optional<Markup> prefixBlock_;
+    /// Cells formatted in place take no line prefix from where their table stands.
+    bool cellInPlace_ = false;
+    /// Where the inline tag that begins the paragraph or heading printed last stands in the output.
+    struct LoneTag {
+        std::size_t start;
+        std::size_t end;
+    };
+    std::optional<LoneTag> loneTag_;
+    /// Where the output ended after an HTML block that runs on past its list item.
+    std::size_t openHTMLBlockEnd_ = std::string::npos;
     mutable std::optional<std::string> prefixBlockPrefix_;
     // Reused by the text visits.
     std::string runBuffer_;

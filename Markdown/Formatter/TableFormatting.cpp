@@ -6,6 +6,7 @@
 #include "Markdown/Visitor/MarkupRewriter.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace markdown {
 
@@ -61,8 +62,8 @@ struct CellLayout {
 /// A cell's text as the row holds it. A cell holding only a caret would read back as a cell
 /// continued from above (which a head cell may be); a backslash before the bar that ends the cell
 /// would escape the bar; white space at either edge is trimmed off a cell.
-std::string cellText(const Table::Cell& cell, const MarkupFormatter::Options& options) {
-    std::string text = MarkupFormatter::formatIndependently(cell, options);
+std::string cellText(const Table::Cell& cell, MarkupFormatter& cellFormatter) {
+    std::string text = cellFormatter.formatCellContent(cell);
     if (text == "^") {
         return cell.rowspan() == 0 ? text : "\\^";
     }
@@ -81,22 +82,23 @@ std::string cellText(const Table::Cell& cell, const MarkupFormatter::Options& op
     return text;
 }
 
-std::vector<CellLayout> rowLayout(const Markup& row, const MarkupFormatter::Options& options, bool isHead) {
+std::vector<CellLayout> rowLayout(const Markup& row, MarkupFormatter& cellFormatter, bool isHead) {
     std::vector<CellLayout> cells;
     for (const Markup& child : row.children()) {
         const Table::Cell cell = *child.as<Table::Cell>();
         if (!isHead && cell.rowspan() == 0) {
             cells.push_back({"^", cell.colspan()});
         } else {
-            cells.push_back({cellText(cell, options), cell.colspan()});
+            cells.push_back({cellText(cell, cellFormatter), cell.colspan()});
         }
     }
     return cells;
 }
 
-std::string joinedRow(const std::vector<CellLayout>& cells, const std::vector<int64_t>& widths) {
+std::string joinedRow(const std::vector<CellLayout>& cells, const std::vector<int64_t>& widths,
+                      std::size_t printedColumns = std::numeric_limits<std::size_t>::max()) {
     std::string line = "|";
-    const std::size_t columns = widths.size();
+    const std::size_t columns = std::min(widths.size(), printedColumns);
     std::size_t overflow = 0;
     for (std::size_t column = 0; column < columns; ++column) {
         if (column > 0) line += "|";
@@ -112,15 +114,62 @@ std::string joinedRow(const std::vector<CellLayout>& cells, const std::vector<in
         line += cell.text;
         line.append(static_cast<std::size_t>(std::max<int64_t>(0, width - MarkupFormatter::characterCount(cell.text))),
                     ' ');
-        if (column + cell.colspan > columns) {
+        if (column + cell.colspan > widths.size()) {
             // A cell that spans past the last column: each bar more adds an empty cell to it.
-            overflow = static_cast<std::size_t>(column + cell.colspan - columns);
+            overflow = static_cast<std::size_t>(column + cell.colspan - widths.size());
         }
     }
     return line + "|" + std::string(overflow, '|');
 }
 
+/// How many of a body row's cells it prints: the empty cells that end it are left to the parser,
+/// which fills a short row with cells of its own, where a ditto cell below would otherwise join
+/// one of them. A row the parser filled reads back so, and a printed empty cell would not.
+std::size_t printedCellCount(const Markup& row, const std::optional<Markup>& nextRow) {
+    const RawMarkup& cells = *row.raw().markup;
+    const std::size_t count = static_cast<std::size_t>(cells.childCount());
+    std::size_t end = count;
+    while (end > 1) {
+        const RawMarkup& cell = *cells.child(static_cast<int64_t>(end - 1));
+        const auto* spans = cell.data().as<RawMarkupData::TableCell>();
+        if (cell.childCount() > 0 || spans->colspan != 1 || spans->rowspan != 1) break;
+        --end;
+    }
+    constexpr std::size_t all = std::numeric_limits<std::size_t>::max();
+    if (!nextRow || end == count) return all;
+    const RawMarkup& below = *nextRow->raw().markup;
+    for (std::size_t column = end; column < count && column < static_cast<std::size_t>(below.childCount()); ++column) {
+        if (below.child(static_cast<int64_t>(column))->data().as<RawMarkupData::TableCell>()->rowspan == 0) {
+            return end;
+        }
+    }
+    return all;
+}
+
 }  // namespace
+
+MarkupFormatter::Options MarkupFormatter::cellOptions(const Options& options) {
+    Options cellOptions = options;
+    cellOptions.customLinePrefix.clear();
+    cellOptions.preferredLineLimit.reset();
+    return cellOptions;
+}
+
+std::string MarkupFormatter::formatCellContent(const Table::Cell& cell) {
+    // A cell without soft breaks is formatted in place, by one formatter for all the cells of a
+    // table: its lines take no prefix, and a row holds one line.
+    if (holdsSoftBreak(*cell.raw().markup)) {
+        return formatIndependently(cell, formattingOptions);
+    }
+    printer_ = LinePrinter();
+    printer_.setLineStart(false, false);
+    closedEmphasisEnd_ = std::string::npos;
+    cellInPlace_ = true;
+    for (const Markup& child : cell.children()) {
+        visit(child);
+    }
+    return result();
+}
 
 std::string MarkupFormatter::formatIndependently(const Table::Cell& cell, const Options& options) {
     std::optional<Markup> rewritten = cell.detachedFromParent();
@@ -128,10 +177,7 @@ std::string MarkupFormatter::formatIndependently(const Table::Cell& cell, const 
         rewritten = BreakDeleter().visit(*rewritten);
         precondition(rewritten.has_value(), "A table cell rewrite gave no cell");
     }
-    Options cellOptions = options;
-    cellOptions.customLinePrefix.clear();
-    cellOptions.preferredLineLimit.reset();
-    MarkupFormatter formatter(std::move(cellOptions));
+    MarkupFormatter formatter(cellOptions(options));
     formatter.printer_.setLineStart(false, false);
     for (const Markup& child : rewritten->children()) {
         formatter.visit(child);
@@ -144,7 +190,8 @@ std::string MarkupFormatter::formatTablePart(const Markup& part, const Options& 
         case MarkupKind::tableCell: return formatIndependently(*part.as<Table::Cell>(), options);
         case MarkupKind::tableHead:
         case MarkupKind::tableRow: {
-            std::vector<CellLayout> cells = rowLayout(part, options, part.kind() == MarkupKind::tableHead);
+            MarkupFormatter cellFormatter(cellOptions(options));
+            std::vector<CellLayout> cells = rowLayout(part, cellFormatter, part.kind() == MarkupKind::tableHead);
             std::vector<int64_t> widths;
             for (const CellLayout& cell : cells) widths.push_back(MarkupFormatter::characterCount(cell.text));
             return joinedRow(cells, widths);
@@ -166,11 +213,12 @@ void MarkupFormatter::visitTable(const Table& node) {
     const Table::Body body = node.body();
     const std::size_t columns = static_cast<std::size_t>(std::max<int64_t>(head.childCount(), body.maxColumnCount()));
 
-    const std::vector<CellLayout> headCells = rowLayout(head, formattingOptions, true);
+    MarkupFormatter cellFormatter(cellOptions(formattingOptions));
+    const std::vector<CellLayout> headCells = rowLayout(head, cellFormatter, true);
     std::vector<std::vector<CellLayout>> bodyCells;
     std::vector<Markup> rows;
     for (const Markup& row : body.children()) {
-        bodyCells.push_back(rowLayout(row, formattingOptions, false));
+        bodyCells.push_back(rowLayout(row, cellFormatter, false));
         rows.push_back(row);
     }
 
@@ -199,7 +247,9 @@ void MarkupFormatter::visitTable(const Table& node) {
     print(delimiters + "|", head);
     queueNewline();
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        print(joinedRow(bodyCells[row], widths), rows[row]);
+        const std::optional<Markup> nextRow =
+            row + 1 < rows.size() ? std::optional<Markup>(rows[row + 1]) : std::nullopt;
+        print(joinedRow(bodyCells[row], widths, printedCellCount(rows[row], nextRow)), rows[row]);
         queueNewline();
     }
 }

@@ -1,6 +1,8 @@
 // Positions in a Markdown source text: locations, half-open ranges and suggested replacements.
 #pragma once
 
+#include "Markdown/Infrastructure/LifetimeBound.h"
+
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +21,7 @@ public:
     explicit SourceURL(std::string text);
 
     /// The URL as given.
-    const std::string& text() const { return *text_; }
+    const std::string& text() const MARKDOWN_LIFETIMEBOUND { return *text_; }
     /// The path of the URL, percent-decoded ("/tmp/notes.md"); a text without a scheme is a path.
     std::string path() const;
 
@@ -62,8 +64,8 @@ class SourceRange {
 public:
     SourceRange(SourceLocation start, SourceLocation end);
 
-    const SourceLocation& start() const { return lower_; }
-    const SourceLocation& end() const { return upper_; }
+    const SourceLocation& start() const MARKDOWN_LIFETIMEBOUND { return lower_; }
+    const SourceLocation& end() const MARKDOWN_LIFETIMEBOUND { return upper_; }
     /// Replaces the lower bound; a value after the upper bound stops the program.
     void setStart(SourceLocation start);
     /// Replaces the upper bound; a value before the lower bound stops the program.

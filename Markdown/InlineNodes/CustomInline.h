@@ -2,6 +2,8 @@
 #pragma once
 
 #include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
+#include "Markdown/Infrastructure/TextView.h"
 
 #include <string>
 #include <string_view>
@@ -14,7 +16,7 @@ public:
 
     explicit CustomInline(std::string text) : NodeType(makeRoot(RawMarkupData::CustomInline{std::move(text)})) {}
 
-    std::string_view text() const { return payload<RawMarkupData::CustomInline>().text; }
+    TextView text() const MARKDOWN_LIFETIMEBOUND { return TextView(payload<RawMarkupData::CustomInline>().text); }
 
     std::string plainText() const { return std::string(text()); }
 };

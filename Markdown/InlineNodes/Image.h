@@ -2,6 +2,8 @@
 #pragma once
 
 #include "Markdown/Base/Containers.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
+#include "Markdown/Infrastructure/TextView.h"
 #include "Markdown/InlineNodes/OptionalText.h"
 
 #include <initializer_list>
@@ -35,23 +37,28 @@ public:
         : Image(std::move(source), std::move(title),
                 std::vector<RecurringInlineMarkup>{RecurringInlineMarkup(children)...}) {}
 
-    std::optional<std::string_view> source() const { return payload<RawMarkupData::Image>().source.view(); }
-    std::optional<std::string_view> title() const { return payload<RawMarkupData::Image>().title.view(); }
+    std::optional<TextView> source() const MARKDOWN_LIFETIMEBOUND {
+        return optionalTextView(payload<RawMarkupData::Image>().source.view());
+    }
+    std::optional<TextView> title() const MARKDOWN_LIFETIMEBOUND {
+        return optionalTextView(payload<RawMarkupData::Image>().title.view());
+    }
 
     /// Both setters do nothing when the value equals the current one (canonical equivalence);
     /// otherwise they store an empty text as absent and rebuild. The comparison comes first, so an
-    /// empty text given for an absent value still rebuilds.
-    void setSource(std::optional<std::string> source) {
+    /// empty text given for an absent value still rebuilds. They copy the text before the node is
+    /// replaced, so it may be a view of the node's own texts.
+    void setSource(std::optional<std::string_view> source) {
         if (equivalentOptionalText(this->source(), source)) {
             return;
         }
-        replacePayload(RawMarkupData::Image{absentIfEmpty(std::move(source)), title()}, true);
+        replacePayload(RawMarkupData::Image{absentIfEmpty(source), payload<RawMarkupData::Image>().title}, true);
     }
-    void setTitle(std::optional<std::string> title) {
+    void setTitle(std::optional<std::string_view> title) {
         if (equivalentOptionalText(this->title(), title)) {
             return;
         }
-        replacePayload(RawMarkupData::Image{source(), absentIfEmpty(std::move(title))}, true);
+        replacePayload(RawMarkupData::Image{payload<RawMarkupData::Image>().source, absentIfEmpty(title)}, true);
     }
 };
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "Markdown/Base/Containers.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
+#include "Markdown/Infrastructure/TextView.h"
 
 #include <initializer_list>
 #include <string>
@@ -33,10 +35,13 @@ public:
         : InlineAttributes(std::move(attributes),
                            std::vector<RecurringInlineMarkup>{RecurringInlineMarkup(children)...}) {}
 
-    std::string_view attributes() const { return payload<RawMarkupData::InlineAttributes>().attributes; }
-    /// Keeps every child, whatever its kind. Always rebuilds, even for an equal value.
-    void setAttributes(std::string attributes) {
-        replacePayload(RawMarkupData::InlineAttributes{std::move(attributes)}, true);
+    TextView attributes() const MARKDOWN_LIFETIMEBOUND {
+        return TextView(payload<RawMarkupData::InlineAttributes>().attributes);
+    }
+    /// Keeps every child, whatever its kind. Always rebuilds, even for an equal value. The text is
+    /// copied before the node is replaced, so it may be a view of the node's own text.
+    void setAttributes(std::string_view attributes) {
+        replacePayload(RawMarkupData::InlineAttributes{attributes}, true);
     }
 };
 

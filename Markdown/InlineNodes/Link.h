@@ -2,6 +2,8 @@
 #pragma once
 
 #include "Markdown/Base/Containers.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
+#include "Markdown/Infrastructure/TextView.h"
 #include "Markdown/InlineNodes/OptionalText.h"
 
 #include <initializer_list>
@@ -37,15 +39,20 @@ public:
         : Link(std::move(destination), std::nullopt,
                std::vector<RecurringInlineMarkup>{RecurringInlineMarkup(children)...}) {}
 
-    std::optional<std::string_view> destination() const { return payload<RawMarkupData::Link>().destination.view(); }
-    std::optional<std::string_view> title() const { return payload<RawMarkupData::Link>().title.view(); }
+    std::optional<TextView> destination() const MARKDOWN_LIFETIMEBOUND {
+        return optionalTextView(payload<RawMarkupData::Link>().destination.view());
+    }
+    std::optional<TextView> title() const MARKDOWN_LIFETIMEBOUND {
+        return optionalTextView(payload<RawMarkupData::Link>().title.view());
+    }
 
     /// Both setters store an empty text as absent and always rebuild, even for an equal value.
-    void setDestination(std::optional<std::string> destination) {
-        replacePayload(RawMarkupData::Link{absentIfEmpty(std::move(destination)), title()}, true);
+    /// They copy the text before the node is replaced, so it may be a view of the node's own texts.
+    void setDestination(std::optional<std::string_view> destination) {
+        replacePayload(RawMarkupData::Link{absentIfEmpty(destination), payload<RawMarkupData::Link>().title}, true);
     }
-    void setTitle(std::optional<std::string> title) {
-        replacePayload(RawMarkupData::Link{destination(), absentIfEmpty(std::move(title))}, true);
+    void setTitle(std::optional<std::string_view> title) {
+        replacePayload(RawMarkupData::Link{payload<RawMarkupData::Link>().destination, absentIfEmpty(title)}, true);
     }
 
     /// True when the destination is present and the only child is a text canonically equivalent to

@@ -16,6 +16,12 @@ inline std::optional<std::string> absentIfEmpty(std::optional<std::string> text)
     }
     return text;
 }
+inline std::optional<std::string_view> absentIfEmpty(std::optional<std::string_view> text) {
+    if (text && text->empty()) {
+        return std::nullopt;
+    }
+    return text;
+}
 
 /// Both absent, or both present and canonically equivalent.
 inline bool equivalentOptionalText(std::optional<std::string_view> a, std::optional<std::string_view> b) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
+#include "Markdown/Infrastructure/TextView.h"
 
 #include <optional>
 #include <string>
@@ -17,16 +19,17 @@ public:
     explicit SymbolLink(std::optional<std::string> destination = std::nullopt)
         : NodeType(makeRoot(RawMarkupData::SymbolLink{std::move(destination).value_or("")})) {}
 
-    std::optional<std::string_view> destination() const {
-        return payload<RawMarkupData::SymbolLink>().destination.view();
+    std::optional<TextView> destination() const MARKDOWN_LIFETIMEBOUND {
+        return optionalTextView(payload<RawMarkupData::SymbolLink>().destination.view());
     }
     /// Stores an empty text as absent (the opposite of the initializer). Always rebuilds, even for
-    /// an equal value.
-    void setDestination(std::optional<std::string> destination) {
+    /// an equal value. The text is copied before the node is replaced, so it may be a view of the
+    /// node's own text.
+    void setDestination(std::optional<std::string_view> destination) {
         if (destination && destination->empty()) {
             destination.reset();
         }
-        replacePayload(RawMarkupData::SymbolLink{std::move(destination)}, false);
+        replacePayload(RawMarkupData::SymbolLink{destination}, false);
     }
 
     /// "``destination``", with an absent destination read as empty.

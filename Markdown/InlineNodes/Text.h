@@ -2,6 +2,8 @@
 #pragma once
 
 #include "Markdown/Base/MarkerInterfaces.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
+#include "Markdown/Infrastructure/TextView.h"
 
 #include <string>
 #include <string_view>
@@ -14,9 +16,10 @@ public:
 
     explicit Text(std::string string) : NodeType(makeRoot(RawMarkupData::Text{std::move(string)})) {}
 
-    std::string_view string() const { return payload<RawMarkupData::Text>().string; }
-    /// Always rebuilds, even for an equal value; children are never carried over.
-    void setString(std::string string) { replacePayload(RawMarkupData::Text{std::move(string)}, false); }
+    TextView string() const MARKDOWN_LIFETIMEBOUND { return TextView(payload<RawMarkupData::Text>().string); }
+    /// Always rebuilds, even for an equal value; children are never carried over. The text is
+    /// copied before the node is replaced, so it may be a view of the node's own text.
+    void setString(std::string_view string) { replacePayload(RawMarkupData::Text{string}, false); }
 
     std::string plainText() const { return std::string(string()); }
 };

@@ -7,11 +7,14 @@
 
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace markdown {
 
@@ -72,32 +75,73 @@ Document Document::parsing(std::string_view text, const std::optional<SourceURL>
 
 namespace {
 
+[[noreturn]] void fail(const char* what, const std::filesystem::path& file, std::error_code code) {
+    throw std::filesystem::filesystem_error(what, file, code);
+}
+
+[[noreturn]] void failWithErrno(const char* what, const std::filesystem::path& file) {
+    fail(what, file, std::error_code(errno, std::generic_category()));
+}
+
+/// Refuses what is not a regular file: a directory, and what would never end (a device) or block (a
+/// FIFO without a writer, a socket).
+void requireRegularFile(mode_t mode, const std::filesystem::path& file) {
+    if (S_ISDIR(mode)) {
+        fail("cannot read file", file, std::make_error_code(std::errc::is_a_directory));
+    }
+    if (!S_ISREG(mode)) {
+        fail("not a regular file", file, std::make_error_code(std::errc::invalid_argument));
+    }
+}
+
+/// Closes a file descriptor when it goes.
+class OpenFile {
+public:
+    explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() { ::close(descriptor_); }
+    int descriptor() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
 std::string readBytes(const std::filesystem::path& file) {
-    // A directory opens as a stream on Linux and only fails on the first read, with an I/O stream
-    // exception: refuse it up front like any other file that cannot be read.
-    std::error_code status;
-    if (std::filesystem::is_directory(file, status)) {
-        throw std::filesystem::filesystem_error("cannot read file", file,
-                                                std::make_error_code(std::errc::is_a_directory));
+    // What the path leads to (symlinks followed) is looked at before it is opened, so that nothing
+    // else is even opened; what was opened is looked at again, in case the path changed in between.
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        failWithErrno("cannot open file", file);
     }
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        throw std::filesystem::filesystem_error("cannot open file", file,
-                                                std::error_code(errno ? errno : ENOENT, std::generic_category()));
+    requireRegularFile(status.st_mode, file);
+    // Without blocking, so that a FIFO put in the file's place meanwhile opens at once and is refused.
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        failWithErrno("cannot open file", file);
     }
+    const OpenFile opened(descriptor);
+    if (::fstat(descriptor, &status) != 0) {
+        failWithErrno("cannot read file", file);
+    }
+    requireRegularFile(status.st_mode, file);
+
     std::string bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure& failure) {
-        // The standard library's file buffer throws its own exception when a read fails (EIO midway,
-        // say): it becomes the error every other unreadable file gives.
-        throw std::filesystem::filesystem_error("cannot read file", file, failure.code());
+    bytes.reserve(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)));
+    char buffer[64 * 1024];
+    while (true) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count == 0) {
+            return bytes;
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failWithErrno("cannot read file", file);
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
     }
-    if (stream.bad()) {
-        throw std::filesystem::filesystem_error("cannot read file", file,
-                                                std::error_code(errno ? errno : EIO, std::generic_category()));
-    }
-    return bytes;
 }
 
 std::string utf8FromUTF16(std::string_view bytes, const char* encoding) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Markdown/Base/Containers.h"
+#include "Markdown/Infrastructure/LifetimeBound.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -29,7 +30,9 @@ public:
     /// to the column count, never cut; an empty list stands for no alignments at all.
     Table(ColumnAlignments columnAlignments, const Head& header, const Body& body);
 
-    const ColumnAlignments& columnAlignments() const { return payload<RawMarkupData::Table>().columnAlignments; }
+    const ColumnAlignments& columnAlignments() const MARKDOWN_LIFETIMEBOUND {
+        return payload<RawMarkupData::Table>().columnAlignments;
+    }
     /// The setters below always rebuild the table over its head and body, padding the alignments
     /// against them. Edits made through a row's or a cell's own handle leave the alignments as they
     /// are, so the list can then be shorter than the column count.

@@ -2,6 +2,7 @@
 
 #include "assistant/account/JsonNumberTexts.h"
 #include "assistant/network/Http.h"
+#include "assistant/network/JsonNesting.h"
 #include "assistant/network/TransferEnd.h"
 
 #include <QNetworkAccessManager>
@@ -60,7 +61,8 @@ TransferOutcome finishedOutcome(QNetworkReply& reply, const QByteArray& body, co
         case http::TransferEnd::Kind::timedOut: return Error::timedOut();
         case http::TransferEnd::Kind::failed:
             return Error::transport(OpenRouterAccountClient::redacted(end.error.value_or(QString()), apiKey));
-        case http::TransferEnd::Kind::noResponse: return Error::invalidResponse();
+        case http::TransferEnd::Kind::noResponse:
+        case http::TransferEnd::Kind::interim: return Error::invalidResponse();
         case http::TransferEnd::Kind::response: break;
     }
     // A good status whose body then failed (a decompression guard, a broken encoding) gives no
@@ -154,8 +156,9 @@ Error statusError(const HttpResponse& response, const QString& apiKey) {
 
 bool isSuccess(const HttpResponse& response) { return response.status >= 200 && response.status <= 299; }
 
-/// The "data" object of a body, or nothing.
+/// The "data" object of a body, or nothing (also for a body nested too deep to be read).
 std::optional<Json> dataObject(const QByteArray& body) {
+    if (json::nestsDeeperThan(body)) return std::nullopt;
     const Json json = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (!json.is_object()) return std::nullopt;
     const auto data = json.find("data");
@@ -208,7 +211,10 @@ std::unique_ptr<OpenRouterAccountCall> startTransfer(QNetworkAccessManager& sess
     }
     QNetworkRequest request = http::authorizedRequest(*url, apiKey, timeoutMSecs(timeout));
     request.setRawHeader("Accept", "application/json");
-    return std::make_unique<TransferCall>(session.get(request), apiKey, std::move(finish));
+    http::useHttp1(request);
+    QNetworkReply* reply = session.get(request);
+    http::limitReadBuffer(*reply, OpenRouterAccountClient::kReadBufferBytes);
+    return std::make_unique<TransferCall>(reply, apiKey, std::move(finish));
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ public:
     static constexpr double kDefaultTimeout = 10;  // seconds
     /// Bodies beyond this many bytes are not read; they count as undecodable.
     static constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
+    /// Bytes of a body the network layer holds for the client at most; the server waits beyond.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
     /// Transfers go through `session`, which must outlive every call. `timeout` (seconds) is the
     /// longest the transfer may go without progress.

@@ -6,6 +6,7 @@
 #include "assistant/system/GlobalHotkeyManager.h"
 #include "assistant/system/SelectionReader.h"
 #include "assistant/ui/settings/SettingsWindow.h"
+#include "platform/ConsoleLog.h"
 #include "platform/ScreenService.h"
 #include "platform/x11/X11WindowHints.h"
 
@@ -41,6 +42,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     setupStatusBar();
     setupHotkey();
     checkAccessibilityPermission();
+    openSettingsWithoutTray();
 }
 
 void AppDelegate::setupStatusBar() {
@@ -115,6 +117,13 @@ void AppDelegate::showPendingNotice() {
 }
 
 void AppDelegate::checkAccessibilityPermission() { assistant::checkAccessibilityPermission(platform_.accessibility); }
+
+void AppDelegate::openSettingsWithoutTray() {
+    // Without a tray nothing of the program would show: no icon, no window, no message.
+    if (!platform_.systemTrayAvailable || platform_.systemTrayAvailable()) return;
+    platform::logLine(QString::fromLatin1(kNoSystemTrayLine));
+    openSettings();
+}
 
 void AppDelegate::handleHotkeyTriggered() {
     if (quitting_) return;

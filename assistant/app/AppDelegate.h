@@ -5,8 +5,10 @@
 // Start-up (applicationDidFinishLaunching), in this order: the application keeps running without
 // windows; the tray icon and its menu; the hot key (which logs its outcome and, when it cannot be
 // had, tells the user once through the tray); the check that the window system lets the program
-// work (which logs only a refusal). Nothing else runs at start: the settings are loaded by their
-// first reader. Main thread only.
+// work (which logs only a refusal); and, on a desktop without a tray to show the icon in, a line on
+// the log and the settings window, once, so that the user sees the program, can enter the key and
+// can quit (the icon comes when a tray does). Nothing else runs at start: the settings are loaded
+// by their first reader. Main thread only.
 #pragma once
 
 #include "assistant/system/GlobalHotkeyManager.h"
@@ -57,6 +59,8 @@ struct AppPlatform {
     platform::GlobalClickMonitor& clicks;
     platform::ScreenService& screens;
     platform::AccessibilityCheck& accessibility;
+    /// Whether a tray shows status icons now.
+    std::function<bool()> systemTrayAvailable;
 };
 
 class AppDelegate : public QObject {
@@ -69,6 +73,10 @@ public:
     static constexpr char kStatusItemName[] = "zarvo";
     /// How long a tray message stays, in milliseconds.
     static constexpr int kNoticeDuration = 15000;
+    /// The log line of a start without a tray.
+    static constexpr char kNoSystemTrayLine[] =
+        "[zarvo] No system tray: the settings window opens instead; Ctrl+Q quits, and the icon appears once a "
+        "tray does";
     /// How long quitting waits at most for what is being saved.
     static constexpr std::chrono::milliseconds kQuitSaveWait{2000};
 
@@ -100,6 +108,7 @@ private:
     void setupStatusBar();
     void setupHotkey();
     void checkAccessibilityPermission();
+    void openSettingsWithoutTray();
     void handleHotkeyTriggered();
     void showPendingNotice();
     void endEventLoop();

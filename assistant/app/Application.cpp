@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QNetworkAccessManager>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace app {
@@ -34,10 +35,15 @@ Application::Application(platform::KeychainStore& keychain)
     ui::PanelServices panels{[this]() -> assistant::SettingsManager& { return settings(); },
                              [this]() -> platform::DefaultsStore& { return defaults(); },
                              [this]() -> QNetworkAccessManager& { return *network_; }};
-    delegate_ = std::make_unique<AppDelegate>(
-        AppPlatform{hotkeys_, selectionCapture_, selectionCapture_, clicks_, screens_, accessibility_},
-        AppServices{std::move(panels), [this] { return makeSettingsWindow(); },
-                    [this](std::function<void()> saved) { saveNow(std::move(saved)); }});
+    delegate_ =
+        std::make_unique<AppDelegate>(AppPlatform{hotkeys_, selectionCapture_, selectionCapture_, clicks_, screens_,
+                                                  accessibility_, &QSystemTrayIcon::isSystemTrayAvailable},
+                                      AppServices{std::move(panels), [this] { return makeSettingsWindow(); },
+                                                  [this](std::function<void()> saved) { saveNow(std::move(saved)); }});
+    // What a session sends at logout: the panels close and a key typed a moment ago reaches the
+    // keyring before the program ends.
+    QObject::connect(&terminationSignals_, &platform::TerminationSignals::terminationRequested, delegate_.get(),
+                     &AppDelegate::quitApp);
 }
 
 Application::~Application() = default;

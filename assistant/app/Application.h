@@ -7,6 +7,7 @@
 #pragma once
 
 #include "assistant/app/AppDelegate.h"
+#include "platform/TerminationSignals.h"
 #include "platform/x11/PrimarySelectionCapture.h"
 #include "platform/x11/QtScreenService.h"
 #include "platform/x11/X11AccessibilityCheck.h"
@@ -36,7 +37,8 @@ std::unique_ptr<QApplication> makeQtApplication(int& argc, char** argv);
 class Application {
 public:
     /// The program over the settings file (JsonFileDefaultsStore::standardFilePath()) and
-    /// `keychain`, which must outlive it. Nothing starts yet.
+    /// `keychain`, which must outlive it. Nothing starts yet, but from now on SIGTERM, SIGINT and
+    /// SIGHUP end the program as its quit does (AppDelegate::quitApp), once the event loop runs.
     explicit Application(platform::KeychainStore& keychain);
     ~Application();
 
@@ -61,6 +63,7 @@ private:
     platform::X11GlobalClickMonitor clicks_;
     platform::QtScreenService screens_;
     platform::X11AccessibilityCheck accessibility_;
+    platform::TerminationSignals terminationSignals_;
 
     std::unique_ptr<AppDelegate> delegate_;  // last, so that it goes first
 };

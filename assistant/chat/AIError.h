@@ -13,6 +13,7 @@ public:
     enum class Kind {
         httpError,             // a status other than 200, with the body or the service's message
         invalidResponse,       // the answer was no HTTP response
+        interimResponse,       // only an interim (1xx) status could be read; the answer after it was lost
         streamError,           // the event stream carried an error object and no answer text
         invalidBaseURL,        // the base URL forms no URL
         unsupportedURLScheme,  // the base URL is neither http nor https
@@ -20,12 +21,15 @@ public:
         lineTooLong,           // one line of the event stream ran past its cap
         answerTooLong,         // the answer and reasoning texts ran past their cap
         noTextTooLong,         // the event stream ran past its cap of bytes without any text
+        modelListTooLarge,     // the model list ran past its cap
+        modelListTooDeep,      // the model list nests too deep to be read
     };
 
     static AIError httpError(int statusCode, QString message) {
         return {Kind::httpError, statusCode, std::move(message)};
     }
     static AIError invalidResponse() { return {Kind::invalidResponse, 0, {}}; }
+    static AIError interimResponse(int statusCode) { return {Kind::interimResponse, statusCode, {}}; }
     static AIError streamError(QString message) { return {Kind::streamError, 0, std::move(message)}; }
     static AIError invalidBaseURL() { return {Kind::invalidBaseURL, 0, {}}; }
     static AIError unsupportedURLScheme() { return {Kind::unsupportedURLScheme, 0, {}}; }
@@ -33,14 +37,17 @@ public:
     static AIError lineTooLong() { return {Kind::lineTooLong, 0, {}}; }
     static AIError answerTooLong() { return {Kind::answerTooLong, 0, {}}; }
     static AIError noTextTooLong() { return {Kind::noTextTooLong, 0, {}}; }
+    static AIError modelListTooLarge() { return {Kind::modelListTooLarge, 0, {}}; }
+    static AIError modelListTooDeep() { return {Kind::modelListTooDeep, 0, {}}; }
 
     Kind kind() const { return kind_; }
     int statusCode() const { return statusCode_; }
     const QString& message() const { return message_; }
 
-    /// "HTTP <code>: <message>", "Invalid response from server.", the stream's own message, a
-    /// sentence on what to fix in the settings (never quoting the key), or which cap the stream ran
-    /// past.
+    /// "HTTP <code>: <message>", "Invalid response from server.", what an interim status kept from
+    /// being read, the stream's own message, a
+    /// sentence on what to fix in the settings (never quoting the key), or which cap the stream or
+    /// the model list ran past.
     QString errorDescription() const;
 
     friend bool operator==(const AIError&, const AIError&) = default;
@@ -54,8 +61,8 @@ private:
     QString message_;
 };
 
-/// Any failure of a request: one of ours, the network layer's, a body that is not JSON, or a
-/// cancellation (which is never shown).
+/// Any failure of a request (a chat request or a model-list fetch): one of ours, the network
+/// layer's, a body that is not JSON, or a cancellation (which is never shown).
 class RequestFailure {
 public:
     enum class Kind { service, transport, decoding, cancelled };
@@ -71,6 +78,8 @@ public:
     const std::optional<AIError>& aiError() const { return error_; }
     /// The text to show.
     QString localizedDescription() const { return error_ ? error_->errorDescription() : description_; }
+
+    friend bool operator==(const RequestFailure&, const RequestFailure&) = default;
 
 private:
     RequestFailure(Kind kind, QString description) : kind_(kind), description_(std::move(description)) {}

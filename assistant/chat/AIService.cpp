@@ -170,6 +170,15 @@ void AIService::sendHeldRequest(HeldRequest held, const ChatSettings& settings, 
     sendRequest(settings, systemPrompt, userContent);
 }
 
+void AIService::endHeldRequest(HeldRequest held, const QString& message) {
+    if (!isCurrent(held)) return;
+    ++generation_;  // a late sendHeldRequest() finds it dropped
+    keepsPartialAnswer_ = false;
+    setErrorMessage(message);
+    setIsLoading(false);
+    setIsReasoning(false);
+}
+
 void AIService::cancel() {
     ++generation_;  // whatever the old request still delivers is dropped
     releaseReply();
@@ -199,6 +208,7 @@ void AIService::start(quint64 generation, const Request& request) {
 
     QNetworkRequest networkRequest = http::authorizedRequest(std::get<QUrl>(url), request.apiKey, timeoutMSecs_);
     networkRequest.setRawHeader("Content-Type", "application/json");
+    http::useHttp1(networkRequest);
     platform::logLine(QStringLiteral("[zarvo] Chat request: reasoning=") +
                       (request.enableReasoning ? QStringLiteral("true") : QStringLiteral("false")) +
                       QStringLiteral(", model=") + request.model);
@@ -206,7 +216,7 @@ void AIService::start(quint64 generation, const Request& request) {
     stream_ = std::make_unique<Stream>();
     reply_ = session_.post(networkRequest,
                            chatBody(request.model, request.systemPrompt, request.userContent, request.enableReasoning));
-    reply_->setReadBufferSize(kReadBufferBytes);
+    http::limitReadBuffer(*reply_, kReadBufferBytes);
     connect(reply_, &QNetworkReply::readyRead, this, [this, generation] { readAvailable(generation); });
     connect(reply_, &QNetworkReply::finished, this, [this, generation] { finished(generation); });
 }
@@ -275,6 +285,10 @@ void AIService::finished(quint64 generation) {
 
     QNetworkReply* reply = reply_;
     const http::TransferEnd end = http::transferEnd(*reply);
+    if (end.kind == http::TransferEnd::Kind::interim) {
+        releaseReply();
+        return fail(generation, AIError::interimResponse(end.status));
+    }
     if (end.kind != http::TransferEnd::Kind::response) {
         const RequestFailure failure = end.kind == http::TransferEnd::Kind::noResponse && !end.error
                                            ? RequestFailure(AIError::invalidResponse())

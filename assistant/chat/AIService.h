@@ -1,6 +1,6 @@
 // The chat client of one panel: sends a prompt and the selected text to an OpenAI-style
 // chat-completions endpoint and publishes the streamed answer as it arrives. Each request takes its
-// settings as a value from its caller.
+// settings as a value from its caller. Also fetches the list of models an endpoint offers.
 //
 // Every write of a property emits its change signal, also when the value does not change, in the
 // order the stream gives them. Each request has a generation; whatever a request still delivers
@@ -14,8 +14,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -24,6 +26,9 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace assistant {
+
+/// The model ids an endpoint lists, or why there are none.
+using ModelListResult = std::variant<QStringList, RequestFailure>;
 
 class AIService : public QObject {
     Q_OBJECT
@@ -45,8 +50,8 @@ public:
     /// A stream that sends this many bytes in a row without any answer or reasoning text (comments,
     /// empty lines, events without text) ends with an error.
     static constexpr qsizetype kMaxBytesWithoutText = 16 * 1024 * 1024;
-    /// Bytes of a stream the network layer holds for the client at most; it reads on as the client
-    /// takes them.
+    /// Bytes of a body (a stream, a model list) the network layer holds for the client at most; it
+    /// reads on as the client takes them, and the server waits meanwhile.
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
     /// A turn of the event loop reads at most this much of a stream, so an answer that arrives
     /// faster than it is shown never holds the main thread for long; the rest waits for the next turn.
@@ -54,6 +59,11 @@ public:
 
     /// A chat transfer that stalls this long ends as timed out.
     static constexpr int kChatTimeoutMSecs = 30'000;
+
+    /// A longer model list is not read.
+    static constexpr qsizetype kMaxModelListBytes = 16 * 1024 * 1024;
+    /// A model-list transfer that stalls this long ends as timed out.
+    static constexpr int kModelListTimeoutMSecs = 10'000;
 
     /// Names a request held by holdForSettings().
     using HeldRequest = quint64;
@@ -87,12 +97,25 @@ public:
     /// request was dropped.
     void sendHeldRequest(HeldRequest held, const ChatSettings& settings, const QString& systemPrompt,
                          const QString& userContent);
+    /// Ends the hold without sending anything: `message` becomes the error message and loading ends,
+    /// unless the held request was dropped.
+    void endHeldRequest(HeldRequest held, const QString& message);
     /// Stops the running request silently, keeping the texts and the error message.
     void cancel();
 
     /// The base URL, without leading or trailing slashes and with one "/v1", followed by `path`,
     /// checked to be an http or https URL.
     static std::variant<QUrl, AIError> endpointURL(const QString& baseURL, const QString& path);
+
+    /// Fetches the ids of the models the endpoint lists: GET "<base>/models" with the key, through
+    /// `session` (the program's session, which uses no proxy and must outlive the fetch). The ids
+    /// come sorted by their UTF-8 bytes; a body without a "data" array of objects lists none. A
+    /// status other than 200 fails as AIError::httpError with the service's message or "Request
+    /// failed"; a body that is no JSON fails as a decoding failure. The body is read and sorted
+    /// off the main thread. `completion` runs once, later, on this thread; when `context` is
+    /// destroyed first the transfer is aborted and it never runs.
+    static void fetchModels(QNetworkAccessManager& session, const QString& baseURL, const QString& apiKey,
+                            QObject* context, std::function<void(const ModelListResult&)> completion);
 
 signals:
     /// The answer text changed. Between two requests it only grows at its end, one fragment per

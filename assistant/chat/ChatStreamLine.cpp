@@ -1,6 +1,7 @@
 #include "assistant/chat/ChatStreamLine.h"
 
 #include "assistant/chat/JsonRepair.h"
+#include "assistant/network/JsonNesting.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,8 @@ ChatStreamLine ChatStreamLine::parse(QByteArrayView line) {
         result.isDone = true;
         return result;
     }
+    // Nothing legitimate nests this deep; such an event is passed over before any of it is built.
+    if (json::nestsDeeperThan(payload)) return result;
     Json event = Json::parse(payload.begin(), payload.end(), nullptr, /*allow_exceptions=*/false);
     // An event with a stray undecodable byte, a lone surrogate or a huge number still carries its
     // text: mended, it parses.

@@ -18,8 +18,8 @@ struct ChatStreamLine {
     std::optional<QString> errorMessage;
 
     /// Reads a line. Only lines that begin with "data: " (exactly one space) carry anything; a
-    /// payload that is not a JSON object, or an event without a first choice whose "delta" is an
-    /// object, carries no text.
+    /// payload that is not a JSON object, nests deeper than json::kMaxNesting, or is an event without
+    /// a first choice whose "delta" is an object, carries no text.
     static ChatStreamLine parse(QByteArrayView line);
 };
 

@@ -1,5 +1,7 @@
 #include "assistant/network/Http.h"
 
+#include "assistant/network/JsonNesting.h"
+
 #include <QCoreApplication>
 #include <QNetworkRequest>
 
@@ -32,6 +34,20 @@ QNetworkRequest authorizedRequest(const QUrl& url, const QString& apiKey, int ti
     return request;
 }
 
+void useHttp1(QNetworkRequest& request) { request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false); }
+
+void limitReadBuffer(QNetworkReply& reply, qint64 bytes) {
+    reply.setReadBufferSize(bytes);
+    // Queued behind the start of the request, which the reply queued when it was made, or behind
+    // the request that follows a redirect, which starts afresh.
+    const auto setLater = [&reply, bytes] {
+        QMetaObject::invokeMethod(
+            &reply, [&reply, bytes] { reply.setReadBufferSize(bytes); }, Qt::QueuedConnection);
+    };
+    setLater();
+    QObject::connect(&reply, &QNetworkReply::redirected, &reply, setLater);
+}
+
 std::optional<int> statusCode(const QNetworkReply& reply) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return std::nullopt;
@@ -61,6 +77,7 @@ QString timeoutDescription() {
 }
 
 QString serviceErrorMessage(const QByteArray& body) {
+    if (json::nestsDeeperThan(body)) return QStringLiteral("Request failed");
     const nlohmann::json json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (json.is_object()) {
         const auto error = json.find("error");

@@ -31,6 +31,17 @@ bool isSendableKey(const QString& apiKey);
 /// progress and follows redirects only within the same origin, so the key never goes elsewhere.
 QNetworkRequest authorizedRequest(const QUrl& url, const QString& apiKey, int timeoutMSecs);
 
+/// Sends `request` over HTTP/1.1, where a reply whose read buffer is full stops Qt reading the
+/// connection, so that the server waits. (Over HTTP/2, Qt acknowledges every frame as it arrives,
+/// whatever the client has read, and buffers without bound.)
+void useHttp1(QNetworkRequest& request);
+
+/// Keeps at most `bytes` of `reply`'s body unread in memory, on a request sent with useHttp1(); the
+/// transfer waits for the client beyond that. Qt hears of a buffer size only while a request is
+/// under way, and starts a request with a body, and the request after a redirect, on a later turn of
+/// the event loop: the size is set again once each has started.
+void limitReadBuffer(QNetworkReply& reply, qint64 bytes);
+
 /// The reply's HTTP status, once its headers have arrived.
 std::optional<int> statusCode(const QNetworkReply& reply);
 
@@ -51,7 +62,7 @@ QString errorDescription(const QNetworkReply& reply);
 QString timeoutDescription();
 
 /// The "message" text of the "error" object of a JSON error body, or "Request failed" when the
-/// body has none.
+/// body has none (or nests too deep to be read, see JsonNesting.h).
 QString serviceErrorMessage(const QByteArray& body);
 
 /// A response body read as it arrives, up to a cap: bytes beyond the cap are left unread.

@@ -12,6 +12,9 @@ TransferEnd transferEnd(const QNetworkReply& reply) {
     if (error != QNetworkReply::NoError) description = errorDescription(reply);
     const std::optional<int> status = statusCode(reply);
     if (!status) return {TransferEnd::Kind::noResponse, 0, description};
+    // Qt's HTTP/1.1 reader ends a reply at an interim status (103 Early Hints, say) as if it were
+    // the last, and drops the response that follows it; only 100 Continue is passed over.
+    if (*status >= 100 && *status <= 199) return {TransferEnd::Kind::interim, *status, description};
     return {TransferEnd::Kind::response, *status, description};
 }
 

@@ -15,15 +15,18 @@ struct TransferEnd {
         timedOut,    // no progress for the transfer time-out
         failed,      // the network failed: refused, unreachable, closed, TLS, proxy
         noResponse,  // no HTTP status arrived
+        interim,     // only an interim (1xx) status arrived, which Qt takes for the reply's last; the
+                     // response after it is lost
         response,    // an HTTP status arrived
     };
 
     Kind kind;
-    /// The HTTP status of a `response`; 0 otherwise.
+    /// The HTTP status of a `response` or an `interim` one; 0 otherwise.
     int status = 0;
     /// Qt's description of the reply's error (see errorDescription), when it has one: always for
-    /// `failed`; for `noResponse` and `response`, a failure past the network (a protocol error, a
-    /// body that broke on its way, an error Qt derives from the status). Never for `timedOut`.
+    /// `failed`; for `noResponse`, `interim` and `response`, a failure past the network (a protocol
+    /// error, a body that broke on its way, an error Qt derives from the status). Never for
+    /// `timedOut`.
     std::optional<QString> error;
 };
 

@@ -187,7 +187,8 @@ std::vector<MarkdownElement> blockElements(const markdown::Document& document, s
     for (const Markup& child : document.children()) {
         elements.push_back(view(child));
     }
-    for (std::string& line : MarkdownPlainTextRenderer::unsupportedFootnoteDefinitions(source)) {
+    // Only the footnote lines no block shows: one read as paragraph text would be shown twice.
+    for (std::string& line : MarkdownPlainTextRenderer::footnoteDefinitionsNoBlockShows(document, source)) {
         elements.push_back(readableFallback(std::move(line)));
     }
     return elements;

@@ -18,11 +18,12 @@ namespace assistant::MarkdownBlockRenderer {
 inline constexpr int kMaximumNestingDepth = 16;
 
 /// The block view of a Markdown source: a vertical stack (spacing 10) of the parsed document's
-/// top-level blocks, then one text per footnote definition line of the source.
+/// top-level blocks, then one text per footnote definition line of the source that no block shows.
 MarkdownElement blocks(std::string_view source);
 
 /// The elements of that stack: one per top-level block of `document` (parsed from `source`), then
-/// one per footnote definition line of `source`.
+/// one per footnote definition line of `source` that no block shows (the parser dropped it as a
+/// link reference definition).
 std::vector<MarkdownElement> blockElements(const markdown::Document& document, std::string_view source);
 
 /// The element of one block node, with its children for containers.

@@ -2,6 +2,7 @@
 // which the document tree has no node.
 #pragma once
 
+#include "Markdown/Base/Document.h"
 #include "Markdown/Base/Markup.h"
 
 #include <string>
@@ -20,5 +21,12 @@ std::string text(const markdown::Markup& node);
 /// and tabs, they start with "[^" and hold "]:" with at least one character between the two. Each
 /// line as it stands in the source, in source order (lines are cut as markdownSourceLines does).
 std::vector<std::string> unsupportedFootnoteDefinitions(std::string_view source);
+
+/// Those of the footnote definition lines of `source` that no block of `document` (parsed from
+/// `source`) shows: the lines the parser took as link reference definitions, which leave no node.
+/// A line read as the text of a paragraph, a code block or any other block is left out, so that it
+/// is not shown twice. Containers (quotes, lists) do not count as showing their lines; only the
+/// blocks inside them do. Computed without recursion.
+std::vector<std::string> footnoteDefinitionsNoBlockShows(const markdown::Document& document, std::string_view source);
 
 }  // namespace assistant::MarkdownPlainTextRenderer

@@ -15,7 +15,8 @@ namespace assistant {
 struct MarkdownRender {
     /// The number of top-level blocks of the parsed document.
     int64_t topLevelBlockCount = 0;
-    /// The element of each top-level block, then one per footnote definition line of the source.
+    /// The element of each top-level block, then one per footnote definition line of the source that no
+    /// block shows.
     /// Immutable and shared: a block that two renders draw alike is the same object in both.
     std::vector<std::shared_ptr<const MarkdownElement>> blocks;
 

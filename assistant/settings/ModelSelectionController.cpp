@@ -24,9 +24,9 @@ ModelSelectionController::ModelSelectionController(SettingsManager& settings, Mo
     : QObject(parent), settings_(settings), fetcher_(std::move(fetcher)) {}
 
 ModelListFetcher ModelSelectionController::networkFetcher(QNetworkAccessManager& session) {
-    return [client = ModelListClient(session)](const QString& baseURL, const QString& apiKey, QObject* context,
-                                               std::function<void(const ModelListResult&)> completion) {
-        client.fetch(baseURL, apiKey, context, std::move(completion));
+    return [&session](const QString& baseURL, const QString& apiKey, QObject* context,
+                      std::function<void(const ModelListResult&)> completion) {
+        AIService::fetchModels(session, baseURL, apiKey, context, std::move(completion));
     };
 }
 
@@ -75,7 +75,7 @@ void ModelSelectionController::complete(qint64 generation, const ModelListResult
         }
         return;
     }
-    const ModelListFailure& failure = std::get<ModelListFailure>(result);
+    const RequestFailure& failure = std::get<RequestFailure>(result);
     if (failure.isCancellation()) {
         // Not ours (ours never get here): end the busy state without an error to show.
         if (current) setIsFetchingModels(false);

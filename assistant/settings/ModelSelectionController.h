@@ -6,7 +6,7 @@
 // result whose generation is no longer the latest. Main thread only.
 #pragma once
 
-#include "assistant/settings/ModelListClient.h"
+#include "assistant/chat/AIService.h"
 
 #include <QObject>
 #include <QString>
@@ -20,7 +20,7 @@ namespace assistant {
 
 class SettingsManager;
 
-/// Fetches the model ids of an endpoint; a ModelListClient in the program (networkFetcher).
+/// Fetches the model ids of an endpoint; AIService::fetchModels in the program (networkFetcher).
 /// `completion` runs once, later, on the main thread, unless `context` is destroyed first.
 using ModelListFetcher = std::function<void(const QString& baseURL, const QString& apiKey, QObject* context,
                                             std::function<void(const ModelListResult&)> completion)>;
@@ -32,7 +32,7 @@ public:
     ModelSelectionController(SettingsManager& settings, ModelListFetcher fetcher, QObject* parent = nullptr);
     ~ModelSelectionController() override;
 
-    /// A ModelListClient over `session`, which must outlive the fetcher.
+    /// AIService::fetchModels over `session`, which must outlive the fetcher.
     static ModelListFetcher networkFetcher(QNetworkAccessManager& session);
 
     /// Empty, or the latest applied fetch result with the favourites first.

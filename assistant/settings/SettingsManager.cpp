@@ -4,10 +4,10 @@
 #include "assistant/settings/ListMove.h"
 #include "platform/DefaultsStore.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <memory>
+#include <string_view>
+#include <unordered_set>
 
 namespace assistant {
 
@@ -204,19 +204,27 @@ void SettingsManager::moveFavoriteModels(const QList<int>& offsets, int destinat
 }
 
 QStringList SettingsManager::orderedModels(const QStringList& models) const {
-    // Sets of the favourites only: a list of a million ids costs one pass, not a set of its own.
-    const QSet<QString> favorites(favoriteModels_.begin(), favoriteModels_.end());
-    QSet<QString> listedFavorites;
+    if (favoriteModels_.isEmpty()) return models;
+    // Sets of the favourites only, over a plain hash of the text: a list of a million ids costs one
+    // quick pass (Qt's string hash takes several times as long, long enough to be felt).
+    const auto text = [](const QString& string) {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(string.utf16()),
+                                   static_cast<std::size_t>(string.size()));
+    };
+    std::unordered_set<std::u16string_view> favorites;
+    for (const QString& favorite : favoriteModels_) favorites.insert(text(favorite));
+    std::unordered_set<std::u16string_view> listedFavorites;
     for (const QString& model : models) {
-        if (favorites.contains(model)) listedFavorites.insert(model);
+        if (auto found = favorites.find(text(model)); found != favorites.end()) listedFavorites.insert(*found);
     }
+    if (listedFavorites.empty()) return models;
     QStringList result;
     result.reserve(models.size() + favoriteModels_.size());
     for (const QString& favorite : favoriteModels_) {
-        if (listedFavorites.contains(favorite)) result.append(favorite);
+        if (listedFavorites.contains(text(favorite))) result.append(favorite);
     }
     for (const QString& model : models) {
-        if (!listedFavorites.contains(model)) result.append(model);
+        if (!listedFavorites.contains(text(model))) result.append(model);
     }
     return result;
 }

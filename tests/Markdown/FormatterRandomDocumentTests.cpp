@@ -1,10 +1,12 @@
 // Round trip over dense random documents: short texts thick with the characters that make markup
-// (breaks, links, emphasis, tables, task lists, quotes, directives), drawn by a seeded generator so
-// every run sees the same documents. Each is parsed, formatted and parsed again: the second tree
-// must be the first (TreeComparison.h), and formatting the second tree must give the same text.
-// Set aside: documents with raw HTML, a link (image, attribute span) whose text breaks a line after
-// other inlines, which moves to a new line and loses the space before it, and code holding fence
-// lines, which the directive pre-parser pairs otherwise than the parser.
+// (breaks, links, nested and tilde-adjacent emphasis, entities, CJK text with combining marks and
+// emoji, inline and block HTML, tables with ditto cells, task lists, quotes, nested lists,
+// directives and Doxygen commands), drawn by a seeded generator so every run sees the same
+// documents. Each is parsed, formatted and parsed again: the second tree must be the first
+// (TreeComparison.h), and formatting the second tree must give the same text.
+// Set aside, as the design has them: a link (image, attribute span) whose text breaks a line after
+// other inlines, which moves to a new line and loses the white space before it, and code holding
+// fence lines, which the directive pre-parser pairs otherwise than the parser.
 //
 // ZARVO_RANDOM_DOCUMENTS=n runs n documents instead of the default count;
 // ZARVO_SHOW_ROUND_TRIP_FAILURES prints each document that fails.
@@ -26,26 +28,85 @@ namespace markdown {
 namespace {
 
 /// What a document is made of: inline markup always, and the blocks of one flavour.
-enum class Flavour { inlines, tables, lists, quotes, directives };
-constexpr std::array flavours = {Flavour::inlines, Flavour::tables, Flavour::lists, Flavour::quotes,
-                                 Flavour::directives};
+enum class Flavour { inlines, html, tables, lists, quotes, directives, commands };
+constexpr std::array flavours = {Flavour::inlines, Flavour::html,       Flavour::tables,  Flavour::lists,
+                                 Flavour::quotes,  Flavour::directives, Flavour::commands};
 
 const char* name(Flavour flavour) {
     switch (flavour) {
         case Flavour::inlines: return "breaks, links, emphasis";
+        case Flavour::html: return "inline and block HTML";
         case Flavour::tables: return "tables";
         case Flavour::lists: return "lists and task lists";
         case Flavour::quotes: return "quotes";
         case Flavour::directives: return "directives";
+        case Flavour::commands: return "Doxygen commands";
     }
     return "";
 }
 
 const std::vector<std::string>& inlinePieces() {
     static const std::vector<std::string> pieces = {
-        "a", "b",  "x y", " ", "  ", "\t", "\\\n", "  \n", "\n",   "\\",    "*",  "**",      "_",     "__",
-        "~", "~~", "`",   "[", "]",  "(",  ")",    "](",   "](u)", "![",    "^[", "](k: 1)", "<a@a>", "<u:v>",
-        "!", "^",  "@",   ":", "=",  "-",  "+",    "#",    "|",    "&amp;", "\"", "1.",      "\x0b",
+        "a",
+        "b",
+        "x y",
+        " ",
+        "  ",
+        "\t",
+        "\\\n",
+        "  \n",
+        "\n",
+        "\\",
+        "*",
+        "**",
+        "***",
+        "_",
+        "__",
+        "~",
+        "~~",
+        "~*",
+        "*~",
+        "_~",
+        "~_",
+        "`",
+        "[",
+        "]",
+        "(",
+        ")",
+        "](",
+        "](u)",
+        "![",
+        "^[",
+        "](k: 1)",
+        "<a@a>",
+        "<u:v>",
+        "!",
+        "^",
+        "@",
+        ":",
+        "=",
+        "-",
+        "+",
+        "#",
+        "|",
+        "&amp;",
+        "&nbsp;",
+        "&copy;",
+        "&#42;",
+        "\"",
+        "1.",
+        "\x0b",
+        "\xe4\xb8\xad",
+        "\xe6\x96\x87",
+        "\xe3\x80\x82",
+        "e\xcc\x81",
+        "\xf0\x9f\x98\x80",
+        "<b>",
+        "</b>",
+        "<a\nb>",
+        "\\^",
+        "[^",
+        "\\#",
     };
     return pieces;
 }
@@ -60,12 +121,19 @@ const std::vector<std::string>& blockPieces(Flavour flavour) {
                                                     "\n\n", "\n> - ", "\n> Tip: ", "\n    "};
     static const std::vector<std::string> directives = {"\n@D {\n", "\n}\n", "\n@E(a: 1)\n", "\n@F(x) {", "}",
                                                         "\n    ",   "\n\n",  "\n~~~ ",       "\n```\n"};
+    static const std::vector<std::string> html = {"\n<div>\n", "\n<div>", "<!--", "-->",  "\n<?",     "?>",
+                                                  "\n<a>",     "\n    ",  "\n\n", "\n- ", "\n</div>", "<pre>"};
+    static const std::vector<std::string> commands = {"\n\\param x ",     "\n@return ", "\n\\note ",
+                                                      "\n    \\param y ", "\n@a ",      "\n\n",
+                                                      "\\brief ",         "\n@D {\n",   "\n}\n"};
     switch (flavour) {
         case Flavour::inlines: return none;
         case Flavour::tables: return tables;
         case Flavour::lists: return lists;
         case Flavour::quotes: return quotes;
         case Flavour::directives: return directives;
+        case Flavour::html: return html;
+        case Flavour::commands: return commands;
     }
     return none;
 }
@@ -97,10 +165,6 @@ bool holdsKind(const RawMarkup& root, bool (*matches)(const RawMarkup&)) {
         for (const RawMarkupRef& child : node->children()) pending.push_back(child.get());
     }
     return false;
-}
-
-bool isRawHTML(const RawMarkup& node) {
-    return node.kind() == MarkupKind::htmlBlock || node.kind() == MarkupKind::inlineHTML;
 }
 
 /// A link, image or attribute span after other inlines whose text breaks a line: it is moved to a
@@ -141,17 +205,15 @@ bool isCodeWithFenceLines(const RawMarkup& node) {
 
 struct Shares {
     int documents = 0;
-    int rawHTML = 0;
     int movedInline = 0;
     int fenceLines = 0;
-    int compared = 0;  // the documents of none of the three classes above
+    int compared = 0;  // the documents of neither class above
     int kept = 0;
     int idempotentCompared = 0;  // of the documents compared
     int idempotent = 0;          // of all documents
 
     void add(const Shares& other) {
         documents += other.documents;
-        rawHTML += other.rawHTML;
         movedInline += other.movedInline;
         fenceLines += other.fenceLines;
         compared += other.compared;
@@ -163,29 +225,37 @@ struct Shares {
     void print(const char* name) const {
         std::printf(
             "%-24s structure kept %6.2f%%, idempotent %6.2f%% of %d; idempotent %6.2f%% of all %d "
-            "(raw HTML %d, moved inline %d, fence lines in code %d)\n",
+            "(moved inline %d, fence lines in code %d)\n",
             name, share(kept, compared), share(idempotentCompared, compared), compared, share(idempotent, documents),
-            documents, rawHTML, movedInline, fenceLines);
+            documents, movedInline, fenceLines);
     }
 };
+
+/// Directives and commands are read only under their parse options; everything else is read with
+/// the default ones.
+ParseOptions parseOptions(Flavour flavour) {
+    switch (flavour) {
+        case Flavour::directives: return ParseOptions::parseBlockDirectives;
+        case Flavour::commands: return {ParseOptions::parseBlockDirectives, ParseOptions::parseMinimalDoxygen};
+        default: return {};
+    }
+}
 
 Shares roundTrip(uint32_t first, uint32_t count, Flavour flavour) {
     const bool show = std::getenv("ZARVO_SHOW_ROUND_TRIP_FAILURES") != nullptr;
     Shares shares;
     for (uint32_t index = first; index < first + count; ++index) {
         const std::string text = randomDocument(index, flavour);
-        const Document document = Document::parsing(text, std::nullopt, ParseOptions::parseBlockDirectives);
+        const Document document = Document::parsing(text, std::nullopt, parseOptions(flavour));
         const std::string formatted = document.format();
-        const Document back = Document::parsing(formatted, std::nullopt, ParseOptions::parseBlockDirectives);
+        const Document back = Document::parsing(formatted, std::nullopt, parseOptions(flavour));
         const std::string again = back.format();
         ++shares.documents;
         const bool idempotent = again == formatted;
         shares.idempotent += idempotent;
         const RawMarkup& root = *document.raw().markup;
         bool kept = true;
-        if (holdsKind(root, isRawHTML)) {
-            ++shares.rawHTML;
-        } else if (holdsKind(root, isMovedAtomicInline)) {
+        if (holdsKind(root, isMovedAtomicInline)) {
             ++shares.movedInline;
         } else if (holdsKind(root, isCodeWithFenceLines)) {
             ++shares.fenceLines;
@@ -204,7 +274,7 @@ Shares roundTrip(uint32_t first, uint32_t count, Flavour flavour) {
 }
 
 TEST(FormatterRandomDocuments, ReadBackAsTheirTreeAndFormatToAFixedPoint) {
-    uint32_t perFlavour = 1000;
+    uint32_t perFlavour = 2000;
     if (const char* count = std::getenv("ZARVO_RANDOM_DOCUMENTS")) {
         perFlavour = static_cast<uint32_t>(std::strtoul(count, nullptr, 10) / flavours.size());
     }

@@ -306,6 +306,23 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"- [ ] \n  > a", "a task item whose first block is a quote"},
         {"- [3]:a\n  * [ ] ", "a task item on its parent's marker line"},
         {"\x0b!\n-|", "a vertical tab at a cell's edge"},
+        {"[[]:]x\ny", "a bracket before a bracketed label and a colon, once a link reference definition"},
+        {"<a>\\\nb", "a hard break after a lone inline tag, once an HTML block"},
+        {"<a> [\nb](u)", "a link that breaks a line after a lone inline tag, once an HTML block"},
+        {"a <b\nc> d\n===", "a setext heading whose inline HTML spans a line, once an ATX heading"},
+        {"a\n    <div>b", "a continuation line indented to hide an HTML block start, once interrupting"},
+        {"*&nbsp;a*", "a no-break space right after an opening delimiter"},
+        {"*)*&copy;", "a symbol right after a closing delimiter that punctuation precedes"},
+        {"_e\xcc\x81*a*_", "emphasis after a combining mark, once underscored inside a word"},
+        {"_\xf0\x9f\x98\x80*a*_", "emphasis after an emoji, once underscored inside a word"},
+        {"__*a*a*a*__", "emphasis first and last in strong emphasis, once one run of three stars"},
+        {"*~_>_~* a", "emphasis inside strikethrough inside emphasis, once all starred"},
+        {"^[[](] a)", "text beginning with a caret and a bracket, once an attribute span"},
+        {"![\\^]()", "alt text beginning with a caret"},
+        {"a|b\n-|-\na\nc|^", "a ditto cell under a short row, once joining its padding"},
+        {"+ ^[](\n  0)", "attribute arguments continuing on a line of a list item"},
+        {"<div\x0b", "an HTML block ending in a vertical tab"},
+        {"- <?\nx", "an unclosed HTML block ending a list item"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);
@@ -315,6 +332,22 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
                                                                        << markdown << "\n---- formatted\n"
                                                                        << formatted;
         EXPECT_EQ(back.format(), formatted) << what << "\n---- input\n" << markdown;
+    }
+}
+
+/// An inline whose text breaks a line moves to a new line whole, as it does under a line limit; the
+/// white space before it would end its line (two spaces a hard break), so it goes: the text reads
+/// back with a soft break there, and formats to a fixed point.
+TEST(FormatterRoundTrip, AnInlineMovedToANewLineLeavesNoWhiteSpaceBehind) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"see [a\nb](u)", "see\n[a\nb](u)"},
+        {"see  [a\nb](u)", "see\n[a\nb](u)"},
+        {"see\t![a\nb](u)", "see\n![a\nb](u)"},
+    };
+    for (const auto& [markdown, expected] : cases) {
+        const std::string formatted = Document::parsing(markdown).format();
+        EXPECT_EQ(formatted, expected) << markdown;
+        EXPECT_EQ(Document::parsing(formatted).format(), formatted) << markdown;
     }
 }
 
@@ -328,6 +361,7 @@ TEST(FormatterRoundTrip, DirectivesSymbolLinksAndDocumentStartsFormatToAFixedPoi
     };
     const ParseOptions directives = ParseOptions::parseBlockDirectives;
     const ParseOptions symbolLinks = ParseOptions::parseSymbolLinks;
+    const ParseOptions commands = {ParseOptions::parseBlockDirectives, ParseOptions::parseMinimalDoxygen};
     const std::vector<Case> cases = {
         {"@Column(size: \"1", directives, "arguments ending in an open quote, once closed by a quoted \")\""},
         {"@A(x\\", directives, "arguments ending in a backslash, once escaping the \")\""},
@@ -348,6 +382,9 @@ TEST(FormatterRoundTrip, DirectivesSymbolLinksAndDocumentStartsFormatToAFixedPoi
         {"``\n` ``", symbolLinks, "a symbol link around a line break"},
         {" \xEF\xBB\xBF", {}, "a byte order mark beginning the text, once dropped"},
         {"\r\xEF\xBB\xBF\xEF\xBB\xBF", {}, "byte order marks after a blank line"},
+        {"a\n    \\param x", commands, "a text line that reads as a command"},
+        {"\\param\t] \\#", commands, "a command's text beginning with a number sign"},
+        {"@a @return", commands, "an escaped at sign before a command's name"},
     };
     for (const Case& c : cases) {
         const Document first = Document::parsing(c.markdown, std::nullopt, c.options);

@@ -120,7 +120,7 @@ TEST(FormatterMachinery, SoftWrapsAtThePreferredLineLimit) {
         {"two spaces stay", Document(paragraph("a  b")), lineLimit(80), "a  b"},
         {"headings never wrap", Document(Heading(2, Text("aaaa bbbb cccc dddd"))), lineLimit(5),
          "## aaaa bbbb cccc dddd"},
-        {"code span moved whole", Document(Paragraph(Text("see "), InlineCode("a b"))), lineLimit(8), "see \n`a b`"},
+        {"code span moved whole", Document(Paragraph(Text("see "), InlineCode("a b"))), lineLimit(8), "see\n`a b`"},
         {"soft breaks become spaces", parsed("aaaa\nbbbb"), lineLimit(80), "aaaa bbbb"},
         {"wrapped words do not open blocks", Document(paragraph("aaaa - bbbb 1. cccc * dddd")), lineLimit(6),
          "aaaa\n\\-\nbbbb\n1\\.\ncccc\n\\*\ndddd"},
@@ -136,7 +136,7 @@ TEST(FormatterMachinery, SoftWrapsAtThePreferredLineLimit) {
 
 TEST(FormatterMachinery, ReprintsAnAtomicInlineThatBrokeALine) {
     const Document link(Paragraph(Text("see "), Link("u", Text("the"), SoftBreak(), Text("link"))));
-    EXPECT_EQ(link.format(), "see \n[the\nlink](u)");
+    EXPECT_EQ(link.format(), "see\n[the\nlink](u)");
     // Only after a space: a newline reads back as one.
     EXPECT_EQ(Document(Paragraph(Text("see"), Link("u", Text("the"), SoftBreak(), Text("link")))).format(),
               "see[the\nlink](u)");
@@ -210,7 +210,10 @@ TEST(FormatterBlocks, HeadingsBreaksAndHTML) {
         {"html at the end", Document(paragraph("p"), HTMLBlock("<hr>\n")), {}, "p\n\n<hr>"},
         {"empty html", Document(HTMLBlock("\n\n")), {}, ""},
         {"html lines end at a carriage return and line feed", Document(HTMLBlock("<a>\r\n<b>\r\n")), {}, "<a>\n<b>"},
-        {"html lines end at a line separator", Document(HTMLBlock("<a>\u2028<b>\n")), {}, "<a>\n<b>"},
+        {"html lines end only where the parser ends a line",
+         Document(HTMLBlock("<a>\u2028<b>\v\n")),
+         {},
+         "<a>\u2028<b>\v"},
         {"html keeps empty lines inside", Document(HTMLBlock("\r\n<a>\r\n\r\n<b>\r")), {}, "<a>\n\n<b>"},
     });
 }

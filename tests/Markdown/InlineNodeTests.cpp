@@ -97,7 +97,7 @@ TEST(InlineSetters, AlwaysRebuildEvenForTheSameValue) {
          {},
          [](Markup node) {
              Text text = *node.as<Text>();
-             text.setString(std::string(text.string()));
+             text.setString(text.string());
              return Markup(text);
          }},
         {"InlineCode.code",
@@ -105,7 +105,7 @@ TEST(InlineSetters, AlwaysRebuildEvenForTheSameValue) {
          {},
          [](Markup node) {
              InlineCode code = *node.as<InlineCode>();
-             code.setCode(std::string(code.code()));
+             code.setCode(code.code());
              return Markup(code);
          }},
         {"InlineHTML.rawHTML",
@@ -113,7 +113,7 @@ TEST(InlineSetters, AlwaysRebuildEvenForTheSameValue) {
          {},
          [](Markup node) {
              InlineHTML html = *node.as<InlineHTML>();
-             html.setRawHTML(std::string(html.rawHTML()));
+             html.setRawHTML(html.rawHTML());
              return Markup(html);
          }},
         {"SymbolLink.destination",
@@ -121,7 +121,7 @@ TEST(InlineSetters, AlwaysRebuildEvenForTheSameValue) {
          {},
          [](Markup node) {
              SymbolLink link = *node.as<SymbolLink>();
-             link.setDestination(std::optional<std::string>(link.destination()));
+             link.setDestination(link.destination());
              return Markup(link);
          }},
         {"InlineAttributes.attributes",
@@ -129,7 +129,7 @@ TEST(InlineSetters, AlwaysRebuildEvenForTheSameValue) {
          {rawText("x", lines(1, 10, 1, 11))},
          [](Markup node) {
              InlineAttributes attributes = *node.as<InlineAttributes>();
-             attributes.setAttributes(std::string(attributes.attributes()));
+             attributes.setAttributes(attributes.attributes());
              return Markup(attributes);
          }},
     };

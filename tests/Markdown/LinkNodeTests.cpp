@@ -225,7 +225,7 @@ TEST(ParsedLinks, AutolinksAndPlainLinksFromText) {
     same.setSource("i.png");
     EXPECT_TRUE(same.isIdentical(*image));
     Link relinked = links[2];
-    relinked.setDestination(std::optional<std::string>(links[2].destination()));
+    relinked.setDestination(links[2].destination());
     EXPECT_FALSE(relinked.root().isIdentical(document));
     EXPECT_FALSE(relinked.range().has_value());
 }

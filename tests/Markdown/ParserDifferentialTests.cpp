@@ -433,6 +433,74 @@ TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
     EXPECT_LT(correctedExamples, comparedExamples / 10);
 }
 
+/// Where the packaged library misplaces ranges that the library puts on their bytes: the body rows
+/// of a table whose header row does not start the line (indented, or after a task box) take the
+/// header's column, and tildes that open no strikethrough end at column 0. The trees are the same
+/// but for those ranges.
+TEST(ParserDifferential, RangesThatThePackagedLibraryMisplacesLieOnTheirBytes) {
+    for (const ParseOptions options :
+         {ParseOptions(), ParseOptions{ParseOptions::disableSourcePosOpts, ParseOptions::disableSmartOpts}}) {
+        for (const std::string text : {"  | ab |\n|---|\n| cd |", "- [ ] | ab | cd |\n  |---|---|\n  | x | y |",
+                                       "> | a |\n> |---|\n>    | b |", "~", "a ~", "x~~"}) {
+            SCOPED_TRACE(text + ", options " + std::to_string(options.rawValue()));
+            const Verdict verdict = compareWithCMarkGFM(text, options);
+            EXPECT_EQ(verdict.differences, std::vector<std::string>());
+            ASSERT_TRUE(verdict.rangeDifference.has_value());
+            EXPECT_TRUE(verdict.packagedRangesMisplaced) << *verdict.rangeDifference;
+            EXPECT_EQ(verdict.misplacedRanges, std::vector<std::string>());
+        }
+    }
+}
+
+std::vector<std::optional<Checkbox>> checkboxesOf(const Markup& node) {
+    std::vector<std::optional<Checkbox>> checkboxes;
+    if (const std::optional<ListItem> item = node.as<ListItem>()) {
+        checkboxes.push_back(item->checkbox());
+    }
+    for (const Markup& child : node.children()) {
+        const std::vector<std::optional<Checkbox>> below = checkboxesOf(child);
+        checkboxes.insert(checkboxes.end(), below.begin(), below.end());
+    }
+    return checkboxes;
+}
+
+/// The packaged library ticks a task item whose first line holds "[x]" or "[X]" anywhere, which is
+/// plainly wrong where that box is the item's text; the library ticks an item by its own box alone.
+/// So the rows where a later box misleads the packaged library are compared with it but for the
+/// checkbox, which is the one difference; the other rows match it whole.
+TEST(ParserDifferential, TaskItemsAreTickedByTheirOwnBoxOnly) {
+    using enum Checkbox;
+    struct Row {
+        std::string text;
+        std::vector<std::optional<Checkbox>> checkboxes;
+        bool misleadsThePackagedLibrary;
+    };
+    const std::vector<Row> rows{
+        {"- [x] a", {checked}, false},
+        {"- [X] a", {checked}, false},
+        {"- [ ] a", {unchecked}, false},
+        {"1. [x] a [ ] b", {checked}, false},
+        {"- [ ] buy [x] later", {unchecked}, true},
+        {"- [ ] a [X]", {unchecked}, true},
+        {"+ [ ] `[x]`", {unchecked}, true},
+        {"- a\n  - [ ] b [x]", {std::nullopt, unchecked}, true},
+        {"- [ ] a\n- [x] b [ ]", {unchecked, checked}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(checkboxesOf(Document::parsing(row.text)), row.checkboxes);
+        const Verdict verdict = compareWithCMarkGFM(row.text, {});
+        if (row.misleadsThePackagedLibrary) {
+            ASSERT_EQ(verdict.differences.size(), 1u);
+            EXPECT_NE(verdict.differences.front().find("tasklist: checkbox"), std::string::npos)
+                << verdict.differences.front();
+        } else {
+            EXPECT_EQ(verdict.differences, std::vector<std::string>());
+        }
+        EXPECT_FALSE(verdict.rangeDifference.has_value());
+    }
+}
+
 /// Paragraphs, headings and cells of hundreds of inlines, which the parser hands over in parts
 /// while it parses them: runs of text that meet across a part's end, emphasis and links that
 /// span parts, and openers that never close. (The packaged library puts a link over lines on its
@@ -446,8 +514,27 @@ TEST(ParserDifferential, BlocksOfManyInlinesMatchCMarkGFM) {
         return text;
     };
     std::vector<std::string> texts;
-    for (const char* piece : {"a", "a&amp;b", "*a* b", "**a** `c` d", "[l](u) x", "<http://x.y> z", "a  ", "a\\",
-                              "'q' \"r\" -- e...", "~~s~~ t", "_a", "[a", "![i](s) <b>h</b>", "a[b]c", "x*"}) {
+    for (const char* piece : {"a",
+                              "a&amp;b",
+                              "*a* b",
+                              "**a** `c` d",
+                              "[l](u) x",
+                              "<http://x.y> z",
+                              "a  ",
+                              "a\\",
+                              "'q' \"r\" -- e...",
+                              "~~s~~ t",
+                              "_a",
+                              "[a",
+                              "![i](s) <b>h</b>",
+                              "a[b]c",
+                              "x*",
+                              "\\*\\_\\[\\`",
+                              "a!",
+                              "[a](",
+                              "&#123456789;&amp",
+                              "\\*",
+                              "a ~"}) {
         for (const char* separator : {"\n", " ", ""}) {
             texts.push_back(repeated(piece, separator, 700));
         }

@@ -1,10 +1,17 @@
 // Input shapes on which the parser once took time quadratic in their size: each is parsed at a
-// size that used to take seconds, and its tree checked.
+// size that used to take seconds, and its tree checked. Long paragraphs of many text nodes, which
+// the parser takes from cmark-gfm part by part, are parsed at doubling sizes instead, and the
+// work cmark-gfm does must double with them.
+#include "Markdown/Base/Internal/RawMarkupArena.h"
 #include "Markdown/Markdown.h"
+#include "Markdown/Parser/Internal/CMarkGFM.h"
+#include "Markdown/Parser/Internal/CommonMarkConverter.h"
+#include "Markdown/Parser/Internal/MarkupParser.h"
 #include "RepeatedText.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -125,6 +132,87 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(d.child(1)->kind(), MarkupKind::paragraph);
                     }}),
     [](const ::testing::TestParamInfo<ScalingCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+/// cmark-gfm's allocator, counting the bytes it is asked for: every block, and every size a block
+/// grows to, so that a text copied again into a new or growing buffer counts each time.
+struct CountingAllocator {
+    static inline thread_local std::size_t requested = 0;
+    static void* calloc(std::size_t count, std::size_t size) {
+        requested += count * size;
+        return std::calloc(count, size);
+    }
+    static void* realloc(void* block, std::size_t size) {
+        requested += size;
+        return std::realloc(block, size);
+    }
+    static void free(void* block) { std::free(block); }
+};
+
+/// A parse of `text` as the library makes it, but with cmark-gfm on the counting allocator: the
+/// document, and the bytes cmark-gfm asked for while it parsed and handed its inlines over.
+std::pair<Document, std::size_t> parsedCountingCMarkBytes(const std::string& text) {
+    cmark_mem memory{&CountingAllocator::calloc, &CountingAllocator::realloc, &CountingAllocator::free};
+    cmark_gfm_core_extensions_ensure_registered();
+    cmark_parser* parser = cmark_parser_new_with_mem(MarkupParser::cmarkOptions({}), &memory);
+    for (const char* name : {"table", "strikethrough", "tasklist"}) {
+        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+    }
+    CountingAllocator::requested = 0;
+    cmark_parser_feed(parser, text.data(), text.size());
+    RawMarkupRef document = CommonMarkConverter::finishAndConvert(parser, *new RawMarkupArena(std::nullopt), {});
+    const std::size_t requested = CountingAllocator::requested;
+    cmark_parser_free(parser);
+    return {Document(MarkupData::makeRoot(std::move(document))), requested};
+}
+
+/// One long paragraph of `piece` written over and over, which cmark-gfm parses into many text
+/// nodes (escapes, an entity too long to be one, punctuation that opens nothing) and merges into
+/// one text: `text` written as often.
+struct LongParagraphCase {
+    const char* name;
+    std::string piece;
+    std::string text;
+};
+
+void PrintTo(const LongParagraphCase& c, std::ostream* out) { *out << c.name; }
+
+class LongParagraphGrowth : public ::testing::TestWithParam<LongParagraphCase> {};
+
+// The parser takes a long paragraph's inlines from cmark-gfm every few hundred inlines; each such
+// hand-over once merged the text it kept back with all the text before it, copying the whole text
+// anew. Counted in what cmark-gfm asks its allocator for, which holds every such copy and does
+// not depend on the machine's load, a paragraph twice as long must cost about twice as much:
+// at most 2.5 times, where copying anew at each hand-over gives nearly 4.
+TEST_P(LongParagraphGrowth, CMarkWorkDoublesWithTheParagraph) {
+    constexpr int kSmallest = 32 * 1024;
+    std::vector<std::size_t> requested;
+    for (const int count : {kSmallest, 2 * kSmallest, 4 * kSmallest}) {
+        const auto [document, bytes] = parsedCountingCMarkBytes(repeated(GetParam().piece, count));
+        requested.push_back(bytes);
+        ASSERT_EQ(document.childCount(), 1);
+        const Markup paragraph = *document.child(0);
+        ASSERT_EQ(paragraph.childCount(), 1);
+        const std::optional<Text> text = paragraph.child(0)->as<Text>();
+        ASSERT_TRUE(text.has_value());
+        const std::string_view string = text->string();
+        EXPECT_TRUE(string == repeated(GetParam().text, count))
+            << string.substr(0, 40) << "…, " << string.size() << " bytes";
+    }
+    for (std::size_t i = 1; i < requested.size(); ++i) {
+        EXPECT_LE(static_cast<double>(requested[i]) / static_cast<double>(requested[i - 1]), 2.5)
+            << requested[i - 1] << " bytes, then " << requested[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LongParagraphGrowth,
+                         ::testing::Values(LongParagraphCase{"escapes", "\\*\\_\\[\\`", "*_[`"},
+                                           LongParagraphCase{"bangs", "a!", "a!"},
+                                           LongParagraphCase{"unclosedLinks", "[a](", "[a]("},
+                                           LongParagraphCase{"entities", "&#123456789;&amp", "&#123456789;&amp"},
+                                           LongParagraphCase{"escapedStars", "\\*", "*"}),
+                         [](const ::testing::TestParamInfo<LongParagraphCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 }  // namespace
 }  // namespace markdown

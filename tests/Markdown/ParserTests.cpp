@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace markdown {
 namespace {
@@ -89,9 +94,69 @@ TEST(MarkupParser, SourcePositionsAcrossAMultiLineCodeSpan) {
     EXPECT_EQ(at(untracked, {0, 4}).range()->start().line, 2);
 }
 
+/// `bytes` without the backslash of each backslash escape.
+std::string unescaped(std::string_view bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\\' && i + 1 < bytes.size() && std::ispunct(static_cast<unsigned char>(bytes[i + 1]))) {
+            ++i;
+        }
+        text += bytes[i];
+    }
+    return text;
+}
+
+/// The text nodes under `node` whose literal stands verbatim on the line their range starts on, but
+/// whose range does not cover exactly such bytes (or the literal written with backslash escapes).
+std::vector<std::string> textsOffTheirBytes(const Markup& node, const std::vector<std::string_view>& lines) {
+    std::vector<std::string> faults;
+    std::vector<Markup> pending{node};
+    while (!pending.empty()) {
+        const Markup current = std::move(pending.back());
+        pending.pop_back();
+        for (const Markup& child : current.children()) {
+            pending.push_back(child);
+        }
+        const std::optional<Text> text = current.as<Text>();
+        const std::optional<SourceRange> range = current.range();
+        if (!text || !range || range->start().line < 1 || range->start().line > static_cast<int64_t>(lines.size())) {
+            continue;
+        }
+        const std::string_view line = lines[static_cast<std::size_t>(range->start().line - 1)];
+        const std::string_view literal = text->string();
+        if (line.find(literal) == std::string_view::npos) {
+            continue;
+        }
+        const int64_t start = range->start().column - 1;
+        const int64_t length = range->end().column - range->start().column;
+        const bool covers =
+            range->start().line == range->end().line && start >= 0 && length >= 0 &&
+            start + length <= static_cast<int64_t>(line.size()) &&
+            unescaped(line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length))) == literal;
+        if (!covers) {
+            faults.push_back("\"" + std::string(literal) + "\" at " + range->diagnosticDescription(false));
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (true) {
+        const std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            return lines;
+        }
+        text.remove_prefix(end + 1);
+    }
+}
+
 // Every range lies inside the input, on the bytes of its own node: on continuation lines that start
 // elsewhere than a paragraph's first line, after link definitions, before a table whose header row
-// ends a paragraph, before a line break, and for backticks that open no code span.
+// ends a paragraph, before a line break, for backticks that open no code span, in the body of a
+// table whose header row does not start a line, and for tildes that open no strikethrough. Beside
+// each whole tree, every text whose literal stands verbatim on its line must cover those bytes.
 TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
     struct Case {
         std::string text;
@@ -211,10 +276,76 @@ TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
          "    text(\"foo\") 1:1-1:4\n"
          "    lineBreak -\n"
          "    text(\"bar\") 2:1-2:4\n"},
+        // Body rows start on their own lines, whatever column the header row starts at.
+        {"  | ab |\n|---|\n| cd |",
+         {},
+         "document 1:1-3:7\n"
+         "  table(columnAlignments: [nil]) 1:3-3:7\n"
+         "    tableHead 1:3-1:9\n"
+         "      tableCell(colspan: 1, rowspan: 1) 1:4-1:8\n"
+         "        text(\"ab\") 1:5-1:7\n"
+         "    tableBody 3:1-3:7\n"
+         "      tableRow 3:1-3:7\n"
+         "        tableCell(colspan: 1, rowspan: 1) 3:2-3:6\n"
+         "          text(\"cd\") 3:3-3:5\n"},
+        {"- [ ] | ab | cd |\n  |---|---|\n  | x | y |",
+         {},
+         "document 1:1-3:12\n"
+         "  unorderedList 1:1-3:12\n"
+         "    listItem(checkbox: unchecked) 1:1-3:12\n"
+         "      table(columnAlignments: [nil, nil]) 1:7-3:12\n"
+         "        tableHead 1:7-1:18\n"
+         "          tableCell(colspan: 1, rowspan: 1) 1:8-1:12\n"
+         "            text(\"ab\") 1:9-1:11\n"
+         "          tableCell(colspan: 1, rowspan: 1) 1:13-1:17\n"
+         "            text(\"cd\") 1:14-1:16\n"
+         "        tableBody 3:3-3:12\n"
+         "          tableRow 3:3-3:12\n"
+         "            tableCell(colspan: 1, rowspan: 1) 3:4-3:7\n"
+         "              text(\"x\") 3:5-3:6\n"
+         "            tableCell(colspan: 1, rowspan: 1) 3:8-3:11\n"
+         "              text(\"y\") 3:9-3:10\n"},
+        {"> | a |\n> |---|\n>    | \\| b |",
+         {},
+         "document 1:1-3:14\n"
+         "  blockQuote 1:1-3:14\n"
+         "    table(columnAlignments: [nil]) 1:3-3:14\n"
+         "      tableHead 1:3-1:8\n"
+         "        tableCell(colspan: 1, rowspan: 1) 1:4-1:7\n"
+         "          text(\"a\") 1:5-1:6\n"
+         "      tableBody 3:6-3:14\n"
+         "        tableRow 3:6-3:14\n"
+         "          tableCell(colspan: 1, rowspan: 1) 3:7-3:13\n"
+         "            text(\"| b\") 3:8-3:12\n"},
+        // Tildes that open or close nothing are text on their own bytes, alone or merged.
+        {"~",
+         {},
+         "document 1:1-1:2\n"
+         "  paragraph 1:1-1:2\n"
+         "    text(\"~\") 1:1-1:2\n"},
+        {"a ~",
+         {},
+         "document 1:1-1:4\n"
+         "  paragraph 1:1-1:4\n"
+         "    text(\"a ~\") 1:1-1:4\n"},
+        {"x~~",
+         {},
+         "document 1:1-1:4\n"
+         "  paragraph 1:1-1:4\n"
+         "    text(\"x~~\") 1:1-1:4\n"},
+        {"*b* ~~",
+         {},
+         "document 1:1-1:7\n"
+         "  paragraph 1:1-1:7\n"
+         "    emphasis 1:1-1:4\n"
+         "      text(\"b\") 1:2-1:3\n"
+         "    text(\" ~~\") 1:4-1:7\n"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.text);
-        EXPECT_EQ(fixtures::outline(Document::parsing(test.text, std::nullopt, test.options)), test.tree);
+        const Document document = Document::parsing(test.text, std::nullopt, test.options);
+        EXPECT_EQ(fixtures::outline(document), test.tree);
+        EXPECT_EQ(textsOffTheirBytes(document, linesOf(test.text)), std::vector<std::string>());
     }
 }
 
@@ -432,6 +563,55 @@ TEST_F(ParsingFile, AMissingFileOrADirectoryThrows) {
     } catch (const std::filesystem::filesystem_error& error) {
         EXPECT_EQ(error.code(), std::errc::is_a_directory);
         EXPECT_EQ(error.path1(), directory_);
+    }
+}
+
+// What is not a regular file, even behind a symlink, is refused before anything is read: a device
+// that never ends, a FIFO that no one writes to (which would block), a directory. Each call runs in a
+// child process given two seconds, so that a read that never ends ends with it.
+TEST_F(ParsingFile, OnlyARegularFileIsRead) {
+    const std::filesystem::path fifo = directory_ / "fifo.md";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path zeroes = directory_ / "zeroes.md";
+    std::filesystem::create_symlink("/dev/zero", zeroes);
+    const std::filesystem::path folder = directory_ / "folder.md";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path toFolder = directory_ / "to-folder.md";
+    std::filesystem::create_directory_symlink(folder, toFolder);
+    const std::filesystem::path toFile = directory_ / "to-file.md";
+    std::filesystem::create_symlink(write("# Kept"), toFile);
+
+    struct Case {
+        std::filesystem::path path;
+        std::errc code;  // of the filesystem_error; {} when the file parses
+    };
+    const Case cases[] = {
+        {zeroes, std::errc::invalid_argument}, {"/dev/zero", std::errc::invalid_argument},
+        {fifo, std::errc::invalid_argument},   {folder, std::errc::is_a_directory},
+        {toFolder, std::errc::is_a_directory}, {toFile, std::errc()},
+    };
+    enum Exit { parsed = 10, threwExpected, threwOther, threwSomethingElse };
+    for (const Case& c : cases) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(2);
+            try {
+                const Document document = Document::parsingFile(c.path);
+                ::_exit(document.childCount() == 1 ? parsed : threwOther);
+            } catch (const std::filesystem::filesystem_error& error) {
+                ::_exit(error.code() == c.code && error.path1() == c.path ? threwExpected : threwOther);
+            } catch (...) {
+                ::_exit(threwSomethingElse);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (!WIFEXITED(status)) {
+            ADD_FAILURE() << c.path << ": still reading when stopped";
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), c.code == std::errc() ? parsed : threwExpected) << c.path;
     }
 }
 

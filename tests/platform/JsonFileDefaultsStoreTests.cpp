@@ -9,10 +9,16 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -79,6 +85,66 @@ private:
     QByteArray folder_;
     QString failure_;
     bool mounted_ = false;
+};
+
+/// A small tmpfs over a folder for as long as the object lives, in a mount namespace of the calling
+/// thread's own, so that nothing of it reaches the system. Root only.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder) : folder_(QFile::encodeName(folder)) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=64k") != 0) {
+            failure_ = std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(folder_.constData(), MNT_DETACH);
+    }
+
+    /// Takes up every block but `room` bytes.
+    void fill(qint64 room) {
+        QFile filler(QFile::decodeName(folder_) + "/filler");
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            failure_ = filler.errorString();
+            return;
+        }
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.resize(std::max<qint64>(0, filler.size() - room));
+    }
+
+    ::testing::AssertionResult holds() const {
+        if (!failure_.isEmpty()) return ::testing::AssertionFailure() << failure_.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    QByteArray folder_;
+    QString failure_;
+    bool mounted_ = false;
+};
+
+/// Files of the process may not grow past a few bytes for as long as the object lives (writes
+/// beyond fail with EFBIG instead of raising SIGXFSZ).
+class FileSizeLimit {
+public:
+    FileSizeLimit() {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit tight{16, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
 };
 
 class JsonFileDefaultsStoreTest : public ::testing::Test {
@@ -261,6 +327,49 @@ TEST_F(JsonFileDefaultsStoreTest, AFailedWriteIsReportedWithItsReasonAndTheNextG
     EXPECT_EQ(reloaded.string("modelName"), QString("new")) << "the failed change is in the next good write";
 }
 
+// A write the system refuses is reported in the system's words, and the file stays as it was: a
+// full disk (where root may mount one) and a file-size limit.
+TEST_F(JsonFileDefaultsStoreTest, AWriteTheSystemRefusesKeepsTheFileAndTheSystemsReason) {
+    const QString folder = dir.filePath("zarvo");
+    QDir().mkpath(folder);
+    const QByteArray old = R"({"modelName": "old"})";
+    struct Case {
+        const char* what;
+        int error;
+        qsizetype length;  // of the value written
+        qint64 room = 0;   // left on the disk
+    };
+    std::vector<Case> cases = {{"file size limit", EFBIG, 40}};
+    if (::geteuid() == 0) {
+        cases.push_back({"full disk", ENOSPC, 40});
+        cases.push_back({"room for part of the file", ENOSPC, 40 * 1024, 8 * 1024});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<SmallDisk> disk;
+        if (c.error == ENOSPC) disk.emplace(folder);
+        writeFile(path(), old);
+        if (disk) {
+            disk->fill(c.room);
+            ASSERT_TRUE(disk->holds());
+        }
+        JsonFileDefaultsStore store(path());
+        QList<DefaultsStoreEvent> events;
+        store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.error == EFBIG) limit.emplace();
+            store.setString("modelName", QString(c.length, 'm'));
+        }
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events[0].kind, DefaultsStoreEvent::Kind::notSaved);
+        EXPECT_EQ(events[0].reason, QString::fromLocal8Bit(std::strerror(c.error)));
+        EXPECT_EQ(readFile(path()), old);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+                  disk ? QStringList({"filler", "settings.json"}) : QStringList{"settings.json"});
+    }
+}
+
 TEST_F(JsonFileDefaultsStoreTest, AFolderThatCannotBeMadeFailsEveryWriteUntilItCan) {
     // A file where the settings folder should be: no permission bits involved, so it fails for
     // every user.
@@ -325,6 +434,23 @@ TEST_F(JsonFileDefaultsStoreTest, KeysItDoesNotKnowAreKeptOnWrite) {
     const QByteArray written = readFile(path());
     EXPECT_TRUE(written.contains(R"("nested")")) << written.constData();
     EXPECT_EQ(JsonFileDefaultsStore(path()).string("modelName"), QString("new"));
+}
+
+// Settings kept elsewhere (a dotfiles folder) are written where the link leads, in that file's own
+// mode; the link stays.
+TEST_F(JsonFileDefaultsStoreTest, ALinkedFileIsWrittenWhereTheLinkLeads) {
+    const QString elsewhere = dir.filePath("dotfiles/settings.json");
+    writeFile(elsewhere, R"({"modelName": "old"})");
+    QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner);
+    QDir().mkpath(dir.filePath("zarvo"));
+    ASSERT_TRUE(QFile::link(elsewhere, path()));
+    JsonFileDefaultsStore(path()).setString("modelName", "new");
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(JsonFileDefaultsStore(elsewhere).string("modelName"), QString("new"));
+    struct stat written {};
+    ASSERT_EQ(::stat(QFile::encodeName(elsewhere).constData(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, 0600u);
+    EXPECT_EQ(QDir(dir.filePath("dotfiles")).entryList(QDir::Files), QStringList{"settings.json"});
 }
 
 TEST_F(JsonFileDefaultsStoreTest, WritesLeaveNoTemporaryFilesBehind) {

@@ -16,6 +16,8 @@ namespace {
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
+        case 100: return "Continue";
+        case 103: return "Early Hints";
         case 200: return "OK";
         case 301: return "Moved Permanently";
         case 302: return "Found";
@@ -73,6 +75,13 @@ ScriptedResponse ScriptedResponse::redirect(int status, QByteArray location) {
 
 ScriptedResponse& ScriptedResponse::status(int status) {
     status_ = status;
+    return *this;
+}
+
+ScriptedResponse& ScriptedResponse::interim(int status, QList<QPair<QByteArray, QByteArray>> headers) {
+    interim_ += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    for (const auto& [name, value] : headers) interim_ += name + ": " + value + "\r\n";
+    interim_ += "\r\n";
     return *this;
 }
 
@@ -252,8 +261,8 @@ ScriptedResponse LoopbackHttpServer::responseFor(const RecordedRequest& request)
 }
 
 void LoopbackHttpServer::startResponse(Connection& connection, ScriptedResponse response) {
-    QByteArray head =
-        "HTTP/1.1 " + QByteArray::number(response.status_) + ' ' + reasonPhrase(response.status_) + "\r\n";
+    QByteArray head = response.interim_ + "HTTP/1.1 " + QByteArray::number(response.status_) + ' ' +
+                      reasonPhrase(response.status_) + "\r\n";
     for (const auto& [name, value] : response.headers_) head += name + ": " + value + "\r\n";
     switch (response.framing_) {
         case ScriptedResponse::Framing::chunked: head += "Transfer-Encoding: chunked\r\n"; break;

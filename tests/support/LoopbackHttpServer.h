@@ -63,6 +63,9 @@ public:
     static ScriptedResponse redirect(int status, QByteArray location);
 
     ScriptedResponse& status(int status);
+    /// Sends an interim response (a 1xx status, "103 Early Hints" say) with `headers` before the
+    /// response itself.
+    ScriptedResponse& interim(int status, QList<QPair<QByteArray, QByteArray>> headers = {});
     ScriptedResponse& header(QByteArray name, QByteArray value);
     ScriptedResponse& framing(Framing framing);
 
@@ -97,6 +100,7 @@ private:
     using Step = std::variant<QByteArray, std::chrono::milliseconds, Hold, Repeat>;
 
     int status_ = 200;
+    QByteArray interim_;
     QList<QPair<QByteArray, QByteArray>> headers_;
     Framing framing_ = Framing::chunked;
     std::vector<Step> steps_;

@@ -22,30 +22,27 @@ inline long long residentBytes() {
     return pages * ::sysconf(_SC_PAGESIZE);
 }
 
-/// Starts the high-water mark of the resident memory afresh at what is resident now (after handing
-/// back what the allocator holds free); false when the system does not let it.
-inline bool resetPeakResidentBytes() {
+/// Starts the resident high-water mark afresh at what is resident now (after a trim). False when
+/// the kernel refuses.
+inline bool resetResidentPeak() {
     ::malloc_trim(0);
     std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
     if (!refs) return false;
-    const bool reset = std::fputs("5", refs) >= 0;
-    return std::fclose(refs) == 0 && reset;
+    const bool written = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && written;
 }
 
-/// The most memory the process had resident since the last resetPeakResidentBytes().
-inline long long peakResidentBytes() {
-    long long kilobytes = 0;
+/// The resident high-water mark (VmHWM) since the last resetResidentPeak(), or since the start.
+inline long long residentPeakBytes() {
+    long long kibibytes = 0;
     if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, status)) {
-            if (std::strncmp(line, "VmHWM:", 6) == 0) {
-                std::sscanf(line + 6, "%lld", &kilobytes);
-                break;
-            }
+            if (std::strncmp(line, "VmHWM:", 6) == 0 && std::sscanf(line + 6, "%lld", &kibibytes) == 1) break;
         }
         std::fclose(status);
     }
-    return kilobytes * 1024;
+    return kibibytes * 1024;
 }
 
 }  // namespace testsupport

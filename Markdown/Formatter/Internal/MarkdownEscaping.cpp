@@ -1,5 +1,6 @@
 #include "Markdown/Formatter/Internal/MarkdownEscaping.h"
 
+#include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
 #include "Markdown/Infrastructure/Unicode.h"
 
 #include <algorithm>
@@ -19,46 +20,44 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isAlphanumeric(char c) { return isDigit(c) || isLetter(c); }
 
-/// What kind of character stands next to a delimiter run.
+/// What kind of character stands next to a delimiter run, as the parser classes it; a text's
+/// edge, where anything may stand, is unknown.
 enum class Neighbour { unknown, whitespace, punctuation, other };
+
+Neighbour neighbour(formatting::DelimiterNeighbour kind) {
+    switch (kind) {
+        case formatting::DelimiterNeighbour::whitespace: return Neighbour::whitespace;
+        case formatting::DelimiterNeighbour::punctuation: return Neighbour::punctuation;
+        case formatting::DelimiterNeighbour::other: return Neighbour::other;
+    }
+    return Neighbour::other;
+}
+
+/// The class of an ASCII character as it is printed: a line feed or a carriage return is written
+/// as a character reference, whose edges are punctuation.
+Neighbour asciiNeighbour(char c) {
+    if (c == '\n' || c == '\r') return Neighbour::punctuation;
+    return neighbour(formatting::delimiterNeighbour(static_cast<unsigned char>(c)));
+}
 
 Neighbour neighbourBefore(std::string_view text, std::size_t at) {
     if (at == 0) {
         return Neighbour::unknown;
     }
-    std::size_t start = at - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
-        --start;
+    if (static_cast<unsigned char>(text[at - 1]) < 0x80) {
+        return asciiNeighbour(text[at - 1]);
     }
-    const std::string_view piece = text.substr(start, at - start);
-    if (piece.size() == 1) {
-        const char c = piece[0];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') return Neighbour::whitespace;
-        return isASCIIPunctuation(c) ? Neighbour::punctuation : Neighbour::other;
-    }
-    const auto codePoint = unicode::firstCodePoint(piece);
-    if (codePoint && unicode::isWhiteSpace(*codePoint)) return Neighbour::whitespace;
-    if (codePoint && !unicode::isAlphabetic(*codePoint) && !unicode::isNumeric(*codePoint)) {
-        return Neighbour::punctuation;
-    }
-    return Neighbour::other;
+    return neighbour(formatting::neighbourAtEnd(text.substr(0, at)));
 }
 
 Neighbour neighbourAfter(std::string_view text, std::size_t at) {
     if (at >= text.size()) {
         return Neighbour::unknown;
     }
-    const char c = text[at];
-    if (static_cast<unsigned char>(c) < 0x80) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') return Neighbour::whitespace;
-        return isASCIIPunctuation(c) ? Neighbour::punctuation : Neighbour::other;
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+        return asciiNeighbour(text[at]);
     }
-    const auto codePoint = unicode::firstCodePoint(text.substr(at));
-    if (codePoint && unicode::isWhiteSpace(*codePoint)) return Neighbour::whitespace;
-    if (codePoint && !unicode::isAlphabetic(*codePoint) && !unicode::isNumeric(*codePoint)) {
-        return Neighbour::punctuation;
-    }
-    return Neighbour::other;
+    return neighbour(formatting::neighbourAtStart(text.substr(at)));
 }
 
 /// Whether a run of `*`, `_` or `~` could open or close: a run at the edge of the text may meet
@@ -97,8 +96,8 @@ bool beginsEntity(std::string_view text, std::size_t at) {
 
 /// Opening brackets that could take part in a link: matched the way the parser matches them, an
 /// opener is kept plain only when its closing bracket is followed by something that cannot
-/// continue a link.
-std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText) {
+/// continue a link, and no closing bracket that could continue one follows it first.
+std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText, bool startsParagraph) {
     std::vector<bool> escape(text.size(), false);
     std::vector<std::size_t> openers;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -112,16 +111,29 @@ std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText) {
             if (inLinkText) {
                 escape[i] = true;
             } else if (!openers.empty()) {
-                const std::size_t opener = openers.back();
-                openers.pop_back();
                 const bool continues =
                     i + 1 >= text.size() || text[i + 1] == '(' || text[i + 1] == '[' || text[i + 1] == ':';
-                escape[opener] = continues;
+                if (continues) {
+                    // With its opener escaped, the bracket would pair with the one before, and so
+                    // on: every opener still open is escaped.
+                    for (std::size_t opener : openers) escape[opener] = true;
+                    openers.clear();
+                } else {
+                    openers.pop_back();
+                }
             }
         }
     }
     for (std::size_t opener : openers) {
         escape[opener] = true;
+    }
+    // A label runs from a paragraph's first bracket to the first closing bracket, whatever stands
+    // between them once escaped: a colon after it would make the line a link reference definition.
+    if (startsParagraph && !text.empty() && text[0] == '[') {
+        const std::size_t close = text.find(']');
+        if (close != std::string_view::npos && close + 1 < text.size() && text[close + 1] == ':') {
+            escape[0] = true;
+        }
     }
     return escape;
 }
@@ -140,20 +152,20 @@ std::optional<std::string> characterReference(std::string_view piece) {
     return "&#" + std::to_string(static_cast<uint32_t>(*codePoint)) + ";";
 }
 
-/// Writes the first and the last letter or digit of the escaped text as references where asked.
+/// Writes the first and the last character of the escaped text as references where asked: a
+/// character that is part of a word beside a delimiter that punctuation stands on the other side
+/// of, and white space right inside a delimiter.
 void referenceEdges(std::string& out, std::size_t begin, std::string_view text, const TextContext& context) {
     if (text.empty()) {
         return;
     }
-    // The replacement character, which a NUL reads as, is part of a word to the parser too.
-    const auto inWord = [](Neighbour neighbour, std::string_view piece) {
-        return neighbour == Neighbour::other || piece.starts_with("\xEF\xBF\xBD");
-    };
     std::size_t lastStart = text.size() - 1;
     while (lastStart > 0 && (static_cast<unsigned char>(text[lastStart]) & 0xC0) == 0x80) --lastStart;
     const std::string_view last = text.substr(lastStart);
+    const Neighbour lastKind = neighbourBefore(text, text.size());
     bool lastReferenced = false;
-    if (context.lastAsReference && inWord(neighbourBefore(text, text.size()), last) &&
+    if (((context.lastAsReference && lastKind == Neighbour::other) ||
+         (context.beforeClosing && lastKind == Neighbour::whitespace)) &&
         std::string_view(out).ends_with(last)) {
         if (const std::optional<std::string> reference = characterReference(last)) {
             out.replace(out.size() - last.size(), last.size(), *reference);
@@ -163,8 +175,10 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
     std::size_t firstLength = 1;
     while (firstLength < text.size() && (static_cast<unsigned char>(text[firstLength]) & 0xC0) == 0x80) ++firstLength;
     const std::string_view first = text.substr(0, firstLength);
-    if (context.firstAsReference && !(lastReferenced && lastStart == 0) && inWord(neighbourAfter(text, 0), first) &&
-        std::string_view(out).substr(begin).starts_with(first)) {
+    const Neighbour firstKind = neighbourAfter(text, 0);
+    if (((context.firstAsReference && firstKind == Neighbour::other) ||
+         (context.afterOpening && firstKind == Neighbour::whitespace)) &&
+        !(lastReferenced && lastStart == 0) && std::string_view(out).substr(begin).starts_with(first)) {
         if (const std::optional<std::string> reference = characterReference(first)) {
             out.replace(begin, first.size(), *reference);
         }
@@ -175,9 +189,9 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
 
 void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context) {
     const std::size_t begin = out.size();
-    if (context.firstAsReference || context.lastAsReference) {
+    if (context.firstAsReference || context.lastAsReference || context.afterOpening || context.beforeClosing) {
         TextContext plain = context;
-        plain.firstAsReference = plain.lastAsReference = false;
+        plain.firstAsReference = plain.lastAsReference = plain.afterOpening = plain.beforeClosing = false;
         appendEscapedInlineText(out, text, plain);
         referenceEdges(out, begin, text, context);
         return;
@@ -191,7 +205,7 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
     }
     const std::vector<bool> brackets = text.find_first_of("[]") == std::string_view::npos
                                            ? std::vector<bool>()
-                                           : bracketsToEscape(text, context.inLinkText);
+                                           : bracketsToEscape(text, context.inLinkText, context.startsParagraph);
     out.reserve(begin + text.size() + 8);
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
@@ -250,8 +264,11 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
             case '\r': out += "&#13;"; break;
             case '!':
             case '^':
-                // Before a link, "![" would open an image and "^[" an attribute span.
-                if (context.beforeLink && i + 1 == text.size()) out += '\\';
+                // Before a link, "![" would open an image and "^[" an attribute span; "[^" begins
+                // a footnote reference.
+                if ((context.beforeLink && i + 1 == text.size()) || (c == '^' && i == 0 && context.startsLinkText)) {
+                    out += '\\';
+                }
                 out += c;
                 break;
             case '|':
@@ -272,13 +289,44 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
     }
 }
 
+namespace {
+
+/// A line that begins with at signs and backslashes, then a Doxygen command's name, opens that
+/// command where the parser reads them: its first character (with the backslash that escapes it)
+/// is written as a character reference, which neither the parser nor Markdown take as a prefix.
+std::optional<std::string> escapeDoxygenCommandOpening(std::string_view piece) {
+    std::size_t name = 0;
+    while (name < piece.size() && (piece[name] == '@' || piece[name] == '\\')) ++name;
+    std::size_t end = name;
+    while (end < piece.size() && piece[end] != ' ' && piece[end] != '\t') ++end;
+    std::string command(piece.substr(name, end - name));
+    for (char& letter : command) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    static constexpr std::string_view names[] = {"discussion", "note",   "abstract", "brief",
+                                                 "param",      "return", "returns",  "result"};
+    if (std::find(std::begin(names), std::end(names), command) == std::end(names)) {
+        return std::nullopt;
+    }
+    if (piece[0] == '@') return "&#64;" + std::string(piece.substr(1));
+    if (piece.size() > 1 && isASCIIPunctuation(piece[1])) {
+        return "&#" + std::to_string(static_cast<int>(piece[1])) + ";" + std::string(piece.substr(2));
+    }
+    return "&#92;" + std::string(piece.substr(1));
+}
+
+}  // namespace
+
 bool mayOpenBlock(std::string_view piece) {
     if (piece.empty()) {
         return false;
     }
     const char c = piece[0];
     return c == ' ' || c == '\t' || c == '#' || c == '>' || c == '=' || c == '-' || c == '+' || c == '*' || c == '[' ||
-           c == '|' || c == ':' || c == '@' || c == '}' || isDigit(c);
+           c == '|' || c == ':' || c == '@' || c == '}' || c == '\\' || isDigit(c);
+}
+
+bool mayOpenBlockInRawLine(std::string_view line) {
+    constexpr std::string_view openers = " \t#>=-+*_[|:@}<`~\\";
+    return !line.empty() && (openers.find(line[0]) != std::string_view::npos || isDigit(line[0]));
 }
 
 std::string escapeLineStart(std::string_view piece, bool afterListMarker) {
@@ -293,6 +341,9 @@ std::string escapeLineStart(std::string_view piece, bool afterListMarker) {
         std::size_t run = 0;
         while (run < piece.size() && piece[run] == '#') ++run;
         if (run <= 6 && endsToken(run)) return "\\" + std::string(piece);
+    }
+    if (c == '@' || c == '\\') {
+        if (std::optional<std::string> escaped = escapeDoxygenCommandOpening(piece)) return *escaped;
     }
     // A bar or a colon before a hyphen could begin a table's delimiter row under a line that would
     // then be its head; an at sign, a directive; a closing brace, the directive around it.

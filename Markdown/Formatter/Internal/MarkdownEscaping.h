@@ -11,6 +11,10 @@ namespace markdown::escaping {
 struct TextContext {
     /// Inside the text of a link, an image or inline attributes: brackets always close or open.
     bool inLinkText = false;
+    /// The run begins the text of a link, an image or inline attributes.
+    bool startsLinkText = false;
+    /// The run begins a paragraph, where a bracketed label and a colon define a link reference.
+    bool startsParagraph = false;
     /// Inside a table cell: a bar ends the cell.
     bool inTableCell = false;
     /// The run ends an ATX heading: a trailing run of number signs would be read as its closing.
@@ -26,6 +30,11 @@ struct TextContext {
     /// The run comes before an opening delimiter that punctuation follows: a letter or digit last
     /// is written as a character reference, which the delimiter can open after.
     bool lastAsReference = false;
+    /// The run comes right after an opening delimiter: white space first, which would keep the
+    /// delimiter from opening, is written as a character reference.
+    bool afterOpening = false;
+    /// The run comes right before a closing delimiter: white space last is written as a reference.
+    bool beforeClosing = false;
 };
 
 /// Appends a run of adjacent text nodes as inline content: emphasis, strikethrough and code
@@ -38,6 +47,9 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
 /// heading, a block quote, a list item, a thematic break, a setext underline or indented code is
 /// escaped. After a list item's marker a task-list box is escaped as well.
 std::string escapeLineStart(std::string_view piece, bool afterListMarker);
+/// Whether a line of raw text (inline HTML, attributes, a title) that continues a paragraph could
+/// begin a block there: a quick look at its first character.
+bool mayOpenBlockInRawLine(std::string_view line);
 /// Whether escapeLineStart may change the piece: a quick look at its first character.
 bool mayOpenBlock(std::string_view piece);
 

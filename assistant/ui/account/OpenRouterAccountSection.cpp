@@ -1,13 +1,12 @@
 #include "assistant/ui/account/OpenRouterAccountSection.h"
 
 #include "assistant/account/BalanceRelativeTimeFormatter.h"
+#include "assistant/ui/widgets/Symbol.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -28,46 +27,6 @@ QFont monospacedDigitsFont() {
     return font;
 }
 
-// The few symbols the section shows, drawn in `colour`: "key", "circle", "checkmark.circle.fill"
-// and "xmark.circle.fill".
-QPixmap symbolPixmap(const QString& symbol, const QColor& colour, qreal devicePixelRatio) {
-    const qreal s = kSymbolSize;
-    QPixmap pixmap(QSize(kSymbolSize, kSymbolSize) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF disc(1, 1, s - 2, s - 2);
-    QPen line(colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    if (symbol == QLatin1String("circle")) {
-        painter.setPen(line);
-        painter.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
-    } else if (symbol == QLatin1String("key")) {
-        painter.setPen(line);
-        painter.drawEllipse(QRectF(1, s * 0.3, s * 0.4, s * 0.4));
-        painter.drawLine(QPointF(s * 0.41, s * 0.5), QPointF(s - 1, s * 0.5));
-        painter.drawLine(QPointF(s * 0.72, s * 0.5), QPointF(s * 0.72, s * 0.72));
-        painter.drawLine(QPointF(s * 0.88, s * 0.5), QPointF(s * 0.88, s * 0.68));
-    } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(disc);
-        painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        if (symbol == QLatin1String("checkmark.circle.fill")) {
-            QPainterPath check;
-            check.moveTo(s * 0.3, s * 0.52);
-            check.lineTo(s * 0.44, s * 0.66);
-            check.lineTo(s * 0.7, s * 0.36);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(check);
-        } else {
-            painter.drawLine(QPointF(s * 0.36, s * 0.36), QPointF(s * 0.64, s * 0.64));
-            painter.drawLine(QPointF(s * 0.64, s * 0.36), QPointF(s * 0.36, s * 0.64));
-        }
-    }
-    return pixmap;
-}
-
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour) {
     auto* label = new QLabel(text);
     label->setFont(font);
@@ -84,15 +43,15 @@ QLabel* selectableLabel(const QString& text, const QFont& font, const QColor& co
     return label;
 }
 
-// A symbol and a text side by side, both in `colour`.
-QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& colour) {
+// A symbol and a text side by side, both in `colour`; `name` is the symbol's name.
+QWidget* symbolLabel(Symbol symbol, const QString& name, const QString& text, const QFont& font, const QColor& colour) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     auto* icon = new QLabel;
-    icon->setProperty("symbol", symbol);
-    icon->setPixmap(symbolPixmap(symbol, colour, row->devicePixelRatioF()));
+    icon->setProperty("symbol", name);
+    icon->setPixmap(symbolPixmap(symbol, colour, kSymbolSize, row->devicePixelRatioF()));
     layout->addWidget(icon);
     layout->addWidget(textLabel(text, font, colour));
     layout->addStretch();
@@ -104,7 +63,8 @@ QWidget* connectionRow(const OpenRouterConnectionState& connection, bool apiKeyI
     const QColor secondary = secondaryColour();
     switch (connection.kind()) {
         case OpenRouterConnectionState::Kind::idle:
-            return symbolLabel(QStringLiteral("circle"), QString::fromUtf8("等待连接"), body, secondary);
+            return symbolLabel(Symbol::circle, QStringLiteral("circle"), QString::fromUtf8("等待连接"), body,
+                               secondary);
         case OpenRouterConnectionState::Kind::loading: {
             auto* row = new QWidget;
             auto* layout = new QHBoxLayout(row);
@@ -121,15 +81,15 @@ QWidget* connectionRow(const OpenRouterConnectionState& connection, bool apiKeyI
             return row;
         }
         case OpenRouterConnectionState::Kind::connected:
-            return symbolLabel(QStringLiteral("checkmark.circle.fill"), QString::fromUtf8("OpenRouter 已连接"), body,
-                               greenColour());
+            return symbolLabel(Symbol::checkmarkCircleFill, QStringLiteral("checkmark.circle.fill"),
+                               QString::fromUtf8("OpenRouter 已连接"), body, greenColour());
         case OpenRouterConnectionState::Kind::disconnected: {
             auto* column = new QWidget;
             auto* layout = new QVBoxLayout(column);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(3);
-            layout->addWidget(symbolLabel(QStringLiteral("xmark.circle.fill"), QString::fromUtf8("OpenRouter 连接失败"),
-                                          body, redColour()));
+            layout->addWidget(symbolLabel(Symbol::xmarkCircleFill, QStringLiteral("xmark.circle.fill"),
+                                          QString::fromUtf8("OpenRouter 连接失败"), body, redColour()));
             if (!apiKeyIsEmpty) layout->addWidget(selectableLabel(connection.message(), captionFont(), secondary));
             return column;
         }
@@ -186,8 +146,8 @@ void OpenRouterAccountSection::setContent(const OpenRouterAccountState& state, b
     stack->setSpacing(8);
 
     if (apiKeyIsEmpty) {
-        stack->addWidget(
-            symbolLabel(QStringLiteral("key"), QString::fromUtf8("请先配置 API Key"), captionFont(), orangeColour()));
+        stack->addWidget(symbolLabel(Symbol::key, QStringLiteral("key"), QString::fromUtf8("请先配置 API Key"),
+                                     captionFont(), orangeColour()));
     } else {
         stack->addWidget(connectionRow(state.connection, apiKeyIsEmpty));
         if (state.balance) stack->addWidget(balanceLines(*state.balance, state.isStale, now));

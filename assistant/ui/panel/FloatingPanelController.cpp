@@ -1,5 +1,6 @@
 #include "assistant/ui/panel/FloatingPanelController.h"
 
+#include "assistant/panel/PanelCascadePlacementService.h"
 #include "assistant/panel/PanelSession.h"
 #include "assistant/settings/SettingsManager.h"
 #include "assistant/ui/panel/KeyablePanel.h"
@@ -52,14 +53,15 @@ FloatingPanelController::FloatingPanelController(std::unique_ptr<assistant::Pane
                                                  assistant::PanelPreferencesStore preferencesStore,
                                                  assistant::PanelGeometryService geometryService,
                                                  platform::ScreenService& screens, assistant::SettingsManager& settings,
-                                                 CloseHandler onClose)
+                                                 CloseHandler onClose, FramesSource pinnedFramesOfOthers)
     : session_(std::move(session)),
       preferencesStore_(preferencesStore),
       geometryService_(geometryService),
       sizePersistence_(preferencesStore),
       screens_(screens),
       settings_(settings),
-      onClose_(std::move(onClose)) {
+      onClose_(std::move(onClose)),
+      pinnedFramesOfOthers_(std::move(pinnedFramesOfOthers)) {
     moveCorrection_.setSingleShot(true);
     moveCorrection_.setInterval(kMoveCorrectionDelay);
     moveCorrection_.setTimerType(Qt::PreciseTimer);
@@ -160,7 +162,12 @@ void FloatingPanelController::configure(KeyablePanel& panel, PanelPhase phase) {
     panel.setSizeLimits(toSize(minimum), toSize(maximum));
 
     const GlobalRect grown{old.x, old.maxY() - size.height, size.width, size.height};
-    const GlobalRect fitted = geometryService_.constrainedFrame(grown, targetVisibleFrame(panel).value_or(grown));
+    const GlobalRect screen = targetVisibleFrame(panel).value_or(grown);
+    GlobalRect fitted = geometryService_.constrainedFrame(grown, screen);
+    if (pinnedFramesOfOthers_) {
+        fitted =
+            assistant::PanelCascadePlacementService{geometryService_}.clearOf(fitted, pinnedFramesOfOthers_(), screen);
+    }
     setFrame(panel, fitted, true);
 }
 

@@ -13,6 +13,7 @@
 #include "assistant/panel/PanelSizePersistenceCoordinator.h"
 #include "assistant/panel/PanelState.h"
 
+#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <QUuid>
@@ -40,18 +41,22 @@ class FloatingPanelController : public QObject, public std::enable_shared_from_t
 
 public:
     using CloseHandler = std::function<void(const QUuid& sessionId)>;
+    /// The frames of the open panels that stay above this one: the other pinned panels.
+    using FramesSource = std::function<QList<assistant::GlobalRect>()>;
 
     /// A drag ends in a correction onto the screen this long after the last move.
     static constexpr std::chrono::milliseconds kMoveCorrectionDelay{100};
 
     /// Takes the session. The answer panel's size is read from `preferencesStore` and a user's
     /// resize recorded there; the prompt list's size follows `settings`' prompts. `onClose` is told
-    /// the session's id once, when the panel closes. `screens` and `settings` must outlive the
+    /// the session's id once, when the panel closes. A panel that grows keeps clear of the frames
+    /// `pinnedFramesOfOthers` gives at that moment. `screens` and `settings` must outlive the
     /// controller.
     FloatingPanelController(std::unique_ptr<assistant::PanelSession> session,
                             assistant::PanelPreferencesStore preferencesStore,
                             assistant::PanelGeometryService geometryService, platform::ScreenService& screens,
-                            assistant::SettingsManager& settings, CloseHandler onClose);
+                            assistant::SettingsManager& settings, CloseHandler onClose,
+                            FramesSource pinnedFramesOfOthers = {});
     ~FloatingPanelController() override;
 
     assistant::PanelSession& session() const { return *session_; }
@@ -70,7 +75,9 @@ public:
     void close();
 
     /// Sets the panel's resizability and size limits for the phase and, for the answer phase, its
-    /// frame: the remembered size, top edge kept, animated.
+    /// frame: the remembered size, top edge kept, on its screen, animated. A grown panel that would
+    /// reach under a pinned panel steps aside as a new panel does (PanelCascadePlacementService::
+    /// clearOf), so that none of it is hidden.
     void configure(KeyablePanel& panel, assistant::PanelPhase phase);
 
     /// The fixed size of the prompt list's panel for the current prompts.
@@ -98,6 +105,7 @@ private:
     platform::ScreenService& screens_;
     assistant::SettingsManager& settings_;
     CloseHandler onClose_;
+    FramesSource pinnedFramesOfOthers_;
     assistant::PanelPhase currentPhase_ = assistant::PanelPhase::promptList;
     QTimer moveCorrection_;
     bool isCorrectingGeometry_ = false;

@@ -29,25 +29,33 @@ QUuid FloatingPanelManager::show(assistant::GlobalPoint pointer, const QString& 
     QPointer<FloatingPanelManager> self(this);
     auto controller = std::make_shared<FloatingPanelController>(
         std::move(session), assistant::PanelPreferencesStore(services_.defaults()), assistant::PanelGeometryService{},
-        screens_, settings, [self](const QUuid& sessionId) {
+        screens_, settings,
+        [self](const QUuid& sessionId) {
             if (self) self->panelClosed(sessionId);
-        });
+        },
+        [self, id] { return self ? self->pinnedFrames(id) : QList<assistant::GlobalRect>(); });
     controllers_[id] = controller;
 
     QList<assistant::GlobalRect> existingFrames;
+    for (const auto& [otherId, other] : controllers_) {
+        if (const std::optional<assistant::GlobalRect> frame = other->panelFrame()) existingFrames.append(*frame);
+    }
     // The new panel opens above the others, but pinned panels stay above it: it must not open
     // under one of them.
-    QList<assistant::GlobalRect> pinnedFrames;
-    for (const auto& [otherId, other] : controllers_) {
-        const std::optional<assistant::GlobalRect> frame = other->panelFrame();
-        if (!frame) continue;
-        existingFrames.append(*frame);
-        if (other->session().pinState() == assistant::PinState::pinned) pinnedFrames.append(*frame);
-    }
-    const assistant::GlobalRect frame = cascadePlacement_.newPanelFrame(
-        pointer, controller->promptListSize(), screens_.screens(), screens_.mainScreen(), existingFrames, pinnedFrames);
+    const assistant::GlobalRect frame =
+        cascadePlacement_.newPanelFrame(pointer, controller->promptListSize(), screens_.screens(),
+                                        screens_.mainScreen(), existingFrames, pinnedFrames(id));
     controller->show(pointer, frame.origin());
     return id;
+}
+
+QList<assistant::GlobalRect> FloatingPanelManager::pinnedFrames(const QUuid& except) const {
+    QList<assistant::GlobalRect> frames;
+    for (const auto& [id, controller] : controllers_) {
+        if (id == except || controller->session().pinState() != assistant::PinState::pinned) continue;
+        if (const std::optional<assistant::GlobalRect> frame = controller->panelFrame()) frames.append(*frame);
+    }
+    return frames;
 }
 
 void FloatingPanelManager::processOutsideClick() {

@@ -1,7 +1,8 @@
 // Owns the open floating panels: opens one beside the pointer for each captured text, each with a
 // session of its own (the text, a chat client, the phase and pin state) and a controller, places
-// new panels clear of the open ones, forgets a panel when it closes, and closes every unpinned panel
-// when the user clicks in another program. Main thread only.
+// new panels clear of the open ones and panels that grow clear of the pinned ones, forgets a panel
+// when it closes, and closes every unpinned panel when the user clicks in another program. Main
+// thread only.
 #pragma once
 
 #include "assistant/panel/PanelCascadePlacementService.h"
@@ -64,6 +65,8 @@ public:
     bool isWatchingOutsideClicks() const { return outsideClickMonitor_.isInstalled(); }
 
 private:
+    /// The frames of the open pinned panels but `except`'s.
+    QList<assistant::GlobalRect> pinnedFrames(const QUuid& except) const;
     void startOutsideClickMonitoring();
     void closeWhere(const std::function<bool(const FloatingPanelController&)>& chosen);
     void panelClosed(const QUuid& sessionId);

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QPainter>
 
+#include <cmath>
+
 namespace ui {
 
 namespace {
@@ -18,8 +20,7 @@ constexpr int kChipHorizontalPadding = 12;
 constexpr int kChipVerticalPadding = 4;
 constexpr double kChipCornerRadius = 20;
 
-// The mark in the menu's own text colours: the menu is drawn in the desktop's palette, light or
-// dark, not in the panel's.
+// The mark in the menu's own text colours, in the normal and the highlighted row.
 QIcon checkmarkIcon(const QPalette& palette) {
     QIcon icon;
     const auto add = [&icon](const QColor& colour, QIcon::Mode mode) {
@@ -51,9 +52,17 @@ void ModelChip::setModelId(const QString& modelId) {
 }
 
 QSize ModelChip::sizeHint() const {
-    const QFontMetrics metrics(font());
-    const int width = metrics.horizontalAdvance(text()) + 2 * kChipHorizontalPadding;
-    return {std::min(width, kMaximumWidth), metrics.height() + 2 * kChipVerticalPadding};
+    // The text's exact width rounded up: a width rounded to the nearest pixel may be a fraction
+    // short of the text, which would then be elided.
+    const QFontMetricsF metrics(font());
+    const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + 2 * kChipHorizontalPadding;
+    return {std::min(width, kMaximumWidth), static_cast<int>(std::ceil(metrics.height())) + 2 * kChipVerticalPadding};
+}
+
+QString ModelChip::shownText() const {
+    const QFontMetricsF metrics(font());
+    const qreal room = width() - 2 * kChipHorizontalPadding;
+    return metrics.horizontalAdvance(text()) <= room ? text() : metrics.elidedText(text(), Qt::ElideRight, room);
 }
 
 void ModelChip::paintEvent(QPaintEvent*) {
@@ -67,8 +76,7 @@ void ModelChip::paintEvent(QPaintEvent*) {
     const QRect textBox = rect().adjusted(kChipHorizontalPadding, 0, -kChipHorizontalPadding, 0);
     painter.setPen(panel::mutedLabel());
     painter.setFont(font());
-    painter.drawText(textBox, Qt::AlignCenter,
-                     QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textBox.width()));
+    painter.drawText(textBox, Qt::AlignCenter, shownText());
 }
 
 ModelSwitcher::ModelSwitcher(assistant::SettingsManager& settings, QWidget* parent)
@@ -94,6 +102,8 @@ bool ModelSwitcher::hasMenu() const {
 QMenu* ModelSwitcher::menu() {
     if (menu_) menu_->deleteLater();
     menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("modelMenu"));
+    menu_->setPalette(panel::menuPalette());
     for (const QString& entry : assistant::PromptDispatch::favoriteModelEntries(settings_.favoriteModels())) {
         QAction* item = menu_->addAction(assistant::modelDisplayName(entry));
         item->setData(entry);

@@ -25,6 +25,8 @@ public:
 
     /// Shows the short form of the id.
     void setModelId(const QString& modelId);
+    /// The text as drawn: whole when it fits the chip, else cut with "…".
+    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -43,7 +45,7 @@ public:
     bool hasMenu() const;
     /// The menu of the favourites as the settings hold them now, rebuilt on each call: one item per
     /// non-empty favourite in order, titled with its short name, the current model checked.
-    /// Choosing an item makes it the current model.
+    /// Choosing an item makes it the current model. Drawn in the panel's dark look.
     QMenu* menu();
 
 private:

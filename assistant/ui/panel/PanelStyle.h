@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 
 class QScrollArea;
 
@@ -19,7 +20,7 @@ QFont calloutFont();
 inline QFont captionFont() { return smallLabelFont(); }
 /// The smallest labels: model names and digit hints.
 QFont caption2Font();
-/// caption2 in the system's fixed-pitch family.
+/// caption2 in the fixed-pitch font.
 QFont caption2MonospacedFont();
 
 /// Text without a colour of its own.
@@ -47,6 +48,10 @@ using ui::capsuleFill;
 /// The hairline round capsules and round the whole panel.
 using ui::hairline;
 using ui::kHairlineWidth;
+
+/// Menus opened from a panel (the model chip's): the panel's dark surface and light text, whatever
+/// the system theme, with a blue selection under white text.
+QPalette menuPalette();
 
 /// Makes a scroll area see-through (frame, viewport and content) with a thin, light scroll bar;
 /// call after its widget is set.

@@ -62,6 +62,7 @@ void BlockLayoutModel::place(std::size_t index, double width) {
     block.placedWidth = width;
     block.exact.store(width, block.height);
     topsValid_ = false;
+    ++placements_;
 }
 
 double BlockLayoutModel::heightOf(std::size_t index, double width) {
@@ -97,6 +98,15 @@ const std::vector<double>& BlockLayoutModel::tops() {
 double BlockLayoutModel::top(std::size_t index) { return tops()[index]; }
 
 double BlockLayoutModel::contentHeight() { return std::ceil(tops().back()); }
+
+double BlockLayoutModel::estimatedHeight(double width) {
+    width = std::max<double>(width, 1);
+    double height = 0;
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        height += heightOf(i, width) + (i + 1 < blocks_.size() ? spacing_ : 0);
+    }
+    return std::ceil(height);
+}
 
 std::optional<std::size_t> BlockLayoutModel::blockAt(double y) {
     if (blocks_.empty()) {

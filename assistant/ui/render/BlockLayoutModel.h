@@ -52,6 +52,8 @@ public:
 
     /// The width laid out last (none yet: -1).
     double width() const { return width_; }
+    /// How many times a block was laid out so far: a change tells that something was.
+    std::size_t placements() const { return placements_; }
     /// The block is laid out for the width laid out last.
     bool isPlaced(std::size_t index) const { return width_ > 0 && blocks_[index].placedWidth == width_; }
 
@@ -64,6 +66,9 @@ public:
     double top(std::size_t index);
     /// The height of all blocks, in whole points.
     double contentHeight();
+    /// The height of all blocks at `width` without laying any out: those laid out for it count with
+    /// their exact height, the others with their estimate.
+    double estimatedHeight(double width);
     /// The block whose part of the height (with the spacing below it) holds `y`, the first one above
     /// 0 and the last one below the end; none without blocks.
     std::optional<std::size_t> blockAt(double y);
@@ -105,6 +110,7 @@ private:
     std::vector<double> tops_;
     bool topsValid_ = false;
     double scrollCorrection_ = 0;
+    std::size_t placements_ = 0;
 };
 
 }  // namespace ui

@@ -8,7 +8,6 @@
 #include "assistant/ui/widgets/Palette.h"
 
 #include <QDesktopServices>
-#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -30,6 +29,9 @@ constexpr qreal kBlockSpacing = 10;
 /// Around the visible part, blocks are laid out this far (at least), so they are exact before they
 /// scroll in.
 constexpr qreal kMinimumMargin = 200;
+/// An answer whose estimated height is this many times the visible part's is taller than it at any
+/// width, unless the estimate is far off.
+constexpr qreal kSurelyTaller = 2;
 /// A code card's parts around its code: the header (its paddings and a caption line), the divider
 /// and the code's paddings. Only for estimates; a built card measures itself.
 constexpr qreal kCodeCardChrome = 8 + 15 + 8 + 1 + 14 + 14;
@@ -47,25 +49,20 @@ void openAnswerLink(const QUrl& url) {
     }
 }
 
-/// How many lines a text of these bytes takes at about `perLine` narrow characters a line: a
-/// character outside ASCII counts as two, as CJK characters are about that wide. A line separator
-/// breaks a line as a line feed does.
-qreal estimatedLines(std::string_view text, qreal perLine) {
-    perLine = std::max<qreal>(perLine, 1);
-    qreal lines = 0;
-    qreal columns = 0;
+/// Counts the columns of each line of UTF-8 text, a character outside ASCII as two (CJK characters
+/// are about that wide), continuing the last line of `columns` and starting one at each line feed
+/// or line separator, which breaks a line as a line feed does.
+void countColumns(std::string_view text, std::vector<uint32_t>& columns) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte == '\n' || (byte == 0xE2 && text.substr(i, 3) == "\xE2\x80\xA8")) {
-            lines += std::max<qreal>(1, std::ceil(columns / perLine));
-            columns = 0;
+            columns.push_back(0);
         } else if (byte < 0x80) {
-            columns += 1;
+            columns.back() += 1;
         } else if (byte >= 0xC0) {
-            columns += 2;
+            columns.back() += 2;
         }
     }
-    return lines + std::max<qreal>(1, std::ceil(columns / perLine));
 }
 
 /// Whether what was built for `built` can draw `next` once its texts and code are set anew: the same
@@ -124,19 +121,25 @@ struct MarkdownBlockView::Block {
 
     Node root;
     std::vector<std::unique_ptr<TextBlockLayout>> texts;
+    /// The index of its first text among the view's texts (the others follow it).
+    int firstText = 0;
     std::vector<MarkdownCodeBlockView*> codeBlocks;
 
     /// Where its parts stand, relative to its top, for the width it was laid out for last.
     std::vector<QRectF> textRects;
     std::vector<Shape> shapes;
     std::vector<QRect> codeRects;
+
+    /// For estimates of its height at any width, measured at the first: for each text and code
+    /// block in the order the estimate meets them, its line count, then the columns of each line.
+    std::vector<uint32_t> lineColumns;
 };
 
 MarkdownBlockView::MarkdownBlockView(std::shared_ptr<const assistant::MarkdownRender> render, QWidget* parent)
     : TextSurface(parent),
       layout_(std::make_unique<BlockLayoutModel>(
           BlockLayoutModel::Measures{
-              [this](std::size_t block, double width) { return estimate(*blocks_[block]->element, width); },
+              [this](std::size_t block, double width) { return estimate(*blocks_[block], width); },
               [this](std::size_t block, double width) { return layOut(*blocks_[block], width); }},
           kBlockSpacing, kMinimumMargin)) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -203,17 +206,34 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
     updateGeometry();
     update();
     // Once the layout has settled: the code cards to their places, also when the height stayed.
-    if (!placementQueued_) {
-        placementQueued_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                placementQueued_ = false;
-                layOutNear(width());
-                placeCodeBlocks();
-            },
-            Qt::QueuedConnection);
+    schedulePlacement();
+}
+
+void MarkdownBlockView::schedulePlacement() {
+    if (placementQueued_) {
+        return;
     }
+    placementQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            placementQueued_ = false;
+            // A hidden view is laid out once it is shown.
+            if (!isVisible()) {
+                return;
+            }
+            const qreal before = layout_->contentHeight();
+            const std::size_t placements = layout_->placements();
+            layOutNear(width());
+            if (layout_->contentHeight() != before) {
+                updateGeometry();
+            }
+            placeCodeBlocks();
+            if (layout_->placements() != placements) {
+                update();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void MarkdownBlockView::updateInPlace(Block& block, std::shared_ptr<const assistant::MarkdownElement> element) {
@@ -232,11 +252,13 @@ void MarkdownBlockView::updateInPlace(Block& block, std::shared_ptr<const assist
         }
     }
     block.element = std::move(element);
+    block.lineColumns.clear();
 }
 
 void MarkdownBlockView::rebuildTextIndex() {
     texts_.clear();
     for (const std::unique_ptr<Block>& block : blocks_) {
+        block->firstText = static_cast<int>(texts_.size());
         for (std::size_t i = 0; i < block->texts.size(); ++i) {
             texts_.emplace_back(block.get(), static_cast<int>(i));
         }
@@ -262,15 +284,15 @@ bool MarkdownBlockView::placedAtCurrentWidth(const Block& block) const {
 
 // --- Building ---
 
-const QFont& MarkdownBlockView::fontFor(const assistant::TextFont& textFont) {
-    // One font object per style, so the texts share its resolved font engines.
-    for (const auto& [style, font] : fonts_) {
-        if (style == textFont) {
-            return font;
+const std::shared_ptr<const FontMeasures>& MarkdownBlockView::fontFor(const assistant::TextFont& textFont) {
+    // One font object per style, so the texts share its resolved font engines and its measures.
+    for (const FontEntry& entry : fonts_) {
+        if (entry.style == textFont) {
+            return entry.measures;
         }
     }
-    fonts_.emplace_back(textFont, fontOf(textFont));
-    return fonts_.back().second;
+    fonts_.push_back({textFont, std::make_shared<const FontMeasures>(fontOf(textFont))});
+    return fonts_.back().measures;
 }
 
 void MarkdownBlockView::build(Block& block) {
@@ -278,6 +300,7 @@ void MarkdownBlockView::build(Block& block) {
         return;
     }
     block.root = buildNode(block, *block.element, defaultTextColor());
+    block.firstText = static_cast<int>(texts_.size());
     for (std::size_t i = 0; i < block.texts.size(); ++i) {
         texts_.emplace_back(&block, static_cast<int>(i));
     }
@@ -414,18 +437,53 @@ qreal MarkdownBlockView::layOut(Block& block, qreal width) {
     return placeNode(block, block.root, QPointF(0, 0), width);
 }
 
-qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qreal width) {
+qreal MarkdownBlockView::estimate(Block& block, qreal width) {
+    const bool measured = !block.lineColumns.empty();
+    std::size_t cursor = 0;
+    return estimate(*block.element, width, block.lineColumns, measured, cursor);
+}
+
+qreal MarkdownBlockView::estimatedLines(const assistant::MarkdownElement& element, qreal perLine,
+                                        std::vector<uint32_t>& columns, bool measured, std::size_t& cursor) {
+    if (!measured) {
+        // The line count, then the columns of each line.
+        const std::size_t start = columns.size();
+        columns.push_back(0);
+        columns.push_back(0);
+        if (const auto* text = element.as<assistant::TextElement>()) {
+            for (const assistant::StyledRun& run : text->text.runs) {
+                countColumns(run.text, columns);
+            }
+        } else {
+            std::string_view code = std::get<assistant::CodeBlockElement>(element.content).code;
+            if (code.ends_with('\n')) {
+                code.remove_suffix(1);
+            }
+            countColumns(code, columns);
+        }
+        columns[start] = static_cast<uint32_t>(columns.size() - start - 1);
+    }
+    perLine = std::max<qreal>(perLine, 1);
+    const std::size_t count = columns[cursor++];
+    qreal lines = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        lines += std::max<qreal>(1, std::ceil(columns[cursor++] / perLine));
+    }
+    return lines;
+}
+
+qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qreal width,
+                                  std::vector<uint32_t>& columns, bool measured, std::size_t& cursor) {
     if (const auto* text = element.as<assistant::TextElement>()) {
-        const QFontMetricsF metrics(fontFor(text->font));
-        const qreal perLine = width / std::max<qreal>(1, metrics.averageCharWidth());
-        return estimatedLines(text->text.string(), perLine) * metrics.height();
+        const FontMeasures& font = *fontFor(text->font);
+        return estimatedLines(element, width / font.averageCharWidth(), columns, measured, cursor) * font.lineHeight();
     }
     if (const auto* stack = element.as<assistant::StackElement>()) {
         const qreal inner = std::max<qreal>(1, width - stack->padding.leading - stack->padding.trailing);
         qreal extent = 0;
         if (stack->axis == assistant::StackElement::Axis::vertical) {
             for (const assistant::MarkdownElement& child : stack->children) {
-                extent += estimate(child, inner);
+                extent += estimate(child, inner, columns, measured, cursor);
             }
             extent += stack->spacing * static_cast<qreal>(std::max<std::size_t>(stack->children.size(), 1) - 1);
         } else {
@@ -437,10 +495,11 @@ qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qre
                     const auto* marker = child.as<assistant::TextElement>();
                     x += (marker ? std::max<qreal>(marker->minimumWidth, 16) : 3) + stack->spacing;
                     if (marker) {
-                        extent = std::max(extent, estimate(child, width));
+                        extent = std::max(extent, estimate(child, width, columns, measured, cursor));
                     }
                 } else {
-                    extent = std::max(extent, estimate(child, std::max<qreal>(1, inner - x)));
+                    extent =
+                        std::max(extent, estimate(child, std::max<qreal>(1, inner - x), columns, measured, cursor));
                 }
             }
         }
@@ -449,14 +508,11 @@ qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qre
     if (const auto* divider = element.as<assistant::DividerElement>()) {
         return divider->padding.top + 1 + divider->padding.bottom;
     }
-    if (const auto* code = element.as<assistant::CodeBlockElement>()) {
-        const QFontMetricsF metrics(fontFor({assistant::TextStyle::callout, false, true, false}));
-        const qreal perLine = (width - 28) / std::max<qreal>(1, metrics.averageCharWidth());
-        std::string_view text = code->code;
-        if (text.ends_with('\n')) {
-            text.remove_suffix(1);
-        }
-        return kCodeCardChrome + estimatedLines(text, perLine) * metrics.height();
+    if (element.as<assistant::CodeBlockElement>()) {
+        const FontMeasures& font = *fontFor({assistant::TextStyle::callout, false, true, false});
+        return kCodeCardChrome +
+               estimatedLines(element, (width - 28) / font.averageCharWidth(), columns, measured, cursor) *
+                   font.lineHeight();
     }
     return 0;
 }
@@ -485,16 +541,30 @@ void MarkdownBlockView::layOutNear(qreal width) const {
 }
 
 int MarkdownBlockView::heightForWidth(int width) const {
+    // Layouts ask for heights at widths the view is not given as well: a scroll area for its width
+    // without its scroll bar, a box layout for the width of the size hint. For an answer surely
+    // taller than the visible part at any width, such a height is estimated: what was laid out for
+    // the width laid out last stays, and blocks are laid out only for the width the view gets.
+    if (std::max(width, 1) != layout_->width()) {
+        if (const std::optional<QRectF> part = visiblePart()) {
+            const double estimated = layout_->estimatedHeight(width);
+            if (estimated > kSurelyTaller * part->height()) {
+                return static_cast<int>(estimated);
+            }
+        }
+    }
     layOutNear(width);
     return static_cast<int>(layout_->contentHeight());
 }
 
 QSize MarkdownBlockView::sizeHint() const {
-    // Once laid out, the height at the width it has, so asking lays out nothing at a width of its own.
+    // Once laid out, the height at the width it has; before, the estimated one. Asking lays out
+    // nothing at a width of its own: a layout asks for the size hint of a view that its height for
+    // the width it gets will replace.
     if (layout_->width() > 0) {
         return QSize(kNominalWidth, static_cast<int>(layout_->contentHeight()));
     }
-    return QSize(kNominalWidth, heightForWidth(kNominalWidth));
+    return QSize(kNominalWidth, static_cast<int>(layout_->estimatedHeight(kNominalWidth)));
 }
 
 QSize MarkdownBlockView::minimumSizeHint() const { return QSize(0, 0); }
@@ -546,6 +616,7 @@ void MarkdownBlockView::scrolled() {
 void MarkdownBlockView::showEvent(QShowEvent* event) {
     TextSurface::showEvent(event);
     findScrollArea();
+    schedulePlacement();
 }
 
 void MarkdownBlockView::textBlocksLaidOutFurther(const std::vector<int>& indexes) {
@@ -557,16 +628,48 @@ void MarkdownBlockView::textBlocksLaidOutFurther(const std::vector<int>& indexes
 }
 
 void MarkdownBlockView::placeCodeBlocks() {
+    // Only the cards near the visible part are shown: each card shown costs every paint, show and
+    // hide of the view something, and a long answer has many.
+    const std::optional<QRectF> part = visiblePart();
+    const qreal margin = part ? std::max(part->height(), kMinimumMargin) : 0;
     for (const std::unique_ptr<Block>& block : blocks_) {
-        const bool placed = placedAtCurrentWidth(*block);
+        if (block->codeBlocks.empty()) {
+            continue;
+        }
+        bool shown = placedAtCurrentWidth(*block);
+        const qreal top = shown ? layout_->top(block->index) : 0;
+        if (shown && part) {
+            shown = top < part->bottom() + margin && layout_->top(block->index + 1) > part->top() - margin;
+        }
         for (std::size_t i = 0; i < block->codeBlocks.size(); ++i) {
             MarkdownCodeBlockView* card = block->codeBlocks[i];
-            if (placed) {
-                const int top = static_cast<int>(std::round(layout_->top(block->index)));
-                card->setGeometry(block->codeRects[i].translated(0, top));
+            if (shown) {
+                const QRect placed = block->codeRects[i].translated(0, static_cast<int>(std::round(top)));
+                if (card->geometry() != placed) {
+                    card->setGeometry(placed);
+                }
                 card->show();
-            } else {
+            } else if (!card->isHidden()) {
                 card->hide();
+            }
+        }
+    }
+}
+
+void MarkdownBlockView::visitTextBlocksNear(const QRectF& area, const std::function<bool(int)>& visit) const {
+    // Only blocks placed at the view's width have texts where they stand.
+    if (layout_->width() != std::max<qreal>(width(), 1)) {
+        return;
+    }
+    const std::optional<std::size_t> first = layout_->blockAt(area.top());
+    for (std::size_t i = first.value_or(blocks_.size()); i < blocks_.size() && layout_->top(i) <= area.bottom(); ++i) {
+        const Block& block = *blocks_[i];
+        if (!layout_->isPlaced(i)) {
+            continue;
+        }
+        for (std::size_t text = 0; text < block.texts.size(); ++text) {
+            if (!visit(block.firstText + static_cast<int>(text))) {
+                return;
             }
         }
     }
@@ -575,6 +678,12 @@ void MarkdownBlockView::placeCodeBlocks() {
 void MarkdownBlockView::resizeEvent(QResizeEvent* event) {
     TextSurface::resizeEvent(event);
     findScrollArea();
+    if (std::max(width(), 1) != layout_->width()) {
+        // A new width: laid out once the layouts have settled on it (a scroll area gives the width
+        // without its scroll bar first, and then the one with it), or when painted before that.
+        schedulePlacement();
+        return;
+    }
     const qreal before = layout_->contentHeight();
     layOutNear(width());
     if (layout_->contentHeight() != before) {
@@ -585,7 +694,14 @@ void MarkdownBlockView::resizeEvent(QResizeEvent* event) {
 
 void MarkdownBlockView::paintEvent(QPaintEvent* event) {
     if (layout_->width() != std::max<qreal>(width(), 1)) {
+        // Painted before a new width was laid out: the heights it brings go to the layouts, and the
+        // code cards to their places, on the next turn.
+        const qreal before = layout_->contentHeight();
         layOutNear(width());
+        if (layout_->contentHeight() != before) {
+            updateGeometry();
+        }
+        schedulePlacement();
     }
     QPainter painter(this);
     const QRectF area = event->rect();

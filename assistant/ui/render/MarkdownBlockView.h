@@ -20,6 +20,8 @@
 #include <QMarginsF>
 #include <QPointer>
 
+#include <cstdint>
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -58,6 +60,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void textBlocksLaidOutFurther(const std::vector<int>& indexes) override;
+    void visitTextBlocksNear(const QRectF& area, const std::function<bool(int)>& visit) const override;
 
 private:
     /// A quote bar or a divider line, where it is drawn in its block.
@@ -70,6 +73,11 @@ private:
     };
     struct Node;
     struct Block;
+    /// A text style's font with its measures, shared by the texts set in it.
+    struct FontEntry {
+        assistant::TextFont style;
+        std::shared_ptr<const FontMeasures> measures;
+    };
 
     /// Lays out, for `width`, the blocks near the visible part and near the end.
     void layOutNear(qreal width) const;
@@ -81,15 +89,23 @@ private:
     qreal placeNode(Block& block, const Node& node, QPointF origin, qreal width) const;
     qreal preferredWidth(const Block& block, const Node& node, qreal available) const;
     /// The height of a block that is not laid out, from its elements.
-    qreal estimate(const assistant::MarkdownElement& element, qreal width);
+    qreal estimate(Block& block, qreal width);
+    qreal estimate(const assistant::MarkdownElement& element, qreal width, std::vector<uint32_t>& columns,
+                   bool measured, std::size_t& cursor);
+    /// The lines a text or code block takes at `perLine` narrow characters a line, from the columns
+    /// of its lines, which are measured first unless `measured`.
+    static qreal estimatedLines(const assistant::MarkdownElement& element, qreal perLine,
+                                std::vector<uint32_t>& columns, bool measured, std::size_t& cursor);
     /// The blocks are laid out for the width the view has.
     bool placedAtCurrentWidth(const Block& block) const;
-    const QFont& fontFor(const assistant::TextFont& textFont);
+    const std::shared_ptr<const FontMeasures>& fontFor(const assistant::TextFont& textFont);
     /// The part of the view on screen in the scroll area, or the whole view outside one.
     std::optional<QRectF> visiblePart() const;
     void findScrollArea();
     void scrolled();
     void placeCodeBlocks();
+    /// Lays out at the view's width and places the code cards on a later turn of the event loop.
+    void schedulePlacement();
     void rebuildTextIndex();
     /// Sets the texts and code of a built block to those of `element`, which has its shape.
     void updateInPlace(Block& block, std::shared_ptr<const assistant::MarkdownElement> element);
@@ -98,7 +114,7 @@ private:
     std::vector<std::unique_ptr<Block>> blocks_;
     /// Every text built, with the block it belongs to and its index there.
     std::vector<std::pair<const Block*, int>> texts_;
-    std::vector<std::pair<assistant::TextFont, QFont>> fonts_;
+    std::vector<FontEntry> fonts_;
     /// Where the blocks stand. Behind a pointer: Qt asks for heights from const methods, and
     /// answering lays blocks out.
     const std::unique_ptr<BlockLayoutModel> layout_;

@@ -3,8 +3,6 @@
 #include "assistant/ui/widgets/Palette.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
-#include <QFontDatabase>
-
 namespace ui {
 
 namespace {
@@ -26,16 +24,15 @@ int pixelSize(assistant::TextStyle style) {
 }  // namespace
 
 QFont fontOf(const assistant::TextFont& textFont) {
-    // CJK characters take the style's weight too.
-    QFont result = withCjkWeights(textFont.monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont());
+    // CJK characters take the style's weight too. Digits of one width come from the fixed-pitch face:
+    // the interface's own font may draw them narrower or wider.
+    QFont result = textFont.monospaced || textFont.monospacedDigits ? fixedPitchFont() : withCjkWeights(QFont());
     result.setPixelSize(pixelSize(textFont.style));
     if (textFont.bold) {
         result.setWeight(QFont::Bold);
     } else if (textFont.style == assistant::TextStyle::headline) {
         result.setWeight(QFont::DemiBold);
     }
-    // Digits of the usual interface fonts already share one width, so monospacedDigits needs no
-    // change of font.
     return result;
 }
 

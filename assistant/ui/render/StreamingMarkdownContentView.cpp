@@ -55,9 +55,17 @@ void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSna
     showMarkdown(false);
     if (!snapshot.source.isEmpty()) {
         showsFallback_ = false;
-        plainTextView_->setText(snapshot.source);
+        // Given again with each fragment while the snapshot stays: the text shown, its layout and
+        // its selection stay too.
+        const bool shown =
+            plainSource_.constData() == snapshot.source.constData() && plainSource_.size() == snapshot.source.size();
+        if (!shown && plainTextView_->text() != snapshot.source) {
+            plainTextView_->setText(snapshot.source);
+        }
+        plainSource_ = snapshot.source;
         return;
     }
+    plainSource_.clear();
     // The live text grows while it streams: never share its buffer, or its next fragment would copy
     // the whole of it.
     const qsizetype shown = plainTextView_->text().size();
@@ -71,11 +79,15 @@ void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSna
 
 void StreamingMarkdownContentView::showMarkdown(bool markdown) {
     showsMarkdown_ = markdown;
-    if (blockView_) {
-        blockView_->setVisible(markdown);
+    // The one going away first: showing a widget lays out its parents at once, which would measure
+    // the other too.
+    QWidget* shown = markdown ? static_cast<QWidget*>(blockView_) : plainTextView_;
+    QWidget* hidden = markdown ? static_cast<QWidget*>(plainTextView_) : blockView_;
+    if (hidden) {
+        hidden->hide();
     }
-    if (plainTextView_) {
-        plainTextView_->setVisible(!markdown);
+    if (shown) {
+        shown->show();
     }
 }
 

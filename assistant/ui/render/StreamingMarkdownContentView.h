@@ -45,6 +45,9 @@ private:
     assistant::MarkdownRenderSnapshot snapshot_;
     /// The plain text shows the live text given last, whole.
     bool showsFallback_ = false;
+    /// The snapshot text the plain text shows (it shares that text's buffer), empty when it shows
+    /// another.
+    QString plainSource_;
     bool showsMarkdown_ = false;
     MarkdownBlockView* blockView_ = nullptr;
     SelectableTextView* plainTextView_ = nullptr;

@@ -1,8 +1,8 @@
 #include "assistant/ui/render/StyledTextFormats.h"
 
 #include "assistant/ui/render/MarkdownTextStyles.h"
+#include "assistant/ui/widgets/TextStyles.h"
 
-#include <QFontDatabase>
 #include <QTextCharFormat>
 
 namespace ui {
@@ -22,7 +22,7 @@ QTextCharFormat formatOf(const assistant::StyledRun& run) {
         format.setFontItalic(true);
     }
     if (contains(run.intent, InlinePresentationIntent::code)) {
-        format.setFontFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+        format.setFontFamilies(fixedPitchFont().families());
         format.setFontFixedPitch(true);
     }
     if (contains(run.intent, InlinePresentationIntent::strikethrough)) {

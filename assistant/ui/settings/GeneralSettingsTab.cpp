@@ -6,12 +6,12 @@
 #include "assistant/ui/widgets/ElidedLabel.h"
 #include "assistant/ui/widgets/ListScrollAnchor.h"
 #include "assistant/ui/widgets/ReorderableListWidget.h"
+#include "assistant/ui/widgets/Symbol.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -23,6 +23,13 @@
 #include <algorithm>
 
 namespace ui {
+
+namespace {
+
+// The star of the current model and the remove button's symbol.
+constexpr int kFavoriteSymbolSide = 14;
+
+}  // namespace
 
 GeneralSettingsTab::GeneralSettingsTab(assistant::SettingsManager& settings,
                                        assistant::ModelSelectionController& models, QWidget* parent)
@@ -151,8 +158,9 @@ QGroupBox* GeneralSettingsTab::makeModelSection() {
     layout->addWidget(fetchErrorLabel_);
 
     auto* addRow = new QHBoxLayout;
-    addModelButton_ = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QString::fromUtf8("添加模型"));
+    addModelButton_ = new QPushButton(QString::fromUtf8("添加模型"));
     addModelButton_->setObjectName(QStringLiteral("addModelButton"));
+    addModelButton_->setIcon(symbolIcon(Symbol::plus, addModelButton_->palette().color(QPalette::ButtonText)));
     connect(addModelButton_, &QPushButton::clicked, this, &GeneralSettingsTab::addModelRequested);
     busyIndicator_ = new QProgressBar;
     busyIndicator_->setObjectName(QStringLiteral("busyIndicator"));
@@ -214,7 +222,8 @@ void GeneralSettingsTab::rebuildFavorites() {
         auto* item = new QListWidgetItem(favoriteList_);
         item->setData(Qt::UserRole, model);
         QWidget* row = makeFavoriteRow(model);
-        item->setSizeHint(QSize(row->sizeHint().width(), std::max(kFavoriteRowHeight, row->sizeHint().height())));
+        // As wide as the list: a long name is cut, the remove button stays in view.
+        item->setSizeHint(QSize(0, std::max(kFavoriteRowHeight, row->sizeHint().height())));
         favoriteList_->setItemWidget(item, row);
     }
     favoriteList_->setFixedHeight(favoriteListHeight(static_cast<int>(favorites.size())));
@@ -231,18 +240,18 @@ QWidget* GeneralSettingsTab::makeFavoriteRow(const QString& modelId) {
     layout->addWidget(new ElidedLabel(assistant::modelDisplayName(modelId)));
     layout->addStretch();
     if (modelId == settings_.modelName()) {
-        auto* star = new QLabel(QString::fromUtf8("★"));
+        auto* star = new QLabel;
         star->setObjectName(QStringLiteral("currentModelMark"));
-        setTextColour(star, yellowColour());
+        star->setPixmap(
+            symbolPixmap(Symbol::starFill, yellowColour(), kFavoriteSymbolSide, favoriteList_->devicePixelRatioF()));
         layout->addWidget(star);
     }
     auto* remove = new QToolButton;
     remove->setObjectName(QStringLiteral("removeButton"));
     remove->setAutoRaise(true);
-    remove->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
-    remove->setText(QString::fromUtf8("⊖"));
-    remove->setToolButtonStyle(remove->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    setTextColour(remove, secondaryColour());
+    remove->setIcon(symbolIcon(Symbol::minusCircle, secondaryColour(), kFavoriteSymbolSide));
+    remove->setIconSize(QSize(kFavoriteSymbolSide, kFavoriteSymbolSide));
+    remove->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(remove, &QToolButton::clicked, this, [this, modelId] { models_.removeFavorite(modelId); });
     layout->addWidget(remove);
     return row;

@@ -21,7 +21,8 @@ void ModelLibraryListModel::setFavorites(const QStringList& favorites) {
     QSet<QString> set(favorites.begin(), favorites.end());
     if (set == favorites_) return;
     favorites_ = std::move(set);
-    if (!ids_.isEmpty()) emit dataChanged(index(0), index(static_cast<int>(ids_.size()) - 1), {FavoriteRole});
+    if (!ids_.isEmpty())
+        emit dataChanged(index(0), index(static_cast<int>(ids_.size()) - 1), {FavoriteRole, Qt::AccessibleTextRole});
 }
 
 int ModelLibraryListModel::rowCount(const QModelIndex& parent) const {
@@ -35,6 +36,10 @@ QVariant ModelLibraryListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole: return assistant::modelDisplayName(id);
         case IdRole: return id;
         case FavoriteRole: return favorites_.contains(id);
+        // What a screen reader says of the row: the name, and whether the model is added.
+        case Qt::AccessibleTextRole:
+            return assistant::modelDisplayName(id) +
+                   QString::fromUtf8(favorites_.contains(id) ? "，已添加" : "，未添加");
         default: return {};
     }
 }

@@ -27,7 +27,8 @@ public:
     void setFavorites(const QStringList& favorites);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    /// The display name (DisplayRole), the id and whether it is a favourite.
+    /// The display name (DisplayRole), the id, whether it is a favourite, and for accessibility the
+    /// display name followed by "，已添加" or "，未添加".
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:

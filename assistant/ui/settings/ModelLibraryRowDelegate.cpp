@@ -1,6 +1,7 @@
 #include "assistant/ui/settings/ModelLibraryRowDelegate.h"
 
 #include "assistant/ui/settings/ModelLibraryListModel.h"
+#include "assistant/ui/widgets/Symbol.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 
 namespace ui {
 
@@ -18,7 +20,6 @@ constexpr int kSideMargin = 6;
 constexpr int kVerticalMargin = 2 + 2;
 constexpr int kSpacing = 10;
 constexpr int kMarkSpacing = 3;
-const QString kMark = QStringLiteral("✓");
 
 QString firstLine(const QString& text) {
     static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]"));
@@ -65,14 +66,16 @@ void ModelLibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         const QFont caption = captionFont();
         const QFontMetrics metrics(caption);
         const QString added = QString::fromUtf8(kAddedTitle);
-        const int width = metrics.horizontalAdvance(kMark) + kMarkSpacing + metrics.horizontalAdvance(added);
+        const int markSide = metrics.height();
+        const int width = markSide + kMarkSpacing + metrics.horizontalAdvance(added);
         trailingLeft -= width;
+        const QRect area(trailingLeft, row.top(), width, row.height());
+        paintSymbol(*painter, Symbol::checkmarkCircleFill,
+                    QRectF(area.left(), area.top() + (area.height() - markSide) / 2.0, markSide, markSide),
+                    secondaryColour());
         painter->setFont(caption);
         painter->setPen(secondaryColour());
-        const QRect area(trailingLeft, row.top(), width, row.height());
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, kMark);
-        painter->drawText(area.adjusted(metrics.horizontalAdvance(kMark) + kMarkSpacing, 0, 0, 0),
-                          Qt::AlignLeft | Qt::AlignVCenter, added);
+        painter->drawText(area.adjusted(markSide + kMarkSpacing, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, added);
     } else {
         QStyleOptionButton button;
         button.initFrom(option.widget);
@@ -80,6 +83,7 @@ void ModelLibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         button.text = QString::fromUtf8(kAddTitle);
         button.state = QStyle::State_Enabled | QStyle::State_Raised;
         if (pressed_.isValid() && pressed_ == index) button.state |= QStyle::State_Sunken;
+        if (option.state & QStyle::State_HasFocus) button.state |= QStyle::State_HasFocus;
         button.fontMetrics = QFontMetrics(captionFont());
         painter->setFont(captionFont());
         styleOf(&option)->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
@@ -92,6 +96,15 @@ void ModelLibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QString text = firstLine(index.data(Qt::DisplayRole).toString());
     painter->drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
                       option.fontMetrics.elidedText(text, Qt::ElideRight, name.width()));
+    // The row that Enter and Space act on.
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(option.widget);
+        focus.rect = row.adjusted(1, 1, -1, -1);
+        focus.state = option.state;
+        focus.backgroundColor = option.palette.color(QPalette::Base);
+        styleOf(&option)->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
+    }
     painter->restore();
 }
 

@@ -1,6 +1,7 @@
 // Draws a row of the model library: the model's display name on one line, cut with "…" where it
-// does not fit, and at its end "✓ 已添加" for a favourite or a small "添加" button, which it also
-// makes clickable. No widget per row: a list of any length costs only the rows on screen.
+// does not fit, and at its end a check in a disc and "已添加" for a favourite or a small "添加"
+// button, which it also makes clickable; the focused row of a focused list is framed. No widget per
+// row: a list of any length costs only the rows on screen.
 #pragma once
 
 #include <QPersistentModelIndex>

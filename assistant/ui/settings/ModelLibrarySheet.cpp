@@ -3,10 +3,11 @@
 #include "assistant/settings/ModelSearch.h"
 #include "assistant/ui/settings/ModelLibraryListModel.h"
 #include "assistant/ui/settings/ModelLibraryRowDelegate.h"
+#include "assistant/ui/widgets/Symbol.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
 #include <QHBoxLayout>
-#include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -93,8 +94,9 @@ void ModelLibrarySheet::buildWidgets() {
     layout->addWidget(body_, 1);
 
     auto* bottom = new QHBoxLayout;
-    refreshButton_ = new QPushButton(QIcon::fromTheme(QStringLiteral("view-refresh")), QString::fromUtf8("刷新列表"));
+    refreshButton_ = new QPushButton(QString::fromUtf8("刷新列表"));
     refreshButton_->setObjectName(QStringLiteral("refreshButton"));
+    refreshButton_->setIcon(symbolIcon(Symbol::arrowClockwise, refreshButton_->palette().color(QPalette::ButtonText)));
     refreshButton_->setAutoDefault(false);
     countLabel_ = new QLabel;
     countLabel_->setObjectName(QStringLiteral("countLabel"));
@@ -115,6 +117,19 @@ void ModelLibrarySheet::connectSignals() {
     });
     connect(rowDelegate_, &ModelLibraryRowDelegate::addClicked, this, &ModelLibrarySheet::addRequested);
     connect(refreshButton_, &QPushButton::clicked, this, &ModelLibrarySheet::refreshRequested);
+    modelList_->installEventFilter(this);
+}
+
+bool ModelLibrarySheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != modelList_ || event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) return false;
+    // The key is the row's: it neither selects nor reaches the sheet's buttons.
+    const QModelIndex focused = modelList_->currentIndex();
+    if (focused.isValid() && !focused.data(ModelLibraryListModel::FavoriteRole).toBool()) {
+        emit addRequested(focused.data(ModelLibraryListModel::IdRole).toString());
+    }
+    return true;
 }
 
 void ModelLibrarySheet::setModels(const QStringList& models) {

@@ -4,7 +4,8 @@
 // whenever they change, and handles refreshing and adding. Its own state is the search text, empty
 // in every new sheet. The list draws only the rows on screen, a change of the favourites only
 // repaints them, and a long list is searched a slice per turn of the event loop, so that neither a
-// keystroke nor a million ids holds the window.
+// keystroke nor a million ids holds the window. Enter or Space on the focused row adds its model
+// when it is not yet added, as a click on the row's "添加" does.
 #pragma once
 
 #include <QDialog>
@@ -44,6 +45,9 @@ public:
 signals:
     void refreshRequested();
     void addRequested(const QString& modelId);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWidgets();

@@ -31,7 +31,8 @@ signals:
 
 private:
     void rebuild();
-    QWidget* makeRow(const assistant::CustomPrompt& prompt);
+    /// Rows show whether they are selected.
+    void updateSelectedRows();
 
     assistant::SettingsManager& settings_;
     ReorderableListWidget* promptList_;

@@ -6,11 +6,13 @@
 #include "assistant/ui/settings/ModelLibrarySheet.h"
 #include "assistant/ui/settings/PromptEditorSheet.h"
 #include "assistant/ui/settings/PromptsSettingsTab.h"
+#include "assistant/ui/widgets/Symbol.h"
 
 #include <QHideEvent>
-#include <QIcon>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ui {
 
@@ -24,8 +26,9 @@ SettingsView::SettingsView(assistant::SettingsManager& settings, assistant::Mode
     generalTab_->setObjectName(QStringLiteral("generalTab"));
     promptsTab_ = new PromptsSettingsTab(settings_);
     promptsTab_->setObjectName(QStringLiteral("promptsTab"));
-    tabs_->addTab(generalTab_, QIcon::fromTheme(QStringLiteral("preferences-system")), QString::fromUtf8("通用"));
-    tabs_->addTab(promptsTab_, QIcon::fromTheme(QStringLiteral("mail-message")), QString::fromUtf8("提示词"));
+    const QColor tabText = tabs_->palette().color(QPalette::WindowText);
+    tabs_->addTab(generalTab_, symbolIcon(Symbol::gear, tabText), QString::fromUtf8("通用"));
+    tabs_->addTab(promptsTab_, symbolIcon(Symbol::textBubble, tabText), QString::fromUtf8("提示词"));
     tabs_->setCurrentIndex(0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,24 +60,19 @@ SettingsView::~SettingsView() {
 void SettingsView::setAccountSection(QWidget* section) { generalTab_->setAccountSection(section); }
 
 void SettingsView::setEditingPrompt(const std::optional<assistant::CustomPrompt>& prompt) {
-    if (promptEditorSheet_) {
-        PromptEditorSheet* previous = promptEditorSheet_;
-        promptEditorSheet_ = nullptr;
+    editingPrompt_ = prompt;
+    if (PromptEditorSheet* previous = std::exchange(promptEditorSheet_, nullptr)) {
         previous->disconnect(this);
         previous->close();
         previous->deleteLater();
     }
-    if (!prompt) return;
+    if (!editingPrompt_) return;
 
-    auto* sheet = new PromptEditorSheet(*prompt, this);
+    auto* sheet = new PromptEditorSheet(*editingPrompt_, this);
     promptEditorSheet_ = sheet;
     connect(sheet, &PromptEditorSheet::saveRequested, this, &SettingsView::savePrompt);
     // Saving, cancelling and any other way of closing the sheet end the editing.
-    connect(sheet, &QDialog::finished, this, [this, sheet] {
-        if (promptEditorSheet_ != sheet) return;
-        promptEditorSheet_ = nullptr;
-        sheet->deleteLater();
-    });
+    connect(sheet, &QDialog::finished, this, [this] { setEditingPrompt(std::nullopt); });
     sheet->open();
 }
 
@@ -82,21 +80,30 @@ void SettingsView::savePrompt(const assistant::CustomPrompt& prompt) {
     settings_.setCustomPrompts(assistant::PromptListEdits::saving(settings_.customPrompts(), prompt));
 }
 
-void SettingsView::openModelLibrary() {
-    if (!modelLibrarySheet_) {
-        auto* sheet = new ModelLibrarySheet(this);
-        modelLibrarySheet_ = sheet;
-        connect(sheet, &ModelLibrarySheet::refreshRequested, &models_,
-                &assistant::ModelSelectionController::fetchModels);
-        connect(sheet, &ModelLibrarySheet::addRequested, &models_, &assistant::ModelSelectionController::addModel);
-        connect(sheet, &QDialog::finished, this, [this, sheet] {
-            if (modelLibrarySheet_ != sheet) return;
-            modelLibrarySheet_ = nullptr;
+void SettingsView::setModelLibraryPresented(bool presented) {
+    if (isModelLibraryPresented_ == presented) return;
+    isModelLibraryPresented_ = presented;
+    if (!presented) {
+        if (ModelLibrarySheet* sheet = std::exchange(modelLibrarySheet_, nullptr)) {
+            sheet->disconnect(this);
+            sheet->close();
             sheet->deleteLater();
-        });
-        updateModelLibrarySheet();
-        sheet->open();
+        }
+        return;
     }
+
+    auto* sheet = new ModelLibrarySheet(this);
+    modelLibrarySheet_ = sheet;
+    connect(sheet, &ModelLibrarySheet::refreshRequested, &models_, &assistant::ModelSelectionController::fetchModels);
+    connect(sheet, &ModelLibrarySheet::addRequested, &models_, &assistant::ModelSelectionController::addModel);
+    // "关闭" and any other way of closing the sheet end its presentation.
+    connect(sheet, &QDialog::finished, this, [this] { setModelLibraryPresented(false); });
+    updateModelLibrarySheet();
+    sheet->open();
+}
+
+void SettingsView::openModelLibrary() {
+    setModelLibraryPresented(true);
     models_.fetchModels();
 }
 
@@ -114,8 +121,8 @@ void SettingsView::hideEvent(QHideEvent* event) {
     settings_.flushApiKey();           // a key typed just now is not left waiting for the pause
     models_.cancelFetch();
     // Sheets go with their window.
-    if (promptEditorSheet_) promptEditorSheet_->reject();
-    if (modelLibrarySheet_) modelLibrarySheet_->reject();
+    setEditingPrompt(std::nullopt);
+    setModelLibraryPresented(false);
     emit disappeared();
 }
 

@@ -2,8 +2,10 @@
 // model library and the prompt editor.
 //
 // It edits the settings it is given directly: every edit is stored at once, and only the prompt editor
-// works on a copy. Its own state (the fetched model list, the open sheets) starts empty in every new
-// view. Sheets are window-modal dialogs opened with open(), never with exec().
+// works on a copy. Its own state (the fetched model list, the prompt being edited, whether the model
+// library is presented) starts empty in every new view, and the sheets follow that state: a sheet is
+// open exactly while its state asks for it, and closing a sheet in any way clears its state. Sheets
+// are window-modal dialogs opened with open(), never with exec().
 #pragma once
 
 #include "assistant/settings/CustomPrompt.h"
@@ -37,10 +39,18 @@ public:
     /// takes ownership). The section decides itself when it is visible.
     void setAccountSection(QWidget* section);
 
-    /// Opens the editor on a copy of `prompt`, or closes it (as a cancel) for none.
+    /// The prompt the editor sheet shows; the sheet is open exactly while there is one.
+    const std::optional<assistant::CustomPrompt>& editingPrompt() const { return editingPrompt_; }
+    /// Opens the editor on a copy of `prompt` (in place of one already open), or closes it (as a
+    /// cancel) for none.
     void setEditingPrompt(const std::optional<assistant::CustomPrompt>& prompt);
 
-    /// "添加模型": opens the model library and starts a fetch.
+    /// The model library sheet is shown exactly while this is true.
+    bool isModelLibraryPresented() const { return isModelLibraryPresented_; }
+    /// Shows or closes the model library; showing it starts no fetch.
+    void setModelLibraryPresented(bool presented);
+
+    /// "添加模型": presents the model library and starts a fetch.
     void openModelLibrary();
 
 signals:
@@ -57,11 +67,13 @@ private:
 
     assistant::SettingsManager& settings_;
     assistant::ModelSelectionController models_;
+    std::optional<assistant::CustomPrompt> editingPrompt_;
+    bool isModelLibraryPresented_ = false;
 
     QTabWidget* tabs_;
     GeneralSettingsTab* generalTab_;
     PromptsSettingsTab* promptsTab_;
-    /// The open sheets, or nullptr.
+    /// The open sheets, or nullptr: there is one exactly while the state above asks for it.
     ModelLibrarySheet* modelLibrarySheet_ = nullptr;
     PromptEditorSheet* promptEditorSheet_ = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "assistant/ui/settings/SettingsWindow.h"
 
 #include "assistant/ui/settings/SettingsView.h"
+#include "platform/x11/X11FixedSizeHint.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -17,6 +19,12 @@ SettingsWindow::SettingsWindow(SettingsView* view, QWidget* parent)
     layout->addWidget(view);
     setFixedSize(SettingsView::kWidth, SettingsView::kHeight);
     centerOnScreen();
+}
+
+void SettingsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Before the window is mapped, so that the window manager reads it when it takes the window.
+    if (!event->spontaneous()) platform::x11::announceFixedSize(*windowHandle());
 }
 
 void SettingsWindow::centerOnScreen() {

@@ -1,5 +1,6 @@
 // The window that hosts a SettingsView: 520 × 460, titled "zarvo 设置", closable but neither
-// resizable nor minimisable, centred on the screen. Closing hides it; it is not deleted.
+// resizable nor minimisable, which it tells the window manager, centred on the screen. Closing hides
+// it; it is not deleted.
 #pragma once
 
 #include <QWidget>
@@ -17,6 +18,9 @@ public:
 
     /// Moves the window to the middle of its screen.
     void centerOnScreen();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace ui

@@ -1,6 +1,11 @@
 #include "assistant/ui/widgets/ReorderableListWidget.h"
 
+#include <QCursor>
+#include <QDrag>
 #include <QDropEvent>
+#include <QMimeData>
+#include <QPixmap>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -13,6 +18,35 @@ ReorderableListWidget::ReorderableListWidget(QWidget* parent) : QListWidget(pare
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(true);
+}
+
+void ReorderableListWidget::resizeEvent(QResizeEvent* event) {
+    QListWidget::resizeEvent(event);
+    // The rows' widgets follow the width at once: the list lays its rows out anew when its height
+    // changes, not its width, and not at all while a layout is pending.
+    if (event->size().width() != event->oldSize().width()) updateEditorGeometries();
+}
+
+void ReorderableListWidget::startDrag(Qt::DropActions supportedActions) {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) return;
+    QMimeData* mime = model()->mimeData(rows);
+    if (!mime) return;
+
+    // The rows as they stand in the list, the selection's colour and the rows' widgets with it.
+    QRect area;
+    for (const QModelIndex& row : rows) area = area.united(visualRect(row));
+    area = area.intersected(viewport()->rect());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    if (!area.isEmpty()) {
+        drag->setPixmap(viewport()->grab(area));
+        const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos()) - area.topLeft();
+        drag->setHotSpot(
+            QPoint(std::clamp(pointer.x(), 0, area.width() - 1), std::clamp(pointer.y(), 0, area.height() - 1)));
+    }
+    // The rows stay where they are whatever the drop does: the owner moves the data.
+    drag->exec(supportedActions, defaultDropAction());
 }
 
 void ReorderableListWidget::dropEvent(QDropEvent* event) {

@@ -63,18 +63,23 @@ QRectF SelectableTextView::textBlockRect(int) const { return QRectF(0, 0, width(
 int SelectableTextView::heightForWidth(int width) const { return static_cast<int>(block_.height(width)); }
 
 QSize SelectableTextView::sizeHint() const {
+    // A hidden child takes no room in its parent's layout, which still asks: a long text would be
+    // measured whole for nothing.
+    if (!isWindow() && isHidden() && !sizePolicy().retainSizeWhenHidden()) {
+        return QSize(0, 0);
+    }
     if (!block_.fillsWidth()) {
         const qreal natural = block_.naturalWidth();
         const int width = static_cast<int>(std::ceil(std::max(natural, block_.minimumWidth())));
         return QSize(width, static_cast<int>(block_.height(natural)));
     }
-    // A text that fills its width asks, once a layout has given it a width, for that width and says
-    // how tall it is there: layouts ask for the height at the width hinted, and a long text laid out
-    // at a width of its own (its unwrapped width, say, which grows with every fragment of a streamed
-    // token) would be laid out whole each time. That holds while it is hidden too: a layout asks
-    // again as the text is shown, before it counts as visible, and measuring the unwrapped width of
-    // a long text (unfolded after it was hidden, say) would shape all of it at once.
-    if (width() > 0 && (isVisible() || testAttribute(Qt::WA_Resized))) {
+    // A text that fills its width asks, once it is shown or was given a size, for the width it has
+    // and says how tall it is there: layouts ask for the height at the width hinted, and a long text
+    // laid out at a width of its own (its unwrapped width, say, which grows with every fragment of a
+    // streamed token) would be laid out whole each time. A text shown again is asked while it is
+    // being shown, before it counts as visible: measuring the unwrapped width of a long text there
+    // (unfolded after it was hidden, say) would shape all of it at once.
+    if ((isVisible() || testAttribute(Qt::WA_Resized)) && width() > 0) {
         return QSize(width(), heightForWidth(width()));
     }
     return QSize(static_cast<int>(std::ceil(block_.naturalWidth())), static_cast<int>(block_.currentHeight()));

@@ -23,7 +23,7 @@ constexpr int kLongParagraph = 2000;
 constexpr std::size_t kRememberedLines = 256;
 /// How long one piece of a layout goes on, once it has laid out the characters below: a text of
 /// fewer is always laid out in one go, however slow the machine.
-constexpr std::chrono::milliseconds kLayoutPiece{8};
+constexpr std::chrono::milliseconds kLayoutPiece{4};
 constexpr qsizetype kCharactersPerPiece = 16 * 1024;
 /// Short paragraphs laid out between two looks at the clock.
 constexpr std::size_t kParagraphsPerClockCheck = 256;
@@ -89,7 +89,7 @@ void TextBlockLayout::appendText(QStringView text) {
         qreal& grown = naturalWidths_[last];
         if (grown >= 0 && isLong(paragraph(last)) && feed != 0) {
             // A long paragraph is as wide as its characters' average advances: add those it gained.
-            grown += (feed < 0 ? text.size() : feed) * QFontMetricsF(font_).averageCharWidth();
+            grown += (feed < 0 ? text.size() : feed) * measures().averageCharWidth();
         } else {
             grown = -1;
         }
@@ -145,10 +145,23 @@ TextBlockLayout::Paragraph TextBlockLayout::paragraph(std::size_t index) const {
 
 void TextBlockLayout::setFont(const QFont& font) {
     font_ = font;
-    asciiMetrics_.reset();
-    lineMetrics_.reset();
+    measures_.reset();
     updateTabStops();
     forgetLayouts();
+}
+
+void TextBlockLayout::setFont(std::shared_ptr<const FontMeasures> measures) {
+    font_ = measures->font();
+    measures_ = std::move(measures);
+    updateTabStops();
+    forgetLayouts();
+}
+
+const FontMeasures& TextBlockLayout::measures() const {
+    if (!measures_) {
+        measures_ = std::make_shared<const FontMeasures>(font_);
+    }
+    return *measures_;
 }
 
 void TextBlockLayout::updateTabStops() {
@@ -209,7 +222,7 @@ std::unique_ptr<QTextLayout> TextBlockLayout::shortParagraphLayout(const Paragra
         y += line.height();
     }
     layout->endLayout();
-    *height = paragraph.length == 0 ? QFontMetricsF(font_).height() : y;
+    *height = paragraph.length == 0 ? measures().lineHeight() : y;
     return layout;
 }
 
@@ -239,11 +252,8 @@ qreal TextBlockLayout::layOutParagraph(WidthLayout& laid, std::size_t index, Pie
 }
 
 qreal TextBlockLayout::estimatedHeight(int length, qreal width) const {
-    if (!lineMetrics_) {
-        const QFontMetricsF metrics(font_);
-        lineMetrics_.emplace(std::max<qreal>(1, metrics.averageCharWidth()), metrics.height());
-    }
-    const auto [averageWidth, lineHeight] = *lineMetrics_;
+    const qreal averageWidth = measures().averageCharWidth();
+    const qreal lineHeight = measures().lineHeight();
     const qreal perLine = std::max<qreal>(1, std::floor(width / averageWidth));
     return std::max<qreal>(1, std::ceil(length / perLine)) * lineHeight;
 }
@@ -259,8 +269,8 @@ qreal TextBlockLayout::top(const WidthLayout& laid, std::size_t index) const {
     const std::size_t paragraphs = index - known;
     const int end = index < paragraphCount() ? starts_[index] - 1 : static_cast<int>(text_.size());
     const qreal characters = end - starts_[known] - static_cast<qreal>(paragraphs - 1);
-    const qreal lineHeight = estimatedHeight(0, laid.width);
-    const qreal perLine = std::max<qreal>(1, std::floor(laid.width / lineMetrics_->first));
+    const qreal lineHeight = measures().lineHeight();
+    const qreal perLine = std::max<qreal>(1, std::floor(laid.width / measures().averageCharWidth()));
     return laid.tops[known] + (static_cast<qreal>(paragraphs) + characters / perLine) * lineHeight;
 }
 
@@ -268,26 +278,7 @@ std::optional<qreal> TextBlockLayout::oneLineHeight(const Paragraph& paragraph, 
     if (!formats_.isEmpty() || paragraph.length == 0) {
         return std::nullopt;
     }
-    if (!asciiMetrics_) {
-        // One layout of every printable ASCII character gives the height a line of them takes.
-        QString printable;
-        for (char16_t c = 0x20; c < 0x7F; ++c) {
-            printable += QChar(c);
-        }
-        const QFontMetricsF metrics(font_);
-        qreal widest = 0;
-        for (QChar c : printable) {
-            widest = std::max(widest, metrics.horizontalAdvance(c));
-        }
-        QTextLayout layout(printable, font_);
-        layout.setTextOption(option_);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(kUnbounded);
-        layout.endLayout();
-        asciiMetrics_.emplace(widest, line.height());
-    }
-    const auto [widest, lineHeight] = *asciiMetrics_;
+    const qreal widest = measures().widestPrintableAscii();
     // A margin for kerning and rounding: a line that may be near full is laid out.
     if ((paragraph.length + 1) * widest > width) {
         return std::nullopt;
@@ -296,7 +287,7 @@ std::optional<qreal> TextBlockLayout::oneLineHeight(const Paragraph& paragraph, 
     if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; })) {
         return std::nullopt;
     }
-    return lineHeight;
+    return measures().printableAsciiLineHeight();
 }
 
 const QTextLayout& TextBlockLayout::paragraphLayout(WidthLayout& laid, std::size_t index) const {
@@ -329,7 +320,7 @@ bool TextBlockLayout::layOutLongParagraph(const Paragraph& paragraph, std::vecto
     const int end = paragraph.start + paragraph.length;
     int position = lines.empty() ? paragraph.start : lines.back().start + lines.back().length;
     qreal y = lines.empty() ? 0 : lines.back().y + lines.back().height;
-    const qreal averageWidth = std::max<qreal>(1, QFontMetricsF(font_).averageCharWidth());
+    const qreal averageWidth = measures().averageCharWidth();
     const int firstWindow = static_cast<int>(std::clamp<qreal>(4 * width / averageWidth, 128, kLongParagraph));
     while (position < end) {
         if (piece.over()) {
@@ -459,7 +450,7 @@ qreal TextBlockLayout::currentHeight() const {
     if (last > 0) {
         return height(last);
     }
-    return std::ceil(static_cast<qreal>(paragraphCount()) * QFontMetricsF(font_).height());
+    return std::ceil(static_cast<qreal>(paragraphCount()) * measures().lineHeight());
 }
 
 qreal TextBlockLayout::paragraphNaturalWidth(std::size_t index) const {
@@ -472,7 +463,7 @@ qreal TextBlockLayout::paragraphNaturalWidth(std::size_t index) const {
         if (isLong(text)) {
             // Unwrapped, a long paragraph is wider than any window: its characters' average advance
             // tells how much without shaping megabytes of text.
-            natural = text.length * QFontMetricsF(font_).averageCharWidth();
+            natural = text.length * measures().averageCharWidth();
         } else {
             const std::unique_ptr<QTextLayout> layout = makeLayout(text.start, text.length);
             layout->beginLayout();

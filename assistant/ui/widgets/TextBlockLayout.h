@@ -18,6 +18,8 @@
 // one made in a single go.
 #pragma once
 
+#include "assistant/ui/widgets/FontMeasures.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -56,6 +58,8 @@ public:
 
     /// The font of text whose format sets none.
     void setFont(const QFont& font);
+    /// The same with its measures, which texts in one font can share.
+    void setFont(std::shared_ptr<const FontMeasures> measures);
     const QFont& font() const { return font_; }
     /// The colour of text whose format sets none.
     void setColor(const QColor& color) { color_ = color; }
@@ -195,6 +199,7 @@ private:
     void paragraphsChanged(std::size_t index, bool appended);
     void forgetLayouts();
     void updateTabStops();
+    const FontMeasures& measures() const;
 
     QString text_;
     QList<QTextLayout::FormatRange> formats_;
@@ -218,10 +223,8 @@ private:
     mutable std::uint64_t useClock_ = 0;
     /// The layout used last.
     mutable std::size_t lastUsed_ = 0;
-    /// Of the font: the widest printable ASCII character, and the height of a line of them.
-    mutable std::optional<std::pair<qreal, qreal>> asciiMetrics_;
-    /// Of the font: the average character width and the height of a line, for estimates.
-    mutable std::optional<std::pair<qreal, qreal>> lineMetrics_;
+    /// Of the font, measured when first needed unless given with it.
+    mutable std::shared_ptr<const FontMeasures> measures_;
     /// What is left of the time for the current piece of layout: renewed when the text changes and
     /// by `layOutFurther`.
     mutable Clock::duration pieceLeft_ = std::chrono::milliseconds(8);

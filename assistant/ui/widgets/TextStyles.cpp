@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPalette>
 #include <QWidget>
 
@@ -89,6 +90,31 @@ QFont withCjkWeights(QFont font) {
     if (!families.contains(cjk)) families.append(cjk);
     font.setFamilies(families);
     return font;
+}
+
+QString fixedPitchFamily() {
+    static const QString family = [] {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (const QFontInfo resolved(font); resolved.fixedPitch()) return resolved.family();
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+        if (const QFontInfo resolved(font); resolved.fixedPitch()) return resolved.family();
+        for (const QString& candidate : QFontDatabase::families()) {
+            if (QFontDatabase::isPrivateFamily(candidate) || !QFontDatabase::isFixedPitch(candidate)) continue;
+            if (candidate == colourEmojiFamily()) continue;
+            return candidate;
+        }
+        return QFontInfo(font).family();
+    }();
+    return family;
+}
+
+QFont fixedPitchFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies({fixedPitchFamily()});
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return withCjkWeights(font);
 }
 
 QFont headlineFont() {

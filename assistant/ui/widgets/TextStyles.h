@@ -35,6 +35,14 @@ QFont withCjkWeights(QFont font);
 /// That family ("Noto Sans CJK SC" and the like), or empty.
 QString cjkFamilyWithWeights();
 
+/// The system's fixed-pitch font, with CJK weights: code, digit hints and monospaced digits. It names
+/// the installed family the system's fixed font resolves to, since a generic alias such as
+/// "monospace" followed by a CJK family would resolve to that proportional CJK family.
+QFont fixedPitchFont();
+/// That family ("DejaVu Sans Mono" and the like): the first fixed-pitch face of the system's fixed
+/// font, of that font asked for a monospace face, or of the installed families.
+QString fixedPitchFamily();
+
 /// Text colour for less important labels, and for the least important ones.
 QColor secondaryColour();
 QColor tertiaryColour();

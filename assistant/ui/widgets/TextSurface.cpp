@@ -17,23 +17,32 @@ TextSurface::TextSurface(QWidget* parent) : QWidget(parent) {
 
 void TextSurface::paintTextBlocks(QPainter& painter, const QRectF& area) const {
     bool layingOut = false;
-    for (int i = 0; i < textBlockCount(); ++i) {
-        layingOut = layingOut || textBlock(i).isLayingOut();
+    visitTextBlocksNear(area, [&](int i) {
         const QRectF rect = textBlockRect(i);
         if (!rect.intersects(area)) {
-            continue;
+            return true;
         }
+        layingOut = layingOut || textBlock(i).isLayingOut();
         if (i == selectedBlock_) {
             textBlock(i).draw(painter, rect, selectionStart_, selectionEnd_, area);
         } else {
             textBlock(i).draw(painter, rect, 0, 0, area);
         }
-    }
+        return true;
+    });
     if (layingOut && !layoutQueued_) {
         layoutQueued_ = true;
         auto* self = const_cast<TextSurface*>(this);
         QMetaObject::invokeMethod(
             self, [self] { self->continueLayout(); }, Qt::QueuedConnection);
+    }
+}
+
+void TextSurface::visitTextBlocksNear(const QRectF&, const std::function<bool(int)>& visit) const {
+    for (int i = 0; i < textBlockCount(); ++i) {
+        if (!visit(i)) {
+            return;
+        }
     }
 }
 
@@ -65,12 +74,15 @@ void TextSurface::textBlocksChanged() {
 }
 
 int TextSurface::blockAt(const QPointF& point) const {
-    for (int i = 0; i < textBlockCount(); ++i) {
+    int found = -1;
+    visitTextBlocksNear(QRectF(point, QSizeF(1, 1)), [&](int i) {
         if (textBlockRect(i).contains(point)) {
-            return i;
+            found = i;
+            return false;
         }
-    }
-    return -1;
+        return true;
+    });
+    return found;
 }
 
 int TextSurface::positionIn(int index, const QPointF& point) const {

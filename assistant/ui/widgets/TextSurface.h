@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,9 @@ protected:
 
     /// Draws the blocks that meet `area`, the selection with them.
     void paintTextBlocks(QPainter& painter, const QRectF& area) const;
+    /// Calls `visit` with each block that may meet `area`, at least with every one that does, until
+    /// it returns false: by default with all of them. A subclass with many blocks visits fewer.
+    virtual void visitTextBlocksNear(const QRectF& area, const std::function<bool(int)>& visit) const;
     /// The subclass's blocks changed: forgets the selection.
     void textBlocksChanged();
     /// These blocks were laid out further, and their heights may have changed: by default the widget

@@ -1,11 +1,16 @@
 #include "assistant/account/OpenRouterAccountClient.h"
 
+#include "assistant/network/JsonNesting.h"
+
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/ResidentMemory.h"
+#include "tests/support/StallMeter.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -142,11 +147,38 @@ TEST_F(OpenRouterAccountClientTest, BodiesOfTheWrongShapeAreInvalidPayload) {
         {"{}", false},
         {R"({"data":"x"})", false},
         {"<html></html>", false},
+        // Nested past the bound: not read at all.
+        {R"({"data":{"label":"deep"},"x":)" + QByteArray(json::kMaxNesting, '[') + QByteArray(json::kMaxNesting, ']') +
+             "}",
+         false},
     };
     for (const auto& [body, accepted] : keyBodies) {
         server.enqueue(ScriptedResponse::withStatus(200, body));
         const ConnectionCheckResult result = check(server.baseUrl());
-        EXPECT_EQ(describe(result), accepted ? "<success>" : "OpenRouter 返回的数据格式无效。") << body.constData();
+        EXPECT_EQ(describe(result), accepted ? "<success>" : "OpenRouter 返回的数据格式无效。")
+            << body.left(80).constData();
+    }
+}
+
+// However fast a server sends a body past the cap, and however busy the main thread is meanwhile,
+// the call holds little more than the cap: the server waits for the client.
+TEST_F(OpenRouterAccountClientTest, AFloodPastTheCapKeepsMemoryBounded) {
+    testsupport::LoopbackHttpServerThread fast;
+    fast.server().enqueue(ScriptedResponse::eventStream()
+                              .header("Content-Type", "application/json")
+                              .send(R"({"data":{"pad":")")
+                              .repeat(QByteArray(1024 * 1024, 'x'), 1024));
+    const long long before = testsupport::residentBytes();
+    ASSERT_TRUE(testsupport::resetResidentPeak());
+    std::optional<BalanceResult> result;
+    const std::unique_ptr<OpenRouterAccountCall> call = client.fetchAvailableBalance(
+        fast.server().baseUrl(), "sk-test", [&](const BalanceResult& value) { result = value; });
+    QThread::msleep(300);  // a main thread busy elsewhere, as the network goes on
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWaitMSecs));
+    const long long peak = testsupport::residentPeakBytes() - before;
+    EXPECT_EQ(describe(*result), "OpenRouter 返回的数据格式无效。");
+    if (!testsupport::kSanitizedBuild) {
+        EXPECT_LT(peak, 48LL * 1024 * 1024) << "peak " << peak / (1024 * 1024) << " MiB";
     }
 }
 

@@ -110,10 +110,13 @@ protected:
     }};
     platform::InMemoryGlobalClickMonitor clicks;
     platform::InMemoryAccessibilityCheck accessibility;
+    bool trayAvailable = true;
     int settingsReads = 0;
     ui::SettingsWindow* lastSettingsWindow = nullptr;
-    std::unique_ptr<AppDelegate> delegate = std::make_unique<AppDelegate>(
-        AppPlatform{hotkeys, pasteboard, copyCommand, clicks, environment.screens, accessibility}, countingServices());
+    std::unique_ptr<AppDelegate> delegate =
+        std::make_unique<AppDelegate>(AppPlatform{hotkeys, pasteboard, copyCommand, clicks, environment.screens,
+                                                  accessibility, [this] { return trayAvailable; }},
+                                      countingServices());
 };
 
 class UntrustedAppDelegateTest : public AppDelegateTest {
@@ -147,6 +150,18 @@ TEST_F(AppDelegateTest, StartUpBuildsTheTrayMenuAndRegistersTheHotkeyWithoutLoad
 TEST_F(UntrustedAppDelegateTest, StartUpTellsOnceThatTheWindowSystemRefusesAndGoesOn) {
     EXPECT_EQ(launch(), (QStringList{kEventHandlerLine, kHotkeyLine, kAccessibilityLine}));
     EXPECT_EQ(hotkeys.registrations().size(), 1);
+}
+
+TEST_F(AppDelegateTest, StartWithoutATrayTellsWhyOnTheLogAndOpensTheSettingsOnce) {
+    trayAvailable = false;
+    EXPECT_EQ(launch(), (QStringList{kEventHandlerLine, kHotkeyLine,
+                                     "[zarvo] No system tray: the settings window opens instead; Ctrl+Q quits, and "
+                                     "the icon appears once a tray does"}));
+    ASSERT_NE(settingsWindow(), nullptr);
+    ui::SettingsWindow* opened = settingsWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(opened));
+    ASSERT_NE(statusItem(), nullptr) << "the icon waits for a tray";
+    EXPECT_TRUE(statusItem()->isVisible());
 }
 
 TEST_F(AppDelegateTest, HotkeyHeldByAnotherProgramIsToldOnceAndLeavesTheMenuWorking) {

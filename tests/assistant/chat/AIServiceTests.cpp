@@ -5,6 +5,7 @@
 #include "tests/support/GzipBomb.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
 
 #include <QElapsedTimer>
@@ -241,6 +242,24 @@ TEST_F(AIServiceTest, ALongStreamIsReadTurnByTurnToItsLastLine) {
     EXPECT_GT(turns, 2);
 }
 
+// An interim status (103 Early Hints) is no answer. Qt's HTTP/1.1 reader ends the reply there and
+// drops the answer after it: the user is told so, not shown an error status with an empty body.
+TEST_F(AIServiceTest, AnEarlyHintIsNotTakenForTheAnswersStatus) {
+    const QList<QPair<QByteArray, QByteArray>> hints = {{"Link", "</style.css>; rel=preload; as=style"}};
+    server.enqueue(ScriptedResponse::eventStream().interim(103, hints).data(delta("content", "lost")).done());
+    run();
+    EXPECT_EQ(service.errorMessage(), AIError::interimResponse(103).errorDescription());
+    EXPECT_FALSE(service.errorMessage().value_or("").startsWith("HTTP 103:"));
+    EXPECT_FALSE(service.isLoading());
+
+    // The next request is answered as sent.
+    server.enqueue(ScriptedResponse::eventStream().data(delta("content", "next")).done());
+    log.entries.clear();
+    run();
+    EXPECT_EQ(service.responseText(), "next");
+    EXPECT_FALSE(service.errorMessage());
+}
+
 TEST_F(AIServiceTest, ErrorStatusesShowTheBodyJoinedWithoutLineBreaks) {
     struct Case {
         int status;
@@ -414,6 +433,75 @@ TEST_F(AIServiceTest, AStreamWithoutTextEndsAtItsCap) {
         EXPECT_EQ(service.errorMessage(), AIError::noTextTooLong().errorDescription());
         if (!testsupport::kSanitizedBuild) {
             EXPECT_LT(clock.elapsed(), 10'000) << "before, a stream of 3 GB ran for 47 s";
+        }
+    }
+}
+
+// However fast a server sends, the reply holds no more than its read buffer: the server waits for
+// the client, also after a redirect. Events of a mebibyte, each with one character of text, so that
+// no cap ends the stream.
+TEST_F(AIServiceTest, AFloodOfLargeEventsKeepsMemoryBounded) {
+    // Enough to show a reply that holds what it is sent; a sanitized build only checks the text.
+    const int kEvents = testsupport::kSanitizedBuild ? 16 : 128;
+    const QByteArray event =
+        "data: " + delta("content", "a").chopped(1) + ",\"pad\":\"" + QByteArray(1024 * 1024, ' ') + "\"}\n\n";
+    for (const bool redirected : {false, true}) {
+        SCOPED_TRACE(redirected ? "after a redirect" : "direct");
+        testsupport::LoopbackHttpServerThread fast;
+        settings.baseURL = fast.server().baseUrl();
+        const ScriptedResponse flood = ScriptedResponse::eventStream().repeat(event, kEvents).done();
+        if (redirected) {
+            fast.server().route("/v1/chat/completions", ScriptedResponse::redirect(307, "/flood"));
+            fast.server().route("/flood", flood);
+        } else {
+            fast.server().enqueue(flood);
+        }
+        const long long before = testsupport::residentBytes();
+        ASSERT_TRUE(testsupport::resetResidentPeak());
+        runAtFullSpeed();
+        const long long peak = testsupport::residentPeakBytes() - before;
+        EXPECT_EQ(service.responseText(), QString(kEvents, 'a'));
+        EXPECT_FALSE(service.errorMessage());
+        if (!testsupport::kSanitizedBuild) {
+            // A line, the read buffer and the socket's: a few MiB. Before, the reply held all it was sent.
+            EXPECT_LT(peak, 48LL * 1024 * 1024) << "peak " << peak / (1024 * 1024) << " MiB";
+        }
+    }
+}
+
+// An event nested past the bound is passed over without being built, as any event that cannot be
+// read: the text around it streams on, and reading it holds neither the main thread nor memory.
+TEST_F(AIServiceTest, AnEventNestedTooDeepIsPassedOverQuickly) {
+    const qsizetype half = (AIService::kMaxStreamLineBytes - 64) / 2;
+    struct Case {
+        const char* what;
+        QByteArray payload;
+    };
+    const Case cases[] = {
+        {"open arrays", QByteArray(2 * half, '[')},
+        {"closed arrays", QByteArray(half, '[') + QByteArray(half, ']')},
+        {"objects within an event with text", R"({"choices":[{"delta":{"content":"lost"}}],"x":)" +
+                                                  QByteArray(half / 5, ' ').replace(" ", R"({"a":)") + "1" +
+                                                  QByteArray(half / 5, '}') + "}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.enqueue(ScriptedResponse::eventStream()
+                           .data(delta("content", "before "))
+                           .data(c.payload)
+                           .data(delta("content", "after"))
+                           .done());
+        const long long before = testsupport::residentBytes();
+        ASSERT_TRUE(testsupport::resetResidentPeak());
+        const testsupport::StallMeter stalls;
+        runAtFullSpeed();
+        const double stallMs = stalls.longestMs();
+        const long long peak = testsupport::residentPeakBytes() - before;
+        EXPECT_EQ(service.responseText(), "before after");
+        EXPECT_FALSE(service.errorMessage());
+        if (!testsupport::kSanitizedBuild) {
+            EXPECT_LT(stallMs, 250) << "before, the main thread stopped for 1.8 s";
+            EXPECT_LT(peak, 64LL * 1024 * 1024) << "peak " << peak / (1024 * 1024) << " MiB; before, 356 MB";
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "assistant/chat/ChatStreamLine.h"
 
+#include "assistant/network/JsonNesting.h"
+
 #include <gtest/gtest.h>
 
 namespace assistant {
@@ -30,6 +32,29 @@ TEST(ChatStreamLine, MalformedPiecesOfAnEventKeepItsText) {
         const ChatStreamLine line = ChatStreamLine::parse("data: " + c.payload);
         EXPECT_EQ(line.content, c.content) << c.payload.toStdString();
         EXPECT_FALSE(line.isDone);
+    }
+}
+
+// An event is read up to the nesting bound, whatever brackets its strings hold; one level more and
+// it carries nothing.
+TEST(ChatStreamLine, AnEventNestedPastTheBoundCarriesNothing) {
+    // The member "x" of the event's outermost object nests `levels` arrays within that object.
+    const auto nested = [](int levels, const QByteArray& text) {
+        return R"({"choices":[{"delta":{"content":")" + text + R"("}}],"x":)" + QByteArray(levels, '[') +
+               QByteArray(levels, ']') + "}";
+    };
+    struct Case {
+        QByteArray payload;
+        QString content;
+    };
+    const Case cases[] = {
+        {nested(json::kMaxNesting - 1, "kept"), "kept"},
+        {nested(json::kMaxNesting, "lost"), QString()},
+        {nested(json::kMaxNesting - 1, QByteArray(2000, '[') + R"(\"[{)"), QString(2000, '[') + "\"[{"},
+    };
+    for (const Case& c : cases) {
+        const ChatStreamLine line = ChatStreamLine::parse("data: " + c.payload);
+        EXPECT_EQ(line.content, c.content) << c.payload.left(80).toStdString();
     }
 }
 

@@ -1,4 +1,6 @@
 #include "assistant/network/Http.h"
+
+#include "assistant/network/JsonNesting.h"
 #include "platform/QtTranslations.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtPrinters.h"
@@ -127,8 +129,12 @@ TEST(Http, ServiceErrorMessageIsTheErrorObjectsMessage) {
         {R"([{"error":{"message":"x"}}])", "Request failed"},
         {"<html>Bad Gateway</html>", "Request failed"},
         {"", "Request failed"},
+        // Nested past the bound: not read at all.
+        {R"({"error":{"message":"deep"},"x":)" + QByteArray(json::kMaxNesting, '[') +
+             QByteArray(json::kMaxNesting, ']') + "}",
+         "Request failed"},
     };
-    for (const Case& c : cases) EXPECT_EQ(serviceErrorMessage(c.body), c.message) << c.body.constData();
+    for (const Case& c : cases) EXPECT_EQ(serviceErrorMessage(c.body), c.message) << c.body.left(80).constData();
 }
 
 class CappedBodyTest : public ::testing::Test {

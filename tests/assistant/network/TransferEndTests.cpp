@@ -52,6 +52,8 @@ TEST_F(TransferEndTest, TellsTheNetworksFailuresFromTheResponsesOwn) {
          false},
         {"an error status", [] { return ScriptedResponse::withStatus(401, R"({"error":{}})"); },
          TransferEnd::Kind::response, 401, true},
+        {"an early hint before the answer", [] { return ScriptedResponse::withStatus(200, "{}").interim(103); },
+         TransferEnd::Kind::interim, 103, false},
         {"a body that cannot be inflated",
          [] {
              ScriptedResponse broken = ScriptedResponse::withStatus(200, "not gzip at all");

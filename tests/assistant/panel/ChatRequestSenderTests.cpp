@@ -88,6 +88,25 @@ TEST_F(ChatRequestSenderTest, ARequestMadeBeforeTheKeyringAnswersWaitsForTheKey)
     }
 }
 
+// A keyring that does not answer within the wait ends the request with a message, whether it never
+// answers or answers late; a late key sends nothing.
+TEST_F(ChatRequestSenderTest, ARequestEndsWithAMessageWhenTheKeyringDoesNotAnswer) {
+    for (const auto answersAfter : {std::chrono::milliseconds(std::chrono::hours(1)), std::chrono::milliseconds(400)}) {
+        platform::InMemoryKeychainStore silent;
+        silent.insert(QString::fromLatin1(KeychainHelper::kServiceIdentifier), "apiKey", "sk-stored");
+        silent.setDelay(answersAfter);
+        SettingsManager fresh(defaults, silent);
+        AIService client(network);
+        sendChatRequest(client, fresh, ChatRequest{"", "text"}, std::chrono::milliseconds(100));
+        EXPECT_TRUE(client.isLoading());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !client.isLoading(); }, kWaitMSecs)) << "loading for ever";
+        EXPECT_EQ(client.errorMessage(), std::optional<QString>(QString::fromUtf8(kKeyringSilentMessage)));
+        QTest::qWait(500);
+        EXPECT_EQ(server.requestCount(), 0);
+        EXPECT_FALSE(client.isLoading());
+    }
+}
+
 TEST_F(ChatRequestSenderTest, AWaitingRequestIsDroppedByACancelOrANewerRequest) {
     {
         platform::InMemoryKeychainStore slow;

@@ -149,10 +149,10 @@ TEST(MarkdownLongTables, ALongTableCostsTheRenderLittleMoreThanItsText) {
         SCOPED_TRACE(c.what);
         std::string answer = kHeading;
         while (answer.size() + c.row.size() < kTableBytes) answer += c.row;
-        ASSERT_TRUE(testsupport::resetPeakResidentBytes());
-        const long long before = testsupport::peakResidentBytes();
+        ASSERT_TRUE(testsupport::resetResidentPeak());
+        const long long before = testsupport::residentPeakBytes();
         const std::shared_ptr<const MarkdownRender> render = MarkdownRender::of(answer);
-        const long long peak = testsupport::peakResidentBytes() - before;
+        const long long peak = testsupport::residentPeakBytes() - before;
         ASSERT_EQ(render->blocks.size(), 1u);
         const std::string& text = render->blocks[0]->as<TextElement>()->text.string();
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + (answer.size() - kHeading.size()) / c.row.size() - 1);

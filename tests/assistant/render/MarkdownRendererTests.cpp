@@ -223,16 +223,53 @@ TEST(MarkdownBlockRenderer, CodeBlocksHtmlAndBreaks) {
 }
 
 TEST(MarkdownBlockRenderer, FootnoteLinesFollowTheBlocks) {
-    // The parser reads the first definition as a link reference definition and drops it, and the
-    // second as paragraph text: both lines follow the blocks, the second a second time.
+    // The parser reads the first definition as a link reference definition and drops it: it follows
+    // the blocks. The second is paragraph text, which its paragraph shows.
     const std::vector<MarkdownElement> blocks =
         render("Claim[^1][^2].\r\n\r\n[^1]: https://example.test\r\n\r\n[^2]: A note.\r\n");
-    ASSERT_EQ(blocks.size(), 4u);
+    ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(textOf(blocks[0]).text.string(), "Claim[^1][^2].");
     EXPECT_EQ(textOf(blocks[1]).text.string(), "[^2]: A note.");
     EXPECT_EQ(textOf(blocks[2]).text.string(), "[^1]: https://example.test");
     EXPECT_EQ(textOf(blocks[2]).color, std::nullopt);
-    EXPECT_EQ(textOf(blocks[3]).text.string(), "[^2]: A note.");
+}
+
+TEST(MarkdownBlockRenderer, AFootnoteLineIsShownOnce) {
+    struct Case {
+        const char* what;
+        std::string source;
+        /// The lines after the document's blocks.
+        std::vector<std::string> after;
+    };
+    const std::vector<Case> cases = {
+        {"a note in words is paragraph text", "Claim[^1].\n\n[^1]: The note.\n", {}},
+        {"a note of one link is a reference definition",
+         "Claim[^1].\n\n[^1]: https://example.test\n",
+         {"[^1]: https://example.test"}},
+        {"a definition before a paragraph's text",
+         "[^1]: https://example.test\nMore text\n",
+         {"[^1]: https://example.test"}},
+        {"a paragraph's lazy line", "Claim.\n[^1]: https://example.test\n", {}},
+        {"code shows its lines", "```\n[^1]: https://example.test\n```\n\n    [^2]: https://example.test\n", {}},
+        {"a list item shows only its blocks' lines",
+         "- item\n\n  [^1]: https://example.test\n\n  [^2]: A note.\n",
+         {"  [^1]: https://example.test"}},
+        {"both kinds, in source order",
+         "[^1]: The first note.\n\n[^2]: https://example.test\n\n[^3]: The third note.\n\n[^4]: https://example.test\n",
+         {"[^2]: https://example.test", "[^4]: https://example.test"}},
+        {"a carriage return alone ends a line for the parser",
+         "A\r\rB\n\n[^1]: https://example.test\n",
+         {"[^1]: https://example.test"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<MarkdownElement> elements = render(c.source);
+        const auto blockCount = static_cast<std::size_t>(markdown::Document::parsing(c.source).childCount());
+        ASSERT_GE(elements.size(), blockCount);
+        std::vector<std::string> after;
+        for (std::size_t i = blockCount; i < elements.size(); ++i) after.push_back(textOf(elements[i]).text.string());
+        EXPECT_EQ(after, c.after);
+    }
 }
 
 TEST(MarkdownPlainTextRenderer, FootnoteDefinitionLines) {

@@ -159,11 +159,14 @@ TEST(MarkdownStreamingFallbackPolicy, ALongLineCostsTheScansNoMoreThanShortLines
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(testsupport::resetPeakResidentBytes());
-        const long long before = testsupport::peakResidentBytes();
+        ASSERT_TRUE(testsupport::resetResidentPeak());
+        const long long before = testsupport::residentPeakBytes();
         EXPECT_EQ(Policy::presentationMode(c.text, false), c.expected);
+        const long long peak = testsupport::residentPeakBytes() - before;
 #if !defined(__SANITIZE_ADDRESS__)
-        EXPECT_LT(testsupport::peakResidentBytes() - before, 4 * 1024 * 1024);
+        EXPECT_LT(peak, 4 * 1024 * 1024);
+#else
+        (void)peak;
 #endif
     }
 }

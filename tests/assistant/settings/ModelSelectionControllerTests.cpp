@@ -5,10 +5,13 @@
 #include "tests/support/HeldModelListFetcher.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/StallMeter.h"
 #include "tests/support/platform/InMemoryDefaultsStore.h"
 #include "tests/support/platform/InMemoryKeychainStore.h"
 
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,30 @@ TEST_F(ModelSelectionControllerTest, SuccessListsFavouritesFirstAndLogs) {
     EXPECT_EQ(log, "[zarvo] Fetching models from: " + server.baseUrl().toStdString() +
                        "/v1/models\n[zarvo] Fetched 3 models\n");
     EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer sk-test");
+}
+
+// A list of a million ids (14 MB, within the cap) is read, sorted and put in order while the
+// interface goes on: the main thread only takes the bytes and the finished list.
+TEST_F(ModelSelectionControllerTest, AMillionIdsAreFetchedWithoutStoppingTheInterface) {
+    // A sanitized build, many times slower, reads fewer and only checks the order.
+    const int kIds = testsupport::kSanitizedBuild ? 50'000 : 1'000'000;
+    QByteArray body = R"({"data":[)";
+    for (int i = kIds; i > 0; --i) body += R"({"id":")" + QByteArray::number(i, 36) + (i > 1 ? "\"}," : "\"}");
+    body += "]}";
+    settings.setFavoriteModels({"zz", "none"});
+    server.route("/v1/models", ScriptedResponse::withStatus(200, body));
+    ModelSelectionController controller(settings, ModelSelectionController::networkFetcher(*network));
+    const testsupport::StallMeter stalls;
+    fetchAndWait(controller);
+    const double stallMs = stalls.longestMs();
+
+    const QStringList& models = controller.availableModels();
+    ASSERT_EQ(models.size(), kIds);
+    EXPECT_EQ(models.mid(0, 3), (QStringList{"zz", "1", "10"}));
+    EXPECT_TRUE(std::is_sorted(models.begin() + 1, models.end()));
+    if (!testsupport::kSanitizedBuild) {
+        EXPECT_LT(stallMs, 250) << "before, the main thread stopped for 3 s";
+    }
 }
 
 TEST_F(ModelSelectionControllerTest, FailureShowsTheErrorAndKeepsTheList) {
@@ -158,7 +185,7 @@ TEST_F(ModelSelectionControllerTest, StaleResultsAreDroppedWhenCancellationDoesN
 
     held.calls[1].completion(QStringList{"new"});
     testing::internal::CaptureStdout();
-    held.calls[0].completion(ModelListFailure::httpStatus(500, "old"));
+    held.calls[0].completion(RequestFailure(AIError::httpError(500, "old")));
     held.calls[0].completion(QStringList{"old"});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a cancelled fetch logs nothing";
     EXPECT_EQ(controller.availableModels(), QStringList{"new"});
@@ -182,7 +209,7 @@ TEST_F(ModelSelectionControllerTest, EditingKeyOrURLInvalidatesAndIgnoresTheRunn
     EXPECT_TRUE(held.calls[1].context.isNull());
 
     held.calls[1].completion(QStringList{"late"});
-    held.calls[1].completion(ModelListFailure::httpStatus(401, "late"));
+    held.calls[1].completion(RequestFailure(AIError::httpError(401, "late")));
     EXPECT_TRUE(controller.availableModels().isEmpty());
     EXPECT_EQ(controller.fetchError(), std::nullopt);
     EXPECT_FALSE(controller.isFetchingModels());

@@ -66,8 +66,10 @@ DesktopSession::~DesktopSession() {
     }
     if (trayDisplay_) XCloseDisplay(trayDisplay_);
     stopCompositor();
-    endProcess(windowManager_);
-    waitFor([] { return !windowManagerRuns(); });
+    if (windowManager_) {
+        endProcess(windowManager_);
+        waitFor([] { return !windowManagerRuns(); });
+    }
 }
 
 bool DesktopSession::startCompositor() {

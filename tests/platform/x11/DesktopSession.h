@@ -20,6 +20,9 @@ public:
     /// Starts openbox (with `openboxConfig`, an rc.xml, or else its own default configuration, which
     /// binds Super+E) and waits until it manages the screen.
     explicit DesktopSession(const QString& openboxConfig = {});
+    struct WithoutWindowManager {};
+    /// No window manager: a desktop of only what is started later (a compositor, a tray).
+    explicit DesktopSession(WithoutWindowManager) {}
     ~DesktopSession();
 
     /// Whether the window manager runs and manages the screen.

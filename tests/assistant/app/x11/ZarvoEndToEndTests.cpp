@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,9 @@ protected:
 };
 
 TEST_F(ZarvoEndToEndTest, SelectionToStreamedAnswerToOutsideClick) {
+    // A tray for the icon; no window manager.
+    DesktopSession desktop{DesktopSession::WithoutWindowManager{}};
+    ASSERT_TRUE(desktop.startSystemTray());
     server.route("/v1/chat/completions", ScriptedResponse::eventStream()
                                              .data(delta("content", "**Entanglement** links two particles, "))
                                              .delay(std::chrono::milliseconds(50))
@@ -268,6 +272,8 @@ TEST_F(ZarvoEndToEndTest, SelectionToStreamedAnswerToOutsideClick) {
 }
 
 TEST_F(ZarvoEndToEndTest, ASecondStartOpensTheRunningProgramsSettingsAndChangesNothing) {
+    DesktopSession desktop{DesktopSession::WithoutWindowManager{}};
+    ASSERT_TRUE(desktop.startSystemTray());
     writeSettings();
     startProgram();
     ASSERT_TRUE(waitUntil([&] { return output().contains(QString::fromUtf8("Hotkey ⌘E registered")); }))
@@ -367,6 +373,39 @@ TEST_F(ZarvoEndToEndTest, TrayThatComesLaterHoldsTheNamedIconAndTellsTheHotkeyNo
         return QString();
     };
     EXPECT_TRUE(waitUntil([&] { return balloonTexts().contains("Super+E"); })) << probe().dump();
+}
+
+TEST_F(ZarvoEndToEndTest, AStartWithoutATrayTellsWhyAndOpensTheSettingsAndTheIconComesWithATray) {
+    // A bare window manager: no tray.
+    DesktopSession desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    writeSettings();
+    startProgram();
+
+    const QString noTray =
+        "[zarvo] No system tray: the settings window opens instead; Ctrl+Q quits, and the icon "
+        "appears once a tray does";
+    ASSERT_TRUE(waitUntil([&] { return output().split(u'\n').contains(noTray); }))
+        << stdout_.toStdString() << stderr_.toStdString();
+    Window settingsWindow = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Json& window : probe().value("windows", Json::array())) {
+            if (window.value("class", "") == "ui::SettingsWindow") settingsWindow = window.value("windowId", 0ULL);
+        }
+        return settingsWindow != 0 && inputFocus() == settingsWindow;
+    })) << "the settings window is shown and has the keyboard";
+    EXPECT_EQ(output().count(noTray), 1);
+
+    // A tray that comes later holds the icon.
+    ASSERT_TRUE(desktop.startSystemTray());
+    EXPECT_TRUE(waitUntil([&] { return desktop.trayIcons().size() == 1; }));
+
+    // Ctrl+Q in the settings window ends the program.
+    ASSERT_TRUE(waitUntil([&] { return inputFocus() == settingsWindow; }));
+    driver.chord({XK_Control_L, XK_q});
+    ASSERT_TRUE(zarvo.waitForFinished(10000));
+    EXPECT_EQ(zarvo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zarvo.exitCode(), 0);
 }
 
 /// A new user's desktop as the program meets it: openbox, without its own binding of Super+E (which
@@ -604,6 +643,44 @@ TEST_F(ZarvoOnADesktopTest, QuitFromTheTrayWithTwoPanelsOpenEndsAtOnceWithTheKey
     EXPECT_EQ(read->secret, QByteArray("sk-second"));
     EXPECT_FALSE(read->error);
 }
+
+/// A session's end as a signal (SIGTERM at logout, SIGHUP, SIGINT), the key typed a moment before.
+class ZarvoSessionEndTest : public ZarvoOnADesktopTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ZarvoSessionEndTest, ASignalJustAfterAKeyIsTypedEndsTheProgramAsQuitDoesWithTheKeyInTheKeyring) {
+    testsupport::SecretServiceSession keyring;
+    ASSERT_TRUE(keyring.isRunning()) << keyring.failure().toStdString();
+    startOnTheDesktop(&keyring);
+
+    typeKeyInTheSettings("sk-logout");
+    QElapsedTimer sinceTyped;
+    sinceTyped.start();
+    // Once the keyboard has left the key field for the next one, the program has the whole key.
+    driver.tap(XK_Tab);
+    ASSERT_TRUE(waitUntil([&] {
+        const Json focus = probe().value("focus", Json());
+        return focus.is_object() && !focus.value("password", true);
+    }));
+    ASSERT_LT(sinceTyped.elapsed(), 800) << "too late: the key would be on its way to the keyring anyway";
+    ASSERT_EQ(::kill(static_cast<pid_t>(zarvo.processId()), GetParam()), 0);
+    expectEndedWithinASecond();
+
+    // The next run finds the key in the keyring: its first request carries it.
+    server.route("/v1/chat/completions", ScriptedResponse::eventStream().data(delta("content", "An answer.")).done());
+    stdout_.clear();
+    startOnTheDesktop(&keyring);
+    openPanel({640, 420});
+    driver.tap(XK_1);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
+    EXPECT_EQ(server.requests().front().header("authorization"), "Bearer sk-logout");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ZarvoSessionEndTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                             return std::string(signal.param == SIGTERM  ? "SIGTERM"
+                                                : signal.param == SIGHUP ? "SIGHUP"
+                                                                         : "SIGINT");
+                         });
 
 TEST_F(ZarvoOnADesktopTest, CtrlQInAPanelEndsTheProgram) {
     startOnTheDesktop();

@@ -100,6 +100,39 @@ TEST_F(FloatingPanelManagerTest, NewPanelOpensAtThePointerOverAnAnswerAndBesideA
     EXPECT_EQ(frameOf(third).origin(), (GlobalPoint{375, 222})) << "left of it, on the cascade's row";
 }
 
+TEST_F(FloatingPanelManagerTest, PanelBesideAPinnedOneGrowsClearOfItAndOnTheScreen) {
+    struct Case {
+        const char* what;
+        GlobalPoint pointer;
+        GlobalRect grown;
+    };
+    const Case cases[] = {
+        // Opened left of the pinned answer, it grows to the right: it steps left again.
+        {"room on the left", {700, 500}, {205, 130, 380, 360}},
+        // Opened above the pinned answer near the left edge, it grows down: it keeps above it,
+        // its top at the screen's.
+        {"at the left edge", {300, 500}, {195, 500, 380, 360}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FloatingPanelController& pinned = controller(manager().show(c.pointer, "pinned"));
+        pinned.session().setPhase(assistant::PanelPhase::response);
+        pinned.session().setPinState(PinState::pinned);
+        const GlobalRect pinnedFrame = *pinned.panelFrame();
+
+        FloatingPanelController& beside = controller(manager().show(c.pointer, "beside"));
+        ASSERT_FALSE(assistant::PanelCascadePlacementService::overlaps(*beside.panelFrame(), pinnedFrame));
+        beside.session().setPhase(assistant::PanelPhase::response);
+        const GlobalRect grown = *beside.panelFrame();
+        EXPECT_FALSE(assistant::PanelCascadePlacementService::overlaps(grown, pinnedFrame));
+        EXPECT_EQ(grown, c.grown);
+        const GlobalRect screen = paneltest::kScreen.visibleFrame;
+        EXPECT_TRUE(grown.minX() >= screen.minX() && grown.maxX() <= screen.maxX() && grown.minY() >= screen.minY() &&
+                    grown.maxY() <= screen.maxY());
+        manager().closeAll();
+    }
+}
+
 TEST_F(FloatingPanelManagerTest, PanelOpenedAtTheScreenEdgeStaysOnTheScreen) {
     // Placement keeps room for an answer panel of the least size, 380 by 360.
     const QUuid id = manager().show({1435, 30}, "edge");

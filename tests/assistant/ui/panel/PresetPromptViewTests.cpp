@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace ui {
@@ -230,6 +231,65 @@ TEST_F(PresetPromptViewTest, CheckMarkShowsOnTheMenusOwnColours) {
         EXPECT_GT(std::abs(colour.lightness() - background.lightness()), 100)
             << "mark " << colour.name().toStdString() << " on " << background.name().toStdString();
     }
+}
+
+TEST_F(PresetPromptViewTest, ModelChipShowsShortIdsWholeAndElidesOnlyWhatDoesNotFit) {
+    const QString tooLong = "vendor/a-model-name-far-too-long-for-the-chip-of-a-panel";
+    settings.setFavoriteModels({"gpt-4o", "openai/gpt-4o", tooLong});
+    makeView(QSize(210, 244));
+    ModelSwitcher& switcher = modelSwitcher();
+    ModelChip& chip = chipOf(switcher);
+    const auto laidOut = [&] { return QTest::qWaitFor([&] { return chip.width() == chip.sizeHint().width(); }); };
+
+    struct Case {
+        std::function<void()> choose;
+        QString shown;
+    };
+    const Case cases[] = {
+        {[&] { settings.setModelName("gpt-4o"); }, "gpt-4o"},
+        {[&] { settings.setModelName("deepseek-reasoner"); }, "deepseek-reasoner"},
+        {[&] { settings.setModelName("o1"); }, "o1"},
+        {[&] { switcher.menu()->actions().at(1)->trigger(); }, "gpt-4o"},
+        {[&] { settings.setModelName(" qwen/qwen3-coder "); }, "qwen3-coder"},
+    };
+    for (const Case& c : cases) {
+        c.choose();
+        ASSERT_TRUE(laidOut());
+        EXPECT_EQ(chip.text(), c.shown);
+        EXPECT_EQ(chip.shownText(), c.shown);
+        EXPECT_LE(chip.width(), ModelChip::kMaximumWidth);
+    }
+    EXPECT_EQ(settings.modelName(), " qwen/qwen3-coder ");
+
+    // Only what does not fit in 140 points is cut.
+    switcher.menu()->actions().at(2)->trigger();
+    ASSERT_TRUE(laidOut());
+    EXPECT_EQ(chip.width(), ModelChip::kMaximumWidth);
+    EXPECT_TRUE(chip.shownText().endsWith(QChar(0x2026))) << chip.shownText().toStdString();
+    EXPECT_TRUE(tooLong.contains(chip.shownText().chopped(1))) << chip.shownText().toStdString();
+}
+
+TEST_F(PresetPromptViewTest, ModelMenuIsDrawnInThePanelsDarkLook) {
+    settings.setFavoriteModels({"gpt-4o", "deepseek-reasoner", "vendor/model-x"});
+    makeView();
+    QMenu* menu = modelSwitcher().menu();
+    menu->popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QImage image = menu->grab().toImage();
+    menu->hide();
+
+    int dark = 0;
+    int light = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int lightness = image.pixelColor(x, y).lightness();
+            dark += lightness < 70;
+            light += lightness > 170;
+        }
+    }
+    const int all = image.width() * image.height();
+    EXPECT_GT(dark, all * 8 / 10) << "the menu's surface is dark";
+    EXPECT_GT(light, 0) << "its item titles are light";
 }
 
 TEST_F(PresetPromptViewTest, DigitKeysPickPromptsOfThisWindowOnly) {

@@ -109,6 +109,29 @@ TEST(MarkdownBlockView, BuildsOnlyTheBlocksNearTheVisiblePartAndTheEnd) {
     EXPECT_LT(panel.view->textBlockCount(), texts / 2);
 }
 
+TEST(MarkdownBlockView, ShowsOnlyTheCodeCardsNearTheVisiblePart) {
+    Panel panel(assistant::MarkdownRender::of(longAnswer(200)));
+    // Scrolled through the whole answer: every block was built once, with its code card.
+    for (int value = 0; value < panel.bar().maximum(); value += 400) {
+        panel.bar().setValue(value);
+        Panel::settle();
+    }
+    panel.bar().setValue(panel.bar().maximum() / 2);
+    Panel::settle();
+    const QList<MarkdownCodeBlockView*> cards = cardsOf(*panel.view);
+    ASSERT_GT(cards.size(), 150);
+    int shown = 0;
+    for (const MarkdownCodeBlockView* card : cards) {
+        const QRect onScreen(card->mapTo(panel.area.viewport(), QPoint(0, 0)), card->size());
+        if (onScreen.intersects(panel.area.viewport()->rect())) {
+            EXPECT_TRUE(card->isVisible());
+        }
+        shown += card->isVisible() ? 1 : 0;
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 20);
+}
+
 TEST(MarkdownBlockView, WhatIsOnScreenStaysPutWhileBlocksAboveGetTheirHeights) {
     Panel panel(assistant::MarkdownRender::of(longAnswer(200)));
     panel.bar().setValue(panel.bar().maximum());
@@ -125,6 +148,28 @@ TEST(MarkdownBlockView, WhatIsOnScreenStaysPutWhileBlocksAboveGetTheirHeights) {
         // above changed their heights meanwhile.
         ASSERT_EQ(panel.onScreen(text).y(), before.y() + 120) << "step " << step << ", scrolled " << moved;
     }
+}
+
+TEST(MarkdownBlockView, SizesAskedForOtherWidthsLayNothingOut) {
+    // Before it is laid out, its size hint builds no block.
+    MarkdownBlockView alone(assistant::MarkdownRender::of(longAnswer(200)));
+    EXPECT_GT(alone.sizeHint().height(), 520 * 10);
+    EXPECT_EQ(alone.textBlockCount(), 0);
+
+    // Shown in a scroll area, asked for its height at a width it does not have (the scroll area's
+    // width without its scroll bar, the size hint's): what is laid out for its own width stays.
+    Panel panel(assistant::MarkdownRender::of(longAnswer(200)));
+    const int text = panel.visibleText();
+    ASSERT_GE(text, 0);
+    const QRectF placed = panel.view->textBlockRect(text);
+    const int built = panel.view->textBlockCount();
+    for (const int width : {panel.view->width() + 14, 400, 200}) {
+        EXPECT_GT(panel.view->heightForWidth(width), 520 * 10) << width;
+        EXPECT_EQ(panel.view->textBlockRect(text), placed) << width;
+        EXPECT_EQ(panel.view->textBlockCount(), built) << width;
+    }
+    panel.view->sizeHint();
+    EXPECT_EQ(panel.view->textBlockRect(text), placed);
 }
 
 TEST(MarkdownBlockView, ANewRenderKeepsWhatWasBuiltForTheBlocksItShares) {

@@ -1,10 +1,18 @@
 // Headings are heavy in every script: their Chinese characters come from a face of the heading's
-// weight, not from a regular face beside a bold Latin one.
+// weight, not from a regular face beside a bold Latin one. Code is set in a fixed-pitch face, its
+// Chinese characters in a face of its weight as well.
 #include "assistant/ui/render/MarkdownTextStyles.h"
 
+#include "assistant/render/MarkdownBlockRenderer.h"
+#include "assistant/ui/panel/PanelStyle.h"
+#include "assistant/ui/render/MarkdownCodeBlockView.h"
+#include "assistant/ui/render/StyledTextFormats.h"
+#include "assistant/ui/widgets/SelectableTextView.h"
 #include "assistant/ui/widgets/TextStyles.h"
+#include "tests/support/WidgetParts.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
@@ -64,6 +72,60 @@ TEST(MarkdownTextStyles, ChineseInHeadingsTakesTheHeadingsWeight) {
         } else {
             EXPECT_LT(chinese[0].second, QFont::DemiBold) << c.what << ": " << chinese[0].first.toStdString();
         }
+    }
+}
+
+/// The font the first list marker of `source` is drawn in.
+QFont listMarkerFont(std::string_view source) {
+    const assistant::MarkdownElement blocks = assistant::MarkdownBlockRenderer::blocks(source);
+    const auto& list = *blocks.as<assistant::StackElement>()->children.at(0).as<assistant::StackElement>();
+    const auto& row = *list.children.at(0).as<assistant::StackElement>();
+    return fontOf(row.children.at(0).as<assistant::TextElement>()->font);
+}
+
+/// The font inline code is drawn in inside a paragraph.
+QFont inlineCodeFont() {
+    assistant::StyledText text;
+    text.append({"x = 1", assistant::InlinePresentationIntent::code, std::nullopt});
+    TextBlockLayout layout;
+    setStyledText(layout, text);
+    return layout.formats().value(0).format.font().resolve(fontOf({}));
+}
+
+TEST(MarkdownTextStyles, EveryMonospacedStyleIsSetInAFixedPitchFaceWithCjkWeights) {
+    ASSERT_FALSE(cjkFamilyWithWeights().isEmpty()) << "scripts/setup installs a CJK family with a bold face";
+    MarkdownCodeBlockView card("def f():\n    return 1\n", QString("python"));
+    struct Case {
+        const char* what;
+        QFont font;
+    };
+    const Case cases[] = {
+        {"code block text", testsupport::part<SelectableTextView>(card, "codeText")->baseFont()},
+        {"code block language", testsupport::part<SelectableTextView>(card, "languageLabel")->baseFont()},
+        {"digit hints", panel::caption2MonospacedFont()},
+        {"list numbers", listMarkerFont("9. nine\n10. ten\n")},
+        {"list bullets", listMarkerFont("- item\n")},
+        {"inline code", inlineCodeFont()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QFontInfo info(c.font);
+        EXPECT_TRUE(info.fixedPitch()) << info.family().toStdString();
+        // Python's indent keeps its width: a space is as wide as any letter.
+        const QFontMetricsF metrics(c.font);
+        EXPECT_EQ(metrics.horizontalAdvance("    "), metrics.horizontalAdvance("mmmm"));
+        EXPECT_EQ(metrics.horizontalAdvance("1111"), metrics.horizontalAdvance("0000"));
+
+        // Chinese characters come from the family with real weights, in the font's weight.
+        const auto regular = facesOf(c.font, QString::fromUtf8("代码"));
+        ASSERT_EQ(regular.size(), 1);
+        EXPECT_TRUE(regular[0].first.startsWith(cjkFamilyWithWeights() + '/')) << regular[0].first.toStdString();
+        EXPECT_LT(regular[0].second, QFont::DemiBold) << regular[0].first.toStdString();
+        QFont bold = c.font;
+        bold.setBold(true);
+        const auto heavy = facesOf(bold, QString::fromUtf8("代码"));
+        ASSERT_EQ(heavy.size(), 1);
+        EXPECT_GE(heavy[0].second, QFont::DemiBold) << heavy[0].first.toStdString();
     }
 }
 

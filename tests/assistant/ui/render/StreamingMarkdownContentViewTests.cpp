@@ -162,6 +162,33 @@ TEST(StreamingMarkdownContentView, BuildsAgainOnlyWhenWhatIsShownChanges) {
     EXPECT_EQ(view.plainTextView()->text(), "");
 }
 
+TEST(StreamingMarkdownContentView, APlainTextSnapshotGivenAgainKeepsItsSelection) {
+    AnswerArea answer;
+    const MarkdownRenderSnapshot open = snapshotOf("Some text\n```\ncode so far", MarkdownPresentationMode::plainText);
+    QString live = open.source;
+    answer.view->setContent(open, live);
+    QApplication::processEvents();
+    SelectableTextView* plain = answer.view->plainTextView();
+    ASSERT_NE(plain, nullptr);
+    plain->selectAll();
+    ASSERT_EQ(plain->selectedText(), open.source);
+
+    // Fragments arrive while the snapshot stays (copies of it share its text, as the store's do).
+    for (const QString& fragment : {QStringLiteral(" and"), QStringLiteral(" more")}) {
+        const qsizetype shown = live.size();
+        live += fragment;
+        const MarkdownRenderSnapshot same = open;
+        answer.view->setContent(same, live, shown);
+        QApplication::processEvents();
+        EXPECT_EQ(plain->selectedText(), open.source);
+    }
+
+    // A new snapshot is a new text.
+    answer.view->setContent(snapshotOf(live, MarkdownPresentationMode::plainText), live, live.size());
+    EXPECT_EQ(plain->text(), live);
+    EXPECT_EQ(plain->selectedText(), QString());
+}
+
 TEST(StreamingMarkdownContentView, RendersARealisticAnswer) {
     const QString answer = QString::fromUtf8(
         "# 修复步骤\n"

@@ -252,6 +252,31 @@ TEST_F(GeneralSettingsTabTest, FavouriteRowsShowDisplayNamesAndMarkTheCurrentMod
     EXPECT_GE(list->visualItemRect(list->item(0)).height(), 28);
 }
 
+TEST_F(GeneralSettingsTabTest, AFavouriteRowKeepsItsRemoveButtonInViewWhateverItsNameAndTheListsWidth) {
+    const QString longId = "vendor/" + QString("very-long-model-name-").repeated(12);
+    settings().setFavoriteModels({"a", longId});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QListWidget* list = favoriteList();
+    const auto expectButtonsInView = [&] {
+        for (int row = 0; row < list->count(); ++row) {
+            SCOPED_TRACE(row);
+            const QWidget* button = rowChild<QToolButton>(list, row, "removeButton");
+            const QRect shown(button->mapTo(list->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(list->viewport()->rect().contains(shown)) << "outside the list";
+        }
+    };
+    expectButtonsInView();
+    EXPECT_TRUE(rowChild<ElidedLabel>(list, 1, "")->text().endsWith(QChar(0x2026)));
+
+    // More favourites make the tab taller than the window: its scroll bar takes some of the width.
+    const int width = list->viewport()->width();
+    settings().setFavoriteModels({"a", longId, "c", "d", "e", "f"});
+    QTest::qWait(200);  // past the list's delayed layout
+    ASSERT_LT(list->viewport()->width(), width);
+    expectButtonsInView();
+}
+
 TEST_F(GeneralSettingsTabTest, ClickingARowChoosesItsModel) {
     settings().setFavoriteModels({"a", "b"});
     settings().setModelName("a");

@@ -9,6 +9,7 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/StallMeter.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -176,6 +177,57 @@ TEST_F(ModelLibrarySheetTest, AddingMarksTheRowAndFollowsTheCurrentModelRule) {
     EXPECT_EQ(settings().favoriteModels(), (QStringList{"anthropic/Claude-3", "mistral"}));
     EXPECT_EQ(settings().modelName(), "anthropic/Claude-3");
     EXPECT_EQ(part<ReorderableListWidget>(generalTab(view), "favoriteList")->count(), 2);
+}
+
+TEST_F(ModelLibrarySheetTest, EnterOrSpaceOnTheFocusedRowAddsItsModel) {
+    ASSERT_TRUE(sheet);
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    QListView* list = part<QListView>(*sheet, "modelList");
+    // Tab goes from the search field to the list, whose first row takes the focus.
+    part<QLineEdit>(*sheet, "searchField")->setFocus();
+    QTest::keyClick(sheet->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(sheet->focusWidget(), list);
+    ASSERT_EQ(list->currentIndex().row(), 0);
+
+    struct Press {
+        int row;
+        Qt::Key key;
+        QStringList favorites;
+    };
+    const Press presses[] = {
+        {1, Qt::Key_Return, {"anthropic/Claude-3"}},
+        {3, Qt::Key_Space, {"anthropic/Claude-3", "mistral"}},
+        {0, Qt::Key_Enter, {"anthropic/Claude-3", "mistral", "openai/GPT-4o"}},
+        // An added row stays as it is.
+        {1, Qt::Key_Return, {"anthropic/Claude-3", "mistral", "openai/GPT-4o"}},
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.row);
+        while (list->currentIndex().row() < press.row) QTest::keyClick(list, Qt::Key_Down);
+        while (list->currentIndex().row() > press.row) QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, press.key);
+        EXPECT_EQ(settings().favoriteModels(), press.favorites);
+        EXPECT_TRUE(sheet->isVisible()) << "the key neither closes the sheet nor presses its buttons";
+    }
+    EXPECT_EQ(settings().modelName(), "anthropic/Claude-3");
+    EXPECT_EQ(rows(*sheet), (QStringList{"GPT-4o 已添加", "Claude-3 已添加", "o1-mini 添加", "mistral 已添加"}));
+}
+
+TEST_F(ModelLibrarySheetTest, EachRowTellsAccessibilityWhetherItsModelIsAdded) {
+    ASSERT_TRUE(sheet);
+    settings().setFavoriteModels({"OpenAI/o1-mini"});
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(part<QListView>(*sheet, "modelList"));
+    ASSERT_TRUE(list);
+    const auto rowText = [&](int row) {
+        QAccessibleTableInterface* table = list->tableInterface();
+        QAccessibleInterface* cell = table ? table->cellAt(row, 0) : nullptr;
+        return cell ? cell->text(QAccessible::Name) : QString("<no row>");
+    };
+    EXPECT_EQ(rowText(0), "GPT-4o，未添加");
+    EXPECT_EQ(rowText(2), "o1-mini，已添加");
+    clickAdd(*sheet, 0);
+    EXPECT_EQ(rowText(0), "GPT-4o，已添加");
 }
 
 // A sheet just opened, its fetch held for the test to answer.

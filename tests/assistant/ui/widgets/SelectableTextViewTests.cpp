@@ -85,6 +85,36 @@ TEST(SelectableTextView, ClickOnALinkActivatesIt) {
     EXPECT_EQ(activated.at(0).at(0).toUrl(), QUrl("https://example.test/"));
 }
 
+TEST(SelectableTextView, AHiddenChildAsksForNoRoom) {
+    QWidget parent;
+    auto* text = new SelectableTextView(&parent);
+    text->setText(QStringLiteral("A line of text that wants some room.\n").repeated(200));
+    const QSize shown = text->sizeHint();
+    EXPECT_GT(shown.width(), 0);
+    EXPECT_GT(shown.height(), 0);
+    text->hide();
+    EXPECT_EQ(text->sizeHint(), QSize(0, 0));
+    // Unless its policy keeps its room while hidden; a window never shown asks for its size.
+    QSizePolicy retaining = text->sizePolicy();
+    retaining.setRetainSizeWhenHidden(true);
+    text->setSizePolicy(retaining);
+    EXPECT_EQ(text->sizeHint(), shown);
+    SelectableTextView window;
+    window.setText(QStringLiteral("A window of its own"));
+    EXPECT_GT(window.sizeHint().width(), 0);
+}
+
+TEST(SelectableTextView, ATextGivenAWidthAsksForItBeforeItIsShown) {
+    // As a text shown again is asked, by the layouts that showing it activates, before it counts as
+    // visible: a long line measured unwrapped would cost its whole shaping for nothing.
+    QWidget parent;
+    auto* text = new SelectableTextView(&parent);
+    text->setText(QStringLiteral("words ").repeated(400));
+    text->resize(200, 10);
+    ASSERT_FALSE(text->isVisible());
+    EXPECT_EQ(text->sizeHint(), QSize(200, text->heightForWidth(200)));
+}
+
 TEST(SelectableTextView, NonFillingTextIsAtLeastItsMinimumWidth) {
     SelectableTextView marker;
     marker.setText("7.");

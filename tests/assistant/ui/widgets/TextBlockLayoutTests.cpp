@@ -257,6 +257,39 @@ TEST(TextBlockLayout, LinesEndingInALineSeparatorAreLaidOutLikeLinesEndingInALin
     }
 }
 
+TEST(TextBlockLayout, TextsSharingTheirFontsMeasuresLayOutAsWithTheFontAlone) {
+    const auto shared = std::make_shared<const FontMeasures>(textFont());
+    QTextLayout::FormatRange bold;
+    bold.start = 2;
+    bold.length = 5;
+    bold.format.setFontWeight(QFont::Bold);
+    const struct {
+        QString text;
+        QList<QTextLayout::FormatRange> formats;
+    } cases[] = {
+        {QStringLiteral("A short line of ASCII."), {}},
+        {QString(), {}},
+        {QStringLiteral("\n\nafter two empty lines"), {}},
+        {QStringLiteral("Ünïcödé and 中文 on a line of its own"), {}},
+        {QStringLiteral("A line with a bold word in it"), {bold}},
+        {mixedProse(6000), {}},
+        {QStringLiteral("tab\tstops\tcount"), {}},
+    };
+    for (const auto& [text, formats] : cases) {
+        TextBlockLayout alone;
+        alone.setFont(textFont());
+        alone.setText(text, formats);
+        TextBlockLayout sharing;
+        sharing.setFont(shared);
+        sharing.setText(text, formats);
+        EXPECT_EQ(sharing.font(), textFont());
+        for (const qreal width : {60.0, 240.0, 420.0}) {
+            EXPECT_EQ(sharing.height(width), alone.height(width)) << text.left(40).toStdString() << " at " << width;
+        }
+        EXPECT_EQ(sharing.naturalWidth(), alone.naturalWidth()) << text.left(40).toStdString();
+    }
+}
+
 TEST(TextBlockLayout, ControlCharactersAreLaidOut) {
     TextBlockLayout nul;
     nul.setFont(textFont());

@@ -1,0 +1,446 @@
+// What the formatter prints for blocks: paragraphs, headings, code and HTML blocks, thematic breaks,
+// block quotes, lists and their items, each apart from the block before it; and the markers and
+// indentation of list items.
+#include "Markdown/Formatter/MarkupFormatter.h"
+
+#include "Markdown/Formatter/Internal/FormattedNodeKinds.h"
+#include "Markdown/Formatter/Internal/MarkdownEscaping.h"
+#include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace markdown {
+
+using formatting::isList;
+using formatting::siblingKind;
+
+namespace {
+
+/// The lines of a block's text, split at line feeds; a final line feed ends the last line rather
+/// than starting an empty one.
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+/// The lines of a block's text split at every newline character (a line feed, a carriage return,
+/// both together, a vertical tab, a form feed, U+0085, U+2028 or U+2029), or with `parserLineEnds`
+/// only where the parser ends a line (a line feed, a carriage return or both together); without
+/// the empty ones at the start and at the end.
+std::vector<std::string_view> trimmedLineSegments(std::string_view text, bool parserLineEnds = false) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        if (byte == '\n') {
+            length = 1;
+        } else if (byte == '\r') {
+            length = i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+        } else if (parserLineEnds) {
+        } else if (byte == '\v' || byte == '\f') {
+            length = 1;
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
+            length = 2;
+        } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xA8) {
+            // U+2028 and U+2029.
+            length = 3;
+        }
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        lines.push_back(text.substr(start, i - start));
+        i += length;
+        start = i;
+    }
+    lines.push_back(text.substr(start));
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    std::size_t first = 0;
+    while (first < lines.size() && lines[first].empty()) ++first;
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+    return lines;
+}
+
+/// Whether an HTML block that a list item ends runs on past it: one of the kinds that end only at
+/// their closing mark, which none of its lines holds. A blank line after it would join the block.
+bool isOpenHTMLBlockInItem(const HTMLBlock& node, const std::vector<std::string_view>& lines) {
+    const std::optional<Markup> parent = node.parent();
+    if (!parent || parent->kind() != MarkupKind::listItem || lines.empty()) return false;
+    const int kind = formatting::htmlBlockKind(lines.front());
+    if (kind < 1 || kind > 5) return false;
+    for (std::string_view line : lines) {
+        if (formatting::endsHTMLBlock(kind, line)) return false;
+    }
+    return true;
+}
+
+/// Whether an inline's raw part (inline HTML, attributes, a title) holds a line break.
+bool spansLines(const Markup& node) {
+    const auto breaksLine = [](std::string_view text) { return text.find_first_of("\n\r") != std::string_view::npos; };
+    switch (node.kind()) {
+        case MarkupKind::inlineHTML: return breaksLine(node.as<InlineHTML>()->rawHTML());
+        case MarkupKind::inlineAttributes: return breaksLine(node.as<InlineAttributes>()->attributes());
+        case MarkupKind::link: return breaksLine(node.as<Link>()->title().value_or(""));
+        case MarkupKind::image: return breaksLine(node.as<Image>()->title().value_or(""));
+        default: return false;
+    }
+}
+
+int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1, 6); }
+
+}  // namespace
+
+// MARK: - Lists
+
+int64_t MarkupFormatter::contentIndent(const Markup& listItem) const {
+    const std::optional<Markup> list = listItem.parent();
+    if (!list) {
+        return 0;
+    }
+    if (list->kind() == MarkupKind::unorderedList) {
+        return 2;
+    }
+    if (std::optional<std::string> numeral = numeralPrefix(listItem)) {
+        return static_cast<int64_t>(numeral->size());
+    }
+    return 0;
+}
+
+std::optional<std::string> MarkupFormatter::numeralPrefix(const Markup& listItem) const {
+    const std::optional<Markup> list = listItem.parent();
+    if (!list || list->kind() != MarkupKind::orderedList) {
+        return std::nullopt;
+    }
+    const auto& numerals = formattingOptions.orderedListNumerals;
+    uint64_t number = numerals.number;
+    if (numerals.kind == Options::OrderedListNumerals::Kind::incrementing) {
+        const auto index = static_cast<uint64_t>(listItem.indexInParent());
+        number = numerals.number > std::numeric_limits<uint64_t>::max() - index ? std::numeric_limits<uint64_t>::max()
+                                                                                : numerals.number + index;
+    }
+    return std::to_string(number) + (listRow(*list).alternate ? ") " : ". ");
+}
+
+MarkupFormatter::ListRow MarkupFormatter::listRow(const Markup& list) const {
+    // Consecutive lists of one kind would read back as one list: every second one of a row of such
+    // siblings takes the other marker. Known answers are kept, so a long row is walked once.
+    const std::optional<Markup> parent = list.parent();
+    if (!parent) {
+        return {};
+    }
+    const RawMarkup* siblings = parent->raw().markup.get();
+    const int64_t index = list.indexInParent();
+    auto known = alternateMarkers_.find({siblings, index});
+    if (known != alternateMarkers_.end()) {
+        return known->second;
+    }
+    int64_t first = index;
+    ListRow row;
+    bool found = false;
+    while (first > 0 && siblings->child(first - 1)->kind() == list.kind()) {
+        known = alternateMarkers_.find({siblings, first - 1});
+        if (known != alternateMarkers_.end()) {
+            row = {!known->second.alternate, known->second.startsAtFirstChild};
+            found = true;
+            break;
+        }
+        --first;
+    }
+    if (!found) {
+        row.startsAtFirstChild = first == 0;
+    }
+    for (int64_t at = first; at <= index; ++at, row.alternate = !row.alternate) {
+        alternateMarkers_[{siblings, at}] = row;
+    }
+    row.alternate = !row.alternate;
+    return row;
+}
+
+std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
+    using Marker = Options::UnorderedListMarker;
+    const auto other = [](Marker marker) { return marker == Marker::dash ? Marker::plus : Marker::dash; };
+    const auto position = [](const Markup& node) {
+        return SiblingPosition{node.parent()->raw().markup.get(), node.indexInParent()};
+    };
+    // A list that begins an item's content shares the line of that item's marker, and three markers
+    // of one character in a row there read as a thematic break: such a list (and the row of lists
+    // it begins) takes the other marker than the list around it. Known markers are kept, so deep
+    // nesting is walked once.
+    std::vector<Markup> chain{list};
+    std::optional<Marker> outerMarker;
+    while (true) {
+        const Markup& inner = chain.back();
+        const std::optional<Markup> item = inner.parent();
+        if (!item) {
+            break;
+        }
+        if (auto known = unorderedMarkers_.find(position(inner)); known != unorderedMarkers_.end()) {
+            chain.pop_back();
+            outerMarker = known->second;
+            break;
+        }
+        const std::optional<Markup> outer = item->parent();
+        if (!listRow(inner).startsAtFirstChild || item->kind() != MarkupKind::listItem || !outer ||
+            outer->kind() != MarkupKind::unorderedList || !outer->parent()) {
+            break;
+        }
+        chain.push_back(*outer);
+    }
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        Marker marker = outerMarker ? other(*outerMarker) : formattingOptions.unorderedListMarker;
+        if (listRow(*at).alternate) {
+            marker = other(marker);
+        }
+        if (at->parent()) {
+            unorderedMarkers_[position(*at)] = marker;
+        }
+        outerMarker = marker;
+    }
+    return std::string(rawValue(*outerMarker));
+}
+
+// MARK: - Blocks
+
+void MarkupFormatter::separateBlock(const Markup& node) {
+    if (node.indexInParent() > 0) {
+        ensurePendingNewlines(2);
+    }
+}
+
+void MarkupFormatter::visitDocument(const Document&) { descend(); }
+
+void MarkupFormatter::visitParagraph(const Paragraph& node) {
+    separateBlock(node);
+    loneTag_.reset();
+    descend();
+}
+
+bool MarkupFormatter::printsATX(const Heading& heading) const {
+    // An underline needs a line of text above it.
+    if (clampedHeadingLevel(heading.level()) > 2 || heading.childCount() == 0) {
+        return true;
+    }
+    if (formattingOptions.preferredHeadingStyle == Options::PreferredHeadingStyle::setext) {
+        return false;
+    }
+    // Only an underlined heading can hold a line break.
+    std::vector<Markup> pending(heading.children().begin(), heading.children().end());
+    while (!pending.empty()) {
+        const Markup node = std::move(pending.back());
+        pending.pop_back();
+        if (node.kind() == MarkupKind::softBreak || node.kind() == MarkupKind::lineBreak || spansLines(node)) {
+            return false;
+        }
+        for (const Markup& child : node.children()) {
+            pending.push_back(child);
+        }
+    }
+    return true;
+}
+
+void MarkupFormatter::enterHeading(const Heading& node) {
+    heading_ = node;
+    headingPrintsATX_ = printsATX(node);
+}
+
+void MarkupFormatter::visitHeading(const Heading& node) {
+    separateBlock(node);
+    loneTag_.reset();
+    enterHeading(node);
+    if (headingPrintsATX_) {
+        print(std::string(static_cast<std::size_t>(clampedHeadingLevel(node.level())), '#'), node);
+        print(" ", node);
+    }
+    descend(true);
+}
+
+void MarkupFormatter::finishHeading(const Heading& node) {
+    heading_.reset();
+    if (headingPrintsATX_) {
+        return;
+    }
+    queueNewline();
+    const char underline = clampedHeadingLevel(node.level()) == 1 ? '=' : '-';
+    print(std::string(static_cast<std::size_t>(std::max<int64_t>(1, state().lastLineLength)), underline), node);
+}
+
+void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
+    using UseCodeFence = Options::UseCodeFence;
+    separateBlock(node);
+    const auto& language = node.language();
+    const bool fenced = formattingOptions.useCodeFence == UseCodeFence::always ||
+                        (formattingOptions.useCodeFence == UseCodeFence::onlyWhenLanguageIsPresent && language);
+    if (!fenced) {
+        bool first = true;
+        for (std::string_view line : trimmedLineSegments(node.code())) {
+            if (!first) queueNewline();
+            first = false;
+            print("    " + std::string(line), node);
+        }
+        return;
+    }
+    const std::string info =
+        language ? std::string(*language) : formattingOptions.defaultCodeBlockLanguage.value_or("");
+    const std::string fence = escaping::codeFence(node.code(), info);
+    // An info string that begins with the fence's character would lengthen the fence.
+    print(fence + (!info.empty() && info.front() == fence.front() ? " " : "") + escaping::infoString(info), node);
+    queueNewline();
+    const std::vector<std::string_view> lines = linesOf(node.code());
+    for (std::string_view line : lines) {
+        print(line, node);
+        queueNewline();
+    }
+    if (lines.empty()) {
+        // Empty code: the closing fence follows on the next line.
+        ensurePendingNewlines(1);
+    }
+    print(fence, node);
+}
+
+void MarkupFormatter::visitHTMLBlock(const HTMLBlock& node) {
+    separateBlock(node);
+    // An HTML block's lines end where the parser ends them: any other separator is part of a line.
+    const std::vector<std::string_view> lines = trimmedLineSegments(node.rawHTML(), true);
+    for (std::string_view line : lines) {
+        print(line, node);
+        queueNewline();
+    }
+    if (isOpenHTMLBlockInItem(node, lines)) {
+        // Its blank lines at the end are its own: they are printed, and no blank line follows.
+        const std::string_view html = node.rawHTML();
+        const std::size_t end = html.find_last_not_of("\r\n");
+        std::size_t blankLines = 0;
+        for (std::size_t i = end == std::string_view::npos ? 0 : end + 1; i < html.size(); ++i) {
+            blankLines += html[i] == '\n' || (html[i] == '\r' && (i + 1 == html.size() || html[i + 1] != '\n'));
+        }
+        for (; blankLines > 1; --blankLines) {
+            print("", node);
+            queueNewline();
+        }
+        openHTMLBlockEnd_ = result().size();
+    }
+}
+
+void MarkupFormatter::visitThematicBreak(const ThematicBreak& node) {
+    using Character = Options::ThematicBreakCharacter;
+    separateBlock(node);
+    Character character = formattingOptions.thematicBreakCharacter;
+    // As the first thing in an item, a break of the item marker's character would be read as a
+    // break in place of the item.
+    if (node.indexInParent() == 0) {
+        if (std::optional<Markup> item = node.parent(); item && item->kind() == MarkupKind::listItem) {
+            if (std::optional<Markup> list = item->parent();
+                list && list->kind() == MarkupKind::unorderedList && unorderedMarker(*list) == rawValue(character)) {
+                character = character == Character::star ? Character::underline : Character::star;
+            }
+        }
+    }
+    // Any length from 3 on reads as a break; lengths no output could hold (up to 2^64 - 1) are
+    // clamped to a length that one can.
+    constexpr uint64_t longestBreak = uint64_t{1} << 20;
+    const uint64_t length = std::min(formattingOptions.thematicBreakLength, longestBreak);
+    print(std::string(static_cast<std::size_t>(length), rawValue(character)[0]), node);
+}
+
+void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
+    const std::optional<Markup> parent = node.parent();
+    const bool inQuote = parent && parent->kind() == MarkupKind::blockQuote;
+    const bool afterQuote =
+        node.indexInParent() > 0 && siblingKind(*parent, node.indexInParent() - 1) == MarkupKind::blockQuote;
+    if (inQuote && node.indexInParent() > 0 && !afterQuote) {
+        queueNewline();
+    } else if (result().size() == openHTMLBlockEnd_) {
+        ensurePendingNewlines(1);
+    } else if (node.indexInParent() > 0) {
+        // The blank line before a quote carries its parent's prefix, not the quote marker: quotes
+        // next to each other would read back as one.
+        queueNewline();
+        addressPendingNewlines(*parent);
+        queueNewline();
+    }
+    if (node.childCount() == 0) {
+        // An empty quote is its marker alone: after its parent's prefix where that is all that
+        // stands before it, else after its own, which ends with the marker.
+        if (state().queuedNewlines == 0 && state().newlineStreak == 0 && !result().empty()) {
+            print(">", node);
+        } else if (parent && (parent->kind() == MarkupKind::blockQuote || parent->kind() == MarkupKind::document)) {
+            print(">", *parent);
+        } else {
+            print("", node);
+        }
+        return;
+    }
+    if (state().queuedNewlines == 0 && state().newlineStreak == 0 && !result().empty()) {
+        // The quote starts on a line already begun (after a list item's marker): its first line
+        // needs the marker that only later lines get from the prefix.
+        print("> ", node);
+        printer_.setLineStart(true, false);
+    }
+    descend();
+}
+
+void MarkupFormatter::visitList(const Markup& node) {
+    if (node.indexInParent() > 0) {
+        const std::optional<Markup> parent = node.parent();
+        const std::optional<Markup> grandparent = parent ? parent->parent() : std::nullopt;
+        // An empty item cannot interrupt a paragraph (and a lone "-" would underline it): a
+        // nested list that begins with one stands after a blank line.
+        const bool startsEmpty = node.childCount() > 0 && node.raw().markup->child(0)->childCount() == 0;
+        if (!grandparent || !isList(grandparent->kind()) || startsEmpty) {
+            ensurePendingNewlines(2);
+        }
+    }
+    descend();
+}
+
+void MarkupFormatter::visitUnorderedList(const UnorderedList& node) { visitList(node); }
+
+void MarkupFormatter::visitOrderedList(const OrderedList& node) { visitList(node); }
+
+void MarkupFormatter::visitListItem(const ListItem& node) {
+    const std::optional<Markup> list = node.parent();
+    if (node.indexInParent() > 0 || (list && list->indexInParent() > 0)) {
+        ensurePendingNewlines(1);
+    }
+    std::string checkbox;
+    if (node.checkbox()) {
+        checkbox = *node.checkbox() == Checkbox::checked ? "[x] " : "[ ] ";
+    }
+    bool printedMarker = true;
+    if (list && list->kind() == MarkupKind::unorderedList) {
+        print(unorderedMarker(*list) + " " + checkbox, node);
+    } else if (std::optional<std::string> numeral = numeralPrefix(node)) {
+        print(*numeral + checkbox, node);
+    } else {
+        printedMarker = false;
+    }
+    if (printedMarker && checkbox.empty()) {
+        printer_.setLineStart(true, true);
+    }
+    // A task box is read only before a paragraph, and only on the line of its own item's marker:
+    // another first block, or a nested task item, begins on the next line.
+    if (printedMarker && node.childCount() > 0) {
+        const RawMarkup& first = *node.raw().markup->child(0);
+        const bool nestedTask = isList(first.kind()) && first.childCount() > 0 &&
+                                first.child(0)->data().as<RawMarkupData::ListItem>()->checkbox;
+        if ((!checkbox.empty() && first.kind() != MarkupKind::paragraph) || nestedTask) {
+            queueNewline();
+        }
+    }
+    descend();
+}
+
+}  // namespace markdown

@@ -1,0 +1,438 @@
+// What the formatter prints for inlines: texts escaped where they would read as markup, emphasis
+// with the delimiters that read back as its nesting, strikethrough, code spans, links, images,
+// attribute spans, inline HTML and line breaks.
+#include "Markdown/Formatter/MarkupFormatter.h"
+
+#include "Markdown/Formatter/Internal/FormattedNodeKinds.h"
+#include "Markdown/Formatter/Internal/MarkdownEscaping.h"
+#include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
+
+namespace markdown {
+
+using formatting::isEmphasisKind;
+
+void MarkupFormatter::visitText(const Text& node) {
+    if (const std::optional<Markup> parent = node.parent()) {
+        // Formatted on its own, a text prints itself alone, not the run of texts it stands in.
+        printTextRun(*parent, node.indexInParent(), false);
+    } else {
+        escaping::TextContext context;
+        context.inLinkText = linkTextDepth_ > 0;
+        context.inTableCell = inTableCell_;
+        escapedBuffer_.clear();
+        escaping::appendEscapedInlineText(escapedBuffer_, node.string(), context);
+        softWrapPrint(escapedBuffer_, node);
+    }
+}
+
+namespace {
+
+using formatting::DelimiterNeighbour;
+
+/// How the parser classes the first character of a text as printed: a line feed or a carriage
+/// return is written as a character reference, whose edges are punctuation.
+DelimiterNeighbour printedClassAtStart(std::string_view text) {
+    if (text.front() == '\n' || text.front() == '\r') return DelimiterNeighbour::punctuation;
+    return formatting::neighbourAtStart(text);
+}
+
+DelimiterNeighbour printedClassAtEnd(std::string_view text) {
+    if (text.back() == '\n' || text.back() == '\r') return DelimiterNeighbour::punctuation;
+    return formatting::neighbourAtEnd(text);
+}
+
+/// Whether the emphasis prints punctuation right after its opening delimiter, tildes aside: a
+/// nested emphasis, or text that begins with punctuation or with a tilde, which is escaped there.
+bool opensBeforePunctuation(const Markup& emphasis) {
+    if (emphasis.childCount() == 0) {
+        return false;
+    }
+    const Markup first = *emphasis.child(0);
+    if (isEmphasisKind(first.kind())) {
+        return true;
+    }
+    if (first.kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string_view text = formatting::rawText(*first.raw().markup);
+    return !text.empty() && printedClassAtStart(text) == formatting::DelimiterNeighbour::punctuation;
+}
+
+}  // namespace
+
+void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool wholeRun) {
+    // A run of adjacent texts is escaped as one: brackets and delimiters pair across them. A text
+    // adds nothing to its parent's line prefix, so the parent stands for it in the prints.
+    const RawMarkup& siblings = *parent.raw().markup;
+    if (wholeRun && index > 0 && siblings.child(index - 1)->kind() == MarkupKind::text) {
+        return;
+    }
+    const auto textAt = [&](int64_t at) -> std::string_view {
+        return siblings.child(at)->data().as<RawMarkupData::Text>()->string;
+    };
+    std::string_view run = textAt(index);
+    const int64_t count = siblings.childCount();
+    int64_t end = index + 1;
+    if (wholeRun && end < count && siblings.child(end)->kind() == MarkupKind::text) {
+        runBuffer_ = run;
+        for (; end < count && siblings.child(end)->kind() == MarkupKind::text; ++end) {
+            runBuffer_ += textAt(end);
+        }
+        run = runBuffer_;
+    }
+    escaping::TextContext context;
+    context.beforeLink = end < count && siblings.child(end)->kind() == MarkupKind::link;
+    const MarkupKind next = end < count ? siblings.child(end)->kind() : parent.kind();
+    context.endsLineInDirective =
+        directiveDepth_ > 0 && (end < count ? next == MarkupKind::softBreak || next == MarkupKind::lineBreak
+                                            : next == MarkupKind::paragraph || next == MarkupKind::heading);
+    context.inLinkText = linkTextDepth_ > 0;
+    context.inTableCell = inTableCell_;
+    context.startsParagraph = index == 0 && parent.kind() == MarkupKind::paragraph;
+    context.startsLinkText = index == 0 && (parent.kind() == MarkupKind::link || parent.kind() == MarkupKind::image ||
+                                            parent.kind() == MarkupKind::inlineAttributes);
+    context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
+    context.firstAsReference = index > 0 && isEmphasisKind(siblings.child(index - 1)->kind()) &&
+                               closesAfterPunctuation(siblings.child(index - 1)->kind());
+    context.lastAsReference = end < count && isEmphasisKind(next) && opensBeforePunctuation(*parent.child(end));
+    const bool inDelimiters = isEmphasisKind(parent.kind()) || parent.kind() == MarkupKind::strikethrough;
+    context.afterOpening = inDelimiters && index == 0;
+    context.beforeClosing = inDelimiters && end == count;
+    escapedBuffer_.clear();
+    escaping::appendEscapedInlineText(escapedBuffer_, run, context);
+    softWrapPrint(escapedBuffer_, parent);
+}
+
+bool MarkupFormatter::closesAfterPunctuation(MarkupKind emphasis) const {
+    // The parser looks past tildes for the character before a delimiter run.
+    const std::string& printed = result();
+    const std::size_t delimiter = emphasis == MarkupKind::strong ? 2 : 1;
+    if (closedEmphasisEnd_ != printed.size() || printed.size() <= delimiter) {
+        return false;
+    }
+    std::size_t at = printed.size() - delimiter - 1;
+    while (at > 0 && printed[at] == '~') --at;
+    return formatting::neighbourAtEnd(std::string_view(printed).substr(0, at + 1)) ==
+           formatting::DelimiterNeighbour::punctuation;
+}
+
+std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
+    const std::string delimiter(rawValue(emphasisMarkers_.back()));
+    return node.kind() == MarkupKind::strong ? delimiter + delimiter : delimiter;
+}
+
+namespace {
+
+/// Whether the text beside an emphasis, in the given direction, is part of a word as the parser
+/// classes characters (neither white space nor punctuation): underscores do not delimit there.
+bool touchesWord(const Markup& node, int64_t direction) {
+    const std::optional<Markup> parent = node.parent();
+    const int64_t index = node.indexInParent() + direction;
+    if (!parent || index < 0 || index >= parent->childCount()) {
+        return false;
+    }
+    const RawMarkupRef& sibling = parent->raw().markup->child(index);
+    if (sibling->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string_view text = formatting::rawText(*sibling);
+    if (text.empty()) {
+        return false;
+    }
+    return (direction < 0 ? printedClassAtEnd(text) : printedClassAtStart(text)) == DelimiterNeighbour::other;
+}
+
+/// Whether the parent's child at `index` is a text that begins with a space or a tab.
+bool startsWithSpace(const Markup& parent, int64_t index) {
+    if (index >= parent.childCount()) {
+        return false;
+    }
+    const RawMarkupRef& sibling = parent.raw().markup->child(index);
+    if (sibling->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string_view text = sibling->data().as<RawMarkupData::Text>()->string;
+    return !text.empty() && (text.front() == ' ' || text.front() == '\t');
+}
+
+/// Whether the emphasis opens, with an emphasis first in it and itself first in another, three
+/// emphases at once whose innermost begins with punctuation, and each of the three ends before the
+/// one around it: the innermost delimiter between two others would close the outermost, so the
+/// three open as one run of a single marker, which their separate closings split.
+bool opensThreeDeepBeforePunctuation(const Markup& node) {
+    const std::optional<Markup> outer = node.parent();
+    if (node.kind() != MarkupKind::emphasis || !outer || outer->kind() != MarkupKind::emphasis ||
+        node.indexInParent() != 0 || outer->childCount() < 2 || node.childCount() < 2) {
+        return false;
+    }
+    const Markup inner = *node.child(0);
+    return inner.kind() == MarkupKind::emphasis && inner.childCount() > 0 &&
+           inner.child(0)->kind() == MarkupKind::text && opensBeforePunctuation(inner);
+}
+
+/// Whether an emphasis or strong emphasis nested in the node or right after it is printed with
+/// stars beside a word while its marker must differ from the node's: nested at the node's edge or
+/// after a word inside it, or following it with no space between.
+bool meetsStarredEmphasis(const Markup& node) {
+    const int64_t count = node.childCount();
+    for (int64_t index = 0; index < count && count > 1; ++index) {
+        const Markup child = *node.child(index);
+        // Three emphases opening at once share one run of stars, which their closings split.
+        const bool opensRunOfThree = index == 0 && child.childCount() > 0 && isEmphasisKind(child.child(0)->kind());
+        // At the node's edge an emphasis of either kind shares the node's delimiter run.
+        const bool atEdge = index == 0 || index == count - 1;
+        if (isEmphasisKind(child.kind()) && (child.kind() == node.kind() || atEdge) && !opensRunOfThree &&
+            (touchesWord(child, -1) || (atEdge && touchesWord(child, index == 0 ? 1 : -1)))) {
+            return true;
+        }
+    }
+    const std::optional<Markup> parent = node.parent();
+    if (parent && node.indexInParent() + 1 < parent->childCount()) {
+        const Markup next = *parent->child(node.indexInParent() + 1);
+        return isEmphasisKind(next.kind()) && touchesWord(next, 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+void MarkupFormatter::enterEmphasis(const Markup& node) {
+    using Marker = Options::EmphasisMarker;
+    const auto other = [](Marker marker) { return marker == Marker::star ? Marker::underline : Marker::star; };
+    Marker marker = formattingOptions.emphasisMarker;
+    bool setByNeighbour = false;
+    // Emphasis that starts or ends right inside emphasis, or is all of a strong emphasis, takes the
+    // other marker: "**a**" and "***a***" would read back as other nestings. Inside emphasis of its
+    // kind and away from spaces, a delimiter of the outer marker could close the outer one instead.
+    if (!emphasisMarkers_.empty()) {
+        // Tildes are invisible to the delimiters around them: an emphasis at the edge of a
+        // strikethrough stands at the edge of what encloses that.
+        Markup edge = node;
+        std::optional<Markup> enclosing = node.parent();
+        while (enclosing && enclosing->kind() == MarkupKind::strikethrough &&
+               (edge.indexInParent() == 0 || edge.indexInParent() == enclosing->childCount() - 1)) {
+            edge = *enclosing;
+            enclosing = enclosing->parent();
+        }
+        const bool throughStrikethrough =
+            edge.kind() == MarkupKind::strikethrough && enclosing && isEmphasisKind(enclosing->kind());
+        if (!throughStrikethrough) edge = node;
+        if (const std::optional<Markup> outer = throughStrikethrough ? enclosing : node.parent()) {
+            const bool atEdge = edge.indexInParent() == 0 || edge.indexInParent() == outer->childCount() - 1;
+            const bool amidWords =
+                !throughStrikethrough && outer->kind() == node.kind() && outer->childCount() > 1 &&
+                (!endsWithSpace(result().size()) || !startsWithSpace(*outer, node.indexInParent() + 1));
+            const bool isEmphasis = node.kind() == MarkupKind::emphasis;
+            if ((isEmphasis && outer->kind() == MarkupKind::emphasis && atEdge) ||
+                (isEmphasis && outer->kind() == MarkupKind::strong && outer->childCount() == 1) || amidWords) {
+                marker = other(emphasisMarkers_.back());
+                setByNeighbour = true;
+            }
+        }
+    }
+    if (!emphasisMarkers_.empty()) {
+        const std::optional<Markup> outer = node.parent();
+        if (opensThreeDeepBeforePunctuation(node) ||
+            (outer && node.indexInParent() == 0 && opensThreeDeepBeforePunctuation(*outer))) {
+            marker = emphasisMarkers_.back();
+        }
+    }
+    // Right after another emphasis's closing delimiter, the same character would join both runs.
+    if (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 && closedEmphasisMarker_ == marker) {
+        marker = other(marker);
+        setByNeighbour = true;
+    }
+    if (marker == Marker::underline && (touchesWord(node, -1) || touchesWord(node, 1))) {
+        marker = Marker::star;
+    }
+    // An emphasis within or after this one that takes the other marker but stars beside a word
+    // leaves underscores to this one where it is free to take them.
+    if (marker == Marker::star && !setByNeighbour && !touchesWord(node, -1) && !touchesWord(node, 1) &&
+        meetsStarredEmphasis(node)) {
+        marker = Marker::underline;
+    }
+    emphasisMarkers_.push_back(marker);
+}
+
+void MarkupFormatter::visitEmphasis(const Emphasis& node) {
+    enterEmphasis(node);
+    print(emphasisDelimiter(node), node);
+    descend(true);
+}
+
+void MarkupFormatter::visitStrong(const Strong& node) {
+    enterEmphasis(node);
+    print(emphasisDelimiter(node), node);
+    descend(true);
+}
+
+void MarkupFormatter::finishEmphasis(const Markup& node) {
+    print(emphasisDelimiter(node), node);
+    closedEmphasisMarker_ = emphasisMarkers_.back();
+    closedEmphasisEnd_ = result().size();
+    emphasisMarkers_.pop_back();
+}
+
+std::string_view MarkupFormatter::strikethroughDelimiter() const {
+    // A strikethrough inside another takes the other run length: runs of one length pair up.
+    return strikethroughDepth_ % 2 == 0 ? "~" : "~~";
+}
+
+void MarkupFormatter::visitStrikethrough(const Strikethrough& node) {
+    print(strikethroughDelimiter(), node);
+    ++strikethroughDepth_;
+    descend(true);
+}
+
+void MarkupFormatter::finishStrikethrough(const Markup& node) {
+    --strikethroughDepth_;
+    print(strikethroughDelimiter(), node);
+}
+
+void MarkupFormatter::visitInlineCode(const InlineCode& node) {
+    const std::string span = escaping::codeSpan(node.code(), inTableCell_);
+    const State saved = state();
+    softWrapPrint(span, node);
+    if (needsReprint(node, saved)) {
+        restoreState(saved);
+        printer_.dropTrailingWhitespace();
+        queueNewline();
+        softWrapPrint(span, node);
+    }
+}
+
+void MarkupFormatter::visitLink(const Link& node) {
+    const std::optional<std::string_view> destination = node.destination();
+    if (formattingOptions.condenseAutolinks && node.isAutolink() && destination &&
+        escaping::isAutolinkDestination(*destination) && !node.title()) {
+        print("<" + std::string(*destination) + ">", node);
+        return;
+    }
+    // Links do not nest: in the text of another link, an e-mail link is written as an autolink,
+    // the one form that a link's text can hold.
+    if (linkTextDepth_ > 0 && destination && destination->starts_with("mailto:") && node.childCount() == 1 &&
+        !node.title()) {
+        const RawMarkupRef& child = node.raw().markup->child(0);
+        const std::string_view address = std::string_view(*destination).substr(7);
+        if (child->kind() == MarkupKind::text && child->data().as<RawMarkupData::Text>()->string == address &&
+            escaping::isEmailAutolinkAddress(address)) {
+            print("<" + std::string(address) + ">", node);
+            return;
+        }
+    }
+    beginAtomic(node, false);
+}
+
+void MarkupFormatter::visitImage(const Image& node) { beginAtomic(node, false); }
+
+void MarkupFormatter::visitInlineAttributes(const InlineAttributes& node) { beginAtomic(node, false); }
+
+void MarkupFormatter::finishBracketed(const Markup& node, const Pending& pending) {
+    print("](", node);
+    if (node.kind() == MarkupKind::inlineAttributes) {
+        printRawLines(node.as<InlineAttributes>()->attributes(), node);
+    } else {
+        const bool isLink = node.kind() == MarkupKind::link;
+        const auto& destination = isLink ? node.as<Link>()->destination() : node.as<Image>()->source();
+        const auto& title = isLink ? node.as<Link>()->title() : node.as<Image>()->title();
+        print(escaping::linkDestination(destination.value_or("")), node);
+        if (title) {
+            printRawLines(" " + escaping::linkTitle(*title), node);
+        }
+    }
+    print(")", node);
+    --linkTextDepth_;
+    if (movable_ && !pending.secondAttempt && cursor_->depth() == movable_->depth) {
+        movable_.reset();
+    }
+    if (pending.secondAttempt) {
+        --reprintDepth_;
+    } else if (needsReprint(node, pending.saved)) {
+        restoreState(pending.saved);
+        printer_.dropTrailingWhitespace();
+        queueNewline();
+        reprint();
+    }
+}
+
+void MarkupFormatter::visitSymbolLink(const SymbolLink& node) {
+    // Any code span of two backticks or more reads back as a symbol link.
+    print(escaping::codeSpan(node.destination().value_or(""), inTableCell_, 2), node);
+}
+
+void MarkupFormatter::visitInlineHTML(const InlineHTML& node) {
+    const std::string_view html = node.rawHTML();
+    // On a line that continues a paragraph, a tag that starts an HTML block would interrupt it:
+    // indented four columns, the line only continues the paragraph, which drops the indentation.
+    if (node.indexInParent() > 0 && (state().atLineStart || state().queuedNewlines > 0) &&
+        formatting::startsHTMLBlock(html.substr(0, html.find('\n')), false)) {
+        print("    ", node);
+    }
+    printRawLines(html, node);
+    // A tag that begins a paragraph or a heading starts an HTML block if nothing else but white
+    // space follows it on its line.
+    const std::optional<Markup> parent = node.parent();
+    if (node.indexInParent() == 0 && parent &&
+        (parent->kind() == MarkupKind::paragraph || parent->kind() == MarkupKind::heading) &&
+        html.find_first_of("\r\n") == std::string_view::npos && result().size() >= html.size()) {
+        loneTag_ = LoneTag{result().size() - html.size(), result().size()};
+    }
+}
+
+bool MarkupFormatter::endsLoneTagLine(std::size_t bytes) const {
+    if (!loneTag_ || bytes < loneTag_->end) {
+        return false;
+    }
+    const std::string_view printed(result());
+    for (std::size_t at = loneTag_->end; at < bytes; ++at) {
+        if (printed[at] != ' ' && printed[at] != '\t') return false;
+    }
+    return formatting::startsHTMLBlock(printed.substr(loneTag_->start, bytes - loneTag_->start), true);
+}
+
+void MarkupFormatter::printRawLines(std::string_view text, const Markup& node) {
+    // Each later line carries the line prefix, and is indented four columns where it could begin
+    // a block: a paragraph's continuation line drops the indentation again.
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (start > 0) {
+            queueNewline();
+            if (!line.empty() && escaping::mayOpenBlockInRawLine(line)) {
+                print("    ", node);
+            }
+        }
+        print(line, node);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+}
+
+void MarkupFormatter::visitLineBreak(const LineBreak& node) {
+    if ((heading_ && headingPrintsATX_) || inTableCell_) {
+        // Neither an ATX heading nor a table cell can hold a line break.
+        print(" ", node);
+        return;
+    }
+    // Two spaces with nothing before them on the line would end the paragraph, after an opening
+    // delimiter they would keep it from opening, and after a space or a tab they would read back
+    // as part of the break: there a backslash marks the break.
+    // On a paragraph's first line, a lone tag before two spaces would start an HTML block.
+    const bool backslash = node.indexInParent() == 0 || state().queuedNewlines > 0 || state().atLineStart ||
+                           endsWithSpace(state().resultBytes) || endsLoneTagLine(state().resultBytes);
+    print(backslash ? "\\" : "  ", node);
+    queueNewline();
+}
+
+void MarkupFormatter::visitSoftBreak(const SoftBreak& node) {
+    if (heading_ && headingPrintsATX_) {
+        // A newline would end the heading.
+        print(" ", node);
+        return;
+    }
+    queueNewline();
+}
+
+}  // namespace markdown

@@ -1,0 +1,68 @@
+#include "assistant/chat/ModelListDecoding.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace assistant {
+namespace {
+
+constexpr int kWaitMSecs = 15000;
+
+QByteArray listOf(int count) {
+    QByteArray body = R"({"data":[)";
+    for (int i = count; i > 0; --i) body += R"({"id":"m)" + QByteArray::number(i) + (i > 1 ? "\"}," : "\"}");
+    return body + "]}";
+}
+
+// A list is read off the caller's thread and its ids come back on it, whole and in order.
+TEST(ModelListDecoding, TheIdsComeBackOnTheCallersThreadInOrder) {
+    QObject context;
+    std::optional<ModelListResult> result;
+    QThread* deliveredOn = nullptr;
+    decodeModelListInBackground(listOf(20'000), &context, [&](const ModelListResult& ids) {
+        result = ids;
+        deliveredOn = QThread::currentThread();
+    });
+    EXPECT_FALSE(result) << "read on the caller's thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWaitMSecs));
+    EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
+    ASSERT_TRUE(std::holds_alternative<QStringList>(*result));
+    const QStringList& ids = std::get<QStringList>(*result);
+    EXPECT_EQ(ids.size(), 20'000);
+    EXPECT_EQ(ids.first(), "m1");
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+}
+
+// A caller gone before its list is read, or after it is read but before it is handed over, gets
+// nothing; what its reading held goes with it.
+TEST(ModelListDecoding, ACallerGoneGetsNothing) {
+    bool called = false;
+    auto goneAtOnce = std::make_unique<QObject>();
+    decodeModelListInBackground(listOf(20'000), goneAtOnce.get(), [&](const ModelListResult&) { called = true; });
+    goneAtOnce.reset();
+
+    auto goneLater = std::make_unique<QObject>();
+    decodeModelListInBackground(listOf(3), goneLater.get(), [&](const ModelListResult&) { called = true; });
+    QThread::msleep(500);  // read and posted meanwhile, not yet delivered
+    goneLater.reset();
+
+    // A later call is answered: the event loop went past anything the others could have sent.
+    QObject context;
+    bool answered = false;
+    decodeModelListInBackground(listOf(3), &context, [&](const ModelListResult&) { answered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kWaitMSecs));
+    QTest::qWait(100);
+    EXPECT_FALSE(called);
+}
+
+}  // namespace
+}  // namespace assistant
