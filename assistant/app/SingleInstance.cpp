@@ -25,6 +25,8 @@ namespace {
 
 constexpr char kSettingsRequest[] = "settings\n";
 constexpr int kAnswerTimeoutMSecs = 3000;
+/// The lock file holds a process id and a socket path; what is beyond is not read.
+constexpr qsizetype kMaxLockFileBytes = 4096;
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -42,13 +44,12 @@ SingleInstance::SingleInstance(const QString& settingsFilePath, QObject* parent)
 
 SingleInstance::SingleInstance(const QString& settingsFilePath, const QString& runtimeDirectory, QObject* parent)
     : QObject(parent) {
+    const QString settings = canonicalPath(settingsFilePath);
+    lockFilePath_ = settings + QStringLiteral(".lock");
     if (runtimeDirectory.isEmpty()) return;
-    const QByteArray where = canonicalPath(settingsFilePath).toUtf8();
     const QString digest =
-        QString::fromLatin1(QCryptographicHash::hash(where, QCryptographicHash::Sha256).toHex().left(16));
-    const QDir directory(runtimeDirectory);
-    lockFilePath_ = directory.filePath(QStringLiteral("zarvo-%1.lock").arg(digest));
-    socketPath_ = directory.filePath(QStringLiteral("zarvo-%1.socket").arg(digest));
+        QString::fromLatin1(QCryptographicHash::hash(settings.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    socketPath_ = QDir(runtimeDirectory).filePath(QStringLiteral("zarvo-%1.socket").arg(digest));
 }
 
 SingleInstance::~SingleInstance() {
@@ -94,12 +95,6 @@ QString SingleInstance::canonicalPath(const QString& path) {
 }
 
 SingleInstance::Claim SingleInstance::claim() {
-    if (lockFilePath_.isEmpty()) {
-        platform::logLine(
-            QStringLiteral("[zarvo] No private folder for the single-instance lock; "
-                           "another start will not find this one."));
-        return Claim::first;
-    }
     bool taken = false;
     if (const std::optional<QString> problem = lock(taken)) {
         platform::logLine(QStringLiteral("[zarvo] Cannot use the single-instance lock %1: %2; "
@@ -113,21 +108,30 @@ SingleInstance::Claim SingleInstance::claim() {
 }
 
 std::optional<QString> SingleInstance::lock(bool& taken) {
-    // A lock the kernel holds for the process and drops with it: no file left behind, whatever it
-    // holds and whichever host wrote it, can refuse a start; only a running holder can.
+    // Beside the settings file, which the program writes there anyway: every start on that file
+    // meets this lock, whatever its runtime directory. A lock the kernel holds for the process and
+    // drops with it: no file left behind, whatever it holds and whichever host wrote it, can refuse
+    // a start; only a running holder can.
+    QDir().mkpath(QFileInfo(lockFilePath_).absolutePath());
     const int descriptor =
         ::open(QFile::encodeName(lockFilePath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) return systemError(errno);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || status.st_uid != ::getuid()) {
+        ::close(descriptor);
+        return QStringLiteral("it belongs to another user");
+    }
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(descriptor);
         if (error == EWOULDBLOCK) return std::nullopt;
         return systemError(error);
     }
-    // The holder's process id, for whoever looks.
-    const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
+    // The holder's process id, for whoever looks, and where a later start reaches it.
+    const QByteArray content =
+        QByteArray::number(static_cast<qint64>(::getpid())) + '\n' + QFile::encodeName(socketPath_) + '\n';
     if (::ftruncate(descriptor, 0) == 0) {
-        [[maybe_unused]] const ssize_t written = ::pwrite(descriptor, pid.constData(), pid.size(), 0);
+        [[maybe_unused]] const ssize_t written = ::pwrite(descriptor, content.constData(), content.size(), 0);
     }
     lockDescriptor_ = descriptor;
     taken = true;
@@ -135,6 +139,12 @@ std::optional<QString> SingleInstance::lock(bool& taken) {
 }
 
 void SingleInstance::listen() {
+    if (socketPath_.isEmpty()) {
+        platform::logLine(
+            QStringLiteral("[zarvo] No private folder for the single-instance socket; "
+                           "another start will not reach this one."));
+        return;
+    }
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(socketPath_);  // left by a program that ended without cleaning up
@@ -174,17 +184,45 @@ void SingleInstance::accept() {
     }
 }
 
+std::optional<QString> SingleInstance::runningSocket() const {
+    const int descriptor = ::open(QFile::encodeName(lockFilePath_).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0) return std::nullopt;
+    struct stat status {};
+    QByteArray content(kMaxLockFileBytes, '\0');
+    ssize_t length = -1;
+    if (::fstat(descriptor, &status) == 0 && status.st_uid == ::getuid()) {
+        length = ::pread(descriptor, content.data(), content.size(), 0);
+    }
+    ::close(descriptor);
+    if (length <= 0) return std::nullopt;
+    content.truncate(length);
+    const QList<QByteArray> lines = content.split('\n');
+    if (lines.size() < 2) return std::nullopt;
+    const QString socket = QFile::decodeName(lines[1]);
+    if (!QDir::isAbsolutePath(socket)) return std::nullopt;
+    // Only in a directory nobody else may enter or change, and only a socket of this user's: another
+    // user's socket would be handed the request.
+    if (!isPrivateDirectory(QFileInfo(QFileInfo(socket).absolutePath()).canonicalFilePath())) return std::nullopt;
+    const QByteArray path = QFile::encodeName(socket);
+    if (::lstat(path.constData(), &status) != 0 || !S_ISSOCK(status.st_mode) || status.st_uid != ::getuid()) {
+        return std::nullopt;
+    }
+    return socket;
+}
+
 SingleInstance::Claim SingleInstance::askRunning() {
     // The running program may have taken the lock a moment ago and not listen yet.
     const QDeadlineTimer deadline(kAnswerTimeoutMSecs);
     while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath_);
-        if (socket.waitForConnected(int(deadline.remainingTime()))) {
-            socket.write(kSettingsRequest);
-            socket.waitForBytesWritten(int(deadline.remainingTime()));
-            socket.waitForDisconnected(int(deadline.remainingTime()));
-            return Claim::askedRunning;
+        if (const std::optional<QString> running = runningSocket()) {
+            QLocalSocket socket;
+            socket.connectToServer(*running);
+            if (socket.waitForConnected(int(deadline.remainingTime()))) {
+                socket.write(kSettingsRequest);
+                socket.waitForBytesWritten(int(deadline.remainingTime()));
+                socket.waitForDisconnected(int(deadline.remainingTime()));
+                return Claim::askedRunning;
+            }
         }
         QThread::msleep(50);
     }

@@ -1,8 +1,9 @@
 // One running program per settings file: two would add two tray icons and write over each other's
-// settings. The first start takes a lock and listens on a local socket, both in a directory only
-// this user can reach and named after the settings file's canonical path; a later start finds the
-// lock taken, asks the running program to open its settings window and then ends without touching
-// anything of the user's.
+// settings. The first start takes a lock beside the settings file (so every start on that file meets
+// it, whatever its environment) and listens on a local socket in a directory only this user can
+// reach, whose path it writes in the lock file; a later start finds the lock taken, asks the running
+// program there to open its settings window and then ends without touching anything of the user's.
+// A socket is only trusted in a private directory of this user's and when it is this user's own.
 #pragma once
 
 #include <QLocalServer>
@@ -23,10 +24,10 @@ public:
     /// A connection that has not sent its request by then is dropped.
     static constexpr int kIdleTimeoutMSecs = 2000;
 
-    /// The lock and the socket go in privateRuntimeDirectory().
+    /// The socket goes in privateRuntimeDirectory().
     explicit SingleInstance(const QString& settingsFilePath, QObject* parent = nullptr);
-    /// The lock and the socket go in `runtimeDirectory`, which must be private to this user (empty:
-    /// there is none, and the program runs unguarded).
+    /// The socket goes in `runtimeDirectory`, which must be private to this user (empty: there is
+    /// none, and later starts find the lock but cannot reach this one).
     SingleInstance(const QString& settingsFilePath, const QString& runtimeDirectory, QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -51,8 +52,9 @@ public:
 
     Claim claim();
 
-    /// Where the lock and the socket are (empty without a private directory).
+    /// Where the lock is: beside the settings file, named after it.
     const QString& lockFilePath() const { return lockFilePath_; }
+    /// Where this one listens (empty without a private directory).
     const QString& socketPath() const { return socketPath_; }
 
 signals:
@@ -66,6 +68,8 @@ private:
     void listen();
     void accept();
     Claim askRunning();
+    /// The socket the running program wrote in the lock file, if this user may trust it.
+    std::optional<QString> runningSocket() const;
 
     QString lockFilePath_;
     QString socketPath_;

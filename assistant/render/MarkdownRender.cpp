@@ -1,6 +1,7 @@
 #include "assistant/render/MarkdownRender.h"
 
 #include "assistant/render/MarkdownBlockRenderer.h"
+#include "assistant/render/MarkdownLongTables.h"
 
 #include "Markdown/Base/Document.h"
 
@@ -13,9 +14,19 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
     auto render = std::make_shared<MarkdownRender>();
     std::vector<MarkdownElement> elements;
     {
-        const markdown::Document document = markdown::Document::parsing(source);
+        // Long tables are read a batch of rows at a time, and the answer is parsed without them.
+        std::optional<MarkdownLongTables::Reduction> reduction = MarkdownLongTables::reduce(source);
+        const markdown::Document document =
+            reduction ? std::move(reduction->document) : markdown::Document::parsing(source);
         render->topLevelBlockCount = document.childCount();
         elements = MarkdownBlockRenderer::blockElements(document, source);
+        if (reduction) {
+            // A table's element is its plain text: with the rows left out put back.
+            for (const MarkdownLongTables::Reduction::Table& table : reduction->tables) {
+                auto& element = std::get<TextElement>(elements[static_cast<std::size_t>(table.block)].content);
+                element.text = StyledText::plain(MarkdownLongTables::tableText(*document.child(table.block), table));
+            }
+        }
     }
     render->blocks.reserve(elements.size());
     for (MarkdownElement& element : elements) {

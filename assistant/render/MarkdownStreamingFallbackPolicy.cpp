@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace assistant::MarkdownStreamingFallbackPolicy {
 
@@ -25,15 +24,40 @@ bool isWordCharacter(std::string_view character) {
     return codePoint && (markdown::unicode::isAlphabetic(*codePoint) || markdown::unicode::isNumeric(*codePoint));
 }
 
-/// The characters of one line.
-std::vector<std::string_view> charactersOf(std::string_view line) {
-    std::vector<std::string_view> characters;
-    markdown::unicode::GraphemeClusterIterator iterator(line);
-    while (const std::optional<GraphemeCluster> cluster = iterator.next()) {
-        characters.push_back(cluster->text);
+/// The characters of one line read in order, with the one before the current and the two after it
+/// in view: a scan of a long line holds no list of its characters.
+class CharacterWindow {
+public:
+    explicit CharacterWindow(std::string_view line) : iterator_(line) {
+        for (std::optional<std::string_view>& character : ahead_) {
+            character = nextCharacter();
+        }
     }
-    return characters;
-}
+
+    /// The current character (0) or one of the two after it, if the line goes on that far.
+    const std::optional<std::string_view>& at(std::size_t offset) const { return ahead_[offset]; }
+    /// The character before the current one, if any.
+    const std::optional<std::string_view>& before() const { return before_; }
+
+    void advance(std::size_t count) {
+        for (std::size_t i = 0; i < count && ahead_[0]; ++i) {
+            before_ = ahead_[0];
+            ahead_[0] = ahead_[1];
+            ahead_[1] = ahead_[2];
+            ahead_[2] = nextCharacter();
+        }
+    }
+
+private:
+    std::optional<std::string_view> nextCharacter() {
+        const std::optional<GraphemeCluster> cluster = iterator_.next();
+        return cluster ? std::optional(cluster->text) : std::nullopt;
+    }
+
+    markdown::unicode::GraphemeClusterIterator iterator_;
+    std::array<std::optional<std::string_view>, 3> ahead_;
+    std::optional<std::string_view> before_;
+};
 
 }  // namespace
 
@@ -42,26 +66,27 @@ bool hasUnclosedFence(std::string_view text) {
     std::string_view openCharacter;
     std::size_t openRun = 0;
     for (std::string_view line : markdownSourceLines(text)) {
-        const std::vector<std::string_view> characters = charactersOf(line);
-        std::size_t i = 0;
-        while (i < characters.size() && (characters[i] == " " || characters[i] == "\t")) {
-            ++i;
+        // Only the start of a line counts: its indentation and the run after it.
+        CharacterWindow characters(line);
+        while (characters.at(0) == " " || characters.at(0) == "\t") {
+            characters.advance(1);
         }
-        if (i == characters.size() || (characters[i] != "`" && characters[i] != "~")) {
+        const std::optional<std::string_view> fenceCharacter = characters.at(0);
+        if (fenceCharacter != "`" && fenceCharacter != "~") {
             continue;
         }
-        const std::string_view fenceCharacter = characters[i];
         std::size_t run = 0;
-        while (i + run < characters.size() && characters[i + run] == fenceCharacter) {
+        while (characters.at(0) == fenceCharacter) {
             ++run;
+            characters.advance(1);
         }
         if (run < 3) {
             continue;
         }
         if (openRun == 0) {
-            openCharacter = fenceCharacter;
+            openCharacter = *fenceCharacter;
             openRun = run;
-        } else if (fenceCharacter == openCharacter && run >= openRun) {
+        } else if (*fenceCharacter == openCharacter && run >= openRun) {
             openRun = 0;
         }
     }
@@ -72,13 +97,9 @@ bool hasUnclosedEmphasis(std::string_view text) {
     // Counters for "**", "__", "~~", "*" and "_", in that order.
     std::array<uint64_t, 5> counts{};
     for (std::string_view line : markdownSourceLines(text)) {
-        const std::vector<std::string_view> characters = charactersOf(line);
-        const std::size_t n = characters.size();
-        auto judge = [&](std::size_t position, std::size_t length, std::size_t marker) {
-            const std::optional<std::string_view> before =
-                position > 0 ? std::optional(characters[position - 1]) : std::nullopt;
-            const std::optional<std::string_view> after =
-                position + length < n ? std::optional(characters[position + length]) : std::nullopt;
+        CharacterWindow characters(line);
+        auto judge = [&](const std::optional<std::string_view>& after, std::size_t marker) {
+            const std::optional<std::string_view>& before = characters.before();
             const bool isUnderscore = marker == 1 || marker == 4;
             if (isUnderscore && before && after && isWordCharacter(*before) && isWordCharacter(*after)) {
                 return;
@@ -87,22 +108,20 @@ bool hasUnclosedEmphasis(std::string_view text) {
                 ++counts[marker];
             }
         };
-        std::size_t i = 0;
-        while (i < n) {
-            const std::string_view c = characters[i];
-            if (c == "\\") {
-                i += i + 1 < n ? 2 : 1;
+        while (const std::optional<std::string_view> c = characters.at(0)) {
+            if (*c == "\\") {
+                characters.advance(2);
                 continue;
             }
-            const bool doubled = i + 1 < n && characters[i + 1] == c;
-            if (doubled && (c == "*" || c == "_" || c == "~")) {
-                judge(i, 2, c == "*" ? 0 : c == "_" ? 1 : 2);
-                i += 2;
-            } else if (c == "*" || c == "_") {
-                judge(i, 1, c == "*" ? 3 : 4);
-                i += 1;
+            const bool doubled = characters.at(1) == c;
+            if (doubled && (*c == "*" || *c == "_" || *c == "~")) {
+                judge(characters.at(2), *c == "*" ? 0 : *c == "_" ? 1 : 2);
+                characters.advance(2);
+            } else if (*c == "*" || *c == "_") {
+                judge(characters.at(1), *c == "*" ? 3 : 4);
+                characters.advance(1);
             } else {
-                i += 1;
+                characters.advance(1);
             }
         }
     }

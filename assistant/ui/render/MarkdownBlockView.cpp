@@ -50,11 +50,12 @@ void openAnswerLink(const QUrl& url) {
 }
 
 /// Counts the columns of each line of UTF-8 text, a character outside ASCII as two (CJK characters
-/// are about that wide), continuing the last line of `columns` and starting one at each line feed.
+/// are about that wide), continuing the last line of `columns` and starting one at each line feed
+/// or line separator, which breaks a line as a line feed does.
 void countColumns(std::string_view text, std::vector<uint32_t>& columns) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '\n') {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n' || (byte == 0xE2 && text.substr(i, 3) == "\xE2\x80\xA8")) {
             columns.push_back(0);
         } else if (byte < 0x80) {
             columns.back() += 1;

@@ -77,7 +77,8 @@ QSize SelectableTextView::sizeHint() const {
     // and says how tall it is there: layouts ask for the height at the width hinted, and a long text
     // laid out at a width of its own (its unwrapped width, say, which grows with every fragment of a
     // streamed token) would be laid out whole each time. A text shown again is asked while it is
-    // being shown, before it counts as visible.
+    // being shown, before it counts as visible: measuring the unwrapped width of a long text there
+    // (unfolded after it was hidden, say) would shape all of it at once.
     if ((isVisible() || testAttribute(Qt::WA_Resized)) && width() > 0) {
         return QSize(width(), heightForWidth(width()));
     }

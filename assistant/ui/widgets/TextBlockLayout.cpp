@@ -28,6 +28,16 @@ constexpr qsizetype kCharactersPerPiece = 16 * 1024;
 /// Short paragraphs laid out between two looks at the clock.
 constexpr std::size_t kParagraphsPerClockCheck = 256;
 
+/// Where the first line break at or after `from` is, or -1: a line feed, or a line separator, which
+/// a layout breaks the line at as it does at a line feed.
+qsizetype lineBreakIn(QStringView text, qsizetype from) {
+    const QChar* const begin = text.data();
+    const QChar* const end = begin + text.size();
+    const QChar* found = std::find_if(
+        begin + from, end, [](QChar c) { return c.unicode() == u'\n' || c.unicode() == QChar::LineSeparator; });
+    return found == end ? -1 : found - begin;
+}
+
 }  // namespace
 
 TextBlockLayout::TextBlockLayout() {
@@ -75,7 +85,7 @@ void TextBlockLayout::appendText(QStringView text) {
     text_.append(text);
     addParagraphs(from);
     if (naturalWidths_.size() > last) {
-        const qsizetype feed = text.indexOf(QLatin1Char('\n'));
+        const qsizetype feed = lineBreakIn(text, 0);
         qreal& grown = naturalWidths_[last];
         if (grown >= 0 && isLong(paragraph(last)) && feed != 0) {
             // A long paragraph is as wide as its characters' average advances: add those it gained.
@@ -114,15 +124,15 @@ void TextBlockLayout::paragraphsChanged(std::size_t index, bool appended) {
             }
         }
         laid.firstDirty = std::min(laid.firstDirty, index);
+        laid.tops.resize(std::min(laid.tops.size(), laid.firstDirty + 1));
     }
     heights_.clear();
     pieceLeft_ = kLayoutPiece;
 }
 
 void TextBlockLayout::addParagraphs(int from) {
-    // The last paragraph runs on to the first line feed from `from`; every line feed starts one.
-    for (qsizetype at = text_.indexOf(QLatin1Char('\n'), from); at >= 0;
-         at = text_.indexOf(QLatin1Char('\n'), at + 1)) {
+    // The last paragraph runs on to the first line break from `from`; every line break starts one.
+    for (qsizetype at = lineBreakIn(text_, from); at >= 0; at = lineBreakIn(text_, at + 1)) {
         starts_.push_back(static_cast<int>(at) + 1);
     }
 }
@@ -248,6 +258,22 @@ qreal TextBlockLayout::estimatedHeight(int length, qreal width) const {
     return std::max<qreal>(1, std::ceil(length / perLine)) * lineHeight;
 }
 
+qreal TextBlockLayout::top(const WidthLayout& laid, std::size_t index) const {
+    if (index < laid.tops.size()) {
+        return laid.tops[index];
+    }
+    // The paragraphs from the last placed one up to `index` take a line each, and their characters
+    // the lines they fill beyond: an estimate from their count and their characters in all, which
+    // looks at no paragraph on its own.
+    const std::size_t known = laid.tops.size() - 1;
+    const std::size_t paragraphs = index - known;
+    const int end = index < paragraphCount() ? starts_[index] - 1 : static_cast<int>(text_.size());
+    const qreal characters = end - starts_[known] - static_cast<qreal>(paragraphs - 1);
+    const qreal lineHeight = measures().lineHeight();
+    const qreal perLine = std::max<qreal>(1, std::floor(laid.width / measures().averageCharWidth()));
+    return laid.tops[known] + (static_cast<qreal>(paragraphs) + characters / perLine) * lineHeight;
+}
+
 std::optional<qreal> TextBlockLayout::oneLineHeight(const Paragraph& paragraph, qreal width) const {
     if (!formats_.isEmpty() || paragraph.length == 0) {
         return std::nullopt;
@@ -346,7 +372,7 @@ TextBlockLayout::WidthLayout& TextBlockLayout::layOut(qreal width) const {
     usedAt_[use] = ++useClock_;
     lastUsed_ = use;
     WidthLayout& laid = layouts_[use];
-    if (!laid.complete(paragraphCount()) || laid.tops.size() != paragraphCount() + 1) {
+    if (!laid.complete(paragraphCount()) || !laid.placed(paragraphCount())) {
         layOutPiece(laid);
     }
     return laid;
@@ -354,12 +380,12 @@ TextBlockLayout::WidthLayout& TextBlockLayout::layOut(qreal width) const {
 
 void TextBlockLayout::layOutPiece(WidthLayout& laid) const {
     const std::size_t count = paragraphCount();
-    if (laid.tops.size() == count + 1 && pieceLeft_ <= Clock::duration::zero()) {
+    if (laid.placed(count) && pieceLeft_ <= Clock::duration::zero()) {
         // The time for this piece is spent: the rest waits for the next.
         return;
     }
     // The paragraphs before the first that changed stand where they stood.
-    laid.tops.resize(count + 1);
+    laid.tops.resize(laid.firstDirty + 1);
     laid.tops[0] = 0;
     const Clock::time_point started = Clock::now();
     Piece piece{started + std::max(pieceLeft_, Clock::duration::zero())};
@@ -370,7 +396,7 @@ void TextBlockLayout::layOutPiece(WidthLayout& laid) const {
     while (index < count) {
         const qreal height = layOutParagraph(laid, index, piece, &done);
         top += height;
-        laid.tops[index + 1] = top;
+        laid.tops.push_back(top);
         if (!done) {
             break;
         }
@@ -390,18 +416,16 @@ void TextBlockLayout::layOutPiece(WidthLayout& laid) const {
         }
         return;
     }
-    // The rest stands where an estimate of its height puts it (a long paragraph cut short has its own
-    // estimate already): one that looks at no character, as it is made again after every piece.
-    for (std::size_t rest = done ? index : index + 1; rest < count; ++rest) {
-        const int length = (rest + 1 < count ? starts_[rest + 1] - 1 : static_cast<int>(text_.size())) - starts_[rest];
-        top += estimatedHeight(length, laid.width);
-        laid.tops[rest + 1] = top;
+    if (done) {
+        // The first paragraph not laid out ends where an estimate of its height puts it (a long
+        // paragraph cut short has its own estimate already).
+        laid.tops.push_back(top + estimatedHeight(paragraph(index).length, laid.width));
     }
 }
 
 bool TextBlockLayout::isLayingOut() const {
     const WidthLayout& laid = layouts_[lastUsed_];
-    return laid.width > 0 && (!laid.complete(paragraphCount()) || laid.tops.size() != paragraphCount() + 1);
+    return laid.width > 0 && (!laid.complete(paragraphCount()) || !laid.placed(paragraphCount()));
 }
 
 void TextBlockLayout::layOutFurther() const {
@@ -418,7 +442,7 @@ qreal TextBlockLayout::height(qreal width) const {
             return height;
         }
     }
-    return std::ceil(layOut(width).height());
+    return std::ceil(height(layOut(width)));
 }
 
 qreal TextBlockLayout::currentHeight() const {
@@ -523,11 +547,11 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
     const std::size_t drawn = std::min(laid.firstDirty + 1, paragraphCount());
     for (std::size_t index = first; index < drawn; ++index) {
         const Paragraph text = paragraph(index);
-        const qreal top = laid.tops[index];
+        const qreal top = this->top(laid, index);
         if (!area.isNull() && rect.top() + top >= area.bottom()) {
             break;
         }
-        if (!meets(top, laid.tops[index + 1] - top)) {
+        if (!meets(top, this->top(laid, index + 1) - top)) {
             continue;
         }
         const QPointF origin = rect.topLeft() + QPointF(0, top);
@@ -564,16 +588,26 @@ std::size_t TextBlockLayout::paragraphAt(int position) const {
 }
 
 std::size_t TextBlockLayout::paragraphAtY(const WidthLayout& laid, qreal y) const {
-    const auto end = laid.tops.begin() + static_cast<std::ptrdiff_t>(paragraphCount());
-    const auto after = std::upper_bound(laid.tops.begin(), end, y);
-    return after == laid.tops.begin() ? 0 : static_cast<std::size_t>(after - laid.tops.begin()) - 1;
+    // The last paragraph that starts at y or above it.
+    std::size_t after = 0;
+    std::size_t count = paragraphCount();
+    while (count > 0) {
+        const std::size_t half = count / 2;
+        if (top(laid, after + half) <= y) {
+            after += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return after == 0 ? 0 : after - 1;
 }
 
 int TextBlockLayout::positionIn(WidthLayout& laid, std::size_t index, QPointF point, bool onCharacter,
                                 bool* beside) const {
     const Paragraph text = paragraph(index);
     const qreal width = laid.width;
-    const qreal y = point.y() - laid.tops[index];
+    const qreal y = point.y() - top(laid, index);
     const QTextLine::CursorPosition mode =
         onCharacter ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
     const auto within = [&](const QTextLine& line, qreal offset, int start) {
@@ -621,7 +655,7 @@ int TextBlockLayout::positionAt(const QPointF& point, qreal width) const {
     if (point.y() < 0 || text_.isEmpty()) {
         return 0;
     }
-    if (point.y() >= laid.height()) {
+    if (point.y() >= height(laid)) {
         return static_cast<int>(text_.size());
     }
     return positionIn(laid, paragraphAtY(laid, point.y()), point, false, nullptr);
@@ -632,7 +666,7 @@ std::optional<QUrl> TextBlockLayout::linkAt(const QPointF& point, qreal width) c
         return std::nullopt;
     }
     WidthLayout& laid = layOut(width);
-    if (point.y() < 0 || point.y() >= laid.height()) {
+    if (point.y() < 0 || point.y() >= height(laid)) {
         return std::nullopt;
     }
     bool beside = false;
@@ -650,7 +684,7 @@ std::optional<QUrl> TextBlockLayout::linkAt(const QPointF& point, qreal width) c
 }
 
 std::pair<int, int> TextBlockLayout::wordAt(int position) const {
-    // Words never cross a line feed: look only at the paragraph.
+    // Words never cross a line break: look only at the paragraph.
     const Paragraph paragraph = this->paragraph(paragraphAt(position));
     const QString text = text_.mid(paragraph.start, paragraph.length);
     const int local = std::clamp(position - paragraph.start, 0, paragraph.length);

@@ -1,13 +1,14 @@
 // One block of styled text laid out for a width: wrapping at word boundaries and, for words longer
-// than a line, anywhere; line feeds break lines. It draws itself, finds the text position and the
-// link under a point, and knows its words. The text is never interpreted as rich text or HTML.
+// than a line, anywhere; line feeds and line separators break lines. It draws itself, finds the text
+// position and the link under a point, and knows its words. The text is never interpreted as rich
+// text or HTML.
 //
-// Laying out costs time linear in the text's length, whatever it holds: each line feed starts a
-// paragraph of its own (which keeps only where it starts and, for each width, where it stands; its
-// layout is made again when it is drawn), and a long paragraph is broken one line at a time, each
-// line found in a window of the text just wider than a line, so a token of a megabyte without a
-// break costs no more than a megabyte of prose. Appending lays out again only the last line of the
-// old text onwards; drawing and hit testing touch only the lines they meet.
+// Laying out costs time linear in the text's length, whatever it holds: each line break (a line feed
+// or a line separator) starts a paragraph of its own (which keeps only where it starts and, for each
+// width, where it stands; its layout is made again when it is drawn), and a long paragraph is broken
+// one line at a time, each line found in a window of the text just wider than a line, so a token of
+// a megabyte without a break costs no more than a megabyte of prose. Appending lays out again only
+// the last line of the old text onwards; drawing and hit testing touch only the lines they meet.
 //
 // A text that takes long to lay out is laid out a piece at a time: a change of the text, and each call
 // of `layOutFurther`, buys a few milliseconds of layout (and at least 16,384 characters, so a short
@@ -110,7 +111,7 @@ private:
         qreal height = 0;
         qreal naturalWidth = 0;
     };
-    /// The text between two line feeds.
+    /// The text between two line breaks.
     struct Paragraph {
         int start = 0;
         int length = 0;
@@ -121,8 +122,11 @@ private:
     /// again each time.
     struct WidthLayout {
         qreal width = -1;
-        /// Where each paragraph starts, then the height of the whole: exact up to the first paragraph
-        /// not laid out (included), estimated after it.
+        /// Where each paragraph starts, exact up to the first paragraph not laid out (included), then
+        /// where that one ends (estimated, for what is not laid out of it); once all are laid out,
+        /// the height of the whole. What lies after is estimated from the paragraphs' count and
+        /// length when asked (`top`), so a piece of layout costs what it lays out, however much
+        /// text is left.
         std::vector<qreal> tops;
         /// The first paragraph not laid out (for long paragraphs: up to the end of their lines), or
         /// their count.
@@ -134,8 +138,9 @@ private:
         /// Layouts of short paragraphs drawn or hit lately, by paragraph.
         std::map<std::size_t, std::unique_ptr<QTextLayout>> paragraphLayouts;
 
-        qreal height() const { return tops.empty() ? 0 : tops.back(); }
         bool complete(std::size_t paragraphs) const { return firstDirty >= paragraphs; }
+        /// Whether `tops` holds all it holds for the paragraphs there are.
+        bool placed(std::size_t paragraphs) const { return tops.size() == std::min(firstDirty + 2, paragraphs + 1); }
     };
 
     using Clock = std::chrono::steady_clock;
@@ -160,6 +165,10 @@ private:
     /// The height of `length` characters laid out in `width`, estimated from the font's average
     /// character (at least a line).
     qreal estimatedHeight(int length, qreal width) const;
+    /// Where a paragraph starts (for `paragraphCount()`: the height of the whole), exact where it is
+    /// laid out and estimated after.
+    qreal top(const WidthLayout& laid, std::size_t index) const;
+    qreal height(const WidthLayout& laid) const { return top(laid, paragraphCount()); }
     /// A short paragraph laid out in `width`, its lines stacked from 0; `height` is set to theirs.
     std::unique_ptr<QTextLayout> shortParagraphLayout(const Paragraph& paragraph, qreal width, qreal* height) const;
     /// The layout of a short paragraph for drawing and hit testing.

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QSysInfo>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,7 +83,7 @@ TEST_F(SingleInstanceTest, TheFirstStartListensInThePrivateFolderAndALaterOneAsk
     auto first = std::make_unique<SingleInstance>(settingsPath(), runtime.path());
     QSignalSpy requests(first.get(), &SingleInstance::settingsRequested);
     ASSERT_EQ(first->claim(), SingleInstance::Claim::first);
-    EXPECT_EQ(QFileInfo(first->lockFilePath()).absolutePath(), runtime.path());
+    EXPECT_EQ(first->lockFilePath(), settingsPath() + ".lock");
     EXPECT_EQ(QFileInfo(first->socketPath()).absolutePath(), runtime.path());
     EXPECT_EQ(modeOf(first->lockFilePath()), 0600u);
 
@@ -128,6 +130,7 @@ TEST_F(SingleInstanceTest, ALockNoRunningProgramHoldsIsTakenOver) {
         {"empty", ""},
         {"garbage", QByteArray("\xff\x00\x01 garbage", 11)},
     };
+    ASSERT_TRUE(QDir().mkpath(config.filePath("zarvo")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SingleInstance instance(settingsPath(), runtime.path());
@@ -187,10 +190,94 @@ TEST(SingleInstanceFolder, OnlyAFolderNobodyElseCanEnterIsUsed) {
     }
 
     // Without a runtime folder, the folder of our own does not follow TMPDIR: every start finds it.
+    // It is the one every start of this user shares: removed again if this test made it.
     const ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", QByteArray());
     const ScopedEnvironment temporary("TMPDIR", parent.path().toUtf8());
+    const QString shared = QStringLiteral("/tmp/zarvo-%1").arg(::getuid());
+    const bool existed = QFileInfo::exists(shared);
     const QString fallback = SingleInstance::privateRuntimeDirectory();
     EXPECT_FALSE(fallback.startsWith(parent.path())) << fallback.toStdString();
+    if (!existed) QDir().rmdir(shared);
+}
+
+// A start with a runtime folder and another without one (from cron or sudo, say) used to give two
+// programs on one settings file: the lock sat in the runtime folder. Now it sits beside the settings
+// file, and the running program's socket is found through it.
+TEST_F(SingleInstanceTest, StartsWithAndWithoutARuntimeFolderMeetAtTheSettingsFile) {
+    QTemporaryDir parent;
+    const QString otherRuntime = parent.filePath("other");
+    ASSERT_TRUE(QDir().mkpath(otherRuntime));
+    ASSERT_EQ(::chmod(QFile::encodeName(otherRuntime).constData(), 0700), 0);
+    // Without a runtime folder: this user's folder in the shared temporary folder (here, the test's own).
+    const QString fallback = SingleInstance::privateRuntimeDirectory(QString(), parent.path());
+    ASSERT_FALSE(fallback.isEmpty());
+    const struct {
+        const char* what;
+        QString first;
+        QString later;
+        SingleInstance::Claim expected;
+    } cases[] = {
+        {"another runtime folder", runtime.path(), otherRuntime, SingleInstance::Claim::askedRunning},
+        {"none, then one", fallback, runtime.path(), SingleInstance::Claim::askedRunning},
+        {"one, then none", runtime.path(), fallback, SingleInstance::Claim::askedRunning},
+        {"no private folder at all first", QString(), runtime.path(), SingleInstance::Claim::runningSilent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SingleInstance first(settingsPath(), c.first);
+        QSignalSpy requests(&first, &SingleInstance::settingsRequested);
+        ASSERT_EQ(first.claim(), SingleInstance::Claim::first);
+        EXPECT_EQ(claimLater(settingsPath(), c.later), c.expected);
+        if (c.expected == SingleInstance::Claim::askedRunning) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 1; }, kWaitMSecs));
+        }
+    }
+}
+
+// Another user who could put files in this user's folder in the shared temporary folder before the
+// program closed it (it was left open to all) is never handed a request: not through a lock and a
+// socket planted where the program keeps its own, nor through a socket put in place of the running
+// program's.
+TEST_F(SingleInstanceTest, AnotherUsersLockAndSocketInTheFallbackFolderAreNeverTrusted) {
+    QTemporaryDir parent;
+    const QString own = parent.filePath(QStringLiteral("zarvo-%1").arg(::getuid()));
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+    const QString socketPath = SingleInstance(settingsPath(), own).socketPath();
+    const QString plantedLock = QFileInfo(socketPath).path() + "/" + QFileInfo(socketPath).completeBaseName() + ".lock";
+    // The planter holds a lock where the program kept its lock before, and listens where it listens.
+    QFile lock(plantedLock);
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
+    QLocalServer planter;
+    planter.setSocketOptions(QLocalServer::WorldAccessOption);
+    ASSERT_TRUE(planter.listen(socketPath));
+    if (::chown(QFile::encodeName(plantedLock).constData(), kNobody, kNobody) != 0 ||
+        ::chown(QFile::encodeName(socketPath).constData(), kNobody, kNobody) != 0) {
+        GTEST_SKIP() << "files cannot be given to another user here";
+    }
+    QSignalSpy planted(&planter, &QLocalServer::newConnection);
+
+    const QString fallback = SingleInstance::privateRuntimeDirectory(QString(), parent.path());
+    ASSERT_EQ(fallback, own);
+    auto first = std::make_unique<SingleInstance>(settingsPath(), fallback);
+    QSignalSpy requests(first.get(), &SingleInstance::settingsRequested);
+    EXPECT_EQ(first->claim(), SingleInstance::Claim::first);
+    EXPECT_EQ(claimLater(settingsPath(), runtime.path()), SingleInstance::Claim::askedRunning);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 1; }, kWaitMSecs));
+
+    // A socket of another user's in place of the running program's is not asked.
+    ASSERT_TRUE(QFile::remove(socketPath));
+    QLocalServer replacement;
+    replacement.setSocketOptions(QLocalServer::WorldAccessOption);
+    ASSERT_TRUE(replacement.listen(socketPath));
+    ASSERT_EQ(::chown(QFile::encodeName(socketPath).constData(), kNobody, kNobody), 0);
+    QSignalSpy replaced(&replacement, &QLocalServer::newConnection);
+    EXPECT_EQ(claimLater(settingsPath(), runtime.path()), SingleInstance::Claim::runningSilent);
+    QTest::qWait(50);
+    EXPECT_EQ(planted.count(), 0);
+    EXPECT_EQ(replaced.count(), 0);
+    EXPECT_EQ(requests.count(), 1);
 }
 
 TEST_F(SingleInstanceTest, WhatLiesWhereTheSocketGoesIsReplacedOrTheFailureLogged) {

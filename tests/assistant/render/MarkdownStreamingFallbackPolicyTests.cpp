@@ -1,5 +1,6 @@
 #include "assistant/render/MarkdownSourceLines.h"
 #include "assistant/render/MarkdownStreamingFallbackPolicy.h"
+#include "tests/support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,43 @@ TEST(MarkdownStreamingFallbackPolicy, PresentationMode) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Policy::presentationMode(c.text, c.isFinal), c.expected) << c.text << " final " << c.isFinal;
+    }
+}
+
+// The scans read a line a character at a time and hold no list of its characters, so a long line
+// costs them what as many short lines do. Before, lines ending in a line separator (one line to the
+// scans, which cut only at line feeds) took a list of 2 million characters: 50 MB more at the peak
+// (134 MB for a line of a million words), and 660 ms against 110 ms for the same lines ending in
+// line feeds.
+TEST(MarkdownStreamingFallbackPolicy, ALongLineCostsTheScansNoMoreThanShortLines) {
+    constexpr int kLines = 1'048'576;
+    const auto repeated = [](std::string_view line) {
+        std::string text;
+        text.reserve(line.size() * kLines);
+        for (int i = 0; i < kLines; ++i) text += line;
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        MarkdownPresentationMode expected;
+    } cases[] = {
+        {"line feeds", repeated("x\n"), MarkdownPresentationMode::markdown},
+        {"line separators", repeated("x\u2028"), MarkdownPresentationMode::markdown},
+        {"one line of words", repeated("word "), MarkdownPresentationMode::markdown},
+        {"one line of emphasis", repeated("a*b ") + "c*", MarkdownPresentationMode::plainText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::resetResidentPeak());
+        const long long before = testsupport::residentPeakBytes();
+        EXPECT_EQ(Policy::presentationMode(c.text, false), c.expected);
+        const long long peak = testsupport::residentPeakBytes() - before;
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_LT(peak, 4 * 1024 * 1024);
+#else
+        (void)peak;
+#endif
     }
 }
 

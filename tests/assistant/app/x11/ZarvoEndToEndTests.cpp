@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,6 +80,10 @@ protected:
             zarvo.waitForFinished(5000);
         }
         if (display_) XCloseDisplay(display_);
+        // Ended, even by a signal, the program leaves nothing in the temporary folder.
+        const QStringList left =
+            QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
     }
 
     /// A first run: nothing but the endpoint and the model in the settings file.
@@ -96,6 +101,7 @@ protected:
         QProcessEnvironment environment = keyring ? keyring->environment() : QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_CONFIG_HOME", config.path());
         environment.insert("XDG_RUNTIME_DIR", runtime.path());  // as a desktop session has
+        environment.insert("TMPDIR", temporary.path());
         environment.insert("QT_QPA_PLATFORM", "xcb");
         QStringList arguments{"--test-run", probeName};
         if (keyring) {
@@ -179,7 +185,11 @@ protected:
     LoopbackHttpServer server;
     QTemporaryDir config;
     QTemporaryDir runtime;
-    QString probeName = QStringLiteral("zarvo-e2e-probe-%1").arg(QCoreApplication::applicationPid());
+    /// The program's temporary folder.
+    QTemporaryDir temporary;
+    /// In the run's own runtime folder, which goes with the test: a program ended by a signal leaves
+    /// its socket behind.
+    QString probeName = runtime.filePath(QStringLiteral("probe"));
     QProcess zarvo;
     XTestDriver driver;
     Display* display_ = nullptr;
@@ -613,7 +623,15 @@ TEST_F(ZarvoOnADesktopTest, QuitFromTheTrayWithTwoPanelsOpenEndsAtOnceWithTheKey
     expectEndedWithinASecond();
     server.release();
 
-    // The next run finds the key typed last in the keyring.
+    // The next run finds the key typed last in the keyring. The keyring's homes go with it: the
+    // programs the next tests start (the window manager, say) get this process's own again.
+    const QProcessEnvironment before = QProcessEnvironment::systemEnvironment();
+    const auto restore = qScopeGuard([&] {
+        for (const char* name :
+             {"DBUS_SESSION_BUS_ADDRESS", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+            before.contains(name) ? qputenv(name, before.value(name).toUtf8()) : qunsetenv(name);
+        }
+    });
     keyring.useInThisProcess();
     platform::SecretServiceKeychainStore store;
     QObject context;

@@ -473,6 +473,34 @@ TEST_F(PresetPromptViewTest, ALongReasoningCostsEachFragmentOnlyItsOwnLength) {
     EXPECT_EQ(reasoningText().text(), service.reasoningText());
 }
 
+// Unfolding a long reasoning lays it out a piece per turn of the event loop, as it was laid out
+// while it streamed: the panel keeps answering. Before, unfolding 8 MB of short lines measured the
+// unwrapped width of each line at once: 5.8 to 8.3 s (17 ms since).
+TEST_F(PresetPromptViewTest, UnfoldingALongReasoningKeepsThePanelAnswering) {
+    const QString fragment = QStringLiteral("a\n").repeated(32 * 1024);
+    // The stall is measured without the sanitizers only; with them, a tenth does for the rest.
+    const int fragments = int(AIService::kMaxAnswerLength / fragment.size()) / (testsupport::kSanitizedBuild ? 10 : 1);
+    server.enqueue(ScriptedResponse::eventStream()
+                       .repeat("data: " + delta("reasoning", fragment) + "\n\n", fragments)
+                       .data(delta("content", "Done."))
+                       .done());
+    makeView();
+    QTest::mouseClick(rows()[0], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.isLoading(); }, 120'000));
+    ASSERT_EQ(service.reasoningText().size(), fragments * fragment.size());
+    ASSERT_FALSE(reasoningText().isVisible());
+    QTest::qWait(100);
+
+    testsupport::StallMeter stalls;
+    QTest::mouseClick(&disclosure(), Qt::LeftButton);
+    QTest::qWait(1000);
+    EXPECT_TRUE(reasoningText().isVisible());
+    EXPECT_EQ(reasoningText().text(), service.reasoningText());
+    if (!testsupport::kSanitizedBuild) {
+        EXPECT_LT(stalls.longestMs(), 1000);
+    }
+}
+
 TEST_F(PresetPromptViewTest, BackWhileStreamingStopsTheRequest) {
     server.enqueue(ScriptedResponse::eventStream().data(delta("content", "Partial")).hold().done());
     makeView();

@@ -3,6 +3,7 @@
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -189,6 +190,70 @@ TEST(TextBlockLayout, ManyShortLinesCostTheirPlaceAndHeightOnly) {
     EXPECT_EQ(block.positionAt(QPointF(1, height - lineHeight * 1.5), 420), 2 * kLines - 2);
     if (!testsupport::kSanitizedBuild) {
         EXPECT_LT(testsupport::residentBytes() - before, 64 * 1024 * 1024);
+    }
+}
+
+// What is not laid out yet stands where an estimate from its length puts it, made when asked: a
+// piece of layout costs what it lays out, not a place for every paragraph left at every width
+// asked for. Before, 8,388,608 short lines took 195 MB and 100 to 160 ms for each piece.
+TEST(TextBlockLayout, APieceOfLayoutCostsWhatItLaysOutHoweverMuchIsLeft) {
+    constexpr int kLines = 8 * 1024 * 1024;
+    TextBlockLayout block;
+    block.setFont(textFont());
+    block.setText(QStringLiteral("a\n").repeated(kLines));
+    const long long before = testsupport::residentBytes();
+    for (qreal width : {380.0, 396.0, 420.0}) block.height(width);
+    for (int piece = 0; piece < 3; ++piece) block.layOutFurther();
+    ASSERT_TRUE(block.isLayingOut());
+    if (!testsupport::kSanitizedBuild) {
+        EXPECT_LT(testsupport::residentBytes() - before, 64 * 1024 * 1024);
+    }
+
+    // The estimate is near what the layout finds, and points below the laid-out part find the text
+    // in order down to its end.
+    const qreal lineHeight = std::ceil(QFontMetricsF(textFont()).height());
+    const qreal estimated = block.height(420);
+    EXPECT_NEAR(estimated, lineHeight * (kLines + 1), lineHeight * kLines * 0.1);
+    int previous = 0;
+    for (qreal y = estimated / 2; y < estimated; y += estimated / 64) {
+        const int position = block.positionAt(QPointF(1, y), 420);
+        ASSERT_GE(position, previous) << y;
+        previous = position;
+    }
+    EXPECT_EQ(block.positionAt(QPointF(1, estimated), 420), 2 * kLines);
+}
+
+// A line separator breaks a line as a line feed does, and a text of such lines is laid out like one
+// of line feeds: the same lines, in about the same time. Before, 1,048,576 lines ending in a line
+// separator were one paragraph, shaped a few lines at a time: 3.5 to 4.1 s against 0.08 to 0.17 s.
+TEST(TextBlockLayout, LinesEndingInALineSeparatorAreLaidOutLikeLinesEndingInALineFeed) {
+    constexpr int kLines = 1'048'576;
+    constexpr qreal kWidth = 380;
+    const auto layOutWhole = [](TextBlockLayout& block, QChar lineEnd) {
+        block.setFont(textFont());
+        QElapsedTimer clock;
+        clock.start();
+        block.setText((QStringLiteral("x") + lineEnd).repeated(kLines));
+        block.height(kWidth);
+        while (block.isLayingOut()) block.layOutFurther();
+        return clock.elapsed();
+    };
+    TextBlockLayout feeds;
+    const qint64 feedsTime = layOutWhole(feeds, QLatin1Char('\n'));
+    TextBlockLayout separators;
+    const qint64 separatorsTime = layOutWhole(separators, QChar(QChar::LineSeparator));
+
+    ASSERT_EQ(separators.height(kWidth), feeds.height(kWidth));
+    const qreal lineHeight = feeds.height(kWidth) / (kLines + 1);
+    for (const int line : {0, 1, 2, kLines / 2, kLines - 1}) {
+        const QPointF point(kWidth, (line + 0.5) * lineHeight);
+        EXPECT_EQ(separators.positionAt(point, kWidth), feeds.positionAt(point, kWidth)) << line;
+    }
+    for (const int at : {0, 1, kLines, kLines + 1}) {
+        EXPECT_EQ(separators.wordAt(at), feeds.wordAt(at)) << at;
+    }
+    if (!testsupport::kSanitizedBuild) {
+        EXPECT_LT(separatorsTime, 4 * feedsTime + 100) << "line feeds: " << feedsTime << " ms";
     }
 }
 
