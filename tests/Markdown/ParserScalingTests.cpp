@@ -237,9 +237,9 @@ double threadSeconds() {
 }
 
 // Each link, image or attribute span once walked cmark-gfm's whole stack of the delimiters before
-// it, which costs time but allocates nothing. A megabyte took 15 to 45 seconds that way on the
-// test machine, and takes a small fraction of a second now (about a second under the sanitizers):
-// the bound of five seconds of this thread's time holds on a loaded machine and fails such a walk.
+// it, which costs time but allocates nothing, so that only time shows it. A megabyte took 16 to 56
+// seconds that way, and takes about a tenth of one now (a third under the sanitizers): five
+// seconds of this thread's time hold on a loaded machine, and fail such a walk.
 TEST_P(LongParagraphOfWaitingDelimiters, ParsesAMegabyteInLinearTime) {
     constexpr std::size_t kBytes = 1000 * 1000;
     const int count = static_cast<int>(kBytes / GetParam().piece.size());
