@@ -556,5 +556,69 @@ TEST(ParserDifferential, BlocksOfManyInlinesMatchCMarkGFM) {
     }
 }
 
+/// Emphasis, strikethrough and quotes whose delimiters wait on the stack while links and images close
+/// after them, around them and inside them: with no delimiter inside the link, with delimiters inside
+/// that match, that match only outside or never, in nested brackets, after openers that never close,
+/// and the same written hundreds of times on lines, in one line and without spaces.
+TEST(ParserDifferential, LinksAmongWaitingDelimitersMatchCMarkGFM) {
+    std::vector<std::string> texts{
+        "*a [b](u) c*",
+        "**a [b *c* d](u) e**",
+        "*a [b*](u) c*",
+        "*a [*b](u) c*",
+        "_a ![b](s) c_",
+        "~~a [b](u) c~~",
+        "~a [b ~c~](u) d~",
+        "\"a [b](u)\" 'c [d](v)'",
+        "*a [b](u) [c [d](v)](w) e*",
+        "[*a* [b](u)](v) *c*",
+        "**a [b] [c](u) d**\n\n[b]: x\n",
+        "*a ![b [c](u)](s) d*",
+        "*a [b](u [c](v) d*",
+        "** [a](u) **",
+        "a* [b](u) *c",
+        "*a **b [c](u) d* e**",
+        "*a [b](u)*[c](v)*",
+        "__a [b]() c__ [d](<e>) f",
+        "_a *b_ c* [d](u)",
+        "*a _b* c_ ![d](s)",
+        "**a *b** c* [d](u) e*",
+    };
+    const auto repeated = [](const std::string& piece, const std::string& separator, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += (i ? separator : "") + piece;
+        }
+        return text;
+    };
+    const char* const pieces[] = {
+        "**bold** and *it* with `code` and [a link](http://x.test)",
+        "**bold** and *it* with `code` and ![an image](http://x.test/i.png)",
+        "__bold__ and _it_ with `code` and [a link](http://x.test)",
+        "~~struck~~ and ~it~ with [a link](http://x.test)",
+        "\"quoted\" and 'single' with [a link](http://x.test)",
+        "*open and _open with [a link](http://x.test)",
+        "[**bold** and *it*](http://x.test) with `code`",
+        "**bold** [*it* and __b__](http://x.test) *it*",
+        "**bold** and [[nested](http://x.test)] and [a [b](http://y.test)](http://x.test)",
+        "*a [b* c](u) d*",
+    };
+    for (const char* piece : pieces) {
+        for (const char* separator : {"\n", " ", ""}) {
+            texts.push_back(repeated(piece, separator, 500));
+        }
+    }
+    for (const ParseOptions options :
+         {ParseOptions(), ParseOptions{ParseOptions::disableSourcePosOpts, ParseOptions::disableSmartOpts}}) {
+        for (const std::string& text : texts) {
+            const Verdict verdict = compareWithCMarkGFM(text, options);
+            EXPECT_TRUE(verdict.differences.empty())
+                << text.substr(0, 60) << "…, options " << options.rawValue() << ": " << verdict.differences.front();
+            EXPECT_FALSE(verdict.rangeDifference.has_value())
+                << text.substr(0, 60) << "…, options " << options.rawValue() << ": " << *verdict.rangeDifference;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace markdown

@@ -1,7 +1,8 @@
 // Input shapes on which the parser once took time quadratic in their size: each is parsed at a
 // size that used to take seconds, and its tree checked. Long paragraphs of many text nodes, which
 // the parser takes from cmark-gfm part by part, are parsed at doubling sizes instead, and the
-// work cmark-gfm does must double with them.
+// work cmark-gfm does must double with them. Long paragraphs whose emphasis waits for their end
+// while links close after it cost time but no memory: they are held to a generous time bound.
 #include "Markdown/Base/Internal/RawMarkupArena.h"
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/Internal/CMarkGFM.h"
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace markdown {
@@ -213,6 +216,74 @@ INSTANTIATE_TEST_SUITE_P(Shapes, LongParagraphGrowth,
                          [](const ::testing::TestParamInfo<LongParagraphCase>& caseInfo) {
                              return std::string(caseInfo.param.name);
                          });
+
+/// One long paragraph of `piece` written over and over, each piece leaving delimiters on cmark-gfm's
+/// stack (emphasis that closes only when the paragraph ends, or never) before a link, an image or an
+/// attribute span closes; and how many nodes of each kind the paragraph holds per piece.
+struct WaitingDelimitersCase {
+    const char* name;
+    std::string piece;
+    std::map<MarkupKind, int64_t> kindsPerPiece;
+};
+
+void PrintTo(const WaitingDelimitersCase& c, std::ostream* out) { *out << c.name; }
+
+class LongParagraphOfWaitingDelimiters : public ::testing::TestWithParam<WaitingDelimitersCase> {};
+
+double threadSeconds() {
+    timespec spec{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
+    return static_cast<double>(spec.tv_sec) + static_cast<double>(spec.tv_nsec) / 1e9;
+}
+
+// Each link, image or attribute span once walked cmark-gfm's whole stack of the delimiters before
+// it, which costs time but allocates nothing, so that only time shows it. A megabyte took 16 to 56
+// seconds that way, and takes about a tenth of one now (a third under the sanitizers): five
+// seconds of this thread's time hold on a loaded machine, and fail such a walk.
+TEST_P(LongParagraphOfWaitingDelimiters, ParsesAMegabyteInLinearTime) {
+    constexpr std::size_t kBytes = 1000 * 1000;
+    const int count = static_cast<int>(kBytes / GetParam().piece.size());
+    const std::string text = repeated(GetParam().piece, count);
+    const double start = threadSeconds();
+    const Document document = Document::parsing(text);
+    const double seconds = threadSeconds() - start;
+    ASSERT_EQ(document.childCount(), 1);
+    for (const auto& [kind, perPiece] : GetParam().kindsPerPiece) {
+        EXPECT_EQ(countOfKind(document, kind), perPiece * count) << kindName(kind);
+    }
+    EXPECT_LT(seconds, 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LongParagraphOfWaitingDelimiters,
+    ::testing::Values(
+        WaitingDelimitersCase{
+            "linksAfterEmphasis",
+            "**bold** and *it* with `code` and [a link](http://x.test)\n",
+            {{MarkupKind::strong, 1}, {MarkupKind::emphasis, 1}, {MarkupKind::inlineCode, 1}, {MarkupKind::link, 1}}},
+        WaitingDelimitersCase{"imagesAfterEmphasis",
+                              "**bold** and *it* with `code` and ![an image](http://x.test/i.png)\n",
+                              {{MarkupKind::strong, 1}, {MarkupKind::emphasis, 1}, {MarkupKind::image, 1}}},
+        WaitingDelimitersCase{"linksAfterUnderscores",
+                              "__bold__ and _it_ with `code` and [a link](http://x.test)\n",
+                              {{MarkupKind::strong, 1}, {MarkupKind::emphasis, 1}, {MarkupKind::link, 1}}},
+        WaitingDelimitersCase{"linksAfterStrikethrough",
+                              "~~struck~~ and ~it~ with `code` and [a link](http://x.test)\n",
+                              {{MarkupKind::strikethrough, 2}, {MarkupKind::link, 1}}},
+        WaitingDelimitersCase{"linksAfterQuotes",
+                              "\"quoted\" and 'single' with [a link](http://x.test)\n",
+                              {{MarkupKind::link, 1}, {MarkupKind::emphasis, 0}}},
+        WaitingDelimitersCase{"linksAfterUnclosedEmphasis",
+                              "*open and _open with [a link](http://x.test)\n",
+                              {{MarkupKind::link, 1}, {MarkupKind::emphasis, 0}}},
+        WaitingDelimitersCase{
+            "nestedBracketsAfterEmphasis",
+            "**bold** and *it* with [[nested](http://x.test)] and [a [b](http://y.test)](http://x.test)\n",
+            {{MarkupKind::strong, 1}, {MarkupKind::emphasis, 1}, {MarkupKind::link, 2}}},
+        WaitingDelimitersCase{"attributeSpansAfterEmphasis",
+                              "**bold** and *it* with ^[an attribute](k: 1)\n",
+                              {{MarkupKind::strong, 1}, {MarkupKind::emphasis, 1}, {MarkupKind::inlineAttributes, 1}}}),
+    [](const ::testing::TestParamInfo<WaitingDelimitersCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace
 }  // namespace markdown
