@@ -24,7 +24,9 @@ std::optional<SourceLocation> TrimmedLine::location() const {
     return SourceLocation(*lineNumber_, static_cast<int64_t>(parseIndex_) + 1, source_);
 }
 
-std::size_t TrimmedLine::characterEnd(std::size_t offset) const { return unicode::graphemeClusterEnd(text_, offset); }
+std::size_t TrimmedLine::characterEndAfterAnyByte(std::size_t offset) const {
+    return unicode::graphemeClusterEnd(text_, offset);
+}
 
 TrimmedLine::Lex TrimmedLine::lexTo(std::size_t end) {
     Lex lex{text_.substr(parseIndex_, end - parseIndex_), std::nullopt};

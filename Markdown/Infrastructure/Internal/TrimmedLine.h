@@ -103,7 +103,14 @@ public:
     bool isProbablyCodeFence() const;
 
     /// Byte offset just past the character at `offset` of the line's text.
-    std::size_t characterEnd(std::size_t offset) const;
+    std::size_t characterEnd(std::size_t offset) const {
+        // An ASCII character other than CR is a character of its own before another ASCII one.
+        if (offset + 1 < text_.size() && static_cast<unsigned char>(text_[offset]) < 0x80 &&
+            static_cast<unsigned char>(text_[offset + 1]) < 0x80 && text_[offset] != '\r') {
+            return offset + 1;
+        }
+        return characterEndAfterAnyByte(offset);
+    }
     /// Whether the character at `offset` is a space or a tab.
     bool isWhitespaceAt(std::size_t offset) const {
         if (offset >= text_.size() || (text_[offset] != ' ' && text_[offset] != '\t')) {
@@ -115,6 +122,8 @@ public:
     }
 
 private:
+    /// characterEnd() for every character: by the grapheme rules.
+    std::size_t characterEndAfterAnyByte(std::size_t offset) const;
     /// Whether the text from byte `position` starts with `literal`, character by character.
     bool startsWithAt(std::size_t position, std::string_view literal) const;
     /// Consumes the bytes up to `end`.

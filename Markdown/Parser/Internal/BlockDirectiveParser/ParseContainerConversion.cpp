@@ -19,6 +19,31 @@ using Kind = ParseContainer::Kind;
 /// its ranges move right by the bytes before its text.
 RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
                           MarkupParser::TextSequenceParser& parser) {
+    const TrimmedLine& first = lines.front();
+    // A whole first line followed by whole lines, all of them ended by line feeds and none losing
+    // anything at its front: the run is the span of input they cover, read where it stands.
+    if (adjustment == 0 && first.parseIndex() == 0 && !lines.hasSecondHandedOverLine() &&
+        lines.wholeLinesJoinedByLineFeeds()) {
+        const std::string_view firstText = first.untrimmedText();
+        const std::string_view wholeLines = lines.wholeLinesText();
+        const bool followsFirst =
+            lines.size() == 1 || (wholeLines.data() == firstText.data() + firstText.size() + 1 &&
+                                  firstText.data()[firstText.size()] == '\n' && first.lineNumber() &&
+                                  lines.firstWholeLineNumber() == *first.lineNumber() + 1);
+        if (followsFirst) {
+            const std::string_view runText =
+                lines.size() == 1
+                    ? firstText
+                    : std::string_view(firstText.data(), static_cast<std::size_t>(
+                                                             wholeLines.data() + wholeLines.size() - firstText.data()));
+            RawMarkupRef parsed = parser.parse(runText);
+            RangeAdjuster adjuster(first.lineNumber().value_or(1), static_cast<int64_t>(lines.size()), ranges, {});
+            for (const RawMarkupRef& block : parsed->children()) {
+                adjuster.visit(*block);
+            }
+            return parsed;
+        }
+    }
     // Where each line's text starts. Nothing is allocated for lines that lose nothing: large blocks
     // freed after the parse would make the allocator sweep what the parser freed.
     const auto textStart = [adjustment](const TrimmedLine& line) {
@@ -66,7 +91,6 @@ RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTr
         previous = text;
         ++lineCount;
     }
-    const TrimmedLine& first = lines.front();
     std::string joined;
     std::string_view runText;
     if (inPlace) {

@@ -10,6 +10,11 @@ namespace markdown {
 namespace {
 
 bool isWhiteSpaceCharacter(std::string_view character) {
+    if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80) {
+        // The ASCII characters with the White_Space property: tab, line feed, vertical tab, form
+        // feed, carriage return and space.
+        return character[0] == ' ' || (character[0] >= '\t' && character[0] <= '\r');
+    }
     return unicode::isWhiteSpace(unicode::firstCodePoint(character).value_or(0));
 }
 
@@ -25,6 +30,10 @@ std::optional<PendingDoxygenCommand::Kind> commandKind(std::string_view writtenN
         {"returns", Kind::returns},
         {"result", Kind::returns},
     }};
+    // An ASCII name keeps its length when lowercased, and no command's name has more than 10 letters.
+    if (writtenName.size() > 10 && unicode::isASCII(writtenName)) {
+        return std::nullopt;
+    }
     const std::string name = unicode::lowercased(writtenName);
     for (const auto& [command, kind] : kNames) {
         if (name == command) {

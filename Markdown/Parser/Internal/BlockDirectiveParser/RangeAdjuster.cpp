@@ -17,9 +17,17 @@ RangeAdjuster::RangeAdjuster(int64_t startLine, int64_t lineCount, RangeTracker&
       ranges_(ranges),
       trimmedIndentationPerLine_(std::move(trimmedIndentationPerLine)),
       inputLinePerLine_(std::move(inputLinePerLine)) {
-    keepsRanges_ = startLine_ == 1 && inputLinePerLine_.empty();
+    bool trimsNothing = true;
     for (int64_t trimmed : trimmedIndentationPerLine_) {
-        keepsRanges_ = keepsRanges_ && trimmed == 0;
+        trimsNothing = trimsNothing && trimmed == 0;
+    }
+    if (trimsNothing && inputLinePerLine_.empty()) {
+        if (startLine_ == 1) {
+            move_ = Move::none;
+        } else if (startLine_ > 1 && lineCount_ >= 0 && startLine_ - 1 <= INT32_MAX - lineCount_) {
+            move_ = Move::linesOnly;
+            lineShift_ = static_cast<int32_t>(startLine_ - 1);
+        }
     }
 }
 
@@ -37,27 +45,34 @@ SourceLocation RangeAdjuster::adjusted(const SourceLocation& location) const {
     return SourceLocation(adjustedLine(location.line), adjustedColumn(location.line, location.column), location.source);
 }
 
-bool RangeAdjuster::adjustInPlace(RawMarkup& node, RawMarkup::CompactRange& range) {
-    if (!liesInRun(range.startLine, range.endLine)) {
-        return true;
-    }
-    if (!keepsRanges_) {
-        const int64_t startLine = adjustedLine(range.startLine);
-        const int64_t startColumn = adjustedColumn(range.startLine, range.startColumn);
-        const int64_t endLine = adjustedLine(range.endLine);
-        const int64_t endColumn = adjustedColumn(range.endLine, range.endColumn);
-        for (const int64_t value : {startLine, startColumn, endLine, endColumn}) {
-            if (value > INT32_MAX) {
-                return false;
-            }
+bool RangeAdjuster::adjustLineByLine(RawMarkup::CompactRange& range) const {
+    const int64_t startLine = adjustedLine(range.startLine);
+    const int64_t startColumn = adjustedColumn(range.startLine, range.startColumn);
+    const int64_t endLine = adjustedLine(range.endLine);
+    const int64_t endColumn = adjustedColumn(range.endLine, range.endColumn);
+    for (const int64_t value : {startLine, startColumn, endLine, endColumn}) {
+        if (value > INT32_MAX) {
+            return false;
         }
-        range = {static_cast<int32_t>(startLine), static_cast<int32_t>(startColumn), static_cast<int32_t>(endLine),
-                 static_cast<int32_t>(endColumn)};
     }
-    if (ranges_.wouldWiden(range.startLine, range.startColumn, range.endLine, range.endColumn)) {
-        ranges_.widen(*node.parsedRange());
-    }
+    range = {static_cast<int32_t>(startLine), static_cast<int32_t>(startColumn), static_cast<int32_t>(endLine),
+             static_cast<int32_t>(endColumn)};
     return true;
+}
+
+void RangeAdjuster::adjustStored(RawMarkup& node) {
+    const std::optional<SourceRange> range = node.parsedRange();
+    if (!range || !liesInRun(range->start().line, range->end().line)) {
+        return;
+    }
+    if (move_ == Move::none) {
+        ranges_.widen(*range);
+        return;
+    }
+    // Both bounds on one line move alike, so the moved range still runs forwards.
+    SourceRange moved(adjusted(range->start()), adjusted(range->end()));
+    ranges_.widen(moved);
+    node.setParsedRange(std::move(moved));
 }
 
 void RangeAdjuster::visit(RawMarkup& node) {
@@ -67,21 +82,13 @@ void RangeAdjuster::visit(RawMarkup& node) {
         RawMarkup* current = pending.back();
         pending.pop_back();
         RawMarkup::CompactRange* compact = current->compactParsedRange();
-        if (compact && adjustInPlace(*current, *compact)) {
-            // moved in place
-        } else if (const std::optional<SourceRange> range = current->parsedRange();
-                   range && liesInRun(range->start().line, range->end().line)) {
-            if (keepsRanges_) {
-                ranges_.widen(*range);
-            } else {
-                // Both bounds on one line move alike, so the moved range still runs forwards.
-                SourceRange moved(adjusted(range->start()), adjusted(range->end()));
-                ranges_.widen(moved);
-                current->setParsedRange(std::move(moved));
-            }
+        if (!compact || !adjustInPlace(*current, *compact)) {
+            adjustStored(*current);
         }
-        for (const RawMarkupRef& child : current->children()) {
-            pending.push_back(child.get());
+        if (current->childCount() > 0) {
+            for (const RawMarkupRef& child : current->children()) {
+                pending.push_back(child.get());
+            }
         }
     }
 }

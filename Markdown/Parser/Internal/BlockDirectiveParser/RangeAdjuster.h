@@ -57,6 +57,10 @@ public:
     void visit(RawMarkup& node);
 
 private:
+    /// How ranges move: not at all (the run starts on line 1 and no line lost anything at its
+    /// front), by a number of lines only (no line lost anything), or line by line.
+    enum class Move : uint8_t { none, linesOnly, perLine };
+
     /// Both bounds lie on lines of the run.
     bool liesInRun(int64_t startLine, int64_t endLine) const { return startLine >= 1 && endLine <= lineCount_; }
     int64_t adjustedLine(int64_t line) const;
@@ -64,15 +68,35 @@ private:
     SourceLocation adjusted(const SourceLocation& location) const;
     /// Moves a range kept in place in the node (nothing is built for it unless it widens the
     /// tracker); false when the moved range does not fit in place.
-    bool adjustInPlace(RawMarkup& node, RawMarkup::CompactRange& range);
+    bool adjustInPlace(RawMarkup& node, RawMarkup::CompactRange& range) {
+        if (!liesInRun(range.startLine, range.endLine)) {
+            return true;
+        }
+        if (move_ == Move::linesOnly) {
+            // Line numbers only grow, and the run's last line fits, so the range does.
+            range.startLine += lineShift_;
+            range.endLine += lineShift_;
+        } else if (move_ == Move::perLine && !adjustLineByLine(range)) {
+            return false;
+        }
+        if (ranges_.wouldWiden(range.startLine, range.startColumn, range.endLine, range.endColumn)) {
+            ranges_.widen(*node.parsedRange());
+        }
+        return true;
+    }
+    /// Moves `range` by the line and column of each bound; false when it would not fit.
+    bool adjustLineByLine(RawMarkup::CompactRange& range) const;
+    /// Moves a range kept any other way; its node has one.
+    void adjustStored(RawMarkup& node);
 
     int64_t startLine_;
     int64_t lineCount_;
     RangeTracker& ranges_;
     std::vector<int64_t> trimmedIndentationPerLine_;
     std::vector<int64_t> inputLinePerLine_;
-    /// Nothing moves: the run starts on line 1 and no line lost anything at its front.
-    bool keepsRanges_ = false;
+    Move move_ = Move::perLine;
+    /// The number of lines ranges move by when they move by lines only.
+    int32_t lineShift_ = 0;
     std::vector<RawMarkup*> pending_;
 };
 
