@@ -96,23 +96,46 @@ void LazySplitLines::Iterator::findLineEnd() {
 }
 
 LazySplitLines::Iterator::PassedLines LazySplitLines::Iterator::passLinesNotStartingWith(std::string_view stops) {
+    std::array<bool, 256> stopsAt{};
+    for (const char stop : stops) {
+        stopsAt[static_cast<unsigned char>(stop)] = true;
+    }
     PassedLines passed;
     passed.firstLineNumber = lineNumber_;
+    const char* const data = input_.data();
     const std::size_t first = lineStart_;
     std::size_t previousEnd = first;
-    for (; !atEnd_; ++*this) {
+    while (!atEnd_) {
         std::size_t position = lineStart_;
-        while (position < lineEnd_ && (input_[position] == ' ' || input_[position] == '\t')) {
+        while (position < lineEnd_ && (data[position] == ' ' || data[position] == '\t')) {
             ++position;
         }
-        if (position < lineEnd_ && std::find(stops.begin(), stops.end(), input_[position]) != stops.end()) {
+        if (position < lineEnd_ && stopsAt[static_cast<unsigned char>(data[position])]) {
             break;
         }
-        if (passed.count > 0 && (lineStart_ != previousEnd + 1 || input_[previousEnd] != '\n')) {
+        if (passed.count > 0 && (lineStart_ != previousEnd + 1 || data[previousEnd] != '\n')) {
             passed.joinedByLineFeeds = false;
         }
         previousEnd = lineEnd_;
         ++passed.count;
+        if (!nextStart_) {
+            atEnd_ = true;
+            break;
+        }
+        lineStart_ = *nextStart_;
+        if (lineNumber_) {
+            ++*lineNumber_;
+        }
+        // The next line most often ends in a line feed before any break of another kind.
+        const void* feed = lineStart_ < nearestOtherBreak_ && nearestOtherBreak_ != kNotSearched
+                               ? std::memchr(data + lineStart_, '\n', nearestOtherBreak_ - lineStart_)
+                               : nullptr;
+        if (feed) {
+            lineEnd_ = static_cast<std::size_t>(static_cast<const char*>(feed) - data);
+            nextStart_ = lineEnd_ + 1;
+        } else {
+            findLineEnd();
+        }
     }
     passed.text = input_.substr(first, previousEnd - first);
     return passed;

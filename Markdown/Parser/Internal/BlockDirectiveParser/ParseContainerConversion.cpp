@@ -1,11 +1,14 @@
 #include "Markdown/Parser/Internal/BlockDirectiveParser/ParseContainerConversion.h"
 
+#include "Markdown/Base/Internal/RawMarkupArena.h"
 #include "Markdown/Infrastructure/FatalError.h"
 #include "Markdown/Parser/Internal/BlockDirectiveParser/RangeAdjuster.h"
 #include "Markdown/Parser/Internal/MarkupParser.h"
 
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace markdown::ParseContainerConversion {
@@ -117,12 +120,12 @@ RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTr
     return parsed;
 }
 
-/// Appends the blocks of a line run to `blocks`.
+/// Appends the blocks of a line run to `blocks`: nodes of the parser's arena, which keeps them.
 void appendLineRunBlocks(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
-                         MarkupParser::TextSequenceParser& parser, std::vector<RawMarkupRef>& blocks) {
+                         MarkupParser::TextSequenceParser& parser, std::vector<RawMarkup*>& blocks) {
     const RawMarkupRef parsed = parseLineRun(lines, adjustment, ranges, parser);
     for (const RawMarkupRef& block : parsed->children()) {
-        blocks.push_back(block);
+        blocks.push_back(block.get());
     }
 }
 
@@ -144,16 +147,33 @@ DirectiveArgumentText argumentText(const std::vector<TrimmedLine::Lex>& pieces) 
     return DirectiveArgumentText(std::move(segments));
 }
 
-RawMarkupData commandData(const PendingDoxygenCommand& command) {
+/// A node of `kind` in `arena` over `children` with the payload `payload` and the range `range`.
+template <class P>
+RawMarkup* arenaNode(RawMarkupArena& arena, const SourceRange& range, std::span<RawMarkup* const> children,
+                     P&& payload) {
+    RawMarkup* node = arena.createNode<std::remove_cvref_t<P>>(
+        RawMarkupData::kindOf<std::remove_cvref_t<P>>(), nullptr, children,
+        [&payload](void* storage) { new (storage) std::remove_cvref_t<P>(std::forward<P>(payload)); });
+    node->setParsedRange(range);
+    return node;
+}
+
+RawMarkup* commandNode(RawMarkupArena& arena, const PendingDoxygenCommand& command, const SourceRange& range,
+                       std::span<RawMarkup* const> children) {
     using CommandKind = PendingDoxygenCommand::Kind;
     switch (command.kind) {
-        case CommandKind::param: return RawMarkupData::DoxygenParam{std::string(command.parameterName)};
-        case CommandKind::discussion: return RawMarkupData::withoutPayload(MarkupKind::doxygenDiscussion);
-        case CommandKind::note: return RawMarkupData::withoutPayload(MarkupKind::doxygenNote);
-        case CommandKind::abstract: return RawMarkupData::withoutPayload(MarkupKind::doxygenAbstract);
-        case CommandKind::returns: return RawMarkupData::withoutPayload(MarkupKind::doxygenReturns);
+        case CommandKind::param:
+            return arenaNode(arena, range, children, RawMarkupData::DoxygenParam{std::string(command.parameterName)});
+        case CommandKind::discussion:
+            return arenaNode(arena, range, children, RawMarkupData::Empty<MarkupKind::doxygenDiscussion>{});
+        case CommandKind::note:
+            return arenaNode(arena, range, children, RawMarkupData::Empty<MarkupKind::doxygenNote>{});
+        case CommandKind::abstract:
+            return arenaNode(arena, range, children, RawMarkupData::Empty<MarkupKind::doxygenAbstract>{});
+        case CommandKind::returns:
+            return arenaNode(arena, range, children, RawMarkupData::Empty<MarkupKind::doxygenReturns>{});
     }
-    return RawMarkupData::withoutPayload(MarkupKind::doxygenNote);
+    return arenaNode(arena, range, children, RawMarkupData::Empty<MarkupKind::doxygenNote>{});
 }
 
 /// A container whose children are still being converted, and where the nodes they give begin on
@@ -187,11 +207,14 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
         document->setParsedRange(ranges.totalRange);
         return Document(MarkupData::makeRoot(std::move(document)));
     }
+    // Directives, commands and the document are built in the arena of the runs' blocks, so that the
+    // whole tree is released at once.
+    RawMarkupArena& arena = parser.arena();
     std::vector<Frame> frames;
     frames.push_back(Frame{0, root.firstChild, 0});
     // Converted nodes whose parent is still open, in document order.
-    std::vector<RawMarkupRef> finished;
-    RawMarkupRef document;
+    std::vector<RawMarkup*> finished;
+    RawMarkup* document = nullptr;
     while (!frames.empty()) {
         Frame& frame = frames.back();
         const ParseContainer& container = tree.containers[frame.container];
@@ -210,10 +233,9 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
                     ranges.widen(range);
                     const std::size_t first = finished.size();
                     appendLineRunBlocks(child.lines(), child.indentationAdjustment(nullptr), ranges, parser, finished);
-                    RawMarkupRef node =
-                        RawMarkup::createMoving(commandData(command), range, std::span(finished).subspan(first));
+                    RawMarkup* node = commandNode(arena, command, range, std::span(finished).subspan(first));
                     finished.resize(first);
-                    finished.push_back(std::move(node));
+                    finished.push_back(node);
                     break;
                 }
                 case Kind::blockDirective:
@@ -223,28 +245,27 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
             }
             continue;
         }
-        RawMarkupRef node;
-        const std::span<RawMarkupRef> children = std::span(finished).subspan(frame.firstChild);
+        RawMarkup* node = nullptr;
+        const std::span<RawMarkup* const> children = std::span(finished).subspan(frame.firstChild);
         if (const PendingBlockDirective* directive = container.directive()) {
             const SourceRange range(directive->atLocation, directive->endLocation);
             ranges.widen(range);
-            node = RawMarkup::createMoving(
-                RawMarkupData::BlockDirective{std::string(directive->name), directive->nameLocation,
-                                              argumentText(directive->argumentsText)},
-                range, children);
+            node = arenaNode(arena, range, children,
+                             RawMarkupData::BlockDirective{std::string(directive->name), directive->nameLocation,
+                                                           argumentText(directive->argumentsText)});
         } else {
-            node = RawMarkup::createMoving(RawMarkupData::withoutPayload(MarkupKind::document), ranges.totalRange,
-                                           children);
+            node = arenaNode(arena, ranges.totalRange, children, RawMarkupData::Empty<MarkupKind::document>{});
         }
         finished.resize(frame.firstChild);
         frames.pop_back();
         if (frames.empty()) {
-            document = std::move(node);
+            document = node;
         } else {
-            finished.push_back(std::move(node));
+            finished.push_back(node);
         }
     }
-    return Document(MarkupData::makeRoot(std::move(document)));
+    arena.retain();
+    return Document(MarkupData::makeRoot(RawMarkupRef::adopting(document)));
 }
 
 }  // namespace markdown::ParseContainerConversion

@@ -7,16 +7,6 @@ namespace markdown {
 
 namespace {
 
-SourceLocation start(const TrimmedLine::Lex& lex) {
-    precondition(lex.range.has_value(), "Block directive lines must carry line numbers");
-    return lex.range->start();
-}
-
-SourceLocation end(const TrimmedLine::Lex& lex) {
-    precondition(lex.range.has_value(), "Block directive lines must carry line numbers");
-    return lex.range->end();
-}
-
 /// Where the line's parse position stands.
 SourceLocation here(const TrimmedLine& line) {
     precondition(line.lineNumber().has_value(), "Block directive lines must carry line numbers");
@@ -40,17 +30,17 @@ std::optional<PendingBlockDirective> PendingBlockDirective::opening(TrimmedLine 
     if (!line.skip("@")) {
         return std::nullopt;
     }
-    const std::optional<TrimmedLine::Lex> name =
-        line.lexWhile([](std::string_view character) { return !endsName(character); });
-    if (!name) {
+    const std::size_t nameStart = line.parseIndex();
+    if (!line.skipWhile([](std::string_view character) { return !endsName(character); })) {
         return std::nullopt;
     }
+    const int64_t number = here(line).line;
     PendingBlockDirective directive;
     directive.atIndentationColumnCount = line.indentationColumnCount();
-    directive.atLocation = SourceLocation(start(*name).line, static_cast<int64_t>(atIndex) + 1, line.source());
-    directive.nameLocation = start(*name);
-    directive.name = name->text;
-    directive.endLocation = end(*name);
+    directive.atLocation = SourceLocation(number, static_cast<int64_t>(atIndex) + 1, line.source());
+    directive.nameLocation = SourceLocation(number, static_cast<int64_t>(nameStart) + 1, line.source());
+    directive.name = line.untrimmedText().substr(nameStart, line.parseIndex() - nameStart);
+    directive.endLocation = here(line);
     directive.parseArgumentsStart(line);
     return directive;
 }
