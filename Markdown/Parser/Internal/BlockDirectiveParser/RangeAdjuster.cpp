@@ -60,36 +60,48 @@ bool RangeAdjuster::adjustLineByLine(RawMarkup::CompactRange& range) const {
     return true;
 }
 
-void RangeAdjuster::adjustStored(RawMarkup& node) {
+bool RangeAdjuster::adjustStored(RawMarkup& node, bool widens) {
     const std::optional<SourceRange> range = node.parsedRange();
     if (!range || !liesInRun(range->start().line, range->end().line)) {
-        return;
+        return false;
     }
     if (move_ == Move::none) {
-        ranges_.widen(*range);
-        return;
+        if (widens) {
+            ranges_.widen(*range);
+        }
+        return true;
     }
     // Both bounds on one line move alike, so the moved range still runs forwards.
     SourceRange moved(adjusted(range->start()), adjusted(range->end()));
-    ranges_.widen(moved);
+    if (widens) {
+        ranges_.widen(moved);
+    }
     node.setParsedRange(std::move(moved));
+    return true;
+}
+
+void RangeAdjuster::adjustDescendants() {
+    while (!pending_.empty()) {
+        const auto [parent, covered] = pending_.back();
+        pending_.pop_back();
+        auto child = parent->children().begin();
+        for (int64_t i = 0, count = parent->childCount(); i < count; ++i, ++child) {
+            RawMarkup& current = *child->get();
+            const bool moved = adjust(current, !covered);
+            // Nothing moves below a node that lies on the run's lines when nothing moves at all.
+            if (current.childCount() > 0 && !(moved && move_ == Move::none)) {
+                pending_.emplace_back(&current, covered || moved);
+            }
+        }
+    }
 }
 
 void RangeAdjuster::visit(RawMarkup& node) {
-    std::vector<RawMarkup*>& pending = pending_;
-    pending.assign(1, &node);
-    while (!pending.empty()) {
-        RawMarkup* current = pending.back();
-        pending.pop_back();
-        RawMarkup::CompactRange* compact = current->compactParsedRange();
-        if (!compact || !adjustInPlace(*current, *compact)) {
-            adjustStored(*current);
-        }
-        if (current->childCount() > 0) {
-            for (const RawMarkupRef& child : current->children()) {
-                pending.push_back(child.get());
-            }
-        }
+    const bool moved = adjust(node, true);
+    pending_.clear();
+    if (node.childCount() > 0 && !(moved && move_ == Move::none)) {
+        pending_.emplace_back(&node, moved);
+        adjustDescendants();
     }
 }
 

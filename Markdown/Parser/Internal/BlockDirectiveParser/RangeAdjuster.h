@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace markdown {
@@ -45,9 +46,9 @@ struct RangeTracker {
 /// input line startLine + l - 1, and columns on it move right by the bytes removed from the front
 /// of that line when the run was joined (entry l - 1 of trimmedIndentationPerLine; lines past its
 /// end lost nothing). A range with a bound on a line outside the run's lineCount lines is left as
-/// it is. Every moved range widens the tracker. Only for nodes of a fresh parse that no other tree
-/// holds. A run whose lines do not follow each other in the input gives the input line of each of
-/// its lines (`inputLinePerLine`) instead.
+/// it is. Every moved range that no moved range of an ancestor holds widens the tracker. Only for nodes of a fresh
+/// parse that no other tree holds. A run whose lines do not follow each other in the input gives the input line of each
+/// of its lines (`inputLinePerLine`) instead.
 class RangeAdjuster {
 public:
     RangeAdjuster(int64_t startLine, int64_t lineCount, RangeTracker& ranges,
@@ -66,28 +67,34 @@ private:
     int64_t adjustedLine(int64_t line) const;
     int64_t adjustedColumn(int64_t line, int64_t column) const;
     SourceLocation adjusted(const SourceLocation& location) const;
-    /// Moves a range kept in place in the node (nothing is built for it unless it widens the
-    /// tracker); false when the moved range does not fit in place.
-    bool adjustInPlace(RawMarkup& node, RawMarkup::CompactRange& range) {
-        if (!liesInRun(range.startLine, range.endLine)) {
-            return true;
+    /// Moves the node's range if it lies on the run's lines, and widens the tracker to fit it when
+    /// `widens`; whether it lay there.
+    bool adjust(RawMarkup& node, bool widens) {
+        RawMarkup::CompactRange* range = node.compactParsedRange();
+        if (!range) {
+            return adjustStored(node, widens);
+        }
+        if (!liesInRun(range->startLine, range->endLine)) {
+            return false;
         }
         if (move_ == Move::linesOnly) {
             // Line numbers only grow, and the run's last line fits, so the range does.
-            range.startLine += lineShift_;
-            range.endLine += lineShift_;
-        } else if (move_ == Move::perLine && !adjustLineByLine(range)) {
-            return false;
+            range->startLine += lineShift_;
+            range->endLine += lineShift_;
+        } else if (move_ == Move::perLine && !adjustLineByLine(*range)) {
+            return adjustStored(node, widens);
         }
-        if (ranges_.wouldWiden(range.startLine, range.startColumn, range.endLine, range.endColumn)) {
+        if (widens && ranges_.wouldWiden(range->startLine, range->startColumn, range->endLine, range->endColumn)) {
             ranges_.widen(*node.parsedRange());
         }
         return true;
     }
     /// Moves `range` by the line and column of each bound; false when it would not fit.
     bool adjustLineByLine(RawMarkup::CompactRange& range) const;
-    /// Moves a range kept any other way; its node has one.
-    void adjustStored(RawMarkup& node);
+    /// adjust() for a range kept any other way, or one that no longer fits in place.
+    bool adjustStored(RawMarkup& node, bool widens);
+    /// Adjusts the children of the nodes on pending_ and of their descendants.
+    void adjustDescendants();
 
     int64_t startLine_;
     int64_t lineCount_;
@@ -97,7 +104,10 @@ private:
     Move move_ = Move::perLine;
     /// The number of lines ranges move by when they move by lines only.
     int32_t lineShift_ = 0;
-    std::vector<RawMarkup*> pending_;
+    /// Nodes whose children are still to be adjusted, and whether a node at or above each moved: a
+    /// parsed node lies within the range of its parent, so below a moved node none widens the
+    /// tracker further.
+    std::vector<std::pair<RawMarkup*, bool>> pending_;
 };
 
 }  // namespace markdown
