@@ -31,10 +31,22 @@ std::optional<PendingDoxygenCommand::Kind> commandKind(std::string_view writtenN
         {"result", Kind::returns},
     }};
     // An ASCII name keeps its length when lowercased, and no command's name has more than 10 letters.
-    if (writtenName.size() > 10 && unicode::isASCII(writtenName)) {
-        return std::nullopt;
+    std::array<char, 10> buffer{};
+    std::string lowered;
+    std::string_view name;
+    if (unicode::isASCII(writtenName)) {
+        if (writtenName.size() > buffer.size()) {
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < writtenName.size(); ++i) {
+            const char c = writtenName[i];
+            buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        name = std::string_view(buffer.data(), writtenName.size());
+    } else {
+        lowered = unicode::lowercased(writtenName);
+        name = lowered;
     }
-    const std::string name = unicode::lowercased(writtenName);
     for (const auto& [command, kind] : kNames) {
         if (name == command) {
             return kind;
