@@ -125,6 +125,16 @@ void ParseContainerStack::acceptAll(const LazySplitLines& lines) {
                 top().lines().append(passed, line.source());
                 continue;
             }
+            // A line that starts with "`" or "~" opens, closes and fixes nothing here either: the
+            // run takes it, and a fence line turns the run's fence on or off.
+            const TrimmedLine next = *line;
+            if (next.startsAfterWhitespace("`") || next.startsAfterWhitespace("~")) {
+                ParseContainer& run = top();
+                run.isInCodeFence ^= next.isProbablyCodeFence();
+                run.lines().push_back(next);
+                ++line;
+                continue;
+            }
         }
         accept(*line);
         ++line;

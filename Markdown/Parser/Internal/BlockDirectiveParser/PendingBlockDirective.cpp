@@ -26,11 +26,11 @@ LastCharacter lastCharacter(const TrimmedLine& line) {
     const std::string_view text = line.untrimmedText();
     const std::size_t from = line.parseIndex();
     const auto isBlank = [text](std::size_t i) { return text[i] == ' ' || text[i] == '\t'; };
-    bool bytesAreCharacters = true;
+    unsigned char bits = 0;
     for (std::size_t i = from; i < text.size(); ++i) {
-        bytesAreCharacters = bytesAreCharacters && static_cast<unsigned char>(text[i]) < 0x80 && text[i] != '\r';
+        bits |= static_cast<unsigned char>(text[i]);
     }
-    if (bytesAreCharacters) {
+    if (bits < 0x80 && text.find('\r', from) == std::string_view::npos) {
         // ASCII other than CR: every byte is a character, and the line can be read from its end.
         std::size_t last = text.size();
         while (last > from && isBlank(last - 1)) {

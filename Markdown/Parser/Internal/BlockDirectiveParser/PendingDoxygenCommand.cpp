@@ -76,6 +76,11 @@ std::optional<std::pair<PendingDoxygenCommand, TrimmedLine>> PendingDoxygenComma
     if (!line.skipWhile([](std::string_view character) { return character == "@" || character == "\\"; })) {
         return std::nullopt;
     }
+    // Every command's name starts with one of these letters, in either case; a name that starts
+    // with any other character, ASCII or not, lowercases to no command's name.
+    if (line.rest().empty() || std::string_view("aAbBdDnNpPrR").find(line.rest().front()) == std::string_view::npos) {
+        return std::nullopt;
+    }
     const auto word = [&line] {
         const std::size_t start = line.parseIndex();
         line.skipWhile([](std::string_view character) { return !isWhiteSpaceCharacter(character); });
