@@ -84,10 +84,20 @@ void RangeAdjuster::adjustDescendants() {
     while (!pending_.empty()) {
         const auto [parent, covered] = pending_.back();
         pending_.pop_back();
-        auto child = parent->children().begin();
-        for (int64_t i = 0, count = parent->childCount(); i < count; ++i, ++child) {
-            RawMarkup& current = *child->get();
-            const bool moved = adjust(current, !covered);
+        for (int64_t i = 0, count = parent->childCount(); i < count; ++i) {
+            RawMarkup& current = *parent->child(i);
+            bool moved = false;
+            RawMarkup::CompactRange* range = current.compactParsedRange();
+            if (covered && move_ == Move::linesOnly && range) [[likely]] {
+                // adjust() as it goes for most nodes, without a call.
+                moved = liesInRun(range->startLine, range->endLine);
+                if (moved) {
+                    range->startLine += lineShift_;
+                    range->endLine += lineShift_;
+                }
+            } else {
+                moved = adjust(current, !covered);
+            }
             // Nothing moves below a node that lies on the run's lines when nothing moves at all.
             if (current.childCount() > 0 && !(moved && move_ == Move::none)) {
                 pending_.emplace_back(&current, covered || moved);

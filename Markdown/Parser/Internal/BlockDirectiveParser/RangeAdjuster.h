@@ -19,9 +19,11 @@ SourceRange widened(const SourceRange& range, const SourceRange& other);
 /// The widest range seen in one conversion; it starts as the empty range at line 1, column 1.
 struct RangeTracker {
     SourceRange totalRange;
+    /// The conversion's source, which the compact range of every parsed node carries.
+    std::optional<SourceURL> source;
 
-    explicit RangeTracker(const std::optional<SourceURL>& source)
-        : totalRange(SourceLocation(1, 1, source), SourceLocation(1, 1, source)) {}
+    explicit RangeTracker(const std::optional<SourceURL>& parseSource)
+        : totalRange(SourceLocation(1, 1, parseSource), SourceLocation(1, 1, parseSource)), source(parseSource) {}
 
     void widen(const SourceRange& range) {
         // In place, as widened() would give it: the upper bound first, so that the range never runs
@@ -33,12 +35,16 @@ struct RangeTracker {
             totalRange.setStart(range.start());
         }
     }
-    /// Whether a range with these bounds would widen the tracker.
-    bool wouldWiden(int64_t startLine, int64_t startColumn, int64_t endLine, int64_t endColumn) const {
-        const SourceLocation& start = totalRange.start();
+    /// widen() for a range of the conversion's source, given by its bounds.
+    void widen(int64_t startLine, int64_t startColumn, int64_t endLine, int64_t endColumn) {
         const SourceLocation& end = totalRange.end();
-        return startLine < start.line || (startLine == start.line && startColumn < start.column) ||
-               end.line < endLine || (end.line == endLine && end.column < endColumn);
+        if (end.line < endLine || (end.line == endLine && end.column < endColumn)) {
+            totalRange.setEnd(SourceLocation(endLine, endColumn, source));
+        }
+        const SourceLocation& start = totalRange.start();
+        if (startLine < start.line || (startLine == start.line && startColumn < start.column)) {
+            totalRange.setStart(SourceLocation(startLine, startColumn, source));
+        }
     }
 };
 
@@ -84,8 +90,8 @@ private:
         } else if (move_ == Move::perLine && !adjustLineByLine(*range)) {
             return adjustStored(node, widens);
         }
-        if (widens && ranges_.wouldWiden(range->startLine, range->startColumn, range->endLine, range->endColumn)) {
-            ranges_.widen(*node.parsedRange());
+        if (widens) {
+            ranges_.widen(range->startLine, range->startColumn, range->endLine, range->endColumn);
         }
         return true;
     }
