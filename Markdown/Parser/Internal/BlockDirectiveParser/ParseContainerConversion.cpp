@@ -20,7 +20,7 @@ using Kind = ParseContainer::Kind;
 /// The text of a line run's lines, parsed, with ranges in input terms: each line loses the leading
 /// whitespace that fits within `adjustment` columns (a tab reaching the next multiple of 4), and
 /// its ranges move right by the bytes before its text.
-RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
+RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeAdjuster& adjuster,
                           MarkupParser::TextSequenceParser& parser) {
     const TrimmedLine& first = lines.front();
     // A whole first line followed by whole lines, all of them ended by line feeds and none losing
@@ -40,7 +40,7 @@ RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTr
                     : std::string_view(firstText.data(), static_cast<std::size_t>(
                                                              wholeLines.data() + wholeLines.size() - firstText.data()));
             RawMarkupRef parsed = parser.parse(runText);
-            RangeAdjuster adjuster(first.lineNumber().value_or(1), static_cast<int64_t>(lines.size()), ranges, {});
+            adjuster.moveTo(first.lineNumber().value_or(1), static_cast<int64_t>(lines.size()), {});
             for (const RawMarkupRef& block : parsed->children()) {
                 adjuster.visit(*block);
             }
@@ -112,8 +112,8 @@ RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTr
         runText = joined;
     }
     RawMarkupRef parsed = parser.parse(runText);
-    RangeAdjuster adjuster(first.lineNumber().value_or(1), lineCount, ranges, std::move(trimmedIndentationPerLine),
-                           std::move(inputLinePerLine));
+    adjuster.moveTo(first.lineNumber().value_or(1), lineCount, std::move(trimmedIndentationPerLine),
+                    std::move(inputLinePerLine));
     for (const RawMarkupRef& block : parsed->children()) {
         adjuster.visit(*block);
     }
@@ -121,9 +121,9 @@ RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTr
 }
 
 /// Appends the blocks of a line run to `blocks`: nodes of the parser's arena, which keeps them.
-void appendLineRunBlocks(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
+void appendLineRunBlocks(const LineSequence& lines, int64_t adjustment, RangeAdjuster& adjuster,
                          MarkupParser::TextSequenceParser& parser, std::vector<RawMarkup*>& blocks) {
-    const RawMarkupRef parsed = parseLineRun(lines, adjustment, ranges, parser);
+    const RawMarkupRef parsed = parseLineRun(lines, adjustment, adjuster, parser);
     for (const RawMarkupRef& block : parsed->children()) {
         blocks.push_back(block.get());
     }
@@ -199,11 +199,12 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
     RangeTracker ranges(source);
     // Every run is parsed with the parse's source (which each of its lines carries) by one parser.
     MarkupParser::TextSequenceParser parser(source, options);
+    RangeAdjuster adjuster(ranges);
     const ParseContainer& root = tree.root();
     if (root.firstChild != ParseContainer::kNone && root.firstChild == root.lastChild &&
         tree.containers[root.firstChild].kind == Kind::lineRun) {
         // Ordinary Markdown only: the run's own document is the result.
-        RawMarkupRef document = parseLineRun(tree.containers[root.firstChild].lines(), 0, ranges, parser);
+        RawMarkupRef document = parseLineRun(tree.containers[root.firstChild].lines(), 0, adjuster, parser);
         document->setParsedRange(ranges.totalRange);
         return Document(MarkupData::makeRoot(std::move(document)));
     }
@@ -224,7 +225,7 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
             frame.nextChild = child.nextSibling;
             switch (child.kind) {
                 case Kind::lineRun:
-                    appendLineRunBlocks(child.lines(), child.indentationAdjustment(&container), ranges, parser,
+                    appendLineRunBlocks(child.lines(), child.indentationAdjustment(&container), adjuster, parser,
                                         finished);
                     break;
                 case Kind::doxygenCommand: {
@@ -232,7 +233,8 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
                     const SourceRange range(command.atLocation, command.endLocation);
                     ranges.widen(range);
                     const std::size_t first = finished.size();
-                    appendLineRunBlocks(child.lines(), child.indentationAdjustment(nullptr), ranges, parser, finished);
+                    appendLineRunBlocks(child.lines(), child.indentationAdjustment(nullptr), adjuster, parser,
+                                        finished);
                     RawMarkup* node = commandNode(arena, command, range, std::span(finished).subspan(first));
                     finished.resize(first);
                     finished.push_back(node);

@@ -12,11 +12,18 @@ SourceRange widened(const SourceRange& range, const SourceRange& other) {
 
 RangeAdjuster::RangeAdjuster(int64_t startLine, int64_t lineCount, RangeTracker& ranges,
                              std::vector<int64_t> trimmedIndentationPerLine, std::vector<int64_t> inputLinePerLine)
-    : startLine_(startLine),
-      lineCount_(lineCount),
-      ranges_(ranges),
-      trimmedIndentationPerLine_(std::move(trimmedIndentationPerLine)),
-      inputLinePerLine_(std::move(inputLinePerLine)) {
+    : ranges_(ranges) {
+    moveTo(startLine, lineCount, std::move(trimmedIndentationPerLine), std::move(inputLinePerLine));
+}
+
+void RangeAdjuster::moveTo(int64_t startLine, int64_t lineCount, std::vector<int64_t> trimmedIndentationPerLine,
+                           std::vector<int64_t> inputLinePerLine) {
+    startLine_ = startLine;
+    lineCount_ = lineCount;
+    trimmedIndentationPerLine_ = std::move(trimmedIndentationPerLine);
+    inputLinePerLine_ = std::move(inputLinePerLine);
+    move_ = Move::perLine;
+    lineShift_ = 0;
     bool trimsNothing = true;
     for (int64_t trimmed : trimmedIndentationPerLine_) {
         trimsNothing = trimsNothing && trimmed == 0;

@@ -59,6 +59,13 @@ class RangeAdjuster {
 public:
     RangeAdjuster(int64_t startLine, int64_t lineCount, RangeTracker& ranges,
                   std::vector<int64_t> trimmedIndentationPerLine, std::vector<int64_t> inputLinePerLine = {});
+    /// An adjuster for no run yet, to be moved to one.
+    explicit RangeAdjuster(RangeTracker& ranges) : ranges_(ranges) {}
+
+    /// Adjusts the nodes of another run from here on, widening the same tracker: an adjuster for
+    /// many runs takes memory for its stack once.
+    void moveTo(int64_t startLine, int64_t lineCount, std::vector<int64_t> trimmedIndentationPerLine,
+                std::vector<int64_t> inputLinePerLine = {});
 
     /// Adjusts the node and every node below it, with an explicit stack.
     void visit(RawMarkup& node);
@@ -102,8 +109,8 @@ private:
     /// Adjusts the children of the nodes on pending_ and of their descendants.
     void adjustDescendants();
 
-    int64_t startLine_;
-    int64_t lineCount_;
+    int64_t startLine_ = 1;
+    int64_t lineCount_ = 0;
     RangeTracker& ranges_;
     std::vector<int64_t> trimmedIndentationPerLine_;
     std::vector<int64_t> inputLinePerLine_;
