@@ -91,10 +91,17 @@ void RangeAdjuster::adjustDescendants() {
     while (!pending_.empty()) {
         const auto [parent, covered] = pending_.back();
         pending_.pop_back();
-        for (int64_t i = 0, count = parent->childCount(); i < count; ++i) {
-            RawMarkup& current = *parent->child(i);
+        const int64_t count = parent->childCount();
+        // A node keeps up to kInlineChildren children in itself, one after the other; wider ones are
+        // read through their chunks.
+        const bool inPlace = count <= static_cast<int64_t>(RawMarkup::kInlineChildren);
+        const RawMarkupRef* children = inPlace ? &parent->child(0) : nullptr;
+        RawMarkup::ChildRange::Iterator chunked =
+            inPlace ? RawMarkup::ChildRange::Iterator() : parent->children().begin();
+        for (int64_t i = 0; i < count; ++i) {
+            RawMarkup& child = inPlace ? *children[i] : **chunked++;
             bool moved = false;
-            RawMarkup::CompactRange* range = current.compactParsedRange();
+            RawMarkup::CompactRange* range = child.compactParsedRange();
             if (covered && move_ == Move::linesOnly && range) [[likely]] {
                 // adjust() as it goes for most nodes, without a call.
                 moved = liesInRun(range->startLine, range->endLine);
@@ -103,11 +110,11 @@ void RangeAdjuster::adjustDescendants() {
                     range->endLine += lineShift_;
                 }
             } else {
-                moved = adjust(current, !covered);
+                moved = adjust(child, !covered);
             }
             // Nothing moves below a node that lies on the run's lines when nothing moves at all.
-            if (current.childCount() > 0 && !(moved && move_ == Move::none)) {
-                pending_.emplace_back(&current, covered || moved);
+            if (child.childCount() > 0 && !(moved && move_ == Move::none)) {
+                pending_.emplace_back(&child, covered || moved);
             }
         }
     }
