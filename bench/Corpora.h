@@ -84,8 +84,8 @@ inline std::string withDirectiveLines(const std::string& text, std::size_t spaci
     static const char* const snippets[] = {
         "@Comment { Reviewed for the next release. }\n\n",
         "@Image(source: \"parse-tree.png\", alt: \"The tree of a parsed document\")\n\n",
-        "@Section(title: \"Storage\") {\nThe tree is **immutable**: an edit returns a new one.\n\n- it is shared\n- never "
-        "copied\n}\n\n",
+        ("@Section(title: \"Storage\") {\nThe tree is **immutable**: an edit returns a new one.\n\n"
+         "- it is shared\n- never copied\n}\n\n"),
         "@Metadata {\n    @Available(Linux, introduced: \"1.0\")\n    @PageKind(article)\n}\n\n",
         "@param text The Markdown to parse,\n  as UTF-8.\n@returns The parsed document.\n\n",
         "\\note A parse never fails.\n\n",
