@@ -147,7 +147,7 @@ DirectiveArgumentText argumentText(const std::vector<TrimmedLine::Lex>& pieces) 
     return DirectiveArgumentText(std::move(segments));
 }
 
-/// A node of `kind` in `arena` over `children` with the payload `payload` and the range `range`.
+/// A node in `arena` of the kind of `payload`, over `children`, with the range `range`.
 template <class P>
 RawMarkup* arenaNode(RawMarkupArena& arena, const SourceRange& range, std::span<RawMarkup* const> children,
                      P&& payload) {

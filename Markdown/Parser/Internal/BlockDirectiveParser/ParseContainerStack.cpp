@@ -105,8 +105,8 @@ std::string_view ParseContainerStack::linesThatEndAppending() const {
     }
     // Inside a code fence only a fence line changes anything. Elsewhere a blank line or any other
     // line that starts with none of these bytes opens, closes and fixes nothing: "@" opens
-    // directives and commands, "\\" commands, "}" closes a block when one is open, and "`" or "~"
-    // may open a fence.
+    // directives and commands, a backslash commands, "}" closes a block when one is open, and "`"
+    // or "~" may open a fence.
     if (container.isInCodeFence) {
         return "`~";
     }

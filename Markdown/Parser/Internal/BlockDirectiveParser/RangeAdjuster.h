@@ -52,9 +52,9 @@ struct RangeTracker {
 /// input line startLine + l - 1, and columns on it move right by the bytes removed from the front
 /// of that line when the run was joined (entry l - 1 of trimmedIndentationPerLine; lines past its
 /// end lost nothing). A range with a bound on a line outside the run's lineCount lines is left as
-/// it is. Every moved range that no moved range of an ancestor holds widens the tracker. Only for nodes of a fresh
-/// parse that no other tree holds. A run whose lines do not follow each other in the input gives the input line of each
-/// of its lines (`inputLinePerLine`) instead.
+/// it is. Every moved range that no moved range of an ancestor holds widens the tracker. Only for
+/// nodes of a fresh parse that no other tree holds. A run whose lines do not follow each other in
+/// the input gives the input line of each of its lines (`inputLinePerLine`) instead.
 class RangeAdjuster {
 public:
     RangeAdjuster(int64_t startLine, int64_t lineCount, RangeTracker& ranges,
