@@ -1,9 +1,12 @@
-// The two 10 MB Markdown corpora the parse and format benchmarks run on.
+// The two 10 MB Markdown corpora the parse and format benchmarks run on, and the same corpora with
+// block directives and Doxygen commands spread through them.
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace bench {
 
@@ -70,6 +73,48 @@ inline std::string answerCorpus() {
 inline const std::string& corpus(int which) {
     static const std::string documentation = documentationCorpus();
     static const std::string answers = answerCorpus();
+    return which == 0 ? documentation : answers;
+}
+
+/// `text` with block directives and Doxygen commands spread through it: at the first blank line
+/// outside a code fence after each `spacing` bytes of the text, the next of a few snippets in turn
+/// (a one-line block, arguments without a block, a block of Markdown, nested directives, "@param"
+/// and "@returns" lines, a "\note" line), each ended by a blank line of its own.
+inline std::string withDirectiveLines(const std::string& text, std::size_t spacing) {
+    static const char* const snippets[] = {
+        "@Comment { Reviewed for the next release. }\n\n",
+        "@Image(source: \"parse-tree.png\", alt: \"The tree of a parsed document\")\n\n",
+        ("@Section(title: \"Storage\") {\nThe tree is **immutable**: an edit returns a new one.\n\n"
+         "- it is shared\n- never copied\n}\n\n"),
+        "@Metadata {\n    @Available(Linux, introduced: \"1.0\")\n    @PageKind(article)\n}\n\n",
+        "@param text The Markdown to parse,\n  as UTF-8.\n@returns The parsed document.\n\n",
+        "\\note A parse never fails.\n\n",
+    };
+    std::string result;
+    result.reserve(text.size() + text.size() / 8);
+    bool inFence = false;
+    std::size_t due = spacing;
+    std::size_t next = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + start, end - start);
+        result += line;
+        if (line.starts_with("```")) {
+            inFence = !inFence;
+        } else if (!inFence && line == "\n" && end >= due) {
+            result += snippets[next++ % std::size(snippets)];
+            due = end + spacing;
+        }
+        start = end;
+    }
+    return result;
+}
+
+/// The corpus `which` with a directive or Doxygen snippet about every kilobyte; built once.
+inline const std::string& corpusWithDirectives(int which) {
+    static const std::string documentation = withDirectiveLines(corpus(0), 1024);
+    static const std::string answers = withDirectiveLines(corpus(1), 1024);
     return which == 0 ? documentation : answers;
 }
 

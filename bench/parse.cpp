@@ -4,8 +4,9 @@
 // side leaves behind does not tax the other alone; parse and release are timed apart. Whole
 // processes of each side, also alternated, give the wall time and peak memory of a one-shot parse.
 // Beside them, what the block-directive pre-parser adds: the same text parsed with
-// parseBlockDirectives against the plain parse, alternated the same way, and the speed of a text of
-// one-line directives against that of the plain parse.
+// parseBlockDirectives (and parseMinimalDoxygen) against the plain parse, alternated the same way, on
+// the corpora as built and with directive and command lines spread through them, and the speed of a
+// text of one-line directives against that of the plain parse.
 #include "Corpora.h"
 #include "ParseSides.h"
 
@@ -79,11 +80,15 @@ void BM_Alternated(benchmark::State& state) {
     state.SetLabel(corpusName(state.range(0)));
 }
 
-/// The plain parse and the parse with block directives in one loop, in the order plain, directives,
-/// directives, plain: the ratio of their sums.
+/// The plain parse and the parse with block directives and Doxygen commands in one loop, in the
+/// order plain, directives, directives, plain: the ratio of their sums. Each corpus is read as
+/// built, where no line opens anything, and with directive and command lines spread through it
+/// (second argument 1), where the pre-parser sorts every line.
 void BM_BlockDirectivesAlternated(benchmark::State& state) {
-    const std::string& text = corpus(static_cast<int>(state.range(0)));
-    const ParseOptions directives = ParseOptions::parseBlockDirectives;
+    const int which = static_cast<int>(state.range(0));
+    const bool spread = state.range(1) != 0;
+    const std::string& text = spread ? bench::corpusWithDirectives(which) : corpus(which);
+    const ParseOptions directives = {ParseOptions::parseBlockDirectives, ParseOptions::parseMinimalDoxygen};
     const auto [plain, withDirectives] = alternated(
         state, [&] { return documentParseAndRelease(text); },
         [&] { return documentParseAndRelease(text, directives); });
@@ -91,7 +96,8 @@ void BM_BlockDirectivesAlternated(benchmark::State& state) {
     state.counters["parse_ratio"] = withDirectives.parse / plain.parse;
     state.counters["plain_ms"] = plain.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
     state.counters["directives_ms"] = withDirectives.total() / (2.0 * static_cast<double>(state.iterations())) * 1000;
-    state.SetLabel(corpusName(state.range(0)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4 * static_cast<int64_t>(text.size()));
+    state.SetLabel(std::string(corpusName(which)) + (spread ? " with directives" : ""));
 }
 
 /// One-line directives, "@A { x }" over and over (1 MB), parsed with parseBlockDirectives, against
@@ -237,7 +243,11 @@ void BM_WholeProcess(benchmark::State& state) {
 BENCHMARK(BM_RawCMark)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Document)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Alternated)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
-BENCHMARK(BM_BlockDirectivesAlternated)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_BlockDirectivesAlternated)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(4.0);
 BENCHMARK(BM_OneLineDirectives)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_TableAgainstParagraphs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_WholeProcess)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -3,6 +3,7 @@
 #include "Markdown/Parser/Internal/BlockDirectiveParser/ParseContainerConversion.h"
 #include "Markdown/Parser/Internal/BlockDirectiveParser/ParseContainerStack.h"
 #include "Markdown/Parser/Internal/BlockDirectiveParser/RangeAdjuster.h"
+#include "Markdown/Parser/Internal/MarkupParser.h"
 #include "Markdown/Visitor/MarkupWalker.h"
 #include "TreeFixtures.h"
 #include "TreeOutline.h"
@@ -360,6 +361,40 @@ TEST(BlockDirectiveConversion, TextThatOpensNothingIsItsOneLineRun) {
               "    text(\"b\") 2:1-2:2\n");
 }
 
+// The container stack appends the lines that only join the line run on its top together: the
+// containers and the document must be those of the lines taken one at a time.
+TEST(BlockDirectiveConversion, LinesTakenTogetherGiveTheTreeOfLinesTakenOneByOne) {
+    std::vector<std::string> texts{
+        "a\nb\n@Dir {\nc\n\nd\n}\ne\n",
+        "```\n@Dir {\n}\n```\n@Dir {\n~~~\n}\n~~~\n}\nafter\n",
+        "@Dir {\n\n  indented\n  @Inner { x }\n    @NotInner\n  }\n}\n",
+        "@Outer {\ntext\n  } not a close\n}\n} plain\n",
+        "    @code\n\t@code\n@A(x: 1,\n  y: 2)\n@B words\n{\nz\n}\n",
+        "@param x Value\nsecond\n\\returns r\n\nPara @ text\n  \\note n\n",
+        "@Dir {\r\ntext\r\n}\r\nmore\u2028lines\u2029@Dir { x }\nend",
+        "@Dir { ```\ncode\n```\n}\n``` still code\n@x\n```\n",
+        "\xc3\xa9\n \xcc\x81@x\n@\xcc\x81y\n}\xcc\x81\n`\xcc\x81``\n",
+    };
+    for (const CommonMarkExample& example : commonMarkExamples()) {
+        texts.push_back("@Dir {\n" + example.markdown + "}\n" + example.markdown);
+    }
+    const SourceURL source("file:///tmp/a.md");
+    for (const std::string& text : texts) {
+        for (const ParseOptions options : {directives, doxygen}) {
+            SCOPED_TRACE(text);
+            const ParseContainerStack together(LazySplitLines(text, source), options);
+            std::vector<TrimmedLine> lines;
+            for (const TrimmedLine& line : LazySplitLines(text, source)) {
+                lines.push_back(line);
+            }
+            const ParseContainerStack oneByOne(lines, options);
+            EXPECT_EQ(together.tree().debugDescription(), oneByOne.tree().debugDescription());
+            EXPECT_EQ(outline(ParseContainerConversion::document(together.tree(), source, options)),
+                      outline(ParseContainerConversion::document(oneByOne.tree(), source, options)));
+        }
+    }
+}
+
 class RangeCollector final : public MarkupWalker<RangeCollector> {
 public:
     std::vector<SourceRange> ranges;
@@ -407,6 +442,67 @@ TEST(RangeAdjuster, MovesRangesOnTheRunsLinesAndLeavesOthers) {
     EXPECT_EQ(outside->parsedRange(), lines(3, 1, 3, 2));
     EXPECT_EQ(paragraph->parsedRange(), lines(1, 1, 3, 2));
     EXPECT_EQ(tracker.totalRange, lines(1, 1, 6, 6));
+}
+
+// The ranges of a parse, kept in place in its nodes, move by the input line of each parsed line
+// and by what each line lost at its front; the tracker ends up the widest of them.
+TEST(RangeAdjuster, MovesEveryRangeOfAParseToItsInputLineAndColumn) {
+    struct Move {
+        int64_t startLine;
+        std::vector<int64_t> trimmed;
+        std::vector<int64_t> inputLines;
+    };
+    const std::vector<Move> moves{
+        {1, {}, {}}, {7, {}, {}}, {7, {0, 0, 0}, {}}, {3, {2, 0, 4}, {}}, {3, {}, {3, 9, 10, 11, 12}},
+    };
+    const std::string text = "a *b* `c`\nd\n\n- e\n  f\n";
+    const SourceURL source("a.md");
+    RangeTracker reused(source);
+    RangeAdjuster adjuster(reused);
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.startLine);
+        const Document parsed = MarkupParser::parseString(text, source, {});
+        // The blocks' ranges and everything below them; the run's document node is not adjusted.
+        const auto blockRanges = [](const Document& document) {
+            RangeCollector collector;
+            for (const Markup& block : document.children()) {
+                collector.visit(block);
+            }
+            return collector.ranges;
+        };
+        const std::vector<SourceRange> before = blockRanges(parsed);
+        const auto mapped = [&move](const SourceLocation& location) {
+            const auto index = static_cast<std::size_t>(location.line - 1);
+            const int64_t line =
+                index < move.inputLines.size() ? move.inputLines[index] : move.startLine + location.line - 1;
+            const int64_t trimmed = index < move.trimmed.size() ? move.trimmed[index] : 0;
+            return SourceLocation(line, location.column + trimmed, location.source);
+        };
+        std::vector<SourceRange> expected;
+        SourceRange widest(SourceLocation(1, 1, source), SourceLocation(1, 1, source));
+        for (const SourceRange& range : before) {
+            expected.emplace_back(mapped(range.start()), mapped(range.end()));
+            widest = widened(widest, expected.back());
+        }
+        // Each run gets an adjuster of its own or the one adjuster moved to it, with the same result.
+        RangeTracker tracker(source);
+        std::optional<RangeAdjuster> own;
+        own.emplace(move.startLine, 5, tracker, move.trimmed, move.inputLines);
+        adjuster.moveTo(move.startLine, 5, move.trimmed, move.inputLines);
+        for (const RawMarkupRef& block : parsed.raw().markup->children()) {
+            own->visit(*block);
+        }
+        EXPECT_EQ(blockRanges(parsed), expected);
+        EXPECT_EQ(tracker.totalRange, widest);
+
+        const Document again = MarkupParser::parseString(text, source, {});
+        reused = RangeTracker(source);
+        for (const RawMarkupRef& block : again.raw().markup->children()) {
+            adjuster.visit(*block);
+        }
+        EXPECT_EQ(blockRanges(again), expected);
+        EXPECT_EQ(reused.totalRange, widest);
+    }
 }
 
 TEST(RangeAdjuster, WideningKeepsEachBoundsSource) {

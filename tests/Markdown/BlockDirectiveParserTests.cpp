@@ -83,6 +83,9 @@ TEST(PendingBlockDirective, OpeningLinesAndTheHeaderStates) {
         {{"@Name { text }"}, "Name done end=1:15 args=[] pending=text@1:9"},
         {{"@Name { text }  "}, "Name done end=1:17 args=[] pending=text@1:9"},
         {{"@\u00DCber { text }"}, "\u00DCber done end=1:16 args=[] pending=text@1:10"},
+        {{"@Name { t\u00EBxt }"}, "Name done end=1:16 args=[] pending=t\u00EBxt@1:9"},
+        {{"@Name {\ttext\t}\t"}, "Name done end=1:16 args=[] pending=text@1:9"},
+        {{"@Name { a\u0301 }\u0301"}, "Name contents end=1:8 args=[] pending=a\u0301 }\u0301@1:9"},
         // What the directive's syntax does not take is kept: text after "{" starts the block,
         // text after "}" follows the directive, and text after the header waits, with the
         // directive, for a "{" on a later line.
@@ -131,6 +134,9 @@ TEST(PendingDoxygenCommand, CommandOpenings) {
         {"@param   ", "none"},
         {"@note", "'note' indentation=0 remainder="},
         {"@author text", "none"},
+        {"@Parameter x", "none"},
+        {"@NOTE x", "'note' indentation=0 remainder=x"},
+        {"@\u00C9note x", "none"},
         {"@ note", "none"},
         {"note", "none"},
         {"@note\u00A0x", "'note' indentation=0 remainder=\u00A0x"},

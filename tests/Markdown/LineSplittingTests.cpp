@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -36,11 +37,55 @@ TEST(LazySplitLines, CutsAtEveryLineBreakCharacter) {
         {"a\u2028b\u2029c", {"a", "b", "c"}},
         {"caf\u00E9\ne\u0301", {"caf\u00E9", "e\u0301"}},
         {"a\u2027b\u00C2\u0084c", {"a\u2027b\u00C2\u0084c"}},  // near misses of the multi-byte breaks
+        // Breaks of every kind in turn, each kind met again after the others.
+        {"a\rb\nc\r\nd\u2028e\nf\u0085g\vh\fi\u2029j\rk\u0085l\u2028m\nn",
+         {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n"}},
+        {"\u2029\u2029\r\r\n", {"", "", "", "", ""}},
     };
     for (const auto& [input, expected] : cases) {
         SCOPED_TRACE(input);
         EXPECT_EQ(lineTexts(input), expected);
     }
+}
+
+/// What passLinesNotStartingWith() passes from the start of `input`: "count lines [text] joined
+/// first=n, then: next line" (the line the iterator stands at afterwards, or "end").
+std::string passed(std::string_view input, std::string_view stops) {
+    LazySplitLines::Iterator line(input, std::nullopt);
+    const LazySplitLines::Iterator::PassedLines lines = line.passLinesNotStartingWith(stops);
+    std::string text = std::to_string(lines.count) + " lines [" + std::string(lines.text) + "]" +
+                       (lines.joinedByLineFeeds ? " joined" : "") +
+                       " first=" + std::to_string(lines.firstLineNumber.value_or(0)) + ", then: ";
+    if (line == std::default_sentinel) {
+        return text + "end";
+    }
+    const TrimmedLine next = *line;
+    return text + std::string(next.untrimmedText()) + "@" + std::to_string(*next.lineNumber());
+}
+
+TEST(LazySplitLines, PassesTheLinesThatStartWithNoStop) {
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases{
+        {"a\nb\n@c\nd", "@", "2 lines [a\nb] joined first=1, then: @c@3"},
+        {"@a\nb", "@", "0 lines [] joined first=1, then: @a@1"},
+        // Spaces and tabs before the first byte do not count; blank lines pass.
+        {"a\n\n  \t\n \t}b\nc", "@}", "3 lines [a\n\n  \t] joined first=1, then:  \t}b@4"},
+        {"a\nb\nc", "@", "3 lines [a\nb\nc] joined first=1, then: end"},
+        {"a\nb\n", "@", "3 lines [a\nb\n] joined first=1, then: end"},
+        // Breaks other than a line feed are passed, and said.
+        {"a\r\nb\u2028c\n`d", "`~", "3 lines [a\r\nb\u2028c] first=1, then: `d@4"},
+        {"x\u00A0@\n~", "@~", "1 lines [x\u00A0@] joined first=1, then: ~@2"},
+    };
+    for (const auto& [input, stops, expected] : cases) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(passed(input, stops), expected);
+    }
+    // Passing goes on from wherever the iterator stands, numbering on.
+    LazySplitLines::Iterator line("@a\nb\nc\n@d", std::nullopt);
+    ++line;
+    const LazySplitLines::Iterator::PassedLines lines = line.passLinesNotStartingWith("@");
+    EXPECT_EQ(lines.text, "b\nc");
+    EXPECT_EQ(lines.firstLineNumber, 2);
+    EXPECT_EQ((*line).lineNumber(), 4);
 }
 
 TEST(LazySplitLines, LinesCarryTheSource) {
@@ -150,6 +195,45 @@ TEST(TrimmedLine, WithoutALineNumberLexesHaveNoRanges) {
     const std::optional<TrimmedLine::Lex> lex = line.take(1);
     EXPECT_EQ(lex->text, "a");
     EXPECT_FALSE(lex->range.has_value());
+}
+
+// Whole lines appended together read back as the same lines pushed one by one, and the sequence
+// tells whether they stand one after the other joined by line feeds.
+TEST(LineSequence, LinesAppendedTogetherReadBackOneByOne) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"first\nsecond\n\nfourth\nfifth", true},
+        {"first\nsecond\r\nthird\nfourth", false},
+        {"first\nsecond\nthird\u2029fourth", false},
+    };
+    for (const auto& [text, joined] : cases) {
+        SCOPED_TRACE(text);
+        std::vector<TrimmedLine> given;
+        for (const TrimmedLine& line : LazySplitLines(text, SourceURL("a.md"))) {
+            given.push_back(line);
+        }
+        LazySplitLines::Iterator rest(text, SourceURL("a.md"));
+        ++rest;
+        LineSequence together(given[0]);
+        together.append(rest.passLinesNotStartingWith("@"), rest.source());
+        LineSequence oneByOne(given[0]);
+        for (std::size_t i = 1; i < given.size(); ++i) {
+            oneByOne.push_back(given[i]);
+        }
+        EXPECT_EQ(together.size(), given.size());
+        EXPECT_EQ(together.wholeLinesJoinedByLineFeeds(), joined);
+        EXPECT_EQ(oneByOne.wholeLinesJoinedByLineFeeds(), joined);
+        EXPECT_EQ(together.wholeLinesText(), oneByOne.wholeLinesText());
+        std::vector<TrimmedLine> read;
+        for (const TrimmedLine& line : together) {
+            read.push_back(line);
+        }
+        ASSERT_EQ(read.size(), given.size());
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            EXPECT_EQ(read[i].untrimmedText().data(), given[i].untrimmedText().data());
+            EXPECT_EQ(read[i].untrimmedText(), given[i].untrimmedText());
+            EXPECT_EQ(read[i].location(), given[i].location());
+        }
+    }
 }
 
 TEST(LineSequence, ReadsBackTheLinesItWasGiven) {

@@ -350,18 +350,23 @@ TEST(MarkupParser, RangesLieOnTheirOwnBytes) {
 }
 
 // A sequence parser reads a line that is plain text without cmark: its tree must be cmark's, under
-// every option, for lines that are plain and for lines that only look so.
+// every option, for lines that are plain (sentences with periods among them) and for lines that only
+// look so.
 TEST(MarkupParser, SequenceParserGivesEveryTextTheTreeOfAParse) {
     const std::vector<std::string> texts{
-        "x",        "  ab cd  ", "   a",    "a b, c; d: e? 9",
-        "    a",    "1. a",      "1) a",    "a.",
-        "a - b",    "\"a\" 'b'", "a\tb",    "\ta",
-        "# a",      "a  ",       "   ",     "",
-        "a_b",      "a*b*",      "a|b",     "a^b",
-        "a~b~",     "[a]",       "<a>",     "a & b",
-        "\xc3\xa9", "\xff",      "a\nb",    "a\r",
-        "a\0b",     "x\n",       "www.a.b", "a\\",
-        "=",        "-",         "+ a",     "> a",
+        "x",           "  ab cd  ", "   a",        "a b, c; d: e? 9",
+        "    a",       "1. a",      "1) a",        "a.",
+        "a - b",       "\"a\" 'b'", "a\tb",        "\ta",
+        "# a",         "a  ",       "   ",         "",
+        "a_b",         "a*b*",      "a|b",         "a^b",
+        "a~b~",        "[a]",       "<a>",         "a & b",
+        "\xc3\xa9",    "\xff",      "a\nb",        "a\r",
+        "a\0b",        "x\n",       "www.a.b",     "a\\",
+        "=",           "-",         "+ a",         "> a",
+        "It is done.", ".",         " . a. ",      "a.b.",
+        "a..",         "a...",      "a. . .",      "1.",
+        "1. a.",       "2.5 a",     "12345678. a", "  3. a",
+        "a 1. b.",
     };
     for (const ParseOptions options : {ParseOptions{}, ParseOptions::disableSmartOpts,
                                        ParseOptions::disableSourcePosOpts, ParseOptions::parseSymbolLinks}) {

@@ -24,7 +24,9 @@ std::optional<SourceLocation> TrimmedLine::location() const {
     return SourceLocation(*lineNumber_, static_cast<int64_t>(parseIndex_) + 1, source_);
 }
 
-std::size_t TrimmedLine::characterEnd(std::size_t offset) const { return unicode::graphemeClusterEnd(text_, offset); }
+std::size_t TrimmedLine::characterEndAfterAnyByte(std::size_t offset) const {
+    return unicode::graphemeClusterEnd(text_, offset);
+}
 
 TrimmedLine::Lex TrimmedLine::lexTo(std::size_t end) {
     Lex lex{text_.substr(parseIndex_, end - parseIndex_), std::nullopt};
@@ -66,28 +68,12 @@ std::optional<TrimmedLine::Lex> TrimmedLine::lexUntil(std::string_view character
     return lexWhile([character](std::string_view next) { return next != character; });
 }
 
-bool TrimmedLine::startsWithAt(std::size_t position, std::string_view literal) const {
-    if (!text_.substr(position).starts_with(literal)) {
-        return false;
-    }
-    // The literal's last character must not be extended by what follows it in the line.
-    const std::size_t end = position + literal.size();
-    if ((end == text_.size() || static_cast<unsigned char>(text_[end]) < 0x80) && unicode::isASCII(literal) &&
-        literal.find('\r') == std::string_view::npos) {
-        return true;  // ASCII characters other than CR stand alone before an ASCII character
-    }
+bool TrimmedLine::endsACharacter(std::size_t position, std::size_t end) const {
+    // The last character of what lies between must not be extended by what follows it.
     while (position < end) {
         position = characterEnd(position);
     }
     return position == end;
-}
-
-bool TrimmedLine::startsAfterWhitespace(std::string_view literal) const {
-    std::size_t position = parseIndex_;
-    while (isWhitespaceAt(position)) {
-        ++position;
-    }
-    return startsWithAt(position, literal);
 }
 
 std::optional<TrimmedLine::Lex> TrimmedLine::lex(std::string_view literal) {
@@ -97,14 +83,6 @@ std::optional<TrimmedLine::Lex> TrimmedLine::lex(std::string_view literal) {
     return lexTo(parseIndex_ + literal.size());
 }
 
-bool TrimmedLine::restIsBlank() const {
-    std::size_t position = parseIndex_;
-    while (isWhitespaceAt(position)) {
-        ++position;
-    }
-    return position == text_.size();
-}
-
 int64_t TrimmedLine::indentationColumnCount() const {
     int64_t columns = 0;
     for (std::size_t position = 0; isWhitespaceAt(position); ++position) {
@@ -112,7 +90,5 @@ int64_t TrimmedLine::indentationColumnCount() const {
     }
     return columns;
 }
-
-bool TrimmedLine::isProbablyCodeFence() const { return startsAfterWhitespace("```") || startsAfterWhitespace("~~~"); }
 
 }  // namespace markdown

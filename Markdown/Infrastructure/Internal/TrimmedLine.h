@@ -76,34 +76,45 @@ public:
     /// holds, up to the first for which it does not; nothing when that is the first.
     template <class Predicate>
     std::optional<Lex> lexWhile(Predicate keeps) {
-        std::size_t end = parseIndex_;
-        while (end < text_.size()) {
-            const std::size_t next = characterEnd(end);
-            if (!keeps(text_.substr(end, next - end))) {
-                break;
-            }
-            end = next;
-        }
+        const std::size_t end = endOfCharactersWhere(keeps);
         if (end == parseIndex_) {
             return std::nullopt;
         }
         return lexTo(end);
     }
+    /// Moves past the characters lexWhile() would take; whether there were any.
+    template <class Predicate>
+    bool skipWhile(Predicate keeps) {
+        const std::size_t end = endOfCharactersWhere(keeps);
+        const bool moved = end != parseIndex_;
+        parseIndex_ = end;
+        return moved;
+    }
 
     /// Whether the rest starts with `literal`, character by character.
     bool restStartsWith(std::string_view literal) const { return startsWithAt(parseIndex_, literal); }
     /// Whether the rest starts, after its leading spaces and tabs, with `literal`.
-    bool startsAfterWhitespace(std::string_view literal) const;
+    bool startsAfterWhitespace(std::string_view literal) const { return startsWithAt(afterWhitespace(), literal); }
     /// Whether the rest holds nothing but spaces and tabs.
-    bool restIsBlank() const;
+    bool restIsBlank() const { return afterWhitespace() == text_.size(); }
     /// The leading whitespace of the whole line in columns: a space adds 1, a tab moves to the next
     /// multiple of 4.
     int64_t indentationColumnCount() const;
     /// Whether the rest, after whitespace, starts with three backticks or three tildes.
-    bool isProbablyCodeFence() const;
+    bool isProbablyCodeFence() const {
+        const std::size_t position = afterWhitespace();
+        return startsWithAt(position, "```") || startsWithAt(position, "~~~");
+    }
 
     /// Byte offset just past the character at `offset` of the line's text.
-    std::size_t characterEnd(std::size_t offset) const;
+    std::size_t characterEnd(std::size_t offset) const {
+        // An ASCII character other than CR is a character of its own before another ASCII one.
+        if (offset + 1 < text_.size() && static_cast<unsigned char>(text_[offset]) < 0x80 &&
+            static_cast<unsigned char>(text_[offset + 1]) < 0x80 && text_[offset] != '\r') {
+            return offset + 1;
+        }
+        return characterEndAfterAnyByte(offset);
+    }
     /// Whether the character at `offset` is a space or a tab.
     bool isWhitespaceAt(std::size_t offset) const {
         if (offset >= text_.size() || (text_[offset] != ' ' && text_[offset] != '\t')) {
@@ -115,8 +126,50 @@ public:
     }
 
 private:
+    /// characterEnd() for every character: by the grapheme rules.
+    std::size_t characterEndAfterAnyByte(std::size_t offset) const;
+    /// Where the characters from the parse position for which `keeps` holds end.
+    template <class Predicate>
+    std::size_t endOfCharactersWhere(Predicate& keeps) const {
+        std::size_t end = parseIndex_;
+        while (end < text_.size()) {
+            const std::size_t next = characterEnd(end);
+            if (!keeps(std::string_view(text_.data() + end, next - end))) {
+                break;
+            }
+            end = next;
+        }
+        return end;
+    }
+    /// Where the rest's leading spaces and tabs end.
+    std::size_t afterWhitespace() const {
+        std::size_t position = parseIndex_;
+        while (isWhitespaceAt(position)) {
+            ++position;
+        }
+        return position;
+    }
     /// Whether the text from byte `position` starts with `literal`, character by character.
-    bool startsWithAt(std::size_t position, std::string_view literal) const;
+    bool startsWithAt(std::size_t position, std::string_view literal) const {
+        if (position > text_.size() ||
+            !std::string_view(text_.data() + position, text_.size() - position).starts_with(literal)) {
+            return false;
+        }
+        // ASCII characters other than CR stand alone before an ASCII character.
+        const std::size_t end = position + literal.size();
+        if (end == text_.size() || static_cast<unsigned char>(text_[end]) < 0x80) {
+            bool standAlone = true;
+            for (const char c : literal) {
+                standAlone = standAlone && static_cast<unsigned char>(c) < 0x80 && c != '\r';
+            }
+            if (standAlone) {
+                return true;
+            }
+        }
+        return endsACharacter(position, end);
+    }
+    /// Whether characters read from `position` end exactly at `end`.
+    bool endsACharacter(std::size_t position, std::size_t end) const;
     /// Consumes the bytes up to `end`.
     Lex lexTo(std::size_t end);
 

@@ -74,7 +74,9 @@ Document parseDocument(std::string_view text, const std::optional<SourceURL>& so
 
 /// Where the text of a line lies when cmark would read the line as nothing but one paragraph of
 /// one text: a line of ASCII letters, digits, spaces and punctuation that opens no block and no
-/// inline, nor changes under smart punctuation, with at most 3 spaces before it.
+/// inline, nor changes under smart punctuation, with at most 3 spaces before it. Periods count
+/// when no two stand together (smart punctuation reads three as an ellipsis) and the line does not
+/// start with a digit (a number and a period open an ordered list).
 struct PlainLine {
     std::size_t textStart;
     std::size_t textEnd;
@@ -92,10 +94,12 @@ std::optional<PlainLine> plainLine(std::string_view text) {
     if (start > 3 || start == end) {
         return std::nullopt;
     }
+    const bool startsWithDigit = text[start] >= '0' && text[start] <= '9';
     for (std::size_t i = start; i < end; ++i) {
         const char c = text[i];
+        const bool period = c == '.' && !startsWithDigit && !(i + 1 < end && text[i + 1] == '.');
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-                           c == ',' || c == ';' || c == ':' || c == '?';
+                           c == ',' || c == ';' || c == ':' || c == '?' || period;
         if (!plain) {
             return std::nullopt;
         }

@@ -40,6 +40,8 @@ public:
 
     /// The raw document of `text`.
     RawMarkupRef parse(std::string_view text);
+    /// The arena of every tree parsed, which lives as long as any of them or as the parser.
+    RawMarkupArena& arena() { return *arena_; }
 
 private:
     cmark_parser* parser_;

@@ -1,5 +1,9 @@
 #include "Markdown/Parser/Internal/BlockDirectiveParser/LazySplitLines.h"
 
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
 namespace markdown {
 
 namespace {
@@ -23,6 +27,25 @@ std::size_t lineBreakLength(std::string_view input, std::size_t i) {
     return 0;
 }
 
+/// The first position at or after `from` where `lead` stands followed by one of `tails` (by
+/// nothing when there are none), or the input's size.
+std::size_t findBreak(std::string_view input, std::size_t from, char lead,
+                      std::initializer_list<std::string_view> tails = {}) {
+    const char* const end = input.data() + input.size();
+    for (const char* at = input.data() + from; at < end; ++at) {
+        at = static_cast<const char*>(std::memchr(at, lead, static_cast<std::size_t>(end - at)));
+        if (!at) {
+            break;
+        }
+        const std::string_view after(at + 1, static_cast<std::size_t>(end - at - 1));
+        if (tails.size() == 0 || std::any_of(tails.begin(), tails.end(),
+                                             [after](std::string_view tail) { return after.starts_with(tail); })) {
+            return static_cast<std::size_t>(at - input.data());
+        }
+    }
+    return input.size();
+}
+
 }  // namespace
 
 LazySplitLines::Iterator::Iterator(std::string_view input, std::optional<SourceURL> source,
@@ -31,16 +54,91 @@ LazySplitLines::Iterator::Iterator(std::string_view input, std::optional<SourceU
     findLineEnd();
 }
 
-void LazySplitLines::Iterator::findLineEnd() {
-    for (std::size_t i = lineStart_; i < input_.size(); ++i) {
-        if (const std::size_t length = lineBreakLength(input_, i)) {
-            lineEnd_ = i;
-            nextStart_ = i + length;
-            return;
+std::size_t LazySplitLines::Iterator::nextOtherBreak(std::size_t from) {
+    // Every kind's position lies at or after the nearest one: while that lies ahead, so do they.
+    if (nearestOtherBreak_ != kNotSearched && nearestOtherBreak_ >= from) {
+        return nearestOtherBreak_;
+    }
+    std::size_t nearest = input_.size();
+    for (std::size_t kind = 0; kind < otherBreaks_.size(); ++kind) {
+        std::size_t& position = otherBreaks_[kind];
+        if (position == kNotSearched || position < from) {
+            switch (kind) {
+                case 0: position = findBreak(input_, from, '\r'); break;
+                case 1: position = findBreak(input_, from, '\v'); break;
+                case 2: position = findBreak(input_, from, '\f'); break;
+                case 3: position = findBreak(input_, from, '\xC2', {"\x85"}); break;
+                default: position = findBreak(input_, from, '\xE2', {"\x80\xA8", "\x80\xA9"}); break;
+            }
         }
+        nearest = std::min(nearest, position);
+    }
+    nearestOtherBreak_ = nearest;
+    return nearest;
+}
+
+void LazySplitLines::Iterator::findLineEnd() {
+    // Line feeds are looked for up to the nearest break of another kind, which is rare.
+    const std::size_t other = nextOtherBreak(lineStart_);
+    if (const void* feed =
+            other > lineStart_ ? std::memchr(input_.data() + lineStart_, '\n', other - lineStart_) : nullptr) {
+        lineEnd_ = static_cast<std::size_t>(static_cast<const char*>(feed) - input_.data());
+        nextStart_ = lineEnd_ + 1;
+        return;
+    }
+    if (other < input_.size()) {
+        lineEnd_ = other;
+        nextStart_ = other + lineBreakLength(input_, other);
+        return;
     }
     lineEnd_ = input_.size();
     nextStart_.reset();
+}
+
+LazySplitLines::Iterator::PassedLines LazySplitLines::Iterator::passLinesNotStartingWith(std::string_view stops) {
+    std::array<bool, 256> stopsAt{};
+    for (const char stop : stops) {
+        stopsAt[static_cast<unsigned char>(stop)] = true;
+    }
+    PassedLines passed;
+    passed.firstLineNumber = lineNumber_;
+    const char* const data = input_.data();
+    const std::size_t first = lineStart_;
+    std::size_t previousEnd = first;
+    while (!atEnd_) {
+        std::size_t position = lineStart_;
+        while (position < lineEnd_ && (data[position] == ' ' || data[position] == '\t')) {
+            ++position;
+        }
+        if (position < lineEnd_ && stopsAt[static_cast<unsigned char>(data[position])]) {
+            break;
+        }
+        if (passed.count > 0 && (lineStart_ != previousEnd + 1 || data[previousEnd] != '\n')) {
+            passed.joinedByLineFeeds = false;
+        }
+        previousEnd = lineEnd_;
+        ++passed.count;
+        if (!nextStart_) {
+            atEnd_ = true;
+            break;
+        }
+        lineStart_ = *nextStart_;
+        if (lineNumber_) {
+            ++*lineNumber_;
+        }
+        // The next line most often ends in a line feed before any break of another kind.
+        const void* feed = lineStart_ < nearestOtherBreak_ && nearestOtherBreak_ != kNotSearched
+                               ? std::memchr(data + lineStart_, '\n', nearestOtherBreak_ - lineStart_)
+                               : nullptr;
+        if (feed) {
+            lineEnd_ = static_cast<std::size_t>(static_cast<const char*>(feed) - data);
+            nextStart_ = lineEnd_ + 1;
+        } else {
+            findLineEnd();
+        }
+    }
+    passed.text = input_.substr(first, previousEnd - first);
+    return passed;
 }
 
 LazySplitLines::Iterator& LazySplitLines::Iterator::operator++() {

@@ -3,10 +3,12 @@
 
 #include "Markdown/Infrastructure/Internal/TrimmedLine.h"
 
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace markdown {
@@ -35,9 +37,28 @@ public:
         void operator++(int) { ++*this; }
         friend bool operator==(const Iterator& iterator, std::default_sentinel_t) { return iterator.atEnd_; }
 
+        /// Lines passed at once: the span of input from the start of the first to the end of the last,
+        /// their count, and whether each break between two of them is a line feed.
+        struct PassedLines {
+            std::string_view text;
+            int64_t count = 0;
+            bool joinedByLineFeeds = true;
+            /// The number of the first line passed.
+            std::optional<int64_t> firstLineNumber;
+        };
+        /// Moves on past the current line and each line after it whose first byte other than a space or
+        /// a tab (the line's end when there is none) is not one of `stops`, and stands at the first line
+        /// not passed, or at the end. Nothing is passed when the current line stops.
+        PassedLines passLinesNotStartingWith(std::string_view stops);
+        const std::optional<SourceURL>& source() const { return source_; }
+
     private:
         /// Finds the end of the line that starts at lineStart_.
         void findLineEnd();
+        /// The first break character other than a line feed at or after `from` (the input's size when
+        /// there is none): the nearest of the positions found for each kind, each looked for again only
+        /// once it lies before `from`, so that the input is scanned once for each kind.
+        std::size_t nextOtherBreak(std::size_t from);
 
         std::string_view input_;
         std::optional<SourceURL> source_;
@@ -47,6 +68,12 @@ public:
         std::optional<std::size_t> nextStart_;
         std::optional<int64_t> lineNumber_ = 1;
         bool atEnd_ = false;
+        /// The next CR, VT, FF, NEL and LINE or PARAGRAPH SEPARATOR found so far (kNotSearched before
+        /// the first search).
+        static constexpr std::size_t kNotSearched = static_cast<std::size_t>(-1);
+        std::array<std::size_t, 5> otherBreaks_{kNotSearched, kNotSearched, kNotSearched, kNotSearched, kNotSearched};
+        /// The nearest of them.
+        std::size_t nearestOtherBreak_ = kNotSearched;
     };
 
     explicit LazySplitLines(std::string_view input, std::optional<SourceURL> source = std::nullopt)

@@ -49,6 +49,19 @@ public:
 
     /// Adds an input line after the last one, read from its start; the whole lines follow each other.
     void push_back(const TrimmedLine& line);
+    /// Adds the whole input lines `lines` after the last one, as push_back() does one by one.
+    void append(const LazySplitLines::Iterator::PassedLines& lines, const std::optional<SourceURL>& source);
+
+    /// Whether the whole lines (those after the handed-over ones) stand one after the other in their
+    /// input, each break between two of them a line feed; true when there are none.
+    bool wholeLinesJoinedByLineFeeds() const { return joinedByLineFeeds_; }
+    /// The input from the start of the first whole line to the end of the last (empty when there are
+    /// none).
+    std::string_view wholeLinesText() const { return following_; }
+    /// The number of the first whole line.
+    const std::optional<int64_t>& firstWholeLineNumber() const { return followingLineNumber_; }
+    /// Whether the second line was handed over as it is.
+    bool hasSecondHandedOverLine() const { return second_.has_value(); }
 
     const TrimmedLine& front() const { return first_; }
     std::size_t size() const { return handedOverCount() + followingCount_; }
@@ -66,6 +79,10 @@ private:
     std::size_t followingCount_ = 0;
     std::optional<int64_t> followingLineNumber_;
     std::optional<SourceURL> followingSource_;
+    bool joinedByLineFeeds_ = true;
+
+    /// Extends the whole lines' span to the end of `text`, which starts after it.
+    void extendTo(std::string_view text);
 };
 
 }  // namespace markdown

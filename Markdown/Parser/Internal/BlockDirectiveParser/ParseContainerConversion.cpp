@@ -1,11 +1,14 @@
 #include "Markdown/Parser/Internal/BlockDirectiveParser/ParseContainerConversion.h"
 
+#include "Markdown/Base/Internal/RawMarkupArena.h"
 #include "Markdown/Infrastructure/FatalError.h"
 #include "Markdown/Parser/Internal/BlockDirectiveParser/RangeAdjuster.h"
 #include "Markdown/Parser/Internal/MarkupParser.h"
 
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace markdown::ParseContainerConversion {
@@ -17,8 +20,33 @@ using Kind = ParseContainer::Kind;
 /// The text of a line run's lines, parsed, with ranges in input terms: each line loses the leading
 /// whitespace that fits within `adjustment` columns (a tab reaching the next multiple of 4), and
 /// its ranges move right by the bytes before its text.
-RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
+RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeAdjuster& adjuster,
                           MarkupParser::TextSequenceParser& parser) {
+    const TrimmedLine& first = lines.front();
+    // A whole first line followed by whole lines, all of them ended by line feeds and none losing
+    // anything at its front: the run is the span of input they cover, read where it stands.
+    if (adjustment == 0 && first.parseIndex() == 0 && !lines.hasSecondHandedOverLine() &&
+        lines.wholeLinesJoinedByLineFeeds()) {
+        const std::string_view firstText = first.untrimmedText();
+        const std::string_view wholeLines = lines.wholeLinesText();
+        const bool followsFirst =
+            lines.size() == 1 || (wholeLines.data() == firstText.data() + firstText.size() + 1 &&
+                                  firstText.data()[firstText.size()] == '\n' && first.lineNumber() &&
+                                  lines.firstWholeLineNumber() == *first.lineNumber() + 1);
+        if (followsFirst) {
+            const std::string_view runText =
+                lines.size() == 1
+                    ? firstText
+                    : std::string_view(firstText.data(), static_cast<std::size_t>(
+                                                             wholeLines.data() + wholeLines.size() - firstText.data()));
+            RawMarkupRef parsed = parser.parse(runText);
+            adjuster.moveTo(first.lineNumber().value_or(1), static_cast<int64_t>(lines.size()), {});
+            for (const RawMarkupRef& block : parsed->children()) {
+                adjuster.visit(*block);
+            }
+            return parsed;
+        }
+    }
     // Where each line's text starts. Nothing is allocated for lines that lose nothing: large blocks
     // freed after the parse would make the allocator sweep what the parser freed.
     const auto textStart = [adjustment](const TrimmedLine& line) {
@@ -66,7 +94,6 @@ RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTr
         previous = text;
         ++lineCount;
     }
-    const TrimmedLine& first = lines.front();
     std::string joined;
     std::string_view runText;
     if (inPlace) {
@@ -85,20 +112,20 @@ RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeTr
         runText = joined;
     }
     RawMarkupRef parsed = parser.parse(runText);
-    RangeAdjuster adjuster(first.lineNumber().value_or(1), lineCount, ranges, std::move(trimmedIndentationPerLine),
-                           std::move(inputLinePerLine));
+    adjuster.moveTo(first.lineNumber().value_or(1), lineCount, std::move(trimmedIndentationPerLine),
+                    std::move(inputLinePerLine));
     for (const RawMarkupRef& block : parsed->children()) {
         adjuster.visit(*block);
     }
     return parsed;
 }
 
-/// Appends the blocks of a line run to `blocks`.
-void appendLineRunBlocks(const LineSequence& lines, int64_t adjustment, RangeTracker& ranges,
-                         MarkupParser::TextSequenceParser& parser, std::vector<RawMarkupRef>& blocks) {
-    const RawMarkupRef parsed = parseLineRun(lines, adjustment, ranges, parser);
+/// Appends the blocks of a line run to `blocks`: nodes of the parser's arena, which keeps them.
+void appendLineRunBlocks(const LineSequence& lines, int64_t adjustment, RangeAdjuster& adjuster,
+                         MarkupParser::TextSequenceParser& parser, std::vector<RawMarkup*>& blocks) {
+    const RawMarkupRef parsed = parseLineRun(lines, adjustment, adjuster, parser);
     for (const RawMarkupRef& block : parsed->children()) {
-        blocks.push_back(block);
+        blocks.push_back(block.get());
     }
 }
 
@@ -120,16 +147,33 @@ DirectiveArgumentText argumentText(const std::vector<TrimmedLine::Lex>& pieces) 
     return DirectiveArgumentText(std::move(segments));
 }
 
-RawMarkupData commandData(const PendingDoxygenCommand& command) {
+/// A node in `arena` of the kind of `payload`, over `children`, with the range `range`.
+template <class P>
+RawMarkup* arenaNode(RawMarkupArena& arena, const SourceRange& range, std::span<RawMarkup* const> children,
+                     P&& payload) {
+    RawMarkup* node = arena.createNode<std::remove_cvref_t<P>>(
+        RawMarkupData::kindOf<std::remove_cvref_t<P>>(), nullptr, children,
+        [&payload](void* storage) { new (storage) std::remove_cvref_t<P>(std::forward<P>(payload)); });
+    node->setParsedRange(range);
+    return node;
+}
+
+RawMarkup* commandNode(RawMarkupArena& arena, const PendingDoxygenCommand& command, const SourceRange& range,
+                       std::span<RawMarkup* const> children) {
     using CommandKind = PendingDoxygenCommand::Kind;
     switch (command.kind) {
-        case CommandKind::param: return RawMarkupData::DoxygenParam{std::string(command.parameterName)};
-        case CommandKind::discussion: return RawMarkupData::withoutPayload(MarkupKind::doxygenDiscussion);
-        case CommandKind::note: return RawMarkupData::withoutPayload(MarkupKind::doxygenNote);
-        case CommandKind::abstract: return RawMarkupData::withoutPayload(MarkupKind::doxygenAbstract);
-        case CommandKind::returns: return RawMarkupData::withoutPayload(MarkupKind::doxygenReturns);
+        case CommandKind::param:
+            return arenaNode(arena, range, children, RawMarkupData::DoxygenParam{std::string(command.parameterName)});
+        case CommandKind::discussion:
+            return arenaNode(arena, range, children, RawMarkupData::Empty<MarkupKind::doxygenDiscussion>{});
+        case CommandKind::note:
+            return arenaNode(arena, range, children, RawMarkupData::Empty<MarkupKind::doxygenNote>{});
+        case CommandKind::abstract:
+            return arenaNode(arena, range, children, RawMarkupData::Empty<MarkupKind::doxygenAbstract>{});
+        case CommandKind::returns:
+            return arenaNode(arena, range, children, RawMarkupData::Empty<MarkupKind::doxygenReturns>{});
     }
-    return RawMarkupData::withoutPayload(MarkupKind::doxygenNote);
+    return arenaNode(arena, range, children, RawMarkupData::Empty<MarkupKind::doxygenNote>{});
 }
 
 /// A container whose children are still being converted, and where the nodes they give begin on
@@ -155,19 +199,23 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
     RangeTracker ranges(source);
     // Every run is parsed with the parse's source (which each of its lines carries) by one parser.
     MarkupParser::TextSequenceParser parser(source, options);
+    RangeAdjuster adjuster(ranges);
     const ParseContainer& root = tree.root();
     if (root.firstChild != ParseContainer::kNone && root.firstChild == root.lastChild &&
         tree.containers[root.firstChild].kind == Kind::lineRun) {
         // Ordinary Markdown only: the run's own document is the result.
-        RawMarkupRef document = parseLineRun(tree.containers[root.firstChild].lines(), 0, ranges, parser);
+        RawMarkupRef document = parseLineRun(tree.containers[root.firstChild].lines(), 0, adjuster, parser);
         document->setParsedRange(ranges.totalRange);
         return Document(MarkupData::makeRoot(std::move(document)));
     }
+    // Directives, commands and the document are built in the arena of the runs' blocks, so that the
+    // whole tree is released at once.
+    RawMarkupArena& arena = parser.arena();
     std::vector<Frame> frames;
     frames.push_back(Frame{0, root.firstChild, 0});
     // Converted nodes whose parent is still open, in document order.
-    std::vector<RawMarkupRef> finished;
-    RawMarkupRef document;
+    std::vector<RawMarkup*> finished;
+    RawMarkup* document = nullptr;
     while (!frames.empty()) {
         Frame& frame = frames.back();
         const ParseContainer& container = tree.containers[frame.container];
@@ -177,7 +225,7 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
             frame.nextChild = child.nextSibling;
             switch (child.kind) {
                 case Kind::lineRun:
-                    appendLineRunBlocks(child.lines(), child.indentationAdjustment(&container), ranges, parser,
+                    appendLineRunBlocks(child.lines(), child.indentationAdjustment(&container), adjuster, parser,
                                         finished);
                     break;
                 case Kind::doxygenCommand: {
@@ -185,11 +233,11 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
                     const SourceRange range(command.atLocation, command.endLocation);
                     ranges.widen(range);
                     const std::size_t first = finished.size();
-                    appendLineRunBlocks(child.lines(), child.indentationAdjustment(nullptr), ranges, parser, finished);
-                    RawMarkupRef node =
-                        RawMarkup::createMoving(commandData(command), range, std::span(finished).subspan(first));
+                    appendLineRunBlocks(child.lines(), child.indentationAdjustment(nullptr), adjuster, parser,
+                                        finished);
+                    RawMarkup* node = commandNode(arena, command, range, std::span(finished).subspan(first));
                     finished.resize(first);
-                    finished.push_back(std::move(node));
+                    finished.push_back(node);
                     break;
                 }
                 case Kind::blockDirective:
@@ -199,28 +247,27 @@ Document document(const ParseContainerTree& tree, const std::optional<SourceURL>
             }
             continue;
         }
-        RawMarkupRef node;
-        const std::span<RawMarkupRef> children = std::span(finished).subspan(frame.firstChild);
+        RawMarkup* node = nullptr;
+        const std::span<RawMarkup* const> children = std::span(finished).subspan(frame.firstChild);
         if (const PendingBlockDirective* directive = container.directive()) {
             const SourceRange range(directive->atLocation, directive->endLocation);
             ranges.widen(range);
-            node = RawMarkup::createMoving(
-                RawMarkupData::BlockDirective{std::string(directive->name), directive->nameLocation,
-                                              argumentText(directive->argumentsText)},
-                range, children);
+            node = arenaNode(arena, range, children,
+                             RawMarkupData::BlockDirective{std::string(directive->name), directive->nameLocation,
+                                                           argumentText(directive->argumentsText)});
         } else {
-            node = RawMarkup::createMoving(RawMarkupData::withoutPayload(MarkupKind::document), ranges.totalRange,
-                                           children);
+            node = arenaNode(arena, ranges.totalRange, children, RawMarkupData::Empty<MarkupKind::document>{});
         }
         finished.resize(frame.firstChild);
         frames.pop_back();
         if (frames.empty()) {
-            document = std::move(node);
+            document = node;
         } else {
-            finished.push_back(std::move(node));
+            finished.push_back(node);
         }
     }
-    return Document(MarkupData::makeRoot(std::move(document)));
+    arena.retain();
+    return Document(MarkupData::makeRoot(RawMarkupRef::adopting(document)));
 }
 
 }  // namespace markdown::ParseContainerConversion

@@ -91,6 +91,56 @@ std::optional<std::pair<PendingDoxygenCommand, TrimmedLine>> ParseContainerStack
     return PendingDoxygenCommand::opening(line);
 }
 
+std::string_view ParseContainerStack::linesThatEndAppending() const {
+    const ParseContainer& container = top();
+    if (container.kind != Kind::lineRun) {
+        return {};
+    }
+    // A line run inside a directive's block measures its lines against the directive's content
+    // indentation, which the first line that is not blank fixes while the block is read.
+    const ParseContainer* parent = parentOfTop();
+    if (parent->kind == Kind::blockDirective &&
+        (parent->directive()->parseState != State::contents || !parent->directive()->innerIndentationColumnCount)) {
+        return {};
+    }
+    // Inside a code fence only a fence line changes anything. Elsewhere a blank line or any other
+    // line that starts with none of these bytes opens, closes and fixes nothing: "@" opens
+    // directives and commands, a backslash commands, "}" closes a block when one is open, and "`"
+    // or "~" may open a fence.
+    if (container.isInCodeFence) {
+        return "`~";
+    }
+    const bool commands = options_.contains(ParseOptions::parseMinimalDoxygen);
+    if (isInBlockDirective()) {
+        return commands ? "@\\}`~" : "@}`~";
+    }
+    return commands ? "@\\`~" : "@`~";
+}
+
+void ParseContainerStack::acceptAll(const LazySplitLines& lines) {
+    for (LazySplitLines::Iterator line = lines.begin(); !(line == std::default_sentinel);) {
+        if (const std::string_view stops = linesThatEndAppending(); !stops.empty()) {
+            const LazySplitLines::Iterator::PassedLines passed = line.passLinesNotStartingWith(stops);
+            if (passed.count > 0) {
+                top().lines().append(passed, line.source());
+                continue;
+            }
+            // A line that starts with "`" or "~" opens, closes and fixes nothing here either: the
+            // run takes it, and a fence line turns the run's fence on or off.
+            const TrimmedLine next = *line;
+            if (next.startsAfterWhitespace("`") || next.startsAfterWhitespace("~")) {
+                ParseContainer& run = top();
+                run.isInCodeFence ^= next.isProbablyCodeFence();
+                run.lines().push_back(next);
+                ++line;
+                continue;
+            }
+        }
+        accept(*line);
+        ++line;
+    }
+}
+
 void ParseContainerStack::accept(TrimmedLine line) {
     // A blank line ends a command, and a directive that is not inside its arguments or block.
     if (line.restIsBlank()) {

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "Markdown/Base/ParseOptions.h"
+#include "Markdown/Parser/Internal/BlockDirectiveParser/LazySplitLines.h"
 #include "Markdown/Parser/Internal/BlockDirectiveParser/ParseContainer.h"
 
 #include <cstdint>
 #include <optional>
 #include <ranges>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -19,8 +22,12 @@ public:
     /// root. Of the options only parseMinimalDoxygen matters here.
     template <std::ranges::input_range Lines>
     ParseContainerStack(Lines&& lines, ParseOptions options) : options_(options) {
-        for (auto&& line : lines) {
-            accept(TrimmedLine(line));
+        if constexpr (std::is_same_v<std::remove_cvref_t<Lines>, LazySplitLines>) {
+            acceptAll(lines);
+        } else {
+            for (auto&& line : lines) {
+                accept(TrimmedLine(line));
+            }
         }
         while (stack_.size() > 1) {
             closeTop();
@@ -38,6 +45,12 @@ public:
         const TrimmedLine& line) const;
 
 private:
+    /// Every line of `lines`, as accept() takes them one by one; the lines that a line run on the top
+    /// would only append are appended together.
+    void acceptAll(const LazySplitLines& lines);
+    /// The first bytes (after spaces and tabs) of the lines that may do more than join the line run
+    /// on the top: empty when the top is not a line run whose lines are only appended to it.
+    std::string_view linesThatEndAppending() const;
     void accept(TrimmedLine line);
     /// The top line of a directive's header or block goes to the directive.
     void acceptIntoDirective(TrimmedLine line);

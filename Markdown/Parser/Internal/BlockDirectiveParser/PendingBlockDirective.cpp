@@ -7,25 +7,74 @@ namespace markdown {
 
 namespace {
 
-SourceLocation start(const TrimmedLine::Lex& lex) {
-    precondition(lex.range.has_value(), "Block directive lines must carry line numbers");
-    return lex.range->start();
-}
-
-SourceLocation end(const TrimmedLine::Lex& lex) {
-    precondition(lex.range.has_value(), "Block directive lines must carry line numbers");
-    return lex.range->end();
-}
-
 /// Where the line's parse position stands.
 SourceLocation here(const TrimmedLine& line) {
     precondition(line.lineNumber().has_value(), "Block directive lines must carry line numbers");
     return *line.location();
 }
 
+/// The last character of a line's rest that is not a space or a tab (start and end at the line's
+/// end when there is none), and the end of the rest's content before the whitespace that precedes
+/// it (the parse position when there is none).
+struct LastCharacter {
+    std::size_t start;
+    std::size_t end;
+    std::size_t contentEnd;
+};
+
+LastCharacter lastCharacter(const TrimmedLine& line) {
+    const std::string_view text = line.untrimmedText();
+    const std::size_t from = line.parseIndex();
+    const auto isBlank = [text](std::size_t i) { return text[i] == ' ' || text[i] == '\t'; };
+    unsigned char bits = 0;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        bits |= static_cast<unsigned char>(text[i]);
+    }
+    if (bits < 0x80 && text.find('\r', from) == std::string_view::npos) {
+        // ASCII other than CR: every byte is a character, and the line can be read from its end.
+        std::size_t last = text.size();
+        while (last > from && isBlank(last - 1)) {
+            --last;
+        }
+        if (last == from) {
+            return {text.size(), text.size(), from};
+        }
+        std::size_t before = last - 1;
+        while (before > from && isBlank(before - 1)) {
+            --before;
+        }
+        return {last - 1, last, before};
+    }
+    LastCharacter result{text.size(), text.size(), from};
+    for (std::size_t position = from; position < text.size();) {
+        const std::size_t next = line.characterEnd(position);
+        if (!line.isWhitespaceAt(position)) {
+            if (result.start != text.size()) {
+                result.contentEnd = result.end;
+            }
+            result.start = position;
+            result.end = next;
+        }
+        position = next;
+    }
+    return result;
+}
+
 /// Characters that end a directive's name.
 bool endsName(std::string_view character) {
-    return character.size() == 1 && std::string_view("():,{ \t").find(character[0]) != std::string_view::npos;
+    if (character.size() != 1) {
+        return false;
+    }
+    switch (character[0]) {
+        case '(':
+        case ')':
+        case ':':
+        case ',':
+        case '{':
+        case ' ':
+        case '\t': return true;
+        default: return false;
+    }
 }
 
 }  // namespace
@@ -40,17 +89,17 @@ std::optional<PendingBlockDirective> PendingBlockDirective::opening(TrimmedLine 
     if (!line.skip("@")) {
         return std::nullopt;
     }
-    const std::optional<TrimmedLine::Lex> name =
-        line.lexWhile([](std::string_view character) { return !endsName(character); });
-    if (!name) {
+    const std::size_t nameStart = line.parseIndex();
+    if (!line.skipWhile([](std::string_view character) { return !endsName(character); })) {
         return std::nullopt;
     }
+    const int64_t number = here(line).line;
     PendingBlockDirective directive;
     directive.atIndentationColumnCount = line.indentationColumnCount();
-    directive.atLocation = SourceLocation(start(*name).line, static_cast<int64_t>(atIndex) + 1, line.source());
-    directive.nameLocation = start(*name);
-    directive.name = name->text;
-    directive.endLocation = end(*name);
+    directive.atLocation = SourceLocation(number, static_cast<int64_t>(atIndex) + 1, line.source());
+    directive.nameLocation = SourceLocation(number, static_cast<int64_t>(nameStart) + 1, line.source());
+    directive.name = line.untrimmedText().substr(nameStart, line.parseIndex() - nameStart);
+    directive.endLocation = here(line);
     directive.parseArgumentsStart(line);
     return directive;
 }
@@ -148,23 +197,11 @@ bool PendingBlockDirective::parseContentsEnd(TrimmedLine line) {
     // The one-line form: the line ends in "}" after other text. Find the last character that is
     // not whitespace and the end of the content before the whitespace that precedes it.
     const std::string_view text = line.untrimmedText();
-    std::size_t lastStart = text.size();
-    std::size_t lastEnd = text.size();
-    std::size_t contentEnd = line.parseIndex();
-    for (std::size_t position = line.parseIndex(); position < text.size();) {
-        const std::size_t next = line.characterEnd(position);
-        if (!line.isWhitespaceAt(position)) {
-            if (lastStart != text.size()) {
-                contentEnd = lastEnd;
-            }
-            lastStart = position;
-            lastEnd = next;
-        }
-        position = next;
-    }
-    if (lastStart == text.size() || text.substr(lastStart, lastEnd - lastStart) != "}") {
+    const LastCharacter last = lastCharacter(line);
+    if (last.start == text.size() || text.substr(last.start, last.end - last.start) != "}") {
         return false;
     }
+    const std::size_t contentEnd = last.contentEnd;
     pendingLine = line.slice(line.parseIndex(), contentEnd);
     parseState = ParseState::done;
     endLocation = SourceLocation(line.lineNumber().value_or(0), static_cast<int64_t>(text.size()) + 1, line.source());

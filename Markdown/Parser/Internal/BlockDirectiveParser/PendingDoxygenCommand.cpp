@@ -10,6 +10,11 @@ namespace markdown {
 namespace {
 
 bool isWhiteSpaceCharacter(std::string_view character) {
+    if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80) {
+        // The ASCII characters with the White_Space property: tab, line feed, vertical tab, form
+        // feed, carriage return and space.
+        return character[0] == ' ' || (character[0] >= '\t' && character[0] <= '\r');
+    }
     return unicode::isWhiteSpace(unicode::firstCodePoint(character).value_or(0));
 }
 
@@ -25,7 +30,23 @@ std::optional<PendingDoxygenCommand::Kind> commandKind(std::string_view writtenN
         {"returns", Kind::returns},
         {"result", Kind::returns},
     }};
-    const std::string name = unicode::lowercased(writtenName);
+    // An ASCII name keeps its length when lowercased, and no command's name has more than 10 letters.
+    std::array<char, 10> buffer{};
+    std::string lowered;
+    std::string_view name;
+    if (unicode::isASCII(writtenName)) {
+        if (writtenName.size() > buffer.size()) {
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < writtenName.size(); ++i) {
+            const char c = writtenName[i];
+            buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        name = std::string_view(buffer.data(), writtenName.size());
+    } else {
+        lowered = unicode::lowercased(writtenName);
+        name = lowered;
+    }
     for (const auto& [command, kind] : kNames) {
         if (name == command) {
             return kind;
@@ -48,38 +69,46 @@ std::string PendingDoxygenCommand::kindDescription() const {
 }
 
 std::optional<std::pair<PendingDoxygenCommand, TrimmedLine>> PendingDoxygenCommand::opening(TrimmedLine line) {
-    const std::optional<TrimmedLine::Lex> indentation = line.lexWhitespace();
-    const std::optional<TrimmedLine::Lex> prefix =
-        line.lexWhile([](std::string_view character) { return character == "@" || character == "\\"; });
-    if (!prefix) {
+    // Positions only until the name is known: most lines that start with a prefix name no command.
+    const std::size_t lineStart = line.parseIndex();
+    line.skipWhitespace();
+    const std::size_t prefixStart = line.parseIndex();
+    if (!line.skipWhile([](std::string_view character) { return character == "@" || character == "\\"; })) {
+        return std::nullopt;
+    }
+    // Every command's name starts with one of these letters, in either case; a name that starts
+    // with any other character, ASCII or not, lowercases to no command's name.
+    if (line.rest().empty() || std::string_view("aAbBdDnNpPrR").find(line.rest().front()) == std::string_view::npos) {
         return std::nullopt;
     }
     const auto word = [&line] {
-        return line.lexWhile([](std::string_view character) { return !isWhiteSpaceCharacter(character); });
+        const std::size_t start = line.parseIndex();
+        line.skipWhile([](std::string_view character) { return !isWhiteSpaceCharacter(character); });
+        return line.untrimmedText().substr(start, line.parseIndex() - start);
     };
-    const std::optional<TrimmedLine::Lex> name = word();
-    if (!name) {
+    const std::string_view name = word();
+    if (name.empty()) {
         return std::nullopt;
     }
+    const std::size_t nameEnd = line.parseIndex();
     line.skipWhitespace();
-    const std::optional<Kind> kind = commandKind(name->text);
+    const std::optional<Kind> kind = commandKind(name);
     if (!kind) {
         return std::nullopt;
     }
     PendingDoxygenCommand command;
     if (*kind == Kind::param) {
-        const std::optional<TrimmedLine::Lex> parameter = word();
-        if (!parameter) {
+        command.parameterName = word();
+        if (command.parameterName.empty()) {
             return std::nullopt;
         }
         line.skipWhitespace();
-        command.parameterName = parameter->text;
     }
-    precondition(prefix->range.has_value() && name->range.has_value(), "Doxygen command lines must carry line numbers");
-    command.atLocation = prefix->range->start();
-    command.atSignIndentation =
-        indentation ? static_cast<int64_t>(unicode::graphemeClusterCount(indentation->text)) : 0;
-    command.endLocation = name->range->end();
+    precondition(line.lineNumber().has_value(), "Doxygen command lines must carry line numbers");
+    command.atLocation = SourceLocation(*line.lineNumber(), static_cast<int64_t>(prefixStart) + 1, line.source());
+    // Each space or tab skipped is a character of one byte.
+    command.atSignIndentation = static_cast<int64_t>(prefixStart - lineStart);
+    command.endLocation = SourceLocation(*line.lineNumber(), static_cast<int64_t>(nameEnd) + 1, line.source());
     command.kind = *kind;
     command.addLine(line);
     return std::pair{std::move(command), std::move(line)};

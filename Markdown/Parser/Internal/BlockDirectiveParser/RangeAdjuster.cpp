@@ -12,14 +12,29 @@ SourceRange widened(const SourceRange& range, const SourceRange& other) {
 
 RangeAdjuster::RangeAdjuster(int64_t startLine, int64_t lineCount, RangeTracker& ranges,
                              std::vector<int64_t> trimmedIndentationPerLine, std::vector<int64_t> inputLinePerLine)
-    : startLine_(startLine),
-      lineCount_(lineCount),
-      ranges_(ranges),
-      trimmedIndentationPerLine_(std::move(trimmedIndentationPerLine)),
-      inputLinePerLine_(std::move(inputLinePerLine)) {
-    keepsRanges_ = startLine_ == 1 && inputLinePerLine_.empty();
+    : ranges_(ranges) {
+    moveTo(startLine, lineCount, std::move(trimmedIndentationPerLine), std::move(inputLinePerLine));
+}
+
+void RangeAdjuster::moveTo(int64_t startLine, int64_t lineCount, std::vector<int64_t> trimmedIndentationPerLine,
+                           std::vector<int64_t> inputLinePerLine) {
+    startLine_ = startLine;
+    lineCount_ = lineCount;
+    trimmedIndentationPerLine_ = std::move(trimmedIndentationPerLine);
+    inputLinePerLine_ = std::move(inputLinePerLine);
+    move_ = Move::perLine;
+    lineShift_ = 0;
+    bool trimsNothing = true;
     for (int64_t trimmed : trimmedIndentationPerLine_) {
-        keepsRanges_ = keepsRanges_ && trimmed == 0;
+        trimsNothing = trimsNothing && trimmed == 0;
+    }
+    if (trimsNothing && inputLinePerLine_.empty()) {
+        if (startLine_ == 1) {
+            move_ = Move::none;
+        } else if (startLine_ > 1 && lineCount_ >= 0 && startLine_ - 1 <= INT32_MAX - lineCount_) {
+            move_ = Move::linesOnly;
+            lineShift_ = static_cast<int32_t>(startLine_ - 1);
+        }
     }
 }
 
@@ -37,52 +52,80 @@ SourceLocation RangeAdjuster::adjusted(const SourceLocation& location) const {
     return SourceLocation(adjustedLine(location.line), adjustedColumn(location.line, location.column), location.source);
 }
 
-bool RangeAdjuster::adjustInPlace(RawMarkup& node, RawMarkup::CompactRange& range) {
-    if (!liesInRun(range.startLine, range.endLine)) {
-        return true;
-    }
-    if (!keepsRanges_) {
-        const int64_t startLine = adjustedLine(range.startLine);
-        const int64_t startColumn = adjustedColumn(range.startLine, range.startColumn);
-        const int64_t endLine = adjustedLine(range.endLine);
-        const int64_t endColumn = adjustedColumn(range.endLine, range.endColumn);
-        for (const int64_t value : {startLine, startColumn, endLine, endColumn}) {
-            if (value > INT32_MAX) {
-                return false;
-            }
+bool RangeAdjuster::adjustLineByLine(RawMarkup::CompactRange& range) const {
+    const int64_t startLine = adjustedLine(range.startLine);
+    const int64_t startColumn = adjustedColumn(range.startLine, range.startColumn);
+    const int64_t endLine = adjustedLine(range.endLine);
+    const int64_t endColumn = adjustedColumn(range.endLine, range.endColumn);
+    for (const int64_t value : {startLine, startColumn, endLine, endColumn}) {
+        if (value > INT32_MAX) {
+            return false;
         }
-        range = {static_cast<int32_t>(startLine), static_cast<int32_t>(startColumn), static_cast<int32_t>(endLine),
-                 static_cast<int32_t>(endColumn)};
     }
-    if (ranges_.wouldWiden(range.startLine, range.startColumn, range.endLine, range.endColumn)) {
-        ranges_.widen(*node.parsedRange());
-    }
+    range = {static_cast<int32_t>(startLine), static_cast<int32_t>(startColumn), static_cast<int32_t>(endLine),
+             static_cast<int32_t>(endColumn)};
     return true;
 }
 
-void RangeAdjuster::visit(RawMarkup& node) {
-    std::vector<RawMarkup*>& pending = pending_;
-    pending.assign(1, &node);
-    while (!pending.empty()) {
-        RawMarkup* current = pending.back();
-        pending.pop_back();
-        RawMarkup::CompactRange* compact = current->compactParsedRange();
-        if (compact && adjustInPlace(*current, *compact)) {
-            // moved in place
-        } else if (const std::optional<SourceRange> range = current->parsedRange();
-                   range && liesInRun(range->start().line, range->end().line)) {
-            if (keepsRanges_) {
-                ranges_.widen(*range);
+bool RangeAdjuster::adjustStored(RawMarkup& node, bool widens) {
+    const std::optional<SourceRange> range = node.parsedRange();
+    if (!range || !liesInRun(range->start().line, range->end().line)) {
+        return false;
+    }
+    if (move_ == Move::none) {
+        if (widens) {
+            ranges_.widen(*range);
+        }
+        return true;
+    }
+    // Both bounds on one line move alike, so the moved range still runs forwards.
+    SourceRange moved(adjusted(range->start()), adjusted(range->end()));
+    if (widens) {
+        ranges_.widen(moved);
+    }
+    node.setParsedRange(std::move(moved));
+    return true;
+}
+
+void RangeAdjuster::adjustDescendants() {
+    while (!pending_.empty()) {
+        const auto [parent, covered] = pending_.back();
+        pending_.pop_back();
+        const int64_t count = parent->childCount();
+        // A node keeps up to kInlineChildren children in itself, one after the other; wider ones are
+        // read through their chunks.
+        const bool inPlace = count <= static_cast<int64_t>(RawMarkup::kInlineChildren);
+        const RawMarkupRef* children = inPlace ? &parent->child(0) : nullptr;
+        RawMarkup::ChildRange::Iterator chunked =
+            inPlace ? RawMarkup::ChildRange::Iterator() : parent->children().begin();
+        for (int64_t i = 0; i < count; ++i) {
+            RawMarkup& child = inPlace ? *children[i] : **chunked++;
+            bool moved = false;
+            RawMarkup::CompactRange* range = child.compactParsedRange();
+            if (covered && move_ == Move::linesOnly && range) [[likely]] {
+                // adjust() as it goes for most nodes, without a call.
+                moved = liesInRun(range->startLine, range->endLine);
+                if (moved) {
+                    range->startLine += lineShift_;
+                    range->endLine += lineShift_;
+                }
             } else {
-                // Both bounds on one line move alike, so the moved range still runs forwards.
-                SourceRange moved(adjusted(range->start()), adjusted(range->end()));
-                ranges_.widen(moved);
-                current->setParsedRange(std::move(moved));
+                moved = adjust(child, !covered);
+            }
+            // Nothing moves below a node that lies on the run's lines when nothing moves at all.
+            if (child.childCount() > 0 && !(moved && move_ == Move::none)) {
+                pending_.emplace_back(&child, covered || moved);
             }
         }
-        for (const RawMarkupRef& child : current->children()) {
-            pending.push_back(child.get());
-        }
+    }
+}
+
+void RangeAdjuster::visit(RawMarkup& node) {
+    const bool moved = adjust(node, true);
+    pending_.clear();
+    if (node.childCount() > 0 && !(moved && move_ == Move::none)) {
+        pending_.emplace_back(&node, moved);
+        adjustDescendants();
     }
 }
 
