@@ -111,11 +111,4 @@ inline std::string withDirectiveLines(const std::string& text, std::size_t spaci
     return result;
 }
 
-/// The corpus `which` with a directive or Doxygen snippet about every kilobyte; built once.
-inline const std::string& corpusWithDirectives(int which) {
-    static const std::string documentation = withDirectiveLines(corpus(0), 1024);
-    static const std::string answers = withDirectiveLines(corpus(1), 1024);
-    return which == 0 ? documentation : answers;
-}
-
 }  // namespace bench

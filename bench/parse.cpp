@@ -30,12 +30,34 @@ namespace {
 using namespace markdown;
 
 using bench::alternated;
-using bench::corpus;
 using bench::documentParseAndRelease;
 using bench::rawParseWalkAndFree;
 using bench::Times;
 
 const char* corpusName(int64_t which) { return which == 0 ? "documentation" : "answers"; }
+
+/// The parse runs on the first 3 MB of each corpus (up to a blank line), so that every figure here
+/// takes a few alternated rounds and the program ends within a minute; a prefix keeps the corpus's
+/// mix, which its generator only repeats.
+constexpr std::size_t kParseCorpusBytes = 3 * 1024 * 1024;
+
+std::string corpusPrefix(const std::string& text) {
+    const std::size_t end = text.rfind("\n\n", kParseCorpusBytes);
+    return text.substr(0, end == std::string::npos ? kParseCorpusBytes : end + 2);
+}
+
+const std::string& corpus(int which) {
+    static const std::string documentation = corpusPrefix(bench::corpus(0));
+    static const std::string answers = corpusPrefix(bench::corpus(1));
+    return which == 0 ? documentation : answers;
+}
+
+/// The same with a directive or Doxygen snippet about every kilobyte.
+const std::string& corpusWithDirectives(int which) {
+    static const std::string documentation = bench::withDirectiveLines(corpus(0), 1024);
+    static const std::string answers = bench::withDirectiveLines(corpus(1), 1024);
+    return which == 0 ? documentation : answers;
+}
 
 void report(benchmark::State& state, const Times& times) {
     const double n = static_cast<double>(state.iterations());
@@ -87,7 +109,7 @@ void BM_Alternated(benchmark::State& state) {
 void BM_BlockDirectivesAlternated(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
     const bool spread = state.range(1) != 0;
-    const std::string& text = spread ? bench::corpusWithDirectives(which) : corpus(which);
+    const std::string& text = spread ? corpusWithDirectives(which) : corpus(which);
     const ParseOptions directives = {ParseOptions::parseBlockDirectives, ParseOptions::parseMinimalDoxygen};
     const auto [plain, withDirectives] = alternated(
         state, [&] { return documentParseAndRelease(text); },
@@ -240,16 +262,18 @@ void BM_WholeProcess(benchmark::State& state) {
     state.SetLabel(corpusName(state.range(0)));
 }
 
-BENCHMARK(BM_RawCMark)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Document)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Alternated)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
+// Fixed, even numbers of rounds (each side first in half of them) rather than a minimum time: a
+// round parses megabytes, and the whole program stays within a minute.
+BENCHMARK(BM_RawCMark)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_Document)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_Alternated)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_BlockDirectivesAlternated)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(4.0);
-BENCHMARK(BM_OneLineDirectives)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
-BENCHMARK(BM_TableAgainstParagraphs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
+    ->Iterations(4);
+BENCHMARK(BM_OneLineDirectives)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_TableAgainstParagraphs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WholeProcess)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
