@@ -104,15 +104,12 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
 }
 
 bool MarkupFormatter::closesAfterPunctuation(MarkupKind emphasis) const {
-    // The parser looks past tildes for the character before a delimiter run.
     const std::string& printed = result();
     const std::size_t delimiter = emphasis == MarkupKind::strong ? 2 : 1;
     if (closedEmphasisEnd_ != printed.size() || printed.size() <= delimiter) {
         return false;
     }
-    std::size_t at = printed.size() - delimiter - 1;
-    while (at > 0 && printed[at] == '~') --at;
-    return formatting::neighbourAtEnd(std::string_view(printed).substr(0, at + 1)) ==
+    return formatting::neighbourBeforeDelimiterRun(std::string_view(printed).substr(0, printed.size() - delimiter)) ==
            formatting::DelimiterNeighbour::punctuation;
 }
 
