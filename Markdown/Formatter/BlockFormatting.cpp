@@ -74,17 +74,26 @@ std::vector<std::string_view> trimmedLineSegments(std::string_view text, bool pa
     return lines;
 }
 
-/// Whether an HTML block that a list item ends runs on past it: one of the kinds that end only at
-/// their closing mark, which none of its lines holds. A blank line after it would join the block.
-bool isOpenHTMLBlockInItem(const HTMLBlock& node, const std::vector<std::string_view>& lines) {
-    const std::optional<Markup> parent = node.parent();
-    if (!parent || parent->kind() != MarkupKind::listItem || lines.empty()) return false;
+/// Whether an HTML block runs on past its container: one of the kinds that end only at their
+/// closing mark, which none of its lines holds. Its blank lines at the end are its own.
+bool isOpenHTMLBlock(const std::vector<std::string_view>& lines) {
+    if (lines.empty()) return false;
     const int kind = formatting::htmlBlockKind(lines.front());
     if (kind < 1 || kind > 5) return false;
     for (std::string_view line : lines) {
         if (formatting::endsHTMLBlock(kind, line)) return false;
     }
     return true;
+}
+
+/// The number of line ends after the last line of an HTML block's text that is not empty.
+std::size_t trailingLineEnds(std::string_view html) {
+    const std::size_t end = html.find_last_not_of("\r\n");
+    std::size_t lineEnds = 0;
+    for (std::size_t i = end == std::string_view::npos ? 0 : end + 1; i < html.size(); ++i) {
+        lineEnds += html[i] == '\n' || (html[i] == '\r' && (i + 1 == html.size() || html[i + 1] != '\n'));
+    }
+    return lineEnds;
 }
 
 /// Whether an inline's raw part (inline HTML, attributes, a title) holds a line break.
@@ -97,6 +106,16 @@ bool spansLines(const Markup& node) {
         case MarkupKind::image: return breaksLine(node.as<Image>()->title().value_or(""));
         default: return false;
     }
+}
+
+/// Whether an item's content begins on the line after its marker: an HTML block whose first line
+/// begins with white space, which on the marker's line would widen the marker instead.
+bool startsBelowMarker(const RawMarkup& item) {
+    if (item.childCount() == 0) return false;
+    const RawMarkup& first = *item.child(0);
+    if (first.kind() != MarkupKind::htmlBlock) return false;
+    const std::string_view html = first.data().as<RawMarkupData::HTMLBlock>()->rawHTML;
+    return !html.empty() && (html.front() == ' ' || html.front() == '\t');
 }
 
 int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1, 6); }
@@ -318,18 +337,22 @@ void MarkupFormatter::visitHTMLBlock(const HTMLBlock& node) {
         print(line, node);
         queueNewline();
     }
-    if (isOpenHTMLBlockInItem(node, lines)) {
-        // Its blank lines at the end are its own: they are printed, and no blank line follows.
-        const std::string_view html = node.rawHTML();
-        const std::size_t end = html.find_last_not_of("\r\n");
-        std::size_t blankLines = 0;
-        for (std::size_t i = end == std::string_view::npos ? 0 : end + 1; i < html.size(); ++i) {
-            blankLines += html[i] == '\n' || (html[i] == '\r' && (i + 1 == html.size() || html[i + 1] != '\n'));
-        }
-        for (; blankLines > 1; --blankLines) {
-            print("", node);
-            queueNewline();
-        }
+    if (!isOpenHTMLBlock(lines)) {
+        return;
+    }
+    // Its blank lines at the end are printed: each under the line prefix, which stands for the
+    // blank line; without a prefix, at the end of the text, where every one of them is a line end.
+    const std::size_t lineEnds = trailingLineEnds(node.rawHTML());
+    std::size_t blankLines = lineEnds > 0 ? lineEnds - 1 : 0;
+    if (blankLines > 0 && linePrefix(node).empty()) {
+        ++blankLines;
+    }
+    for (; blankLines > 0; --blankLines) {
+        print("", node);
+        queueNewline();
+    }
+    // In a list item no blank line may follow it: that would join the block, which runs on.
+    if (const std::optional<Markup> parent = node.parent(); parent && parent->kind() == MarkupKind::listItem) {
         openHTMLBlockEnd_ = result().size();
     }
 }
@@ -397,8 +420,10 @@ void MarkupFormatter::visitList(const Markup& node) {
         const std::optional<Markup> parent = node.parent();
         const std::optional<Markup> grandparent = parent ? parent->parent() : std::nullopt;
         // An empty item cannot interrupt a paragraph (and a lone "-" would underline it): a
-        // nested list that begins with one stands after a blank line.
-        const bool startsEmpty = node.childCount() > 0 && node.raw().markup->child(0)->childCount() == 0;
+        // nested list that begins with one, or with a marker alone on its line, stands after a
+        // blank line.
+        const RawMarkup* firstItem = node.childCount() > 0 ? node.raw().markup->child(0).get() : nullptr;
+        const bool startsEmpty = firstItem && (firstItem->childCount() == 0 || startsBelowMarker(*firstItem));
         if (!grandparent || !isList(grandparent->kind()) || startsEmpty) {
             ensurePendingNewlines(2);
         }
@@ -436,7 +461,8 @@ void MarkupFormatter::visitListItem(const ListItem& node) {
         const RawMarkup& first = *node.raw().markup->child(0);
         const bool nestedTask = isList(first.kind()) && first.childCount() > 0 &&
                                 first.child(0)->data().as<RawMarkupData::ListItem>()->checkbox;
-        if ((!checkbox.empty() && first.kind() != MarkupKind::paragraph) || nestedTask) {
+        if ((!checkbox.empty() && first.kind() != MarkupKind::paragraph) || nestedTask ||
+            startsBelowMarker(*node.raw().markup)) {
             queueNewline();
         }
     }

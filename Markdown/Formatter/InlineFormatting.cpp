@@ -41,8 +41,12 @@ DelimiterNeighbour printedClassAtEnd(std::string_view text) {
     return formatting::neighbourAtEnd(text);
 }
 
-/// Whether the emphasis prints punctuation right after its opening delimiter, tildes aside: a
-/// nested emphasis, or text that begins with punctuation or with a tilde, which is escaped there.
+/// Whether an inline is printed between delimiter runs: emphasis, strong emphasis, strikethrough.
+bool isDelimited(MarkupKind kind) { return isEmphasisKind(kind) || kind == MarkupKind::strikethrough; }
+
+/// Whether the emphasis (or strikethrough) prints punctuation right after its opening delimiter,
+/// tildes aside: a nested emphasis, or text that begins with punctuation or with a tilde, which is
+/// escaped there.
 bool opensBeforePunctuation(const Markup& emphasis) {
     if (emphasis.childCount() == 0) {
         return false;
@@ -92,9 +96,9 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     context.startsLinkText = index == 0 && (parent.kind() == MarkupKind::link || parent.kind() == MarkupKind::image ||
                                             parent.kind() == MarkupKind::inlineAttributes);
     context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
-    context.firstAsReference = index > 0 && isEmphasisKind(siblings.child(index - 1)->kind()) &&
+    context.firstAsReference = index > 0 && isDelimited(siblings.child(index - 1)->kind()) &&
                                closesAfterPunctuation(siblings.child(index - 1)->kind());
-    context.lastAsReference = end < count && isEmphasisKind(next) && opensBeforePunctuation(*parent.child(end));
+    context.lastAsReference = end < count && isDelimited(next) && opensBeforePunctuation(*parent.child(end));
     const bool inDelimiters = isEmphasisKind(parent.kind()) || parent.kind() == MarkupKind::strikethrough;
     context.afterOpening = inDelimiters && index == 0;
     context.beforeClosing = inDelimiters && end == count;
@@ -103,10 +107,13 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     softWrapPrint(escapedBuffer_, parent);
 }
 
-bool MarkupFormatter::closesAfterPunctuation(MarkupKind emphasis) const {
+bool MarkupFormatter::closesAfterPunctuation(MarkupKind closed) const {
+    // The parser looks past the tildes of a strikethrough's delimiter as it looks past any tilde.
     const std::string& printed = result();
-    const std::size_t delimiter = emphasis == MarkupKind::strong ? 2 : 1;
-    if (closedEmphasisEnd_ != printed.size() || printed.size() <= delimiter) {
+    const bool strikethrough = closed == MarkupKind::strikethrough;
+    const std::size_t delimiter = strikethrough ? 0 : closed == MarkupKind::strong ? 2 : 1;
+    if ((strikethrough ? closedStrikethroughEnd_ : closedEmphasisEnd_) != printed.size() ||
+        printed.size() <= delimiter) {
         return false;
     }
     return formatting::neighbourBeforeDelimiterRun(std::string_view(printed).substr(0, printed.size() - delimiter)) ==
@@ -284,6 +291,7 @@ void MarkupFormatter::visitStrikethrough(const Strikethrough& node) {
 void MarkupFormatter::finishStrikethrough(const Markup& node) {
     --strikethroughDepth_;
     print(strikethroughDelimiter(), node);
+    closedStrikethroughEnd_ = result().size();
 }
 
 void MarkupFormatter::visitInlineCode(const InlineCode& node) {

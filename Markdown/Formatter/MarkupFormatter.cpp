@@ -221,6 +221,7 @@ void MarkupFormatter::moveToNewLine() {
     strikethroughDepth_ = moving.strikethroughDepth;
     closedEmphasisMarker_ = moving.closedEmphasisMarker;
     closedEmphasisEnd_ = moving.closedEmphasisEnd;
+    closedStrikethroughEnd_ = moving.closedStrikethroughEnd;
     queueNewline();
     reprint();
 }
@@ -240,7 +241,8 @@ void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
                                  emphasisMarkers_.size(),
                                  strikethroughDepth_,
                                  closedEmphasisMarker_,
-                                 closedEmphasisEnd_};
+                                 closedEmphasisEnd_,
+                                 closedStrikethroughEnd_};
     }
     ++linkTextDepth_;
     reprintDepth_ += secondAttempt;

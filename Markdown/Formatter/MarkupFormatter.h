@@ -143,9 +143,9 @@ private:
     /// Prints the parent's text at `index`: with `wholeRun`, the run of adjacent texts it begins
     /// (and nothing for a text inside a run), else that text alone.
     void printTextRun(const Markup& parent, int64_t index, bool wholeRun);
-    /// Whether the emphasis of this kind that closed just now has punctuation before its closing
-    /// delimiter, as the parser sees it.
-    bool closesAfterPunctuation(MarkupKind emphasis) const;
+    /// Whether the emphasis or strikethrough of this kind that closed just now has punctuation
+    /// before its closing delimiter, as the parser sees it.
+    bool closesAfterPunctuation(MarkupKind closed) const;
     void beginAtomic(const Markup& node, bool secondAttempt);
     /// Whether an atomic inline that began at `saved` moves to a new line once it must.
     bool mayMove(const Markup& node, const State& saved) const;
@@ -195,6 +195,8 @@ private:
     /// The marker of the emphasis closed last, and where the output ended after its delimiter.
     Options::EmphasisMarker closedEmphasisMarker_ = Options::EmphasisMarker::star;
     std::size_t closedEmphasisEnd_ = std::string::npos;
+    /// Where the output ended after the closing delimiter of the strikethrough closed last.
+    std::size_t closedStrikethroughEnd_ = std::string::npos;
     /// The row position of the list at (siblings, index).
     struct SiblingPosition {
         const RawMarkup* siblings;
@@ -222,6 +224,7 @@ private:
         int64_t strikethroughDepth;
         Options::EmphasisMarker closedEmphasisMarker;
         std::size_t closedEmphasisEnd;
+        std::size_t closedStrikethroughEnd;
     };
     std::optional<MovableInline> movable_;
     /// The block entered last (or, for an inline formatted on its own, the block it stands in),

@@ -164,6 +164,7 @@ std::string MarkupFormatter::formatCellContent(const Table::Cell& cell) {
     printer_ = LinePrinter();
     printer_.setLineStart(false, false);
     closedEmphasisEnd_ = std::string::npos;
+    closedStrikethroughEnd_ = std::string::npos;
     cellInPlace_ = true;
     for (const Markup& child : cell.children()) {
         visit(child);

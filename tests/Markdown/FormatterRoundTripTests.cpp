@@ -326,6 +326,11 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"+ ^[](\n  0)", "attribute arguments continuing on a line of a list item"},
         {"<div\x0b", "an HTML block ending in a vertical tab"},
         {"- <?\nx", "an unclosed HTML block ending a list item"},
+        {"<?\nx\n\n\n", "an unclosed HTML block ending the text with blank lines, once without them"},
+        {"> <?\n> x\n>\n>", "an unclosed HTML block ending a quote with blank lines"},
+        {"-\n    <!--a", "an HTML block indented in an item that begins on the next line, once widening the marker"},
+        {"~a_~&copy;", "a symbol right after a closing tilde that punctuation precedes"},
+        {"&copy;~_a~", "a symbol right before an opening tilde that punctuation follows"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);
