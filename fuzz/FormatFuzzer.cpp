@@ -104,11 +104,27 @@ bool holdsDirectiveNamedLikeDoxygenCommand(const markdown::Markup& root) {
     });
 }
 
-/// Whether a Doxygen command holds more than one block: the pre-parser ends a command at a blank
-/// line, and the printer stands blocks apart by one.
-bool holdsDoxygenCommandOfSeveralBlocks(const markdown::Markup& root) {
+/// Whether a Doxygen command holds a block after one whose last line the next line could continue
+/// (a paragraph, a quote, an HTML block, a table, a list whose last item holds something): the
+/// pre-parser ends a command at a blank line, and such blocks stand apart only by one.
+bool holdsDoxygenCommandOfInseparableBlocks(const markdown::Markup& root) {
+    const auto continuable = [](const markdown::Markup& block) {
+        switch (block.kind()) {
+            case markdown::MarkupKind::paragraph:
+            case markdown::MarkupKind::blockQuote:
+            case markdown::MarkupKind::htmlBlock:
+            case markdown::MarkupKind::table: return true;
+            case markdown::MarkupKind::unorderedList:
+            case markdown::MarkupKind::orderedList:
+                return block.childCount() > 0 && block.child(block.childCount() - 1)->childCount() > 0;
+            default: return false;
+        }
+    };
     for (const markdown::Markup& child : root.children()) {
-        if (isDoxygenCommand(child) && child.childCount() > 1) return true;
+        if (!isDoxygenCommand(child)) continue;
+        for (int64_t index = 1; index < child.childCount(); ++index) {
+            if (continuable(*child.child(index - 1))) return true;
+        }
     }
     return false;
 }
@@ -180,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     }
     if (options.contains(markdown::ParseOptions::parseMinimalDoxygen) &&
-        (holdsDoxygenCommandOfSeveralBlocks(document) ||
+        (holdsDoxygenCommandOfInseparableBlocks(document) ||
          (options.contains(markdown::ParseOptions::parseBlockDirectives) &&
           holdsDirectiveNamedLikeDoxygenCommand(document)))) {
         return 0;

@@ -235,8 +235,14 @@ std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
 
 void MarkupFormatter::separateBlock(const Markup& node) {
     if (node.indexInParent() > 0) {
-        ensurePendingNewlines(2);
+        ensurePendingNewlines(continuesDoxygenCommand(node) ? 1 : 2);
     }
+}
+
+bool MarkupFormatter::printsFenced(const CodeBlock& code) const {
+    using UseCodeFence = Options::UseCodeFence;
+    return formattingOptions.useCodeFence == UseCodeFence::always ||
+           (formattingOptions.useCodeFence == UseCodeFence::onlyWhenLanguageIsPresent && code.language());
 }
 
 void MarkupFormatter::visitDocument(const Document&) { descend(); }
@@ -297,12 +303,9 @@ void MarkupFormatter::finishHeading(const Heading& node) {
 }
 
 void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
-    using UseCodeFence = Options::UseCodeFence;
     separateBlock(node);
     const auto& language = node.language();
-    const bool fenced = formattingOptions.useCodeFence == UseCodeFence::always ||
-                        (formattingOptions.useCodeFence == UseCodeFence::onlyWhenLanguageIsPresent && language);
-    if (!fenced) {
+    if (!printsFenced(node)) {
         bool first = true;
         for (std::string_view line : trimmedLineSegments(node.code())) {
             if (!first) queueNewline();
@@ -370,6 +373,11 @@ void MarkupFormatter::visitThematicBreak(const ThematicBreak& node) {
                 character = character == Character::star ? Character::underline : Character::star;
             }
         }
+    }
+    // On the line after a paragraph, a break of hyphens would underline it.
+    if (character == Character::dash && continuesDoxygenCommand(node) &&
+        siblingKind(*node.parent(), node.indexInParent() - 1) == MarkupKind::paragraph) {
+        character = Character::star;
     }
     // Any length from 3 on reads as a break; lengths no output could hold (up to 2^64 - 1) are
     // clamped to a length that one can.

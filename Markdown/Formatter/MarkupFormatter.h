@@ -158,6 +158,10 @@ private:
     void moveToNewLine();
 
     void separateBlock(const Markup& node);
+    /// Whether a block of a Doxygen command stands on the line after the block before it: a blank
+    /// line would end the command.
+    bool continuesDoxygenCommand(const Markup& block) const;
+    bool printsFenced(const CodeBlock& code) const;
     /// The column of a directive's closing brace, past the custom line prefix.
     int64_t directiveBraceColumn(const BlockDirective& directive) const;
     /// Prints a directive's argument text after its first line.

@@ -393,6 +393,10 @@ TEST(FormatterRoundTrip, DirectivesSymbolLinksAndDocumentStartsFormatToAFixedPoi
         {"a\n    \\param x", commands, "a text line that reads as a command"},
         {"\\param\t] \\#", commands, "a command's text beginning with a number sign"},
         {"@a @return", commands, "an escaped at sign before a command's name"},
+        {"\\param x -\nb", commands, "a paragraph after an empty list item in a command, once out of it"},
+        {"\\returns # h\nb", commands, "a paragraph after a heading in a command"},
+        {"\\note a\n***\nb", commands, "a thematic break between paragraphs of a command, once a setext underline"},
+        {"\\note a\n```\nc\n```\n# h", commands, "code between a paragraph and a heading in a command"},
     };
     for (const Case& c : cases) {
         const Document first = Document::parsing(c.markdown, std::nullopt, c.options);
