@@ -112,9 +112,9 @@ bool MarkupFormatter::continuesDoxygenCommand(const Markup& block) const {
         case MarkupKind::orderedList: {
             const RawMarkup& list = *previous.raw().markup;
             const bool endsEmpty = list.childCount() > 0 && list.child(list.childCount() - 1)->childCount() == 0;
-            const bool unindented =
-                kind == MarkupKind::codeBlock ? printsFenced(*block.as<CodeBlock>())
-                                              : html.empty() || (html.front() != ' ' && html.front() != '\t');
+            const bool unindented = kind == MarkupKind::codeBlock
+                                        ? printsFenced(*block.as<CodeBlock>())
+                                        : html.empty() || (html.front() != ' ' && html.front() != '\t');
             return endsEmpty && unindented;
         }
         case MarkupKind::paragraph:
