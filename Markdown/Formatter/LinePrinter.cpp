@@ -5,6 +5,7 @@
 #include "Markdown/Infrastructure/Unicode.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace markdown {
 
@@ -29,6 +30,18 @@ bool standsAlone(char32_t codePoint) {
 int64_t LinePrinter::characterCount(std::string_view text) {
     int64_t count = 0;
     for (std::size_t i = 0; i < text.size();) {
+        // Eight bytes at a time while they are ASCII without a carriage return: one character each.
+        if (i + 8 <= text.size()) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            constexpr uint64_t ones = 0x0101010101010101, highBits = 0x8080808080808080;
+            const uint64_t carriageReturns = word ^ (ones * '\r');
+            if (((word | ((carriageReturns - ones) & ~carriageReturns)) & highBits) == 0) {
+                count += 8;
+                i += 8;
+                continue;
+            }
+        }
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
             count += !(byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');

@@ -4,6 +4,7 @@
 #include "Markdown/Infrastructure/Unicode.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -76,6 +77,19 @@ bool mayDelimit(char c, Neighbour before, Neighbour after) {
         return canOpen || canClose;
     }
     return leftFlanking || rightFlanking;
+}
+
+/// The characters that may need an escape in inline text, the closing brace included.
+constexpr std::array<bool, 256> specialCharacters = [] {
+    std::array<bool, 256> special{};
+    for (const char c : std::string_view("*_~`\\[]<&\"'-.\n\r!|#^}")) special[static_cast<unsigned char>(c)] = true;
+    return special;
+}();
+
+/// The position of the first character at or after `from` that may need an escape, or the size.
+std::size_t nextSpecial(std::string_view text, std::size_t from) {
+    while (from < text.size() && !specialCharacters[static_cast<unsigned char>(text[from])]) ++from;
+    return from;
 }
 
 /// Whether `&` at `at` begins what the parser reads as an entity or numeric character reference.
@@ -199,7 +213,8 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
     const std::size_t last = text.find_last_not_of(" \t");
     const bool braceEndsLine = context.endsLineInDirective && last != std::string_view::npos && text[last] == '}';
     const std::size_t lastBrace = braceEndsLine ? last : std::string_view::npos;
-    if (!braceEndsLine && text.find_first_of("*_~`\\[]<&\"'-.\n\r!|#^") == std::string_view::npos) {
+    std::size_t i = nextSpecial(text, 0);
+    if (!braceEndsLine && i == text.size()) {
         out += text;
         return;
     }
@@ -207,7 +222,8 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
                                            ? std::vector<bool>()
                                            : bracketsToEscape(text, context.inLinkText, context.startsParagraph);
     out.reserve(begin + text.size() + 8);
-    for (std::size_t i = 0; i < text.size();) {
+    out.append(text.substr(0, i));
+    while (i < text.size()) {
         const char c = text[i];
         switch (c) {
             case '*':
@@ -220,6 +236,9 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
                     if (escape) out += '\\';
                     out += c;
                 }
+                const std::size_t next = nextSpecial(text, i);
+                out.append(text.substr(i, next - i));
+                i = next;
                 continue;
             }
             case '`': out += "\\`"; break;
@@ -278,7 +297,10 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
             case '}': out += i == lastBrace ? "&#125;" : "}"; break;
             default: out += c;
         }
-        ++i;
+        // Ordinary characters up to the next that may need an escape are copied as they are.
+        const std::size_t next = nextSpecial(text, i + 1);
+        out.append(text.substr(i + 1, next - i - 1));
+        i = next;
     }
     if (context.endsATXHeading && out.size() > begin && out.back() == '#') {
         std::size_t start = out.size();
