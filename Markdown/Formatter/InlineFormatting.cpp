@@ -6,6 +6,7 @@
 #include "Markdown/Formatter/Internal/FormattedNodeKinds.h"
 #include "Markdown/Formatter/Internal/MarkdownEscaping.h"
 #include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
+#include "Markdown/Infrastructure/Unicode.h"
 
 namespace markdown {
 
@@ -308,8 +309,14 @@ void MarkupFormatter::visitInlineCode(const InlineCode& node) {
 
 void MarkupFormatter::visitLink(const Link& node) {
     const std::optional<std::string_view> destination = node.destination();
-    if (formattingOptions.condenseAutolinks && node.isAutolink() && destination &&
-        escaping::isAutolinkDestination(*destination) && !node.title()) {
+    // The link's text is read from the raw tree: a node value for it would cost more than the test.
+    const auto isAutolink = [&] {
+        const RawMarkup& raw = *node.raw().markup;
+        return raw.childCount() == 1 && raw.child(0)->kind() == MarkupKind::text &&
+               unicode::canonicallyEquivalent(formatting::rawText(*raw.child(0)), *destination);
+    };
+    if (formattingOptions.condenseAutolinks && destination && !node.title() &&
+        escaping::isAutolinkDestination(*destination) && isAutolink()) {
         print("<" + std::string(*destination) + ">", node);
         return;
     }
@@ -340,7 +347,12 @@ void MarkupFormatter::finishBracketed(const Markup& node, const Pending& pending
         const bool isLink = node.kind() == MarkupKind::link;
         const auto& destination = isLink ? node.as<Link>()->destination() : node.as<Image>()->source();
         const auto& title = isLink ? node.as<Link>()->title() : node.as<Image>()->title();
-        print(escaping::linkDestination(destination.value_or("")), node);
+        const std::string_view written = destination.value_or("");
+        if (escaping::isPlainDestination(written)) {
+            print(written, node);
+        } else {
+            print(escaping::linkDestination(written), node);
+        }
         if (title) {
             printRawLines(" " + escaping::linkTitle(*title), node);
         }

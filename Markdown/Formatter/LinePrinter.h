@@ -49,6 +49,11 @@ public:
     static int64_t characterCount(std::string_view text);
 
     const std::string& result() const { return result_; }
+    /// Starts again from an empty output, keeping the memory it had.
+    void clear() {
+        result_.clear();
+        state_ = State();
+    }
     const State& state() const { return state_; }
 
     /// Asks for newlines until at least `atLeast` stand between the last text and the next.

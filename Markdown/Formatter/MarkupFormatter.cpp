@@ -85,47 +85,62 @@ void MarkupFormatter::enterBlock(const Markup& block) {
 
 void MarkupFormatter::visit(const Markup& node) {
     if (!cursor_) {
-        // What the walk learns on its way down, learnt once for a node formatted in its place.
-        linkTextDepth_ = 0;
-        inTableCell_ = false;
-        heading_.reset();
-        emphasisMarkers_.clear();
-        strikethroughDepth_ = 0;
-        directiveDepth_ = 0;
-        movable_.reset();
-        openHTMLBlockEnd_ = std::string::npos;
-        loneTag_.reset();
-        prefixBlock_.reset();
-        prefixBlockPrefix_.reset();
-        alternateMarkers_.clear();
-        unorderedMarkers_.clear();
-        for (std::optional<Markup> ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
-            const MarkupKind kind = ancestor->kind();
-            linkTextDepth_ +=
-                kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
-            inTableCell_ = inTableCell_ || kind == MarkupKind::tableCell;
-            strikethroughDepth_ += kind == MarkupKind::strikethrough;
-            directiveDepth_ += kind == MarkupKind::blockDirective;
-            if (kind == MarkupKind::heading && !heading_) {
-                enterHeading(*ancestor->as<Heading>());
-            }
-            if (!prefixBlock_ && !isInline(kind)) {
-                enterBlock(*ancestor);
-            }
+        learnAncestors(node, false);
+    }
+    walk(node, false);
+}
+
+void MarkupFormatter::learnAncestors(const Markup& node, bool withNode) {
+    // What the walk learns on its way down, learnt once for a node formatted in its place.
+    linkTextDepth_ = 0;
+    inTableCell_ = false;
+    heading_.reset();
+    emphasisMarkers_.clear();
+    strikethroughDepth_ = 0;
+    directiveDepth_ = 0;
+    movable_.reset();
+    openHTMLBlockEnd_ = std::string::npos;
+    loneTag_.reset();
+    prefixBlock_.reset();
+    prefixBlockPrefix_.reset();
+    alternateMarkers_.clear();
+    unorderedMarkers_.clear();
+    for (std::optional<Markup> ancestor = withNode ? node : node.parent(); ancestor; ancestor = ancestor->parent()) {
+        const MarkupKind kind = ancestor->kind();
+        linkTextDepth_ +=
+            kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
+        inTableCell_ = inTableCell_ || kind == MarkupKind::tableCell;
+        strikethroughDepth_ += kind == MarkupKind::strikethrough;
+        directiveDepth_ += kind == MarkupKind::blockDirective;
+        if (kind == MarkupKind::heading && !heading_) {
+            enterHeading(*ancestor->as<Heading>());
+        }
+        if (!prefixBlock_ && !isInline(kind)) {
+            enterBlock(*ancestor);
         }
     }
+}
+
+void MarkupFormatter::walk(const Markup& node, bool cellContent) {
     Cursor cursor(node);
     Cursor* const outerCursor = std::exchange(cursor_, &cursor);
     while (cursor.next()) {
-        if (!cursor.entering()) {
+        if (cellContent && cursor.depth() == 0) {
+            // A cell's content is printed without the cell, which prints nothing of its own.
+            if (!cursor.entering()) {
+                break;
+            }
+        } else if (!cursor.entering()) {
             if (cursor.note().finish) {
                 finish(cursor.value(), cursor.note());
             }
         } else if (cursor.note().reprint) {
             beginAtomic(cursor.value(), true);
         } else if (cursor.depth() > 0 && cursor.raw().kind() == MarkupKind::text) {
-            // Texts print from the raw tree, without a node value of their own.
-            printTextRun(cursor.valueAt(cursor.depth() - 1), cursor.indexInParent(), true);
+            // Texts print from the raw tree, without a node value of their own; each text of a cell
+            // prints alone.
+            printTextRun(cursor.valueAt(cursor.depth() - 1), cursor.indexInParent(),
+                         !(cellContent && cursor.depth() == 1));
             cursor.skipChildren();
         } else {
             const Markup& current = cursor.value();

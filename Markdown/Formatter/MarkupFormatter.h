@@ -106,6 +106,11 @@ private:
     };
     using Cursor = MarkupCursor<Pending>;
 
+    /// Learns what the walk would know of the ancestors of `node` (and of `node` itself).
+    void learnAncestors(const Markup& node, bool withNode);
+    /// Prints the tree below `node`; with `cellContent`, the content of a table cell, each of its
+    /// texts alone.
+    void walk(const Markup& node, bool cellContent);
     /// The line prefix walked from the element up to the root.
     std::string blockLinePrefix(const Markup& element) const;
     // The printer's operations, with this formatter giving the line prefixes.
@@ -237,6 +242,10 @@ private:
     std::optional<Markup> prefixBlock_;
     /// Cells formatted in place take no line prefix from where their table stands.
     bool cellInPlace_ = false;
+    /// Learns what the walk knows above a cell formatted in place: the ancestors of the first,
+    /// which the table's other cells share above their rows.
+    void enterCell(const Table::Cell& cell);
+    std::optional<int64_t> cellDirectiveDepth_;
     /// Where the inline tag that begins the paragraph or heading printed last stands in the output.
     struct LoneTag {
         std::size_t start;

@@ -435,6 +435,16 @@ std::string linkDestination(std::string_view destination) {
     return escapeBackslashesAndEntities(destination, balanced ? "" : "()");
 }
 
+bool isPlainDestination(std::string_view destination) {
+    for (const char c : destination) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte == 0x7F || c == '\\' || c == '&' || c == '(' || c == ')' || c == '<' || c == '>') {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string linkTitle(std::string_view title) { return "\"" + escapeBackslashesAndEntities(title, "\"") + "\""; }
 
 std::string infoString(std::string_view info) { return escapeBackslashesAndEntities(info, ""); }

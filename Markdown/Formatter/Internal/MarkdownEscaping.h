@@ -55,6 +55,8 @@ bool mayOpenBlock(std::string_view piece);
 
 /// A link destination or image source as written between the parentheses.
 std::string linkDestination(std::string_view destination);
+/// Whether a destination is written as it is: it holds nothing that linkDestination escapes.
+bool isPlainDestination(std::string_view destination);
 
 /// A link or image title in double quotes.
 std::string linkTitle(std::string_view title);
