@@ -8,6 +8,7 @@
 #include "Markdown/Formatter/MarkupFormatter.h"
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/Internal/MarkupParser.h"
+#include "tests/Markdown/CommonMarkExamples.h"
 
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>
@@ -15,7 +16,9 @@
 #include <cmark-gfm.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,49 @@ BENCHMARK(BM_FormatAgainstCMarkCommonMark)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+/// The examples of the CommonMark/GFM example text, each its own document as the round-trip tests
+/// read them: one iteration formats every one of them on each side.
+void BM_FormatExamplesAgainstCMarkCommonMark(benchmark::State& state) {
+    std::vector<Document> documents;
+    std::vector<std::unique_ptr<CMarkDocument>> references;
+    std::size_t inputBytes = 0;
+    for (const CommonMarkExample& example : commonMarkExamples()) {
+        documents.push_back(Document::parsing(example.markdown));
+        references.push_back(std::make_unique<CMarkDocument>(example.markdown));
+        inputBytes += example.markdown.size();
+    }
+    if (documents.empty()) {
+        state.SkipWithError("the CommonMark/GFM example text is not installed");
+        return;
+    }
+    double ours = 0;
+    double theirs = 0;
+    int64_t round = 0;
+    for (auto _ : state) {
+        const auto [oursSeconds, theirsSeconds] = bench::timedInTurn(
+            round++,
+            [&] {
+                for (const Document& document : documents) benchmark::DoNotOptimize(document.format());
+            },
+            [&] {
+                for (const auto& reference : references) {
+                    char* rendered = cmark_render_commonmark(reference->document, CMARK_OPT_DEFAULT, 0);
+                    benchmark::DoNotOptimize(rendered);
+                    free(rendered);
+                }
+            });
+        theirs += theirsSeconds;
+        ours += oursSeconds;
+        state.SetIterationTime(oursSeconds);
+    }
+    state.counters["ratio"] = ours / theirs;
+    state.counters["examples"] = static_cast<double>(documents.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * inputBytes));
+    state.SetLabel("CommonMark examples");
+}
+
+BENCHMARK(BM_FormatExamplesAgainstCMarkCommonMark)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 /// CJK text with emphasis (a thousand times "中*文*。") against the same shape in ASCII, each
 /// formatted from its own parsed tree: the counter "ratio" is the CJK time over the ASCII time.

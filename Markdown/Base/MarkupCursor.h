@@ -28,9 +28,13 @@ template <class Note = std::monostate>
 class MarkupCursor {
 public:
     /// A walk of the tree below `root`, a reference that outlives the cursor.
-    explicit MarkupCursor(const RawMarkupRef& root) { path_.push_back(Frame(root, 0)); }
+    explicit MarkupCursor(const RawMarkupRef& root) {
+        path_.reserve(initialDepth);
+        path_.push_back(Frame(root, 0));
+    }
     /// A walk of the tree below a node value, which can give the value of each node it reaches.
     explicit MarkupCursor(const Markup& root) {
+        path_.reserve(initialDepth);
         path_.push_back(Frame(root.raw().markup, root.data().id().childId));
         path_.back().value = root;
     }
@@ -125,6 +129,9 @@ public:
     }
 
 private:
+    /// The depth the path has room for from the start: most trees are shallower.
+    static constexpr std::size_t initialDepth = 8;
+
     struct Frame {
         Frame(const RawMarkupRef& raw, int64_t id)
             : node(&raw),

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace markdown {
 
@@ -49,6 +50,11 @@ public:
     static int64_t characterCount(std::string_view text);
 
     const std::string& result() const { return result_; }
+    /// The output, taken out of the printer, which starts again from an empty one.
+    std::string takeResult() {
+        state_ = State();
+        return std::exchange(result_, std::string());
+    }
     /// Starts again from an empty output, keeping the memory it had.
     void clear() {
         result_.clear();

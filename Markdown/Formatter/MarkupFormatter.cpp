@@ -35,6 +35,12 @@ std::string MarkupFormatter::linePrefix(const Markup& element) const {
 }
 
 std::string MarkupFormatter::blockLinePrefix(const Markup& element) const {
+    // A block of the document itself, other than a quote, has the custom prefix alone.
+    const std::optional<Markup> container = element.parent();
+    if (container && container->kind() == MarkupKind::document && element.kind() != MarkupKind::blockQuote &&
+        !container->parent()) {
+        return formattingOptions.customLinePrefix;
+    }
     // Pieces from the element up to the root: indentation first, then a quote marker. The block of
     // a directive whose arguments continue on later lines stands at the column those lines give,
     // whatever encloses the directive.
@@ -288,7 +294,7 @@ std::string Markup::format(const MarkupFormatterOptions& options) const {
     } else {
         formatter.visit(*this);
     }
-    std::string result = formatter.result();
+    std::string result = formatter.takeResult();
     // The parser drops a byte order mark that begins a document: one that begins its text is
     // written as a character reference.
     constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";

@@ -31,6 +31,8 @@ public:
 
     Options formattingOptions;
     const std::string& result() const { return printer_.result(); }
+    /// The output, taken out of the formatter, which is left empty.
+    std::string takeResult() { return printer_.takeResult(); }
     const State& state() const { return printer_.state(); }
 
     void visit(const Markup& node) override;
