@@ -113,8 +113,7 @@ void MarkupFormatter::learnAncestors(const Markup& node, bool withNode) {
     unorderedMarkers_.clear();
     for (std::optional<Markup> ancestor = withNode ? node : node.parent(); ancestor; ancestor = ancestor->parent()) {
         const MarkupKind kind = ancestor->kind();
-        linkTextDepth_ +=
-            kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
+        linkTextDepth_ += kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
         inTableCell_ = inTableCell_ || kind == MarkupKind::tableCell;
         strikethroughDepth_ += kind == MarkupKind::strikethrough;
         directiveDepth_ += kind == MarkupKind::blockDirective;
