@@ -1,5 +1,7 @@
-// The two 10 MB Markdown corpora the parse and format benchmarks run on.
+// The 10 MB Markdown corpora the parse and format benchmarks run on.
 #pragma once
+
+#include "tests/Markdown/CommonMarkExamples.h"
 
 #include <cstddef>
 #include <random>
@@ -66,11 +68,35 @@ inline std::string answerCorpus() {
     return corpus;
 }
 
-/// 0: documentation, 1: chat answers; each built once.
+/// The examples of the CommonMark/GFM example text, one after another with a blank line between
+/// them, as often as 10 MB hold; empty when the example text is not installed. An example that
+/// leaves a block open (a fence, an HTML block) takes in those after it up to where one closes it.
+inline std::string commonMarkExamplesCorpus() {
+    std::string examples;
+    for (const markdown::CommonMarkExample& example : markdown::commonMarkExamples()) {
+        examples += example.markdown + "\n";
+    }
+    std::string corpus;
+    while (!examples.empty() && corpus.size() < kCorpusBytes) {
+        corpus += examples;
+    }
+    return corpus;
+}
+
+/// 0: documentation, 1: chat answers, 2: the CommonMark examples; each built on first use.
 inline const std::string& corpus(int which) {
+    if (which == 2) {
+        static const std::string examples = commonMarkExamplesCorpus();
+        return examples;
+    }
     static const std::string documentation = documentationCorpus();
     static const std::string answers = answerCorpus();
     return which == 0 ? documentation : answers;
+}
+
+/// The name of a corpus in benchmark labels.
+inline const char* corpusName(int which) {
+    return which == 0 ? "documentation" : which == 1 ? "answers" : "CommonMark examples";
 }
 
 }  // namespace bench

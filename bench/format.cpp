@@ -8,7 +8,6 @@
 #include "Markdown/Formatter/MarkupFormatter.h"
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/Internal/MarkupParser.h"
-#include "tests/Markdown/CommonMarkExamples.h"
 
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>
@@ -29,6 +28,10 @@ using bench::CMarkDocument;
 
 void BM_FormatAgainstCMarkCommonMark(benchmark::State& state) {
     const std::string& text = corpus(static_cast<int>(state.range(0)));
+    if (text.empty()) {
+        state.SkipWithError("the CommonMark/GFM example text is not installed");
+        return;
+    }
     const Document document = Document::parsing(text);
     const CMarkDocument reference(text);
     double ours = 0;
@@ -50,18 +53,20 @@ void BM_FormatAgainstCMarkCommonMark(benchmark::State& state) {
     state.counters["ratio"] = ours / theirs;
     state.counters["output_MB"] = static_cast<double>(outputBytes) / (1024.0 * 1024.0);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-    state.SetLabel(state.range(0) == 0 ? "documentation" : "answers");
+    state.SetLabel(bench::corpusName(static_cast<int>(state.range(0))));
 }
 
 BENCHMARK(BM_FormatAgainstCMarkCommonMark)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
 /// The examples of the CommonMark/GFM example text, each its own document as the round-trip tests
-/// read them: one iteration formats every one of them on each side.
+/// read them: one iteration formats every one of them on each side, so what a call costs whatever
+/// the size of the document weighs here as it does not in one long text.
 void BM_FormatExamplesAgainstCMarkCommonMark(benchmark::State& state) {
     std::vector<Document> documents;
     std::vector<std::unique_ptr<CMarkDocument>> references;

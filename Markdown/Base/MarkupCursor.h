@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Markdown/Base/Markup.h"
+#include "Markdown/Infrastructure/BlockPool.h"
 #include "Markdown/Infrastructure/FatalError.h"
 
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
         path_.push_back(Frame(root.raw().markup, root.data().id().childId));
         path_.back().value = root;
     }
+    /// The same, the values it makes taking their memory from `pool`, which must outlive them.
+    MarkupCursor(const Markup& root, BlockPool& pool) : MarkupCursor(root) { pool_ = &pool; }
 
     /// Moves to the next event; false once the root has been exited.
     bool next() {
@@ -123,14 +126,16 @@ public:
             const MarkupDataRef& parentData = parent.value->dataRef();
             const MarkupMetadata metadata{{parentData->id().rootId, path_[at].childId}, parent.nextIndex - 1};
             AbsoluteRawMarkup raw{*path_[at].node, metadata};
-            path_[at].value = makeMarkup(std::make_shared<const MarkupData>(std::move(raw), parentData));
+            path_[at].value = makeMarkup(pool_ ? std::allocate_shared<const MarkupData>(
+                                                     BlockPoolAllocator<MarkupData>(*pool_), std::move(raw), parentData)
+                                               : std::make_shared<const MarkupData>(std::move(raw), parentData));
         }
         return *path_[depth].value;
     }
 
 private:
-    /// The depth the path has room for from the start: most trees are shallower.
-    static constexpr std::size_t initialDepth = 8;
+    /// The depth the path has room for from the start, which most trees reach.
+    static constexpr std::size_t initialDepth = 4;
 
     struct Frame {
         Frame(const RawMarkupRef& raw, int64_t id)
@@ -180,6 +185,7 @@ private:
     }
 
     std::vector<Frame> path_;
+    BlockPool* pool_ = nullptr;
     CursorEvent event_ = CursorEvent::enter;
     bool started_ = false;
     bool skipping_ = false;

@@ -162,6 +162,10 @@ MarkupFormatter::ListRow MarkupFormatter::listRow(const Markup& list) const {
     }
     const RawMarkup* siblings = parent->raw().markup.get();
     const int64_t index = list.indexInParent();
+    // A list that begins its row is known without a look at the row.
+    if (index == 0 || siblings->child(index - 1)->kind() != list.kind()) {
+        return ListRow{false, index == 0};
+    }
     auto known = alternateMarkers_.find({siblings, index});
     if (known != alternateMarkers_.end()) {
         return known->second;
@@ -189,6 +193,11 @@ MarkupFormatter::ListRow MarkupFormatter::listRow(const Markup& list) const {
 }
 
 std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
+    // Each item asks for its list's marker: the last answer is kept.
+    const RawMarkup* const raw = list.raw().markup.get();
+    if (lastListMarker_ && lastListMarker_->list == raw && lastListMarker_->id == list.data().id()) {
+        return std::string(rawValue(lastListMarker_->marker));
+    }
     using Marker = Options::UnorderedListMarker;
     const auto other = [](Marker marker) { return marker == Marker::dash ? Marker::plus : Marker::dash; };
     const auto position = [](const Markup& node) {
@@ -223,11 +232,13 @@ std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
         if (listRow(*at).alternate) {
             marker = other(marker);
         }
-        if (at->parent()) {
+        // Only the markers of nested lists are kept: a walk up from a list ends at the first.
+        if (const std::optional<Markup> item = at->parent(); item && item->kind() == MarkupKind::listItem) {
             unorderedMarkers_[position(*at)] = marker;
         }
         outerMarker = marker;
     }
+    lastListMarker_ = LastListMarker{raw, list.data().id(), *outerMarker};
     return std::string(rawValue(*outerMarker));
 }
 

@@ -77,11 +77,8 @@ void LinePrinter::ensurePendingNewlines(int64_t atLeast) {
     state_.queuedNewlines += std::max<int64_t>(0, atLeast - (state_.queuedNewlines + state_.newlineStreak));
 }
 
-void LinePrinter::addressPendingNewlines(const Markup& element, const Prefixes& prefixes) {
-    if (state_.queuedNewlines < 1) {
-        return;
-    }
-    const std::string prefix = prefixes.linePrefix(element);
+void LinePrinter::writeQueuedNewlines(const Markup& element, const Prefixes& prefixes) {
+    const std::string& prefix = prefixes.linePrefixOf(element);
     const int64_t prefixLength = characterCount(prefix);
     for (int64_t i = 0; i < state_.queuedNewlines; ++i) {
         result_ += '\n';
@@ -100,7 +97,7 @@ void LinePrinter::addressPendingNewlines(const Markup& element, const Prefixes& 
 void LinePrinter::print(std::string_view text, const Markup& element, const Prefixes& prefixes) {
     addressPendingNewlines(element, prefixes);
     if (result_.empty()) {
-        const std::string prefix = prefixes.linePrefix(element);
+        const std::string& prefix = prefixes.linePrefixOf(element);
         append(prefix, characterCount(prefix));
     }
     append(text, characterCount(text));

@@ -40,7 +40,8 @@ public:
     /// What gives the line prefix of the element a print belongs to, asked only when a line begins.
     class Prefixes {
     public:
-        virtual std::string linePrefix(const Markup& element) const = 0;
+        /// The prefix, valid until the next question.
+        virtual const std::string& linePrefixOf(const Markup& element) const = 0;
 
     protected:
         ~Prefixes() = default;
@@ -66,7 +67,11 @@ public:
     void ensurePendingNewlines(int64_t atLeast);
     void queueNewline() { ++state_.queuedNewlines; }
     /// Writes the queued newlines, each followed by the element's line prefix.
-    void addressPendingNewlines(const Markup& element, const Prefixes& prefixes);
+    void addressPendingNewlines(const Markup& element, const Prefixes& prefixes) {
+        if (state_.queuedNewlines > 0) {
+            writeQueuedNewlines(element, prefixes);
+        }
+    }
     void print(std::string_view text, const Markup& element, const Prefixes& prefixes);
     /// Prints text at the very start of a line: the queued newlines are written without a prefix.
     void printWithoutPrefix(std::string_view text);
@@ -85,6 +90,7 @@ public:
     bool endsWithSpace(std::size_t bytes) const;
 
 private:
+    void writeQueuedNewlines(const Markup& element, const Prefixes& prefixes);
     void append(std::string_view text, int64_t length);
 
     std::string result_;

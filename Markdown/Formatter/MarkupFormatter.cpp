@@ -19,7 +19,7 @@ using formatting::isInline;
 
 MarkupFormatter::MarkupFormatter(Options options) : formattingOptions(std::move(options)) {}
 
-std::string MarkupFormatter::linePrefix(const Markup& element) const {
+const std::string& MarkupFormatter::linePrefixOf(const Markup& element) const {
     if (cellInPlace_) {
         return formattingOptions.customLinePrefix;
     }
@@ -31,7 +31,13 @@ std::string MarkupFormatter::linePrefix(const Markup& element) const {
         }
         return *prefixBlockPrefix_;
     }
-    return blockLinePrefix(element);
+    // A block asks for its prefix at each of its lines: the last answer is kept.
+    const LastPrefix key{element.raw().markup.get(), element.data().id(), {}};
+    if (!lastPrefix_ || lastPrefix_->element != key.element || lastPrefix_->id != key.id) {
+        lastPrefix_ = key;
+        lastPrefix_->prefix = blockLinePrefix(element);
+    }
+    return lastPrefix_->prefix;
 }
 
 std::string MarkupFormatter::blockLinePrefix(const Markup& element) const {
@@ -109,6 +115,8 @@ void MarkupFormatter::learnAncestors(const Markup& node, bool withNode) {
     loneTag_.reset();
     prefixBlock_.reset();
     prefixBlockPrefix_.reset();
+    lastPrefix_.reset();
+    lastListMarker_.reset();
     alternateMarkers_.clear();
     unorderedMarkers_.clear();
     for (std::optional<Markup> ancestor = withNode ? node : node.parent(); ancestor; ancestor = ancestor->parent()) {
@@ -127,7 +135,7 @@ void MarkupFormatter::learnAncestors(const Markup& node, bool withNode) {
 }
 
 void MarkupFormatter::walk(const Markup& node, bool cellContent) {
-    Cursor cursor(node);
+    Cursor cursor(node, valuePool_);
     Cursor* const outerCursor = std::exchange(cursor_, &cursor);
     while (cursor.next()) {
         if (cellContent && cursor.depth() == 0) {

@@ -21,6 +21,10 @@ namespace markdown {
 /// prefix (quote markers, list indentation, directive indentation, the custom prefix) of what is
 /// printed after it. The walk goes through a cursor, so trees of any depth print without recursion.
 class MarkupFormatter final : public MarkupWalker<MarkupFormatter>, private LinePrinter::Prefixes {
+    /// The memory of the node values the walk makes, which may be kept in the members below: it
+    /// comes first, so it goes last.
+    BlockPool valuePool_;
+
 public:
     using Options = MarkupFormatterOptions;
 
@@ -91,7 +95,7 @@ public:
     static int64_t characterCount(std::string_view text) { return LinePrinter::characterCount(text); }
 
     /// The line prefix of what `element` prints.
-    std::string linePrefix(const Markup& element) const override;
+    std::string linePrefix(const Markup& element) const { return linePrefixOf(element); }
     /// "n. " (or "n) ") for an item of an ordered list; nothing for other items.
     std::optional<std::string> numeralPrefix(const Markup& listItem) const;
 
@@ -113,6 +117,8 @@ private:
     /// Prints the tree below `node`; with `cellContent`, the content of a table cell, each of its
     /// texts alone.
     void walk(const Markup& node, bool cellContent);
+    /// The line prefix of what `element` prints, kept until the next question.
+    const std::string& linePrefixOf(const Markup& element) const override;
     /// The line prefix walked from the element up to the root.
     std::string blockLinePrefix(const Markup& element) const;
     // The printer's operations, with this formatter giving the line prefixes.
@@ -220,6 +226,13 @@ private:
         }
     };
     mutable std::unordered_map<SiblingPosition, ListRow, SiblingPositionHash> alternateMarkers_;
+    /// The list whose marker was asked for last, and that marker.
+    struct LastListMarker {
+        const RawMarkup* list;
+        MarkupIdentifier id;
+        Options::UnorderedListMarker marker;
+    };
+    mutable std::optional<LastListMarker> lastListMarker_;
     /// The marker of the unordered list at (siblings, index).
     mutable std::unordered_map<SiblingPosition, Options::UnorderedListMarker, SiblingPositionHash> unorderedMarkers_;
     /// Atomic inlines being printed a second time.
@@ -257,6 +270,13 @@ private:
     /// Where the output ended after an HTML block that runs on past its list item.
     std::size_t openHTMLBlockEnd_ = std::string::npos;
     mutable std::optional<std::string> prefixBlockPrefix_;
+    /// The block whose line prefix was asked for last, and that prefix.
+    struct LastPrefix {
+        const RawMarkup* element;
+        MarkupIdentifier id;
+        std::string prefix;
+    };
+    mutable std::optional<LastPrefix> lastPrefix_;
     // Reused by the text visits.
     std::string runBuffer_;
     std::string escapedBuffer_;

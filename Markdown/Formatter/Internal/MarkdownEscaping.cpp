@@ -210,17 +210,18 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
         referenceEdges(out, begin, text, context);
         return;
     }
-    const std::size_t last = text.find_last_not_of(" \t");
-    const bool braceEndsLine = context.endsLineInDirective && last != std::string_view::npos && text[last] == '}';
+    const std::size_t last = context.endsLineInDirective ? text.find_last_not_of(" \t") : std::string_view::npos;
+    const bool braceEndsLine = last != std::string_view::npos && text[last] == '}';
     const std::size_t lastBrace = braceEndsLine ? last : std::string_view::npos;
     std::size_t i = nextSpecial(text, 0);
     if (!braceEndsLine && i == text.size()) {
         out += text;
         return;
     }
-    const std::vector<bool> brackets = text.find_first_of("[]") == std::string_view::npos
-                                           ? std::vector<bool>()
-                                           : bracketsToEscape(text, context.inLinkText, context.startsParagraph);
+    const std::vector<bool> brackets =
+        text.find('[') == std::string_view::npos && text.find(']') == std::string_view::npos
+            ? std::vector<bool>()
+            : bracketsToEscape(text, context.inLinkText, context.startsParagraph);
     out.reserve(begin + text.size() + 8);
     out.append(text.substr(0, i));
     while (i < text.size()) {
