@@ -17,23 +17,6 @@ using formatting::siblingKind;
 
 namespace {
 
-/// The lines of a block's text, split at line feeds; a final line feed ends the last line rather
-/// than starting an empty one.
-std::vector<std::string_view> linesOf(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 /// The lines of a block's text split at every newline character (a line feed, a carriage return,
 /// both together, a vertical tab, a form feed, U+0085, U+2028 or U+2029), or with `parserLineEnds`
 /// only where the parser ends a line (a line feed, a carriage return or both together); without
@@ -331,12 +314,8 @@ void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
     // An info string that begins with the fence's character would lengthen the fence.
     print(fence + (!info.empty() && info.front() == fence.front() ? " " : "") + escaping::infoString(info), node);
     queueNewline();
-    const std::vector<std::string_view> lines = linesOf(node.code());
-    for (std::string_view line : lines) {
-        print(line, node);
-        queueNewline();
-    }
-    if (lines.empty()) {
+    printer_.printLines(node.code(), node, *this);
+    if (node.code().empty()) {
         // Empty code: the closing fence follows on the next line.
         ensurePendingNewlines(1);
     }

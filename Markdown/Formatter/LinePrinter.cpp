@@ -108,6 +108,41 @@ void LinePrinter::print(std::string_view text, const Markup& element, const Pref
     }
 }
 
+void LinePrinter::printLines(std::string_view text, const Markup& element, const Prefixes& prefixes) {
+    if (text.empty()) {
+        return;
+    }
+    // print and queueNewline line by line, with the element's prefix asked for once.
+    const std::string& prefix = prefixes.linePrefixOf(element);
+    const int64_t prefixLength = characterCount(prefix);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        if (result_.empty()) {
+            print(line, element, prefixes);
+        } else {
+            for (; state_.queuedNewlines > 0; --state_.queuedNewlines) {
+                result_ += '\n';
+                result_ += prefix;
+                state_.currentLength += 1 + prefixLength;
+                ++state_.lineNumber;
+                ++state_.newlineStreak;
+                state_.lastLineLength = prefixLength;
+                state_.atLineStart = true;
+                state_.afterListMarker = false;
+            }
+            append(line, characterCount(line));
+            state_.newlineStreak = 0;
+            if (!line.empty()) {
+                state_.atLineStart = false;
+                state_.afterListMarker = false;
+            }
+        }
+        queueNewline();
+        start = end + 1;
+    }
+}
+
 void LinePrinter::printWithoutPrefix(std::string_view text) {
     if (state_.queuedNewlines > 0) {
         result_.append(static_cast<std::size_t>(state_.queuedNewlines), '\n');

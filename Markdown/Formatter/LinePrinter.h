@@ -73,6 +73,9 @@ public:
         }
     }
     void print(std::string_view text, const Markup& element, const Prefixes& prefixes);
+    /// Prints each line of a text (split at line feeds, a final one ending the last line), each
+    /// followed by a queued newline, under the element's line prefix.
+    void printLines(std::string_view text, const Markup& element, const Prefixes& prefixes);
     /// Prints text at the very start of a line: the queued newlines are written without a prefix.
     void printWithoutPrefix(std::string_view text);
     /// Prints text that may begin a line of block content, escaping what would open a block there.

@@ -23,28 +23,21 @@ const std::string& MarkupFormatter::linePrefixOf(const Markup& element) const {
     if (cellInPlace_) {
         return formattingOptions.customLinePrefix;
     }
-    // An inline adds nothing to the prefix of the block it stands in: the prefix of the block
-    // entered last serves every inline below it, computed once.
-    if (prefixBlock_ && isInline(element.kind())) {
-        if (!prefixBlockPrefix_) {
-            prefixBlockPrefix_ = blockLinePrefix(*prefixBlock_);
-        }
-        return *prefixBlockPrefix_;
-    }
-    // A block asks for its prefix at each of its lines: the last answer is kept.
-    const LastPrefix key{element.raw().markup.get(), element.data().id(), {}};
-    if (!lastPrefix_ || lastPrefix_->element != key.element || lastPrefix_->id != key.id) {
-        lastPrefix_ = key;
-        lastPrefix_->prefix = blockLinePrefix(element);
+    // An inline adds nothing to the prefix of the block it stands in, the block entered last; and a
+    // block asks for its prefix at each of its lines: the last answer is kept.
+    const Markup& block = prefixBlock_ && isInline(element.kind()) ? *prefixBlock_ : element;
+    const RawMarkup* const raw = block.raw().markup.get();
+    if (!lastPrefix_ || lastPrefix_->element != raw || lastPrefix_->id != block.data().id()) {
+        lastPrefix_ = LastPrefix{raw, block.data().id(), blockLinePrefix(block)};
     }
     return lastPrefix_->prefix;
 }
 
 std::string MarkupFormatter::blockLinePrefix(const Markup& element) const {
     // A block of the document itself, other than a quote, has the custom prefix alone.
-    const std::optional<Markup> container = element.parent();
-    if (container && container->kind() == MarkupKind::document && element.kind() != MarkupKind::blockQuote &&
-        !container->parent()) {
+    const MarkupDataRef& container = element.data().parent();
+    if (container && container->rawMarkup().kind() == MarkupKind::document &&
+        element.kind() != MarkupKind::blockQuote && !container->parent()) {
         return formattingOptions.customLinePrefix;
     }
     // Pieces from the element up to the root: indentation first, then a quote marker. The block of
@@ -92,7 +85,6 @@ std::string MarkupFormatter::blockLinePrefix(const Markup& element) const {
 
 void MarkupFormatter::enterBlock(const Markup& block) {
     prefixBlock_ = block;
-    prefixBlockPrefix_.reset();
 }
 
 void MarkupFormatter::visit(const Markup& node) {
@@ -114,7 +106,6 @@ void MarkupFormatter::learnAncestors(const Markup& node, bool withNode) {
     openHTMLBlockEnd_ = std::string::npos;
     loneTag_.reset();
     prefixBlock_.reset();
-    prefixBlockPrefix_.reset();
     lastPrefix_.reset();
     lastListMarker_.reset();
     alternateMarkers_.clear();

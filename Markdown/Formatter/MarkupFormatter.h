@@ -252,7 +252,7 @@ private:
     };
     std::optional<MovableInline> movable_;
     /// The block entered last (or, for an inline formatted on its own, the block it stands in),
-    /// whose line prefix every inline below it shares, and that prefix once computed.
+    /// whose line prefix every inline below it shares.
     void enterBlock(const Markup& block);
     std::optional<Markup> prefixBlock_;
     /// Cells formatted in place take no line prefix from where their table stands.
@@ -269,7 +269,6 @@ private:
     std::optional<LoneTag> loneTag_;
     /// Where the output ended after an HTML block that runs on past its list item.
     std::size_t openHTMLBlockEnd_ = std::string::npos;
-    mutable std::optional<std::string> prefixBlockPrefix_;
     /// The block whose line prefix was asked for last, and that prefix.
     struct LastPrefix {
         const RawMarkup* element;
