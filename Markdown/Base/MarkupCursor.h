@@ -179,7 +179,7 @@ private:
         ++frame.nextIndex;
         const int64_t childId = frame.nextChildId;
         frame.nextChildId += (*child)->subtreeCount();
-        path_.push_back(Frame(*child, childId));
+        path_.emplace_back(*child, childId);
         event_ = CursorEvent::enter;
         return true;
     }

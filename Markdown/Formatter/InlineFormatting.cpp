@@ -296,14 +296,18 @@ void MarkupFormatter::finishStrikethrough(const Markup& node) {
 }
 
 void MarkupFormatter::visitInlineCode(const InlineCode& node) {
-    const std::string span = escaping::codeSpan(node.code(), inTableCell_);
+    printInlineCode(node, node.code(), node.indexInParent());
+}
+
+void MarkupFormatter::printInlineCode(const Markup& element, std::string_view code, int64_t indexInParent) {
+    const std::string span = escaping::codeSpan(code, inTableCell_);
     const State saved = state();
-    softWrapPrint(span, node);
-    if (needsReprint(node, saved)) {
+    softWrapPrint(span, element);
+    if (needsReprint(indexInParent, saved)) {
         restoreState(saved);
         printer_.dropTrailingWhitespace();
         queueNewline();
-        softWrapPrint(span, node);
+        softWrapPrint(span, element);
     }
 }
 
@@ -364,7 +368,7 @@ void MarkupFormatter::finishBracketed(const Markup& node, const Pending& pending
     }
     if (pending.secondAttempt) {
         --reprintDepth_;
-    } else if (needsReprint(node, pending.saved)) {
+    } else if (needsReprint(node.indexInParent(), pending.saved)) {
         restoreState(pending.saved);
         printer_.dropTrailingWhitespace();
         queueNewline();
@@ -378,19 +382,23 @@ void MarkupFormatter::visitSymbolLink(const SymbolLink& node) {
 }
 
 void MarkupFormatter::visitInlineHTML(const InlineHTML& node) {
-    const std::string_view html = node.rawHTML();
+    const std::optional<Markup> parent = node.parent();
+    printInlineHTML(node, node.rawHTML(), node.indexInParent(),
+                    parent ? std::optional<MarkupKind>(parent->kind()) : std::nullopt);
+}
+
+void MarkupFormatter::printInlineHTML(const Markup& element, std::string_view html, int64_t indexInParent,
+                                      std::optional<MarkupKind> parentKind) {
     // On a line that continues a paragraph, a tag that starts an HTML block would interrupt it:
     // indented four columns, the line only continues the paragraph, which drops the indentation.
-    if (node.indexInParent() > 0 && (state().atLineStart || state().queuedNewlines > 0) &&
+    if (indexInParent > 0 && (state().atLineStart || state().queuedNewlines > 0) &&
         formatting::startsHTMLBlock(html.substr(0, html.find('\n')), false)) {
-        print("    ", node);
+        print("    ", element);
     }
-    printRawLines(html, node);
+    printRawLines(html, element);
     // A tag that begins a paragraph or a heading starts an HTML block if nothing else but white
     // space follows it on its line.
-    const std::optional<Markup> parent = node.parent();
-    if (node.indexInParent() == 0 && parent &&
-        (parent->kind() == MarkupKind::paragraph || parent->kind() == MarkupKind::heading) &&
+    if (indexInParent == 0 && (parentKind == MarkupKind::paragraph || parentKind == MarkupKind::heading) &&
         html.find_first_of("\r\n") == std::string_view::npos && result().size() >= html.size()) {
         loneTag_ = LoneTag{result().size() - html.size(), result().size()};
     }
@@ -427,28 +435,32 @@ void MarkupFormatter::printRawLines(std::string_view text, const Markup& node) {
     }
 }
 
-void MarkupFormatter::visitLineBreak(const LineBreak& node) {
+void MarkupFormatter::visitLineBreak(const LineBreak& node) { printBreak(node, node.indexInParent(), true); }
+
+void MarkupFormatter::visitSoftBreak(const SoftBreak& node) { printBreak(node, node.indexInParent(), false); }
+
+void MarkupFormatter::printBreak(const Markup& element, int64_t indexInParent, bool hard) {
+    if (!hard) {
+        if (heading_ && headingPrintsATX_) {
+            // A newline would end the heading.
+            print(" ", element);
+            return;
+        }
+        queueNewline();
+        return;
+    }
     if ((heading_ && headingPrintsATX_) || inTableCell_) {
         // Neither an ATX heading nor a table cell can hold a line break.
-        print(" ", node);
+        print(" ", element);
         return;
     }
     // Two spaces with nothing before them on the line would end the paragraph, after an opening
     // delimiter they would keep it from opening, and after a space or a tab they would read back
     // as part of the break: there a backslash marks the break.
     // On a paragraph's first line, a lone tag before two spaces would start an HTML block.
-    const bool backslash = node.indexInParent() == 0 || state().queuedNewlines > 0 || state().atLineStart ||
+    const bool backslash = indexInParent == 0 || state().queuedNewlines > 0 || state().atLineStart ||
                            endsWithSpace(state().resultBytes) || endsLoneTagLine(state().resultBytes);
-    print(backslash ? "\\" : "  ", node);
-    queueNewline();
-}
-
-void MarkupFormatter::visitSoftBreak(const SoftBreak& node) {
-    if (heading_ && headingPrintsATX_) {
-        // A newline would end the heading.
-        print(" ", node);
-        return;
-    }
+    print(backslash ? "\\" : "  ", element);
     queueNewline();
 }
 

@@ -83,9 +83,7 @@ std::string MarkupFormatter::blockLinePrefix(const Markup& element) const {
 
 // MARK: - The walk
 
-void MarkupFormatter::enterBlock(const Markup& block) {
-    prefixBlock_ = block;
-}
+void MarkupFormatter::enterBlock(const Markup& block) { prefixBlock_ = block; }
 
 void MarkupFormatter::visit(const Markup& node) {
     if (!cursor_) {
@@ -141,10 +139,24 @@ void MarkupFormatter::walk(const Markup& node, bool cellContent) {
         } else if (cursor.note().reprint) {
             beginAtomic(cursor.value(), true);
         } else if (cursor.depth() > 0 && cursor.raw().kind() == MarkupKind::text) {
-            // Texts print from the raw tree, without a node value of their own; each text of a cell
-            // prints alone.
+            // Texts and breaks print from the raw tree, without a node value of their own; each text
+            // of a cell prints alone.
             printTextRun(cursor.valueAt(cursor.depth() - 1), cursor.indexInParent(),
                          !(cellContent && cursor.depth() == 1));
+            cursor.skipChildren();
+        } else if (cursor.depth() > 0 &&
+                   (cursor.raw().kind() == MarkupKind::softBreak || cursor.raw().kind() == MarkupKind::lineBreak)) {
+            printBreak(cursor.valueAt(cursor.depth() - 1), cursor.indexInParent(),
+                       cursor.raw().kind() == MarkupKind::lineBreak);
+            cursor.skipChildren();
+        } else if (cursor.depth() > 0 && cursor.raw().kind() == MarkupKind::inlineCode) {
+            printInlineCode(cursor.valueAt(cursor.depth() - 1),
+                            cursor.raw().data().as<RawMarkupData::InlineCode>()->code, cursor.indexInParent());
+            cursor.skipChildren();
+        } else if (cursor.depth() > 0 && cursor.raw().kind() == MarkupKind::inlineHTML) {
+            const Markup& parent = cursor.valueAt(cursor.depth() - 1);
+            printInlineHTML(parent, cursor.raw().data().as<RawMarkupData::InlineHTML>()->rawHTML,
+                            cursor.indexInParent(), parent.kind());
             cursor.skipChildren();
         } else {
             const Markup& current = cursor.value();
@@ -199,10 +211,10 @@ void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element
     printer_.softWrapPrint(text, element, *this, limit && !heading_ ? &*limit : nullptr);
 }
 
-bool MarkupFormatter::mayMove(const Markup& node, const State& saved) const {
+bool MarkupFormatter::mayMove(int64_t indexInParent, const State& saved) const {
     // Inside an inline that is being printed again on a new line, nothing moves a second time; and
     // an inline moves to a new line only after a space, since the newline reads back as one.
-    if (node.indexInParent() == 0 || reprintDepth_ > 0 || saved.queuedNewlines > 0 || saved.atLineStart ||
+    if (indexInParent == 0 || reprintDepth_ > 0 || saved.queuedNewlines > 0 || saved.atLineStart ||
         !endsWithSpace(saved.resultBytes)) {
         return false;
     }
@@ -221,8 +233,8 @@ bool MarkupFormatter::mustMove(const State& saved) const {
            state().queuedNewlines + state().lineNumber > saved.queuedNewlines + saved.lineNumber;
 }
 
-bool MarkupFormatter::needsReprint(const Markup& node, const State& saved) const {
-    return mayMove(node, saved) && mustMove(saved);
+bool MarkupFormatter::needsReprint(int64_t indexInParent, const State& saved) const {
+    return mayMove(indexInParent, saved) && mustMove(saved);
 }
 
 void MarkupFormatter::moveToNewLine() {
@@ -252,7 +264,7 @@ void MarkupFormatter::reprint() {
 
 void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
     const State saved = state();
-    if (!secondAttempt && !movable_ && mayMove(node, saved)) {
+    if (!secondAttempt && !movable_ && mayMove(node.indexInParent(), saved)) {
         movable_ = MovableInline{node,
                                  cursor_->depth(),
                                  saved,

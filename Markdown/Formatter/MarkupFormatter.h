@@ -161,14 +161,22 @@ private:
     bool closesAfterPunctuation(MarkupKind closed) const;
     void beginAtomic(const Markup& node, bool secondAttempt);
     /// Whether an atomic inline that began at `saved` moves to a new line once it must.
-    bool mayMove(const Markup& node, const State& saved) const;
+    bool mayMove(int64_t indexInParent, const State& saved) const;
     /// Whether what was printed since `saved` ran to the line limit or broke a line.
     bool mustMove(const State& saved) const;
     /// Whether the output's first `bytes` end a paragraph's first line that holds a lone tag and
     /// white space: an HTML block's start.
     bool endsLoneTagLine(std::size_t bytes) const;
-    bool needsReprint(const Markup& node, const State& saved) const;
+    bool needsReprint(int64_t indexInParent, const State& saved) const;
     void moveToNewLine();
+    /// Prints a hard or a soft line break, the parent's child at `indexInParent`, for `element`
+    /// (the break or the inline it stands in, which share their line prefix).
+    void printBreak(const Markup& element, int64_t indexInParent, bool hard);
+    /// Prints a code span, the parent's child at `indexInParent`, for `element` as printBreak does.
+    void printInlineCode(const Markup& element, std::string_view code, int64_t indexInParent);
+    /// Prints inline HTML, the child at `indexInParent` of a parent of kind `parentKind`.
+    void printInlineHTML(const Markup& element, std::string_view html, int64_t indexInParent,
+                         std::optional<MarkupKind> parentKind);
 
     void separateBlock(const Markup& node);
     /// Whether a block of a Doxygen command stands on the line after the block before it: a blank
