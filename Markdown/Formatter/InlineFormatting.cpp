@@ -48,18 +48,18 @@ bool isDelimited(MarkupKind kind) { return isEmphasisKind(kind) || kind == Marku
 /// Whether the emphasis (or strikethrough) prints punctuation right after its opening delimiter,
 /// tildes aside: a nested emphasis, or text that begins with punctuation or with a tilde, which is
 /// escaped there.
-bool opensBeforePunctuation(const Markup& emphasis) {
+bool opensBeforePunctuation(const RawMarkup& emphasis) {
     if (emphasis.childCount() == 0) {
         return false;
     }
-    const Markup first = *emphasis.child(0);
+    const RawMarkup& first = *emphasis.child(0);
     if (isEmphasisKind(first.kind())) {
         return true;
     }
     if (first.kind() != MarkupKind::text) {
         return false;
     }
-    const std::string_view text = formatting::rawText(*first.raw().markup);
+    const std::string_view text = formatting::rawText(first);
     return !text.empty() && printedClassAtStart(text) == formatting::DelimiterNeighbour::punctuation;
 }
 
@@ -99,7 +99,7 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
     context.firstAsReference = index > 0 && isDelimited(siblings.child(index - 1)->kind()) &&
                                closesAfterPunctuation(siblings.child(index - 1)->kind());
-    context.lastAsReference = end < count && isDelimited(next) && opensBeforePunctuation(*parent.child(end));
+    context.lastAsReference = end < count && isDelimited(next) && opensBeforePunctuation(*siblings.child(end));
     const bool inDelimiters = isEmphasisKind(parent.kind()) || parent.kind() == MarkupKind::strikethrough;
     context.afterOpening = inDelimiters && index == 0;
     context.beforeClosing = inDelimiters && end == count;
@@ -128,16 +128,23 @@ std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
 
 namespace {
 
-/// Whether the text beside an emphasis, in the given direction, is part of a word as the parser
-/// classes characters (neither white space nor punctuation): underscores do not delimit there.
-bool touchesWord(const Markup& node, int64_t direction) {
-    const std::optional<Markup> parent = node.parent();
-    const int64_t index = node.indexInParent() + direction;
-    if (!parent || index < 0 || index >= parent->childCount()) {
-        return false;
-    }
-    const RawMarkupRef& sibling = parent->raw().markup->child(index);
-    if (sibling->kind() != MarkupKind::text) {
+/// The child of `parent` at `index`, or null outside its children.
+const RawMarkup* childAt(const RawMarkup* parent, int64_t index) {
+    return parent && index >= 0 && index < parent->childCount() ? parent->child(index).get() : nullptr;
+}
+
+/// The raw parent of a node value, null for a root.
+const RawMarkup* rawParent(const Markup& node) {
+    const MarkupDataRef& parent = node.data().parent();
+    return parent ? &parent->rawMarkup() : nullptr;
+}
+
+/// Whether the text beside the parent's child at `index`, in the given direction, is part of a word
+/// as the parser classes characters (neither white space nor punctuation): underscores do not
+/// delimit there.
+bool touchesWord(const RawMarkup* parent, int64_t index, int64_t direction) {
+    const RawMarkup* const sibling = childAt(parent, index + direction);
+    if (!sibling || sibling->kind() != MarkupKind::text) {
         return false;
     }
     const std::string_view text = formatting::rawText(*sibling);
@@ -164,39 +171,35 @@ bool startsWithSpace(const Markup& parent, int64_t index) {
 /// emphases at once whose innermost begins with punctuation, and each of the three ends before the
 /// one around it: the innermost delimiter between two others would close the outermost, so the
 /// three open as one run of a single marker, which their separate closings split.
-bool opensThreeDeepBeforePunctuation(const Markup& node) {
-    const std::optional<Markup> outer = node.parent();
-    if (node.kind() != MarkupKind::emphasis || !outer || outer->kind() != MarkupKind::emphasis ||
-        node.indexInParent() != 0 || outer->childCount() < 2 || node.childCount() < 2) {
+bool opensThreeDeepBeforePunctuation(const RawMarkup& node, const RawMarkup* outer, int64_t indexInOuter) {
+    if (node.kind() != MarkupKind::emphasis || !outer || outer->kind() != MarkupKind::emphasis || indexInOuter != 0 ||
+        outer->childCount() < 2 || node.childCount() < 2) {
         return false;
     }
-    const Markup inner = *node.child(0);
+    const RawMarkup& inner = *node.child(0);
     return inner.kind() == MarkupKind::emphasis && inner.childCount() > 0 &&
            inner.child(0)->kind() == MarkupKind::text && opensBeforePunctuation(inner);
 }
 
-/// Whether an emphasis or strong emphasis nested in the node or right after it is printed with
-/// stars beside a word while its marker must differ from the node's: nested at the node's edge or
-/// after a word inside it, or following it with no space between.
-bool meetsStarredEmphasis(const Markup& node) {
+/// Whether an emphasis or strong emphasis nested in the node (the parent's child at `index`) or
+/// right after it is printed with stars beside a word while its marker must differ from the
+/// node's: nested at the node's edge or after a word inside it, or following it with no space
+/// between.
+bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_t index) {
     const int64_t count = node.childCount();
-    for (int64_t index = 0; index < count && count > 1; ++index) {
-        const Markup child = *node.child(index);
+    for (int64_t at = 0; at < count && count > 1; ++at) {
+        const RawMarkup& child = *node.child(at);
         // Three emphases opening at once share one run of stars, which their closings split.
-        const bool opensRunOfThree = index == 0 && child.childCount() > 0 && isEmphasisKind(child.child(0)->kind());
+        const bool opensRunOfThree = at == 0 && child.childCount() > 0 && isEmphasisKind(child.child(0)->kind());
         // At the node's edge an emphasis of either kind shares the node's delimiter run.
-        const bool atEdge = index == 0 || index == count - 1;
+        const bool atEdge = at == 0 || at == count - 1;
         if (isEmphasisKind(child.kind()) && (child.kind() == node.kind() || atEdge) && !opensRunOfThree &&
-            (touchesWord(child, -1) || (atEdge && touchesWord(child, index == 0 ? 1 : -1)))) {
+            (touchesWord(&node, at, -1) || (atEdge && touchesWord(&node, at, at == 0 ? 1 : -1)))) {
             return true;
         }
     }
-    const std::optional<Markup> parent = node.parent();
-    if (parent && node.indexInParent() + 1 < parent->childCount()) {
-        const Markup next = *parent->child(node.indexInParent() + 1);
-        return isEmphasisKind(next.kind()) && touchesWord(next, 1);
-    }
-    return false;
+    const RawMarkup* const next = childAt(parent, index + 1);
+    return next && isEmphasisKind(next->kind()) && touchesWord(parent, index + 1, 1);
 }
 
 }  // namespace
@@ -235,10 +238,14 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
             }
         }
     }
+    const RawMarkup* const parent = rawParent(node);
+    const int64_t index = node.indexInParent();
     if (!emphasisMarkers_.empty()) {
-        const std::optional<Markup> outer = node.parent();
-        if (opensThreeDeepBeforePunctuation(node) ||
-            (outer && node.indexInParent() == 0 && opensThreeDeepBeforePunctuation(*outer))) {
+        const MarkupDataRef& outer = node.data().parent();
+        const RawMarkup* const outerParent = outer && outer->parent() ? &outer->parent()->rawMarkup() : nullptr;
+        if (opensThreeDeepBeforePunctuation(*node.raw().markup, parent, index) ||
+            (outer && index == 0 &&
+             opensThreeDeepBeforePunctuation(outer->rawMarkup(), outerParent, outer->indexInParent()))) {
             marker = emphasisMarkers_.back();
         }
     }
@@ -247,13 +254,14 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         marker = other(marker);
         setByNeighbour = true;
     }
-    if (marker == Marker::underline && (touchesWord(node, -1) || touchesWord(node, 1))) {
+    const bool besideWord = touchesWord(parent, index, -1) || touchesWord(parent, index, 1);
+    if (marker == Marker::underline && besideWord) {
         marker = Marker::star;
     }
     // An emphasis within or after this one that takes the other marker but stars beside a word
     // leaves underscores to this one where it is free to take them.
-    if (marker == Marker::star && !setByNeighbour && !touchesWord(node, -1) && !touchesWord(node, 1) &&
-        meetsStarredEmphasis(node)) {
+    if (marker == Marker::star && !setByNeighbour && !besideWord &&
+        meetsStarredEmphasis(*node.raw().markup, parent, index)) {
         marker = Marker::underline;
     }
     emphasisMarkers_.push_back(marker);

@@ -95,6 +95,7 @@ std::string cellText(const Table::Cell& cell, MarkupFormatter& cellFormatter) {
 
 std::vector<CellLayout> rowLayout(const Markup& row, MarkupFormatter& cellFormatter, bool isHead) {
     std::vector<CellLayout> cells;
+    cells.reserve(static_cast<std::size_t>(row.childCount()));
     for (const Markup& child : row.children()) {
         const Table::Cell cell = *child.as<Table::Cell>();
         if (!isHead && cell.rowspan() == 0) {
