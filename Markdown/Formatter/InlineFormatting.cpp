@@ -87,6 +87,9 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     }
     escaping::TextContext context;
     context.beforeLink = end < count && siblings.child(end)->kind() == MarkupKind::link;
+    context.beforeAtomic =
+        context.beforeLink || (end < count && (siblings.child(end)->kind() == MarkupKind::image ||
+                                               siblings.child(end)->kind() == MarkupKind::inlineAttributes));
     const MarkupKind next = end < count ? siblings.child(end)->kind() : parent.kind();
     context.endsLineInDirective =
         directiveDepth_ > 0 && (end < count ? next == MarkupKind::softBreak || next == MarkupKind::lineBreak
@@ -101,6 +104,8 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
                                closesAfterPunctuation(siblings.child(index - 1)->kind());
     context.lastAsReference = end < count && isDelimited(next) && opensBeforePunctuation(*siblings.child(end));
     const bool inDelimiters = isEmphasisKind(parent.kind()) || parent.kind() == MarkupKind::strikethrough;
+    context.endsLine = end < count ? next == MarkupKind::softBreak
+                                   : parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading;
     context.afterOpening = inDelimiters && index == 0;
     context.beforeClosing = inDelimiters && end == count;
     escapedBuffer_.clear();

@@ -331,6 +331,10 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"-\n    <!--a", "an HTML block indented in an item that begins on the next line, once widening the marker"},
         {"~a_~&copy;", "a symbol right after a closing tilde that punctuation precedes"},
         {"&copy;~_a~", "a symbol right before an opening tilde that punctuation follows"},
+        {"a&#32;\nb", "a space from a reference before a soft break, once dropped"},
+        {"a&#9;", "a tab from a reference ending a paragraph, once dropped"},
+        {"a\\&#11;", "a backslash before a vertical tab ending a paragraph"},
+        {")\n\v-", "a vertical tab before a hyphen on a paragraph's line, once a table's delimiter row"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);
@@ -351,6 +355,7 @@ TEST(FormatterRoundTrip, AnInlineMovedToANewLineLeavesNoWhiteSpaceBehind) {
         {"see [a\nb](u)", "see\n[a\nb](u)"},
         {"see  [a\nb](u)", "see\n[a\nb](u)"},
         {"see\t![a\nb](u)", "see\n![a\nb](u)"},
+        {"[] [\nb](u)", "\\[]\n[\nb](u)"},
     };
     for (const auto& [markdown, expected] : cases) {
         const std::string formatted = Document::parsing(markdown).format();

@@ -111,7 +111,7 @@ bool beginsEntity(std::string_view text, std::size_t at) {
 /// Opening brackets that could take part in a link: matched the way the parser matches them, an
 /// opener is kept plain only when its closing bracket is followed by something that cannot
 /// continue a link, and no closing bracket that could continue one follows it first.
-std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText, bool startsParagraph) {
+std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText, bool startsParagraph, bool beforeAtomic) {
     std::vector<bool> escape(text.size(), false);
     std::vector<std::size_t> openers;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -125,8 +125,11 @@ std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText, bool 
             if (inLinkText) {
                 escape[i] = true;
             } else if (!openers.empty()) {
-                const bool continues =
-                    i + 1 >= text.size() || text[i + 1] == '(' || text[i + 1] == '[' || text[i + 1] == ':';
+                // At the end of the run another inline may continue the link; so may a link after
+                // white space, which goes when the link moves to a new line.
+                const bool atEnd = i + 1 >= text.size() ||
+                                   (beforeAtomic && text.find_first_not_of(" \t", i + 1) == std::string_view::npos);
+                const bool continues = atEnd || text[i + 1] == '(' || text[i + 1] == '[' || text[i + 1] == ':';
                 if (continues) {
                     // With its opener escaped, the bracket would pair with the one before, and so
                     // on: every opener still open is escaped.
@@ -178,11 +181,17 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
     const std::string_view last = text.substr(lastStart);
     const Neighbour lastKind = neighbourBefore(text, text.size());
     bool lastReferenced = false;
+    const bool trimmedAtLineEnd = last == " " || last == "\t" || last == "\v" || last == "\f";
     if (((context.lastAsReference && lastKind == Neighbour::other) ||
-         (context.beforeClosing && lastKind == Neighbour::whitespace)) &&
+         (context.beforeClosing && lastKind == Neighbour::whitespace) || (context.endsLine && trimmedAtLineEnd)) &&
         std::string_view(out).ends_with(last)) {
         if (const std::optional<std::string> reference = characterReference(last)) {
-            out.replace(out.size() - last.size(), last.size(), *reference);
+            const std::size_t at = out.size() - last.size();
+            out.replace(at, last.size(), *reference);
+            // A backslash left plain before the character would now escape the reference's "&".
+            std::size_t backslashes = 0;
+            while (at - backslashes > begin && out[at - backslashes - 1] == '\\') ++backslashes;
+            if (backslashes % 2 == 1) out.insert(at, "\\");
             lastReferenced = true;
         }
     }
@@ -201,15 +210,24 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
 
 }  // namespace
 
+namespace {
+/// The characters of a text with their escapes, without the references at its edges.
+void appendEscapedCharacters(std::string& out, std::string_view text, const TextContext& context);
+}  // namespace
+
 void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context) {
     const std::size_t begin = out.size();
-    if (context.firstAsReference || context.lastAsReference || context.afterOpening || context.beforeClosing) {
-        TextContext plain = context;
-        plain.firstAsReference = plain.lastAsReference = plain.afterOpening = plain.beforeClosing = false;
-        appendEscapedInlineText(out, text, plain);
+    appendEscapedCharacters(out, text, context);
+    if (context.firstAsReference || context.lastAsReference || context.afterOpening || context.beforeClosing ||
+        context.endsLine) {
         referenceEdges(out, begin, text, context);
-        return;
     }
+}
+
+namespace {
+
+void appendEscapedCharacters(std::string& out, std::string_view text, const TextContext& context) {
+    const std::size_t begin = out.size();
     const std::size_t last = context.endsLineInDirective ? text.find_last_not_of(" \t") : std::string_view::npos;
     const bool braceEndsLine = last != std::string_view::npos && text[last] == '}';
     const std::size_t lastBrace = braceEndsLine ? last : std::string_view::npos;
@@ -221,7 +239,7 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
     const std::vector<bool> brackets =
         text.find('[') == std::string_view::npos && text.find(']') == std::string_view::npos
             ? std::vector<bool>()
-            : bracketsToEscape(text, context.inLinkText, context.startsParagraph);
+            : bracketsToEscape(text, context.inLinkText, context.startsParagraph, context.beforeAtomic);
     out.reserve(begin + text.size() + 8);
     out.append(text.substr(0, i));
     while (i < text.size()) {
@@ -312,6 +330,8 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
     }
 }
 
+}  // namespace
+
 namespace {
 
 /// A line that begins with at signs and backslashes, then a Doxygen command's name, opens that
@@ -343,8 +363,8 @@ bool mayOpenBlock(std::string_view piece) {
         return false;
     }
     const char c = piece[0];
-    return c == ' ' || c == '\t' || c == '#' || c == '>' || c == '=' || c == '-' || c == '+' || c == '*' || c == '[' ||
-           c == '|' || c == ':' || c == '@' || c == '}' || c == '\\' || isDigit(c);
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '#' || c == '>' || c == '=' || c == '-' ||
+           c == '+' || c == '*' || c == '[' || c == '|' || c == ':' || c == '@' || c == '}' || c == '\\' || isDigit(c);
 }
 
 bool mayOpenBlockInRawLine(std::string_view line) {
@@ -359,6 +379,9 @@ std::string escapeLineStart(std::string_view piece, bool afterListMarker) {
     const auto endsToken = [&](std::size_t at) { return at >= piece.size() || piece[at] == ' ' || piece[at] == '\t'; };
     const char c = piece[0];
     if (c == ' ') return "&#32;" + std::string(piece.substr(1));
+    // The table extension trims a vertical tab and a form feed off a row like a space.
+    if (c == '\v') return "&#11;" + std::string(piece.substr(1));
+    if (c == '\f') return "&#12;" + std::string(piece.substr(1));
     if (c == '\t') return "&#9;" + std::string(piece.substr(1));
     if (c == '#') {
         std::size_t run = 0;
