@@ -334,7 +334,10 @@ void MarkupFormatter::visitHTMLBlock(const HTMLBlock& node) {
         return;
     }
     // Its blank lines at the end are printed: each under the line prefix, which stands for the
-    // blank line; without a prefix, at the end of the text, where every one of them is a line end.
+    // blank line; without a prefix, where the text or the directive pre-parser ends the block, every
+    // one of them is a line end.
+    const std::optional<Markup> parent = node.parent();
+    const bool last = !parent || node.indexInParent() + 1 == parent->childCount();
     const std::size_t lineEnds = trailingLineEnds(node.rawHTML());
     std::size_t blankLines = lineEnds > 0 ? lineEnds - 1 : 0;
     if (blankLines > 0 && linePrefix(node).empty()) {
@@ -344,8 +347,9 @@ void MarkupFormatter::visitHTMLBlock(const HTMLBlock& node) {
         print("", node);
         queueNewline();
     }
-    // In a list item no blank line may follow it: that would join the block, which runs on.
-    if (const std::optional<Markup> parent = node.parent(); parent && parent->kind() == MarkupKind::listItem) {
+    // No blank line may follow it in a list item, nor before a block that only the directive
+    // pre-parser sets apart from it: that would join the block, which runs on.
+    if (!last || (parent && parent->kind() == MarkupKind::listItem)) {
         openHTMLBlockEnd_ = result().size();
     }
 }

@@ -352,10 +352,9 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
 /// back with a soft break there, and formats to a fixed point.
 TEST(FormatterRoundTrip, AnInlineMovedToANewLineLeavesNoWhiteSpaceBehind) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"see [a\nb](u)", "see\n[a\nb](u)"},
-        {"see  [a\nb](u)", "see\n[a\nb](u)"},
-        {"see\t![a\nb](u)", "see\n![a\nb](u)"},
-        {"[] [\nb](u)", "\\[]\n[\nb](u)"},
+        {"see [a\nb](u)", "see\n[a\nb](u)"},    {"see  [a\nb](u)", "see\n[a\nb](u)"},
+        {"see\t![a\nb](u)", "see\n![a\nb](u)"}, {"[] [\nb](u)", "\\[]\n[\nb](u)"},
+        {"< [\nb](u)", "\\<\n[\nb](u)"},
     };
     for (const auto& [markdown, expected] : cases) {
         const std::string formatted = Document::parsing(markdown).format();
@@ -398,6 +397,8 @@ TEST(FormatterRoundTrip, DirectivesSymbolLinksAndDocumentStartsFormatToAFixedPoi
         {"a\n    \\param x", commands, "a text line that reads as a command"},
         {"\\param\t] \\#", commands, "a command's text beginning with a number sign"},
         {"@a @return", commands, "an escaped at sign before a command's name"},
+        {"<?\n\n\n@t", directives, "an unclosed HTML block with blank lines before a directive"},
+        {"<?\n@t", directives, "an unclosed HTML block right before a directive"},
         {"\\param x -\nb", commands, "a paragraph after an empty list item in a command, once out of it"},
         {"\\returns # h\nb", commands, "a paragraph after a heading in a command"},
         {"\\note a\n***\nb", commands, "a thematic break between paragraphs of a command, once a setext underline"},

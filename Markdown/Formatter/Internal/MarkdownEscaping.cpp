@@ -111,7 +111,7 @@ bool beginsEntity(std::string_view text, std::size_t at) {
 /// Opening brackets that could take part in a link: matched the way the parser matches them, an
 /// opener is kept plain only when its closing bracket is followed by something that cannot
 /// continue a link, and no closing bracket that could continue one follows it first.
-std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText, bool startsParagraph, bool beforeAtomic) {
+std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText, bool startsParagraph) {
     std::vector<bool> escape(text.size(), false);
     std::vector<std::size_t> openers;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -125,11 +125,8 @@ std::vector<bool> bracketsToEscape(std::string_view text, bool inLinkText, bool 
             if (inLinkText) {
                 escape[i] = true;
             } else if (!openers.empty()) {
-                // At the end of the run another inline may continue the link; so may a link after
-                // white space, which goes when the link moves to a new line.
-                const bool atEnd = i + 1 >= text.size() ||
-                                   (beforeAtomic && text.find_first_not_of(" \t", i + 1) == std::string_view::npos);
-                const bool continues = atEnd || text[i + 1] == '(' || text[i + 1] == '[' || text[i + 1] == ':';
+                const bool continues =
+                    i + 1 >= text.size() || text[i + 1] == '(' || text[i + 1] == '[' || text[i + 1] == ':';
                 if (continues) {
                     // With its opener escaped, the bracket would pair with the one before, and so
                     // on: every opener still open is escaped.
@@ -217,7 +214,11 @@ void appendEscapedCharacters(std::string& out, std::string_view text, const Text
 
 void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context) {
     const std::size_t begin = out.size();
-    appendEscapedCharacters(out, text, context);
+    // Before an inline that may move to a new line, the white space that ends the text goes with
+    // the move: what comes before it is escaped as the end of the text.
+    const std::size_t trimmed = context.beforeAtomic ? text.find_last_not_of(" \t") + 1 : text.size();
+    appendEscapedCharacters(out, text.substr(0, trimmed), context);
+    out.append(text.substr(trimmed));
     if (context.firstAsReference || context.lastAsReference || context.afterOpening || context.beforeClosing ||
         context.endsLine) {
         referenceEdges(out, begin, text, context);
@@ -239,7 +240,7 @@ void appendEscapedCharacters(std::string& out, std::string_view text, const Text
     const std::vector<bool> brackets =
         text.find('[') == std::string_view::npos && text.find(']') == std::string_view::npos
             ? std::vector<bool>()
-            : bracketsToEscape(text, context.inLinkText, context.startsParagraph, context.beforeAtomic);
+            : bracketsToEscape(text, context.inLinkText, context.startsParagraph);
     out.reserve(begin + text.size() + 8);
     out.append(text.substr(0, i));
     while (i < text.size()) {

@@ -25,7 +25,8 @@ struct TextContext {
     /// attribute span.
     bool beforeLink = false;
     /// A link, an image or an attribute span follows the run, which moves to a new line without the
-    /// white space before it when its text breaks a line.
+    /// white space before it when its text breaks a line: the run is escaped as if it ended before
+    /// that white space.
     bool beforeAtomic = false;
     /// The run follows a closing delimiter that punctuation precedes: a letter or digit first is
     /// written as a character reference, which the delimiter sees as punctuation and can close by.
