@@ -320,6 +320,8 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"_\xf0\x9f\x98\x80*a*_", "emphasis after an emoji, once underscored inside a word"},
         {"__*a*a*a*__", "emphasis first and last in strong emphasis, once one run of three stars"},
         {"*~_>_~* a", "emphasis inside strikethrough inside emphasis, once all starred"},
+        {std::string("_____\0_[__[_", 12),
+         "emphasis first in strong emphasis first in emphasis, once one run of four stars"},
         {"^[[](] a)", "text beginning with a caret and a bracket, once an attribute span"},
         {"![\\^]()", "alt text beginning with a caret"},
         {"a|b\n-|-\na\nc|^", "a ditto cell under a short row, once joining its padding"},
