@@ -443,13 +443,24 @@ void MarkupFormatter::printRawLines(std::string_view text, const Markup& node) {
     for (std::size_t start = 0;;) {
         const std::size_t end = text.find('\n', start);
         const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        bool lazy = false;
         if (start > 0) {
             queueNewline();
-            if (!line.empty() && escaping::mayOpenBlockInRawLine(line)) {
+            // White space that begins a line is kept only on a lazy line of a container's
+            // paragraph, written without the container's prefix, where what follows opens no block.
+            const std::size_t first = line.find_first_not_of(" \t");
+            lazy = !line.empty() && first != 0 && formattingOptions.customLinePrefix.empty() &&
+                   !linePrefixOf(node).empty() &&
+                   (first == std::string_view::npos || !escaping::mayOpenBlockInRawLine(line.substr(first)));
+            if (!lazy && !line.empty() && escaping::mayOpenBlockInRawLine(line)) {
                 print("    ", node);
             }
         }
-        print(line, node);
+        if (lazy) {
+            printWithoutPrefix(line);
+        } else {
+            print(line, node);
+        }
         if (end == std::string_view::npos) {
             break;
         }

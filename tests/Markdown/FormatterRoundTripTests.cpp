@@ -326,6 +326,7 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"![\\^]()", "alt text beginning with a caret"},
         {"a|b\n-|-\na\nc|^", "a ditto cell under a short row, once joining its padding"},
         {"+ ^[](\n  0)", "attribute arguments continuing on a line of a list item"},
+        {"+ ^[](\n )", "attribute arguments continuing on a lazy line of a list item with a space"},
         {"<div\x0b", "an HTML block ending in a vertical tab"},
         {"- <?\nx", "an unclosed HTML block ending a list item"},
         {"<?\nx\n\n\n", "an unclosed HTML block ending the text with blank lines, once without them"},
