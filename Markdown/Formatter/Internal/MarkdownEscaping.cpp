@@ -219,8 +219,10 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
     const std::size_t trimmed = context.beforeAtomic ? text.find_last_not_of(" \t") + 1 : text.size();
     appendEscapedCharacters(out, text.substr(0, trimmed), context);
     out.append(text.substr(trimmed));
+    const bool trimmedAtEnd =
+        !text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\v' || text.back() == '\f');
     if (context.firstAsReference || context.lastAsReference || context.afterOpening || context.beforeClosing ||
-        context.endsLine) {
+        (context.endsLine && trimmedAtEnd)) {
         referenceEdges(out, begin, text, context);
     }
 }
