@@ -4,8 +4,8 @@
 // directives and Doxygen commands), drawn by a seeded generator so every run sees the same
 // documents. Each is parsed, formatted and parsed again: the second tree must be the first
 // (TreeComparison.h), and formatting the second tree must give the same text.
-// Set aside, as the design has them: a link (image, attribute span) whose text breaks a line after
-// other inlines, which moves to a new line and loses the white space before it, and code holding
+// Set aside, as the design has them: a link (image, attribute span) whose text or raw part breaks a
+// line after other inlines, which moves to a new line and loses the white space before it, and code holding
 // fence lines, which the directive pre-parser pairs otherwise than the parser.
 //
 // ZARVO_RANDOM_DOCUMENTS=n runs n documents instead of the default count;
