@@ -1,6 +1,9 @@
-// The two 10 MB Markdown corpora the parse and format benchmarks run on, and the same corpora with
-// block directives and Doxygen commands spread through them.
+// The Markdown corpora the parse and format benchmarks run on (two of 10 MB, and the CommonMark
+// examples as one text), and the same texts with block directives and Doxygen commands spread
+// through them.
 #pragma once
+
+#include "tests/Markdown/CommonMarkExamples.h"
 
 #include <cstddef>
 #include <iterator>
@@ -69,8 +72,27 @@ inline std::string answerCorpus() {
     return corpus;
 }
 
-/// 0: documentation, 1: chat answers; each built once.
+/// The examples of the CommonMark/GFM example text, one after another with a blank line between
+/// them, as often as 10 MB hold; empty when the example text is not installed. An example that
+/// leaves a block open (a fence, an HTML block) takes in those after it up to where one closes it.
+inline std::string commonMarkExamplesCorpus() {
+    std::string examples;
+    for (const markdown::CommonMarkExample& example : markdown::commonMarkExamples()) {
+        examples += example.markdown + "\n";
+    }
+    std::string corpus;
+    while (!examples.empty() && corpus.size() < kCorpusBytes) {
+        corpus += examples;
+    }
+    return corpus;
+}
+
+/// 0: documentation, 1: chat answers, 2: the CommonMark examples; each built on first use.
 inline const std::string& corpus(int which) {
+    if (which == 2) {
+        static const std::string examples = commonMarkExamplesCorpus();
+        return examples;
+    }
     static const std::string documentation = documentationCorpus();
     static const std::string answers = answerCorpus();
     return which == 0 ? documentation : answers;
@@ -109,6 +131,11 @@ inline std::string withDirectiveLines(const std::string& text, std::size_t spaci
         start = end;
     }
     return result;
+}
+
+/// The name of a corpus in benchmark labels.
+inline const char* corpusName(int which) {
+    return which == 0 ? "documentation" : which == 1 ? "answers" : "CommonMark examples";
 }
 
 }  // namespace bench

@@ -15,7 +15,9 @@
 #include <cmark-gfm.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,10 @@ using bench::CMarkDocument;
 
 void BM_FormatAgainstCMarkCommonMark(benchmark::State& state) {
     const std::string& text = corpus(static_cast<int>(state.range(0)));
+    if (text.empty()) {
+        state.SkipWithError("the CommonMark/GFM example text is not installed");
+        return;
+    }
     const Document document = Document::parsing(text);
     const CMarkDocument reference(text);
     double ours = 0;
@@ -47,7 +53,7 @@ void BM_FormatAgainstCMarkCommonMark(benchmark::State& state) {
     state.counters["ratio"] = ours / theirs;
     state.counters["output_MB"] = static_cast<double>(outputBytes) / (1024.0 * 1024.0);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-    state.SetLabel(state.range(0) == 0 ? "documentation" : "answers");
+    state.SetLabel(bench::corpusName(static_cast<int>(state.range(0))));
 }
 
 // A fixed, even count of rounds, so each side goes first as often as the other and the program
@@ -56,9 +62,54 @@ void BM_FormatAgainstCMarkCommonMark(benchmark::State& state) {
 BENCHMARK(BM_FormatAgainstCMarkCommonMark)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
+
+/// The examples of the CommonMark/GFM example text, each its own document as the round-trip tests
+/// read them: one iteration formats every one of them on each side, so what a call costs whatever
+/// the size of the document weighs here as it does not in one long text.
+void BM_FormatExamplesAgainstCMarkCommonMark(benchmark::State& state) {
+    std::vector<Document> documents;
+    std::vector<std::unique_ptr<CMarkDocument>> references;
+    std::size_t inputBytes = 0;
+    for (const CommonMarkExample& example : commonMarkExamples()) {
+        documents.push_back(Document::parsing(example.markdown));
+        references.push_back(std::make_unique<CMarkDocument>(example.markdown));
+        inputBytes += example.markdown.size();
+    }
+    if (documents.empty()) {
+        state.SkipWithError("the CommonMark/GFM example text is not installed");
+        return;
+    }
+    double ours = 0;
+    double theirs = 0;
+    int64_t round = 0;
+    for (auto _ : state) {
+        const auto [oursSeconds, theirsSeconds] = bench::timedInTurn(
+            round++,
+            [&] {
+                for (const Document& document : documents) benchmark::DoNotOptimize(document.format());
+            },
+            [&] {
+                for (const auto& reference : references) {
+                    char* rendered = cmark_render_commonmark(reference->document, CMARK_OPT_DEFAULT, 0);
+                    benchmark::DoNotOptimize(rendered);
+                    free(rendered);
+                }
+            });
+        theirs += theirsSeconds;
+        ours += oursSeconds;
+        state.SetIterationTime(oursSeconds);
+    }
+    state.counters["ratio"] = ours / theirs;
+    state.counters["examples"] = static_cast<double>(documents.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * inputBytes));
+    state.SetLabel("CommonMark examples");
+}
+
+BENCHMARK(BM_FormatExamplesAgainstCMarkCommonMark)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 /// CJK text with emphasis (a thousand times "中*文*。") against the same shape in ASCII, each
 /// formatted from its own parsed tree: the counter "ratio" is the CJK time over the ASCII time.

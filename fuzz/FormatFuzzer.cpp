@@ -104,11 +104,27 @@ bool holdsDirectiveNamedLikeDoxygenCommand(const markdown::Markup& root) {
     });
 }
 
-/// Whether a Doxygen command holds more than one block: the pre-parser ends a command at a blank
-/// line, and the printer stands blocks apart by one.
-bool holdsDoxygenCommandOfSeveralBlocks(const markdown::Markup& root) {
+/// Whether a Doxygen command holds a block after one whose last line the next line could continue
+/// (a paragraph, a quote, an HTML block, a table, a list whose last item holds something): the
+/// pre-parser ends a command at a blank line, and such blocks stand apart only by one.
+bool holdsDoxygenCommandOfInseparableBlocks(const markdown::Markup& root) {
+    const auto continuable = [](const markdown::Markup& block) {
+        switch (block.kind()) {
+            case markdown::MarkupKind::paragraph:
+            case markdown::MarkupKind::blockQuote:
+            case markdown::MarkupKind::htmlBlock:
+            case markdown::MarkupKind::table: return true;
+            case markdown::MarkupKind::unorderedList:
+            case markdown::MarkupKind::orderedList:
+                return block.childCount() > 0 && block.child(block.childCount() - 1)->childCount() > 0;
+            default: return false;
+        }
+    };
     for (const markdown::Markup& child : root.children()) {
-        if (isDoxygenCommand(child) && child.childCount() > 1) return true;
+        if (!isDoxygenCommand(child)) continue;
+        for (int64_t index = 1; index < child.childCount(); ++index) {
+            if (continuable(*child.child(index - 1))) return true;
+        }
     }
     return false;
 }
@@ -130,15 +146,28 @@ bool holdsCheckedLookingTaskLine(std::string_view text) {
     return false;
 }
 
-/// Whether the tree holds a link, an image or inline attributes after other inlines
-/// whose content breaks a line. The printer moves such an inline to a new line whole and drops the
-/// white space before it, by design: the text reads back with a soft break there.
+/// Whether an inline breaks a line within itself: a soft or a hard break in it, or raw text of it
+/// (inline HTML, attributes, a title) that holds a line feed.
+bool breaksLine(const markdown::Markup& node) {
+    return anyNode(node, [](const markdown::Markup& inner) {
+        const auto holdsLineFeed = [](std::string_view text) { return text.find('\n') != std::string_view::npos; };
+        switch (inner.kind()) {
+            case markdown::MarkupKind::softBreak:
+            case markdown::MarkupKind::lineBreak: return true;
+            case markdown::MarkupKind::inlineHTML: return holdsLineFeed(inner.as<markdown::InlineHTML>()->rawHTML());
+            case markdown::MarkupKind::inlineAttributes:
+                return holdsLineFeed(inner.as<markdown::InlineAttributes>()->attributes());
+            case markdown::MarkupKind::link: return holdsLineFeed(inner.as<markdown::Link>()->title().value_or(""));
+            case markdown::MarkupKind::image: return holdsLineFeed(inner.as<markdown::Image>()->title().value_or(""));
+            default: return false;
+        }
+    });
+}
+
+/// Whether the tree holds a link, an image or inline attributes after other inlines that breaks a
+/// line within itself. The printer moves such an inline to a new line whole and drops the white
+/// space before it, by design: the text reads back with a soft break there.
 bool holdsInlineThatMoves(const markdown::Markup& root) {
-    const auto breaksLine = [](const markdown::Markup& node) {
-        return anyNode(node, [](const markdown::Markup& inner) {
-            return inner.kind() == markdown::MarkupKind::softBreak || inner.kind() == markdown::MarkupKind::lineBreak;
-        });
-    };
     return anyNode(root, [&](const markdown::Markup& node) {
         for (int64_t index = 1; index < node.childCount(); ++index) {
             const markdown::Markup child = *node.child(index);
@@ -180,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     }
     if (options.contains(markdown::ParseOptions::parseMinimalDoxygen) &&
-        (holdsDoxygenCommandOfSeveralBlocks(document) ||
+        (holdsDoxygenCommandOfInseparableBlocks(document) ||
          (options.contains(markdown::ParseOptions::parseBlockDirectives) &&
           holdsDirectiveNamedLikeDoxygenCommand(document)))) {
         return 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Markdown/Base/Markup.h"
+#include "Markdown/Infrastructure/BlockPool.h"
 #include "Markdown/Infrastructure/FatalError.h"
 
 #include <cstdint>
@@ -28,12 +29,18 @@ template <class Note = std::monostate>
 class MarkupCursor {
 public:
     /// A walk of the tree below `root`, a reference that outlives the cursor.
-    explicit MarkupCursor(const RawMarkupRef& root) { path_.push_back(Frame(root, 0)); }
+    explicit MarkupCursor(const RawMarkupRef& root) {
+        path_.reserve(initialDepth);
+        path_.push_back(Frame(root, 0));
+    }
     /// A walk of the tree below a node value, which can give the value of each node it reaches.
     explicit MarkupCursor(const Markup& root) {
+        path_.reserve(initialDepth);
         path_.push_back(Frame(root.raw().markup, root.data().id().childId));
         path_.back().value = root;
     }
+    /// The same, the values it makes taking their memory from `pool`, which must outlive them.
+    MarkupCursor(const Markup& root, BlockPool& pool) : MarkupCursor(root) { pool_ = &pool; }
 
     /// Moves to the next event; false once the root has been exited.
     bool next() {
@@ -119,12 +126,17 @@ public:
             const MarkupDataRef& parentData = parent.value->dataRef();
             const MarkupMetadata metadata{{parentData->id().rootId, path_[at].childId}, parent.nextIndex - 1};
             AbsoluteRawMarkup raw{*path_[at].node, metadata};
-            path_[at].value = makeMarkup(std::make_shared<const MarkupData>(std::move(raw), parentData));
+            path_[at].value = makeMarkup(pool_ ? std::allocate_shared<const MarkupData>(
+                                                     BlockPoolAllocator<MarkupData>(*pool_), std::move(raw), parentData)
+                                               : std::make_shared<const MarkupData>(std::move(raw), parentData));
         }
         return *path_[depth].value;
     }
 
 private:
+    /// The depth the path has room for from the start, which most trees reach.
+    static constexpr std::size_t initialDepth = 4;
+
     struct Frame {
         Frame(const RawMarkupRef& raw, int64_t id)
             : node(&raw),
@@ -167,12 +179,13 @@ private:
         ++frame.nextIndex;
         const int64_t childId = frame.nextChildId;
         frame.nextChildId += (*child)->subtreeCount();
-        path_.push_back(Frame(*child, childId));
+        path_.emplace_back(*child, childId);
         event_ = CursorEvent::enter;
         return true;
     }
 
     std::vector<Frame> path_;
+    BlockPool* pool_ = nullptr;
     CursorEvent event_ = CursorEvent::enter;
     bool started_ = false;
     bool skipping_ = false;

@@ -17,23 +17,6 @@ using formatting::siblingKind;
 
 namespace {
 
-/// The lines of a block's text, split at line feeds; a final line feed ends the last line rather
-/// than starting an empty one.
-std::vector<std::string_view> linesOf(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 /// The lines of a block's text split at every newline character (a line feed, a carriage return,
 /// both together, a vertical tab, a form feed, U+0085, U+2028 or U+2029), or with `parserLineEnds`
 /// only where the parser ends a line (a line feed, a carriage return or both together); without
@@ -74,17 +57,26 @@ std::vector<std::string_view> trimmedLineSegments(std::string_view text, bool pa
     return lines;
 }
 
-/// Whether an HTML block that a list item ends runs on past it: one of the kinds that end only at
-/// their closing mark, which none of its lines holds. A blank line after it would join the block.
-bool isOpenHTMLBlockInItem(const HTMLBlock& node, const std::vector<std::string_view>& lines) {
-    const OptionalNode<Markup> parent = node.parent();
-    if (!parent || parent->kind() != MarkupKind::listItem || lines.empty()) return false;
+/// Whether an HTML block runs on past its container: one of the kinds that end only at their
+/// closing mark, which none of its lines holds. Its blank lines at the end are its own.
+bool isOpenHTMLBlock(const std::vector<std::string_view>& lines) {
+    if (lines.empty()) return false;
     const int kind = formatting::htmlBlockKind(lines.front());
     if (kind < 1 || kind > 5) return false;
     for (std::string_view line : lines) {
         if (formatting::endsHTMLBlock(kind, line)) return false;
     }
     return true;
+}
+
+/// The number of line ends after the last line of an HTML block's text that is not empty.
+std::size_t trailingLineEnds(std::string_view html) {
+    const std::size_t end = html.find_last_not_of("\r\n");
+    std::size_t lineEnds = 0;
+    for (std::size_t i = end == std::string_view::npos ? 0 : end + 1; i < html.size(); ++i) {
+        lineEnds += html[i] == '\n' || (html[i] == '\r' && (i + 1 == html.size() || html[i + 1] != '\n'));
+    }
+    return lineEnds;
 }
 
 /// Whether an inline's raw part (inline HTML, attributes, a title) holds a line break.
@@ -97,6 +89,16 @@ bool spansLines(const Markup& node) {
         case MarkupKind::image: return breaksLine(node.as<Image>()->title().value_or(""));
         default: return false;
     }
+}
+
+/// Whether an item's content begins on the line after its marker: an HTML block whose first line
+/// begins with white space, which on the marker's line would widen the marker instead.
+bool startsBelowMarker(const RawMarkup& item) {
+    if (item.childCount() == 0) return false;
+    const RawMarkup& first = *item.child(0);
+    if (first.kind() != MarkupKind::htmlBlock) return false;
+    const std::string_view html = first.data().as<RawMarkupData::HTMLBlock>()->rawHTML;
+    return !html.empty() && (html.front() == ' ' || html.front() == '\t');
 }
 
 int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1, 6); }
@@ -143,6 +145,10 @@ MarkupFormatter::ListRow MarkupFormatter::listRow(const Markup& list) const {
     }
     const RawMarkup* siblings = parent->raw().markup.get();
     const int64_t index = list.indexInParent();
+    // A list that begins its row is known without a look at the row.
+    if (index == 0 || siblings->child(index - 1)->kind() != list.kind()) {
+        return ListRow{false, index == 0};
+    }
     auto known = alternateMarkers_.find({siblings, index});
     if (known != alternateMarkers_.end()) {
         return known->second;
@@ -170,6 +176,11 @@ MarkupFormatter::ListRow MarkupFormatter::listRow(const Markup& list) const {
 }
 
 std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
+    // Each item asks for its list's marker: the last answer is kept.
+    const RawMarkup* const raw = list.raw().markup.get();
+    if (lastListMarker_ && lastListMarker_->list == raw && lastListMarker_->id == list.data().id()) {
+        return std::string(rawValue(lastListMarker_->marker));
+    }
     using Marker = Options::UnorderedListMarker;
     const auto other = [](Marker marker) { return marker == Marker::dash ? Marker::plus : Marker::dash; };
     const auto position = [](const Markup& node) {
@@ -204,11 +215,13 @@ std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
         if (listRow(*at).alternate) {
             marker = other(marker);
         }
-        if (at->parent()) {
+        // Only the markers of nested lists are kept: a walk up from a list ends at the first.
+        if (const OptionalNode<Markup> item = at->parent(); item && item->kind() == MarkupKind::listItem) {
             unorderedMarkers_[position(*at)] = marker;
         }
         outerMarker = marker;
     }
+    lastListMarker_ = LastListMarker{raw, list.data().id(), *outerMarker};
     return std::string(rawValue(*outerMarker));
 }
 
@@ -216,8 +229,14 @@ std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
 
 void MarkupFormatter::separateBlock(const Markup& node) {
     if (node.indexInParent() > 0) {
-        ensurePendingNewlines(2);
+        ensurePendingNewlines(continuesDoxygenCommand(node) ? 1 : 2);
     }
+}
+
+bool MarkupFormatter::printsFenced(const CodeBlock& code) const {
+    using UseCodeFence = Options::UseCodeFence;
+    return formattingOptions.useCodeFence == UseCodeFence::always ||
+           (formattingOptions.useCodeFence == UseCodeFence::onlyWhenLanguageIsPresent && code.language());
 }
 
 void MarkupFormatter::visitDocument(const Document&) { descend(); }
@@ -278,12 +297,9 @@ void MarkupFormatter::finishHeading(const Heading& node) {
 }
 
 void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
-    using UseCodeFence = Options::UseCodeFence;
     separateBlock(node);
     const auto& language = node.language();
-    const bool fenced = formattingOptions.useCodeFence == UseCodeFence::always ||
-                        (formattingOptions.useCodeFence == UseCodeFence::onlyWhenLanguageIsPresent && language);
-    if (!fenced) {
+    if (!printsFenced(node)) {
         bool first = true;
         for (std::string_view line : trimmedLineSegments(node.code())) {
             if (!first) queueNewline();
@@ -298,12 +314,8 @@ void MarkupFormatter::visitCodeBlock(const CodeBlock& node) {
     // An info string that begins with the fence's character would lengthen the fence.
     print(fence + (!info.empty() && info.front() == fence.front() ? " " : "") + escaping::infoString(info), node);
     queueNewline();
-    const std::vector<std::string_view> lines = linesOf(node.code());
-    for (std::string_view line : lines) {
-        print(line, node);
-        queueNewline();
-    }
-    if (lines.empty()) {
+    printer_.printLines(node.code(), node, *this);
+    if (node.code().empty()) {
         // Empty code: the closing fence follows on the next line.
         ensurePendingNewlines(1);
     }
@@ -318,18 +330,26 @@ void MarkupFormatter::visitHTMLBlock(const HTMLBlock& node) {
         print(line, node);
         queueNewline();
     }
-    if (isOpenHTMLBlockInItem(node, lines)) {
-        // Its blank lines at the end are its own: they are printed, and no blank line follows.
-        const std::string_view html = node.rawHTML();
-        const std::size_t end = html.find_last_not_of("\r\n");
-        std::size_t blankLines = 0;
-        for (std::size_t i = end == std::string_view::npos ? 0 : end + 1; i < html.size(); ++i) {
-            blankLines += html[i] == '\n' || (html[i] == '\r' && (i + 1 == html.size() || html[i + 1] != '\n'));
-        }
-        for (; blankLines > 1; --blankLines) {
-            print("", node);
-            queueNewline();
-        }
+    if (!isOpenHTMLBlock(lines)) {
+        return;
+    }
+    // Its blank lines at the end are printed: each under the line prefix, which stands for the
+    // blank line; without a prefix, where the text or the directive pre-parser ends the block, every
+    // one of them is a line end.
+    const OptionalNode<Markup> parent = node.parent();
+    const bool last = !parent || node.indexInParent() + 1 == parent->childCount();
+    const std::size_t lineEnds = trailingLineEnds(node.rawHTML());
+    std::size_t blankLines = lineEnds > 0 ? lineEnds - 1 : 0;
+    if (blankLines > 0 && linePrefix(node).empty()) {
+        ++blankLines;
+    }
+    for (; blankLines > 0; --blankLines) {
+        print("", node);
+        queueNewline();
+    }
+    // No blank line may follow it in a list item, nor before a block that only the directive
+    // pre-parser sets apart from it: that would join the block, which runs on.
+    if (!last || (parent && parent->kind() == MarkupKind::listItem)) {
         openHTMLBlockEnd_ = result().size();
     }
 }
@@ -347,6 +367,11 @@ void MarkupFormatter::visitThematicBreak(const ThematicBreak& node) {
                 character = character == Character::star ? Character::underline : Character::star;
             }
         }
+    }
+    // On the line after a paragraph, a break of hyphens would underline it.
+    if (character == Character::dash && continuesDoxygenCommand(node) &&
+        siblingKind(*node.parent(), node.indexInParent() - 1) == MarkupKind::paragraph) {
+        character = Character::star;
     }
     // Any length from 3 on reads as a break; lengths no output could hold (up to 2^64 - 1) are
     // clamped to a length that one can.
@@ -397,8 +422,10 @@ void MarkupFormatter::visitList(const Markup& node) {
         const OptionalNode<Markup> parent = node.parent();
         const OptionalNode<Markup> grandparent = parent ? parent->parent() : std::nullopt;
         // An empty item cannot interrupt a paragraph (and a lone "-" would underline it): a
-        // nested list that begins with one stands after a blank line.
-        const bool startsEmpty = node.childCount() > 0 && node.raw().markup->child(0)->childCount() == 0;
+        // nested list that begins with one, or with a marker alone on its line, stands after a
+        // blank line.
+        const RawMarkup* firstItem = node.childCount() > 0 ? node.raw().markup->child(0).get() : nullptr;
+        const bool startsEmpty = firstItem && (firstItem->childCount() == 0 || startsBelowMarker(*firstItem));
         if (!grandparent || !isList(grandparent->kind()) || startsEmpty) {
             ensurePendingNewlines(2);
         }
@@ -436,7 +463,8 @@ void MarkupFormatter::visitListItem(const ListItem& node) {
         const RawMarkup& first = *node.raw().markup->child(0);
         const bool nestedTask = isList(first.kind()) && first.childCount() > 0 &&
                                 first.child(0)->data().as<RawMarkupData::ListItem>()->checkbox;
-        if ((!checkbox.empty() && first.kind() != MarkupKind::paragraph) || nestedTask) {
+        if ((!checkbox.empty() && first.kind() != MarkupKind::paragraph) || nestedTask ||
+            startsBelowMarker(*node.raw().markup)) {
             queueNewline();
         }
     }

@@ -4,6 +4,7 @@
 
 #include "Markdown/Formatter/Internal/DirectiveArgumentLines.h"
 #include "Markdown/Formatter/Internal/FormattedNodeKinds.h"
+#include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
 
 namespace markdown {
 
@@ -84,6 +85,50 @@ void MarkupFormatter::printArgumentLine(std::string_view text, const BlockDirect
         print(text.substr(prefix.size()), node);
     } else {
         printWithoutPrefix(text);
+    }
+}
+
+bool MarkupFormatter::continuesDoxygenCommand(const Markup& block) const {
+    const OptionalNode<Markup> command = block.parent();
+    const int64_t index = block.indexInParent();
+    if (!command || index == 0 || !formatting::isDoxygenCommand(command->kind())) {
+        return false;
+    }
+    // Blocks that read apart on consecutive lines: after a block that ends its own last line, any
+    // block; after an empty list item, a block that begins unindented; after a paragraph, one that
+    // interrupts it.
+    const Markup previous = *command->child(index - 1);
+    const MarkupKind kind = block.kind();
+    if (kind != MarkupKind::paragraph && kind != MarkupKind::heading && kind != MarkupKind::thematicBreak &&
+        kind != MarkupKind::codeBlock && kind != MarkupKind::htmlBlock) {
+        return false;
+    }
+    const std::string_view html = kind == MarkupKind::htmlBlock ? block.as<HTMLBlock>()->rawHTML() : "";
+    switch (previous.kind()) {
+        case MarkupKind::thematicBreak:
+        case MarkupKind::heading: return true;
+        case MarkupKind::codeBlock: return printsFenced(*previous.as<CodeBlock>());
+        case MarkupKind::unorderedList:
+        case MarkupKind::orderedList: {
+            const RawMarkup& list = *previous.raw().markup;
+            const bool endsEmpty = list.childCount() > 0 && list.child(list.childCount() - 1)->childCount() == 0;
+            const bool unindented = kind == MarkupKind::codeBlock
+                                        ? printsFenced(*block.as<CodeBlock>())
+                                        : html.empty() || (html.front() != ' ' && html.front() != '\t');
+            return endsEmpty && unindented;
+        }
+        case MarkupKind::paragraph:
+            switch (kind) {
+                case MarkupKind::heading: return printsATX(*block.as<Heading>());
+                case MarkupKind::thematicBreak: return true;
+                case MarkupKind::codeBlock: return printsFenced(*block.as<CodeBlock>());
+                case MarkupKind::htmlBlock: {
+                    const int htmlKind = formatting::htmlBlockKind(html.substr(0, html.find_first_of("\r\n")));
+                    return htmlKind >= 1 && htmlKind <= 6;
+                }
+                default: return false;
+            }
+        default: return false;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Markdown/Formatter/Internal/FormattedNodeKinds.h"
 #include "Markdown/Formatter/Internal/MarkdownEscaping.h"
 #include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
+#include "Markdown/Infrastructure/Unicode.h"
 
 namespace markdown {
 
@@ -41,20 +42,24 @@ DelimiterNeighbour printedClassAtEnd(std::string_view text) {
     return formatting::neighbourAtEnd(text);
 }
 
-/// Whether the emphasis prints punctuation right after its opening delimiter, tildes aside: a
-/// nested emphasis, or text that begins with punctuation or with a tilde, which is escaped there.
-bool opensBeforePunctuation(const Markup& emphasis) {
+/// Whether an inline is printed between delimiter runs: emphasis, strong emphasis, strikethrough.
+bool isDelimited(MarkupKind kind) { return isEmphasisKind(kind) || kind == MarkupKind::strikethrough; }
+
+/// Whether the emphasis (or strikethrough) prints punctuation right after its opening delimiter,
+/// tildes aside: a nested emphasis, or text that begins with punctuation or with a tilde, which is
+/// escaped there.
+bool opensBeforePunctuation(const RawMarkup& emphasis) {
     if (emphasis.childCount() == 0) {
         return false;
     }
-    const Markup first = *emphasis.child(0);
+    const RawMarkup& first = *emphasis.child(0);
     if (isEmphasisKind(first.kind())) {
         return true;
     }
     if (first.kind() != MarkupKind::text) {
         return false;
     }
-    const std::string_view text = formatting::rawText(*first.raw().markup);
+    const std::string_view text = formatting::rawText(first);
     return !text.empty() && printedClassAtStart(text) == formatting::DelimiterNeighbour::punctuation;
 }
 
@@ -82,6 +87,9 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     }
     escaping::TextContext context;
     context.beforeLink = end < count && siblings.child(end)->kind() == MarkupKind::link;
+    context.beforeAtomic =
+        context.beforeLink || (end < count && (siblings.child(end)->kind() == MarkupKind::image ||
+                                               siblings.child(end)->kind() == MarkupKind::inlineAttributes));
     const MarkupKind next = end < count ? siblings.child(end)->kind() : parent.kind();
     context.endsLineInDirective =
         directiveDepth_ > 0 && (end < count ? next == MarkupKind::softBreak || next == MarkupKind::lineBreak
@@ -92,10 +100,12 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     context.startsLinkText = index == 0 && (parent.kind() == MarkupKind::link || parent.kind() == MarkupKind::image ||
                                             parent.kind() == MarkupKind::inlineAttributes);
     context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
-    context.firstAsReference = index > 0 && isEmphasisKind(siblings.child(index - 1)->kind()) &&
+    context.firstAsReference = index > 0 && isDelimited(siblings.child(index - 1)->kind()) &&
                                closesAfterPunctuation(siblings.child(index - 1)->kind());
-    context.lastAsReference = end < count && isEmphasisKind(next) && opensBeforePunctuation(*parent.child(end));
+    context.lastAsReference = end < count && isDelimited(next) && opensBeforePunctuation(*siblings.child(end));
     const bool inDelimiters = isEmphasisKind(parent.kind()) || parent.kind() == MarkupKind::strikethrough;
+    context.endsLine = end < count ? next == MarkupKind::softBreak
+                                   : parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading;
     context.afterOpening = inDelimiters && index == 0;
     context.beforeClosing = inDelimiters && end == count;
     escapedBuffer_.clear();
@@ -103,16 +113,16 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     softWrapPrint(escapedBuffer_, parent);
 }
 
-bool MarkupFormatter::closesAfterPunctuation(MarkupKind emphasis) const {
-    // The parser looks past tildes for the character before a delimiter run.
+bool MarkupFormatter::closesAfterPunctuation(MarkupKind closed) const {
+    // The parser looks past the tildes of a strikethrough's delimiter as it looks past any tilde.
     const std::string& printed = result();
-    const std::size_t delimiter = emphasis == MarkupKind::strong ? 2 : 1;
-    if (closedEmphasisEnd_ != printed.size() || printed.size() <= delimiter) {
+    const bool strikethrough = closed == MarkupKind::strikethrough;
+    const std::size_t delimiter = strikethrough ? 0 : closed == MarkupKind::strong ? 2 : 1;
+    if ((strikethrough ? closedStrikethroughEnd_ : closedEmphasisEnd_) != printed.size() ||
+        printed.size() <= delimiter) {
         return false;
     }
-    std::size_t at = printed.size() - delimiter - 1;
-    while (at > 0 && printed[at] == '~') --at;
-    return formatting::neighbourAtEnd(std::string_view(printed).substr(0, at + 1)) ==
+    return formatting::neighbourBeforeDelimiterRun(std::string_view(printed).substr(0, printed.size() - delimiter)) ==
            formatting::DelimiterNeighbour::punctuation;
 }
 
@@ -123,16 +133,23 @@ std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
 
 namespace {
 
-/// Whether the text beside an emphasis, in the given direction, is part of a word as the parser
-/// classes characters (neither white space nor punctuation): underscores do not delimit there.
-bool touchesWord(const Markup& node, int64_t direction) {
-    const OptionalNode<Markup> parent = node.parent();
-    const int64_t index = node.indexInParent() + direction;
-    if (!parent || index < 0 || index >= parent->childCount()) {
-        return false;
-    }
-    const RawMarkupRef& sibling = parent->raw().markup->child(index);
-    if (sibling->kind() != MarkupKind::text) {
+/// The child of `parent` at `index`, or null outside its children.
+const RawMarkup* childAt(const RawMarkup* parent, int64_t index) {
+    return parent && index >= 0 && index < parent->childCount() ? parent->child(index).get() : nullptr;
+}
+
+/// The raw parent of a node value, null for a root.
+const RawMarkup* rawParent(const Markup& node) {
+    const MarkupDataRef& parent = node.data().parent();
+    return parent ? &parent->rawMarkup() : nullptr;
+}
+
+/// Whether the text beside the parent's child at `index`, in the given direction, is part of a word
+/// as the parser classes characters (neither white space nor punctuation): underscores do not
+/// delimit there.
+bool touchesWord(const RawMarkup* parent, int64_t index, int64_t direction) {
+    const RawMarkup* const sibling = childAt(parent, index + direction);
+    if (!sibling || sibling->kind() != MarkupKind::text) {
         return false;
     }
     const std::string_view text = formatting::rawText(*sibling);
@@ -159,39 +176,35 @@ bool startsWithSpace(const Markup& parent, int64_t index) {
 /// emphases at once whose innermost begins with punctuation, and each of the three ends before the
 /// one around it: the innermost delimiter between two others would close the outermost, so the
 /// three open as one run of a single marker, which their separate closings split.
-bool opensThreeDeepBeforePunctuation(const Markup& node) {
-    const OptionalNode<Markup> outer = node.parent();
-    if (node.kind() != MarkupKind::emphasis || !outer || outer->kind() != MarkupKind::emphasis ||
-        node.indexInParent() != 0 || outer->childCount() < 2 || node.childCount() < 2) {
+bool opensThreeDeepBeforePunctuation(const RawMarkup& node, const RawMarkup* outer, int64_t indexInOuter) {
+    if (node.kind() != MarkupKind::emphasis || !outer || outer->kind() != MarkupKind::emphasis || indexInOuter != 0 ||
+        outer->childCount() < 2 || node.childCount() < 2) {
         return false;
     }
-    const Markup inner = *node.child(0);
+    const RawMarkup& inner = *node.child(0);
     return inner.kind() == MarkupKind::emphasis && inner.childCount() > 0 &&
            inner.child(0)->kind() == MarkupKind::text && opensBeforePunctuation(inner);
 }
 
-/// Whether an emphasis or strong emphasis nested in the node or right after it is printed with
-/// stars beside a word while its marker must differ from the node's: nested at the node's edge or
-/// after a word inside it, or following it with no space between.
-bool meetsStarredEmphasis(const Markup& node) {
+/// Whether an emphasis or strong emphasis nested in the node (the parent's child at `index`) or
+/// right after it is printed with stars beside a word while its marker must differ from the
+/// node's: nested at the node's edge or after a word inside it, or following it with no space
+/// between.
+bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_t index) {
     const int64_t count = node.childCount();
-    for (int64_t index = 0; index < count && count > 1; ++index) {
-        const Markup child = *node.child(index);
+    for (int64_t at = 0; at < count && count > 1; ++at) {
+        const RawMarkup& child = *node.child(at);
         // Three emphases opening at once share one run of stars, which their closings split.
-        const bool opensRunOfThree = index == 0 && child.childCount() > 0 && isEmphasisKind(child.child(0)->kind());
+        const bool opensRunOfThree = at == 0 && child.childCount() > 0 && isEmphasisKind(child.child(0)->kind());
         // At the node's edge an emphasis of either kind shares the node's delimiter run.
-        const bool atEdge = index == 0 || index == count - 1;
+        const bool atEdge = at == 0 || at == count - 1;
         if (isEmphasisKind(child.kind()) && (child.kind() == node.kind() || atEdge) && !opensRunOfThree &&
-            (touchesWord(child, -1) || (atEdge && touchesWord(child, index == 0 ? 1 : -1)))) {
+            (touchesWord(&node, at, -1) || (atEdge && touchesWord(&node, at, at == 0 ? 1 : -1)))) {
             return true;
         }
     }
-    const OptionalNode<Markup> parent = node.parent();
-    if (parent && node.indexInParent() + 1 < parent->childCount()) {
-        const Markup next = *parent->child(node.indexInParent() + 1);
-        return isEmphasisKind(next.kind()) && touchesWord(next, 1);
-    }
-    return false;
+    const RawMarkup* const next = childAt(parent, index + 1);
+    return next && isEmphasisKind(next->kind()) && touchesWord(parent, index + 1, 1);
 }
 
 }  // namespace
@@ -223,17 +236,30 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
                 !throughStrikethrough && outer->kind() == node.kind() && outer->childCount() > 1 &&
                 (!endsWithSpace(result().size()) || !startsWithSpace(*outer, node.indexInParent() + 1));
             const bool isEmphasis = node.kind() == MarkupKind::emphasis;
+            // A strong emphasis at the edge of an emphasis with an emphasis at the same edge inside
+            // would open or close all three with one run of four.
+            const RawMarkup& raw = *node.raw().markup;
+            const int64_t count = raw.childCount();
+            const bool edgeInside =
+                count > 0 &&
+                ((edge.indexInParent() == 0 && isEmphasisKind(raw.child(0)->kind())) ||
+                 (edge.indexInParent() == outer->childCount() - 1 && isEmphasisKind(raw.child(count - 1)->kind())));
             if ((isEmphasis && outer->kind() == MarkupKind::emphasis && atEdge) ||
-                (isEmphasis && outer->kind() == MarkupKind::strong && outer->childCount() == 1) || amidWords) {
+                (isEmphasis && outer->kind() == MarkupKind::strong && outer->childCount() == 1) ||
+                (!isEmphasis && outer->kind() == MarkupKind::emphasis && edgeInside) || amidWords) {
                 marker = other(emphasisMarkers_.back());
                 setByNeighbour = true;
             }
         }
     }
+    const RawMarkup* const parent = rawParent(node);
+    const int64_t index = node.indexInParent();
     if (!emphasisMarkers_.empty()) {
-        const OptionalNode<Markup> outer = node.parent();
-        if (opensThreeDeepBeforePunctuation(node) ||
-            (outer && node.indexInParent() == 0 && opensThreeDeepBeforePunctuation(*outer))) {
+        const MarkupDataRef& outer = node.data().parent();
+        const RawMarkup* const outerParent = outer && outer->parent() ? &outer->parent()->rawMarkup() : nullptr;
+        if (opensThreeDeepBeforePunctuation(*node.raw().markup, parent, index) ||
+            (outer && index == 0 &&
+             opensThreeDeepBeforePunctuation(outer->rawMarkup(), outerParent, outer->indexInParent()))) {
             marker = emphasisMarkers_.back();
         }
     }
@@ -242,13 +268,14 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         marker = other(marker);
         setByNeighbour = true;
     }
-    if (marker == Marker::underline && (touchesWord(node, -1) || touchesWord(node, 1))) {
+    const bool besideWord = touchesWord(parent, index, -1) || touchesWord(parent, index, 1);
+    if (marker == Marker::underline && besideWord) {
         marker = Marker::star;
     }
     // An emphasis within or after this one that takes the other marker but stars beside a word
     // leaves underscores to this one where it is free to take them.
-    if (marker == Marker::star && !setByNeighbour && !touchesWord(node, -1) && !touchesWord(node, 1) &&
-        meetsStarredEmphasis(node)) {
+    if (marker == Marker::star && !setByNeighbour && !besideWord &&
+        meetsStarredEmphasis(*node.raw().markup, parent, index)) {
         marker = Marker::underline;
     }
     emphasisMarkers_.push_back(marker);
@@ -287,24 +314,35 @@ void MarkupFormatter::visitStrikethrough(const Strikethrough& node) {
 void MarkupFormatter::finishStrikethrough(const Markup& node) {
     --strikethroughDepth_;
     print(strikethroughDelimiter(), node);
+    closedStrikethroughEnd_ = result().size();
 }
 
 void MarkupFormatter::visitInlineCode(const InlineCode& node) {
-    const std::string span = escaping::codeSpan(node.code(), inTableCell_);
+    printInlineCode(node, node.code(), node.indexInParent());
+}
+
+void MarkupFormatter::printInlineCode(const Markup& element, std::string_view code, int64_t indexInParent) {
+    const std::string span = escaping::codeSpan(code, inTableCell_);
     const State saved = state();
-    softWrapPrint(span, node);
-    if (needsReprint(node, saved)) {
+    softWrapPrint(span, element);
+    if (needsReprint(indexInParent, saved)) {
         restoreState(saved);
         printer_.dropTrailingWhitespace();
         queueNewline();
-        softWrapPrint(span, node);
+        softWrapPrint(span, element);
     }
 }
 
 void MarkupFormatter::visitLink(const Link& node) {
     const std::optional<std::string_view> destination = node.destination();
-    if (formattingOptions.condenseAutolinks && node.isAutolink() && destination &&
-        escaping::isAutolinkDestination(*destination) && !node.title()) {
+    // The link's text is read from the raw tree: a node value for it would cost more than the test.
+    const auto isAutolink = [&] {
+        const RawMarkup& raw = *node.raw().markup;
+        return raw.childCount() == 1 && raw.child(0)->kind() == MarkupKind::text &&
+               unicode::canonicallyEquivalent(formatting::rawText(*raw.child(0)), *destination);
+    };
+    if (formattingOptions.condenseAutolinks && destination && !node.title() &&
+        escaping::isAutolinkDestination(*destination) && isAutolink()) {
         print("<" + std::string(*destination) + ">", node);
         return;
     }
@@ -336,7 +374,12 @@ void MarkupFormatter::finishBracketed(const Markup& node, const Pending& pending
         const auto image = node.as<Image>();
         const std::optional<TextView> destination = link ? link->destination() : image->source();
         const std::optional<TextView> title = link ? link->title() : image->title();
-        print(escaping::linkDestination(destination.value_or("")), node);
+        const std::string_view written = destination.value_or("");
+        if (escaping::isPlainDestination(written)) {
+            print(written, node);
+        } else {
+            print(escaping::linkDestination(written), node);
+        }
         if (title) {
             printRawLines(" " + escaping::linkTitle(*title), node);
         }
@@ -348,7 +391,7 @@ void MarkupFormatter::finishBracketed(const Markup& node, const Pending& pending
     }
     if (pending.secondAttempt) {
         --reprintDepth_;
-    } else if (needsReprint(node, pending.saved)) {
+    } else if (needsReprint(node.indexInParent(), pending.saved)) {
         restoreState(pending.saved);
         printer_.dropTrailingWhitespace();
         queueNewline();
@@ -362,19 +405,23 @@ void MarkupFormatter::visitSymbolLink(const SymbolLink& node) {
 }
 
 void MarkupFormatter::visitInlineHTML(const InlineHTML& node) {
-    const std::string_view html = node.rawHTML();
+    const OptionalNode<Markup> parent = node.parent();
+    printInlineHTML(node, node.rawHTML(), node.indexInParent(),
+                    parent ? std::optional<MarkupKind>(parent->kind()) : std::nullopt);
+}
+
+void MarkupFormatter::printInlineHTML(const Markup& element, std::string_view html, int64_t indexInParent,
+                                      std::optional<MarkupKind> parentKind) {
     // On a line that continues a paragraph, a tag that starts an HTML block would interrupt it:
     // indented four columns, the line only continues the paragraph, which drops the indentation.
-    if (node.indexInParent() > 0 && (state().atLineStart || state().queuedNewlines > 0) &&
+    if (indexInParent > 0 && (state().atLineStart || state().queuedNewlines > 0) &&
         formatting::startsHTMLBlock(html.substr(0, html.find('\n')), false)) {
-        print("    ", node);
+        print("    ", element);
     }
-    printRawLines(html, node);
+    printRawLines(html, element);
     // A tag that begins a paragraph or a heading starts an HTML block if nothing else but white
     // space follows it on its line.
-    const OptionalNode<Markup> parent = node.parent();
-    if (node.indexInParent() == 0 && parent &&
-        (parent->kind() == MarkupKind::paragraph || parent->kind() == MarkupKind::heading) &&
+    if (indexInParent == 0 && (parentKind == MarkupKind::paragraph || parentKind == MarkupKind::heading) &&
         html.find_first_of("\r\n") == std::string_view::npos && result().size() >= html.size()) {
         loneTag_ = LoneTag{result().size() - html.size(), result().size()};
     }
@@ -397,13 +444,24 @@ void MarkupFormatter::printRawLines(std::string_view text, const Markup& node) {
     for (std::size_t start = 0;;) {
         const std::size_t end = text.find('\n', start);
         const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        bool lazy = false;
         if (start > 0) {
             queueNewline();
-            if (!line.empty() && escaping::mayOpenBlockInRawLine(line)) {
+            // White space that begins a line is kept only on a lazy line of a container's
+            // paragraph, written without the container's prefix, where what follows opens no block.
+            const std::size_t first = line.find_first_not_of(" \t");
+            lazy = !line.empty() && first != 0 && formattingOptions.customLinePrefix.empty() &&
+                   !linePrefixOf(node).empty() &&
+                   (first == std::string_view::npos || !escaping::mayOpenBlockInRawLine(line.substr(first)));
+            if (!lazy && !line.empty() && escaping::mayOpenBlockInRawLine(line)) {
                 print("    ", node);
             }
         }
-        print(line, node);
+        if (lazy) {
+            printWithoutPrefix(line);
+        } else {
+            print(line, node);
+        }
         if (end == std::string_view::npos) {
             break;
         }
@@ -411,28 +469,32 @@ void MarkupFormatter::printRawLines(std::string_view text, const Markup& node) {
     }
 }
 
-void MarkupFormatter::visitLineBreak(const LineBreak& node) {
+void MarkupFormatter::visitLineBreak(const LineBreak& node) { printBreak(node, node.indexInParent(), true); }
+
+void MarkupFormatter::visitSoftBreak(const SoftBreak& node) { printBreak(node, node.indexInParent(), false); }
+
+void MarkupFormatter::printBreak(const Markup& element, int64_t indexInParent, bool hard) {
+    if (!hard) {
+        if (heading_ && headingPrintsATX_) {
+            // A newline would end the heading.
+            print(" ", element);
+            return;
+        }
+        queueNewline();
+        return;
+    }
     if ((heading_ && headingPrintsATX_) || inTableCell_) {
         // Neither an ATX heading nor a table cell can hold a line break.
-        print(" ", node);
+        print(" ", element);
         return;
     }
     // Two spaces with nothing before them on the line would end the paragraph, after an opening
     // delimiter they would keep it from opening, and after a space or a tab they would read back
     // as part of the break: there a backslash marks the break.
     // On a paragraph's first line, a lone tag before two spaces would start an HTML block.
-    const bool backslash = node.indexInParent() == 0 || state().queuedNewlines > 0 || state().atLineStart ||
+    const bool backslash = indexInParent == 0 || state().queuedNewlines > 0 || state().atLineStart ||
                            endsWithSpace(state().resultBytes) || endsLoneTagLine(state().resultBytes);
-    print(backslash ? "\\" : "  ", node);
-    queueNewline();
-}
-
-void MarkupFormatter::visitSoftBreak(const SoftBreak& node) {
-    if (heading_ && headingPrintsATX_) {
-        // A newline would end the heading.
-        print(" ", node);
-        return;
-    }
+    print(backslash ? "\\" : "  ", element);
     queueNewline();
 }
 

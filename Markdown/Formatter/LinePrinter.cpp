@@ -5,6 +5,7 @@
 #include "Markdown/Infrastructure/Unicode.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace markdown {
 
@@ -29,6 +30,18 @@ bool standsAlone(char32_t codePoint) {
 int64_t LinePrinter::characterCount(std::string_view text) {
     int64_t count = 0;
     for (std::size_t i = 0; i < text.size();) {
+        // Eight bytes at a time while they are ASCII without a carriage return: one character each.
+        if (i + 8 <= text.size()) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            constexpr uint64_t ones = 0x0101010101010101, highBits = 0x8080808080808080;
+            const uint64_t carriageReturns = word ^ (ones * '\r');
+            if (((word | ((carriageReturns - ones) & ~carriageReturns)) & highBits) == 0) {
+                count += 8;
+                i += 8;
+                continue;
+            }
+        }
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
             count += !(byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
@@ -64,11 +77,8 @@ void LinePrinter::ensurePendingNewlines(int64_t atLeast) {
     state_.queuedNewlines += std::max<int64_t>(0, atLeast - (state_.queuedNewlines + state_.newlineStreak));
 }
 
-void LinePrinter::addressPendingNewlines(const Markup& element, const Prefixes& prefixes) {
-    if (state_.queuedNewlines < 1) {
-        return;
-    }
-    const std::string prefix = prefixes.linePrefix(element);
+void LinePrinter::writeQueuedNewlines(const Markup& element, const Prefixes& prefixes) {
+    const std::string& prefix = prefixes.linePrefixOf(element);
     const int64_t prefixLength = characterCount(prefix);
     for (int64_t i = 0; i < state_.queuedNewlines; ++i) {
         result_ += '\n';
@@ -87,7 +97,7 @@ void LinePrinter::addressPendingNewlines(const Markup& element, const Prefixes& 
 void LinePrinter::print(std::string_view text, const Markup& element, const Prefixes& prefixes) {
     addressPendingNewlines(element, prefixes);
     if (result_.empty()) {
-        const std::string prefix = prefixes.linePrefix(element);
+        const std::string& prefix = prefixes.linePrefixOf(element);
         append(prefix, characterCount(prefix));
     }
     append(text, characterCount(text));
@@ -95,6 +105,41 @@ void LinePrinter::print(std::string_view text, const Markup& element, const Pref
     if (!text.empty()) {
         state_.atLineStart = false;
         state_.afterListMarker = false;
+    }
+}
+
+void LinePrinter::printLines(std::string_view text, const Markup& element, const Prefixes& prefixes) {
+    if (text.empty()) {
+        return;
+    }
+    // print and queueNewline line by line, with the element's prefix asked for once.
+    const std::string& prefix = prefixes.linePrefixOf(element);
+    const int64_t prefixLength = characterCount(prefix);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        if (result_.empty()) {
+            print(line, element, prefixes);
+        } else {
+            for (; state_.queuedNewlines > 0; --state_.queuedNewlines) {
+                result_ += '\n';
+                result_ += prefix;
+                state_.currentLength += 1 + prefixLength;
+                ++state_.lineNumber;
+                ++state_.newlineStreak;
+                state_.lastLineLength = prefixLength;
+                state_.atLineStart = true;
+                state_.afterListMarker = false;
+            }
+            append(line, characterCount(line));
+            state_.newlineStreak = 0;
+            if (!line.empty()) {
+                state_.atLineStart = false;
+                state_.afterListMarker = false;
+            }
+        }
+        queueNewline();
+        start = end + 1;
     }
 }
 

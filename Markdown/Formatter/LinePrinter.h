@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace markdown {
 
@@ -39,7 +40,8 @@ public:
     /// What gives the line prefix of the element a print belongs to, asked only when a line begins.
     class Prefixes {
     public:
-        virtual std::string linePrefix(const Markup& element) const = 0;
+        /// The prefix, valid until the next question.
+        virtual const std::string& linePrefixOf(const Markup& element) const = 0;
 
     protected:
         ~Prefixes() = default;
@@ -49,14 +51,31 @@ public:
     static int64_t characterCount(std::string_view text);
 
     const std::string& result() const { return result_; }
+    /// The output, taken out of the printer, which starts again from an empty one.
+    std::string takeResult() {
+        state_ = State();
+        return std::exchange(result_, std::string());
+    }
+    /// Starts again from an empty output, keeping the memory it had.
+    void clear() {
+        result_.clear();
+        state_ = State();
+    }
     const State& state() const { return state_; }
 
     /// Asks for newlines until at least `atLeast` stand between the last text and the next.
     void ensurePendingNewlines(int64_t atLeast);
     void queueNewline() { ++state_.queuedNewlines; }
     /// Writes the queued newlines, each followed by the element's line prefix.
-    void addressPendingNewlines(const Markup& element, const Prefixes& prefixes);
+    void addressPendingNewlines(const Markup& element, const Prefixes& prefixes) {
+        if (state_.queuedNewlines > 0) {
+            writeQueuedNewlines(element, prefixes);
+        }
+    }
     void print(std::string_view text, const Markup& element, const Prefixes& prefixes);
+    /// Prints each line of a text (split at line feeds, a final one ending the last line), each
+    /// followed by a queued newline, under the element's line prefix.
+    void printLines(std::string_view text, const Markup& element, const Prefixes& prefixes);
     /// Prints text at the very start of a line: the queued newlines are written without a prefix.
     void printWithoutPrefix(std::string_view text);
     /// Prints text that may begin a line of block content, escaping what would open a block there.
@@ -74,6 +93,7 @@ public:
     bool endsWithSpace(std::size_t bytes) const;
 
 private:
+    void writeQueuedNewlines(const Markup& element, const Prefixes& prefixes);
     void append(std::string_view text, int64_t length);
 
     std::string result_;

@@ -19,22 +19,27 @@ using formatting::isInline;
 
 MarkupFormatter::MarkupFormatter(Options options) : formattingOptions(std::move(options)) {}
 
-std::string MarkupFormatter::linePrefix(const Markup& element) const {
+const std::string& MarkupFormatter::linePrefixOf(const Markup& element) const {
     if (cellInPlace_) {
         return formattingOptions.customLinePrefix;
     }
-    // An inline adds nothing to the prefix of the block it stands in: the prefix of the block
-    // entered last serves every inline below it, computed once.
-    if (prefixBlock_ && isInline(element.kind())) {
-        if (!prefixBlockPrefix_) {
-            prefixBlockPrefix_ = blockLinePrefix(*prefixBlock_);
-        }
-        return *prefixBlockPrefix_;
+    // An inline adds nothing to the prefix of the block it stands in, the block entered last; and a
+    // block asks for its prefix at each of its lines: the last answer is kept.
+    const Markup& block = prefixBlock_ && isInline(element.kind()) ? *prefixBlock_ : element;
+    const RawMarkup* const raw = block.raw().markup.get();
+    if (!lastPrefix_ || lastPrefix_->element != raw || lastPrefix_->id != block.data().id()) {
+        lastPrefix_ = LastPrefix{raw, block.data().id(), blockLinePrefix(block)};
     }
-    return blockLinePrefix(element);
+    return lastPrefix_->prefix;
 }
 
 std::string MarkupFormatter::blockLinePrefix(const Markup& element) const {
+    // A block of the document itself, other than a quote, has the custom prefix alone.
+    const MarkupDataRef& container = element.data().parent();
+    if (container && container->rawMarkup().kind() == MarkupKind::document &&
+        element.kind() != MarkupKind::blockQuote && !container->parent()) {
+        return formattingOptions.customLinePrefix;
+    }
     // Pieces from the element up to the root: indentation first, then a quote marker. The block of
     // a directive whose arguments continue on later lines stands at the column those lines give,
     // whatever encloses the directive.
@@ -78,54 +83,80 @@ std::string MarkupFormatter::blockLinePrefix(const Markup& element) const {
 
 // MARK: - The walk
 
-void MarkupFormatter::enterBlock(const Markup& block) {
-    prefixBlock_ = block;
-    prefixBlockPrefix_.reset();
-}
+void MarkupFormatter::enterBlock(const Markup& block) { prefixBlock_ = block; }
 
 void MarkupFormatter::visit(const Markup& node) {
     if (!cursor_) {
-        // What the walk learns on its way down, learnt once for a node formatted in its place.
-        linkTextDepth_ = 0;
-        inTableCell_ = false;
-        heading_.reset();
-        emphasisMarkers_.clear();
-        strikethroughDepth_ = 0;
-        directiveDepth_ = 0;
-        movable_.reset();
-        openHTMLBlockEnd_ = std::string::npos;
-        loneTag_.reset();
-        prefixBlock_.reset();
-        prefixBlockPrefix_.reset();
-        alternateMarkers_.clear();
-        unorderedMarkers_.clear();
-        for (OptionalNode<Markup> ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
-            const MarkupKind kind = ancestor->kind();
-            linkTextDepth_ +=
-                kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
-            inTableCell_ = inTableCell_ || kind == MarkupKind::tableCell;
-            strikethroughDepth_ += kind == MarkupKind::strikethrough;
-            directiveDepth_ += kind == MarkupKind::blockDirective;
-            if (kind == MarkupKind::heading && !heading_) {
-                enterHeading(*ancestor->as<Heading>());
-            }
-            if (!prefixBlock_ && !isInline(kind)) {
-                enterBlock(*ancestor);
-            }
+        learnAncestors(node, false);
+    }
+    walk(node, false);
+}
+
+void MarkupFormatter::learnAncestors(const Markup& node, bool withNode) {
+    // What the walk learns on its way down, learnt once for a node formatted in its place.
+    linkTextDepth_ = 0;
+    inTableCell_ = false;
+    heading_.reset();
+    emphasisMarkers_.clear();
+    strikethroughDepth_ = 0;
+    directiveDepth_ = 0;
+    movable_.reset();
+    openHTMLBlockEnd_ = std::string::npos;
+    loneTag_.reset();
+    prefixBlock_.reset();
+    lastPrefix_.reset();
+    lastListMarker_.reset();
+    alternateMarkers_.clear();
+    unorderedMarkers_.clear();
+    for (OptionalNode<Markup> ancestor = withNode ? OptionalNode<Markup>(node) : node.parent(); ancestor; ancestor = ancestor->parent()) {
+        const MarkupKind kind = ancestor->kind();
+        linkTextDepth_ += kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
+        inTableCell_ = inTableCell_ || kind == MarkupKind::tableCell;
+        strikethroughDepth_ += kind == MarkupKind::strikethrough;
+        directiveDepth_ += kind == MarkupKind::blockDirective;
+        if (kind == MarkupKind::heading && !heading_) {
+            enterHeading(*ancestor->as<Heading>());
+        }
+        if (!prefixBlock_ && !isInline(kind)) {
+            enterBlock(*ancestor);
         }
     }
-    Cursor cursor(node);
+}
+
+void MarkupFormatter::walk(const Markup& node, bool cellContent) {
+    Cursor cursor(node, valuePool_);
     Cursor* const outerCursor = std::exchange(cursor_, &cursor);
     while (cursor.next()) {
-        if (!cursor.entering()) {
+        if (cellContent && cursor.depth() == 0) {
+            // A cell's content is printed without the cell, which prints nothing of its own.
+            if (!cursor.entering()) {
+                break;
+            }
+        } else if (!cursor.entering()) {
             if (cursor.note().finish) {
                 finish(cursor.value(), cursor.note());
             }
         } else if (cursor.note().reprint) {
             beginAtomic(cursor.value(), true);
         } else if (cursor.depth() > 0 && cursor.raw().kind() == MarkupKind::text) {
-            // Texts print from the raw tree, without a node value of their own.
-            printTextRun(cursor.valueAt(cursor.depth() - 1), cursor.indexInParent(), true);
+            // Texts and breaks print from the raw tree, without a node value of their own; each text
+            // of a cell prints alone.
+            printTextRun(cursor.valueAt(cursor.depth() - 1), cursor.indexInParent(),
+                         !(cellContent && cursor.depth() == 1));
+            cursor.skipChildren();
+        } else if (cursor.depth() > 0 &&
+                   (cursor.raw().kind() == MarkupKind::softBreak || cursor.raw().kind() == MarkupKind::lineBreak)) {
+            printBreak(cursor.valueAt(cursor.depth() - 1), cursor.indexInParent(),
+                       cursor.raw().kind() == MarkupKind::lineBreak);
+            cursor.skipChildren();
+        } else if (cursor.depth() > 0 && cursor.raw().kind() == MarkupKind::inlineCode) {
+            printInlineCode(cursor.valueAt(cursor.depth() - 1),
+                            cursor.raw().data().as<RawMarkupData::InlineCode>()->code, cursor.indexInParent());
+            cursor.skipChildren();
+        } else if (cursor.depth() > 0 && cursor.raw().kind() == MarkupKind::inlineHTML) {
+            const Markup& parent = cursor.valueAt(cursor.depth() - 1);
+            printInlineHTML(parent, cursor.raw().data().as<RawMarkupData::InlineHTML>()->rawHTML,
+                            cursor.indexInParent(), parent.kind());
             cursor.skipChildren();
         } else {
             const Markup& current = cursor.value();
@@ -180,10 +211,10 @@ void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element
     printer_.softWrapPrint(text, element, *this, limit && !heading_ ? &*limit : nullptr);
 }
 
-bool MarkupFormatter::mayMove(const Markup& node, const State& saved) const {
+bool MarkupFormatter::mayMove(int64_t indexInParent, const State& saved) const {
     // Inside an inline that is being printed again on a new line, nothing moves a second time; and
     // an inline moves to a new line only after a space, since the newline reads back as one.
-    if (node.indexInParent() == 0 || reprintDepth_ > 0 || saved.queuedNewlines > 0 || saved.atLineStart ||
+    if (indexInParent == 0 || reprintDepth_ > 0 || saved.queuedNewlines > 0 || saved.atLineStart ||
         !endsWithSpace(saved.resultBytes)) {
         return false;
     }
@@ -202,8 +233,8 @@ bool MarkupFormatter::mustMove(const State& saved) const {
            state().queuedNewlines + state().lineNumber > saved.queuedNewlines + saved.lineNumber;
 }
 
-bool MarkupFormatter::needsReprint(const Markup& node, const State& saved) const {
-    return mayMove(node, saved) && mustMove(saved);
+bool MarkupFormatter::needsReprint(int64_t indexInParent, const State& saved) const {
+    return mayMove(indexInParent, saved) && mustMove(saved);
 }
 
 void MarkupFormatter::moveToNewLine() {
@@ -221,6 +252,7 @@ void MarkupFormatter::moveToNewLine() {
     strikethroughDepth_ = moving.strikethroughDepth;
     closedEmphasisMarker_ = moving.closedEmphasisMarker;
     closedEmphasisEnd_ = moving.closedEmphasisEnd;
+    closedStrikethroughEnd_ = moving.closedStrikethroughEnd;
     queueNewline();
     reprint();
 }
@@ -232,7 +264,7 @@ void MarkupFormatter::reprint() {
 
 void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
     const State saved = state();
-    if (!secondAttempt && !movable_ && mayMove(node, saved)) {
+    if (!secondAttempt && !movable_ && mayMove(node.indexInParent(), saved)) {
         movable_ = MovableInline{node,
                                  cursor_->depth(),
                                  saved,
@@ -240,7 +272,8 @@ void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
                                  emphasisMarkers_.size(),
                                  strikethroughDepth_,
                                  closedEmphasisMarker_,
-                                 closedEmphasisEnd_};
+                                 closedEmphasisEnd_,
+                                 closedStrikethroughEnd_};
     }
     ++linkTextDepth_;
     reprintDepth_ += secondAttempt;
@@ -271,7 +304,7 @@ std::string Markup::format(const MarkupFormatterOptions& options) const {
     } else {
         formatter.visit(*this);
     }
-    std::string result = formatter.result();
+    std::string result = formatter.takeResult();
     // The parser drops a byte order mark that begins a document: one that begins its text is
     // written as a character reference.
     constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";

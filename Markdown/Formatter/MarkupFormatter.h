@@ -21,6 +21,10 @@ namespace markdown {
 /// prefix (quote markers, list indentation, directive indentation, the custom prefix) of what is
 /// printed after it. The walk goes through a cursor, so trees of any depth print without recursion.
 class MarkupFormatter final : public MarkupWalker<MarkupFormatter>, private LinePrinter::Prefixes {
+    /// The memory of the node values the walk makes, which may be kept in the members below: it
+    /// comes first, so it goes last.
+    BlockPool valuePool_;
+
 public:
     using Options = MarkupFormatterOptions;
 
@@ -31,6 +35,8 @@ public:
 
     Options formattingOptions;
     const std::string& result() const { return printer_.result(); }
+    /// The output, taken out of the formatter, which is left empty.
+    std::string takeResult() { return printer_.takeResult(); }
     const State& state() const { return printer_.state(); }
 
     void visit(const Markup& node) override;
@@ -89,7 +95,7 @@ public:
     static int64_t characterCount(std::string_view text) { return LinePrinter::characterCount(text); }
 
     /// The line prefix of what `element` prints.
-    std::string linePrefix(const Markup& element) const override;
+    std::string linePrefix(const Markup& element) const { return linePrefixOf(element); }
     /// "n. " (or "n) ") for an item of an ordered list; nothing for other items.
     std::optional<std::string> numeralPrefix(const Markup& listItem) const;
 
@@ -106,6 +112,13 @@ private:
     };
     using Cursor = MarkupCursor<Pending>;
 
+    /// Learns what the walk would know of the ancestors of `node` (and of `node` itself).
+    void learnAncestors(const Markup& node, bool withNode);
+    /// Prints the tree below `node`; with `cellContent`, the content of a table cell, each of its
+    /// texts alone.
+    void walk(const Markup& node, bool cellContent);
+    /// The line prefix of what `element` prints, kept until the next question.
+    const std::string& linePrefixOf(const Markup& element) const override;
     /// The line prefix walked from the element up to the root.
     std::string blockLinePrefix(const Markup& element) const;
     // The printer's operations, with this formatter giving the line prefixes.
@@ -143,21 +156,33 @@ private:
     /// Prints the parent's text at `index`: with `wholeRun`, the run of adjacent texts it begins
     /// (and nothing for a text inside a run), else that text alone.
     void printTextRun(const Markup& parent, int64_t index, bool wholeRun);
-    /// Whether the emphasis of this kind that closed just now has punctuation before its closing
-    /// delimiter, as the parser sees it.
-    bool closesAfterPunctuation(MarkupKind emphasis) const;
+    /// Whether the emphasis or strikethrough of this kind that closed just now has punctuation
+    /// before its closing delimiter, as the parser sees it.
+    bool closesAfterPunctuation(MarkupKind closed) const;
     void beginAtomic(const Markup& node, bool secondAttempt);
     /// Whether an atomic inline that began at `saved` moves to a new line once it must.
-    bool mayMove(const Markup& node, const State& saved) const;
+    bool mayMove(int64_t indexInParent, const State& saved) const;
     /// Whether what was printed since `saved` ran to the line limit or broke a line.
     bool mustMove(const State& saved) const;
     /// Whether the output's first `bytes` end a paragraph's first line that holds a lone tag and
     /// white space: an HTML block's start.
     bool endsLoneTagLine(std::size_t bytes) const;
-    bool needsReprint(const Markup& node, const State& saved) const;
+    bool needsReprint(int64_t indexInParent, const State& saved) const;
     void moveToNewLine();
+    /// Prints a hard or a soft line break, the parent's child at `indexInParent`, for `element`
+    /// (the break or the inline it stands in, which share their line prefix).
+    void printBreak(const Markup& element, int64_t indexInParent, bool hard);
+    /// Prints a code span, the parent's child at `indexInParent`, for `element` as printBreak does.
+    void printInlineCode(const Markup& element, std::string_view code, int64_t indexInParent);
+    /// Prints inline HTML, the child at `indexInParent` of a parent of kind `parentKind`.
+    void printInlineHTML(const Markup& element, std::string_view html, int64_t indexInParent,
+                         std::optional<MarkupKind> parentKind);
 
     void separateBlock(const Markup& node);
+    /// Whether a block of a Doxygen command stands on the line after the block before it: a blank
+    /// line would end the command.
+    bool continuesDoxygenCommand(const Markup& block) const;
+    bool printsFenced(const CodeBlock& code) const;
     /// The column of a directive's closing brace, past the custom line prefix.
     int64_t directiveBraceColumn(const BlockDirective& directive) const;
     /// Prints a directive's argument text after its first line.
@@ -195,6 +220,8 @@ private:
     /// The marker of the emphasis closed last, and where the output ended after its delimiter.
     Options::EmphasisMarker closedEmphasisMarker_ = Options::EmphasisMarker::star;
     std::size_t closedEmphasisEnd_ = std::string::npos;
+    /// Where the output ended after the closing delimiter of the strikethrough closed last.
+    std::size_t closedStrikethroughEnd_ = std::string::npos;
     /// The row position of the list at (siblings, index).
     struct SiblingPosition {
         const RawMarkup* siblings;
@@ -207,6 +234,13 @@ private:
         }
     };
     mutable std::unordered_map<SiblingPosition, ListRow, SiblingPositionHash> alternateMarkers_;
+    /// The list whose marker was asked for last, and that marker.
+    struct LastListMarker {
+        const RawMarkup* list;
+        MarkupIdentifier id;
+        Options::UnorderedListMarker marker;
+    };
+    mutable std::optional<LastListMarker> lastListMarker_;
     /// The marker of the unordered list at (siblings, index).
     mutable std::unordered_map<SiblingPosition, Options::UnorderedListMarker, SiblingPositionHash> unorderedMarkers_;
     /// Atomic inlines being printed a second time.
@@ -222,14 +256,19 @@ private:
         int64_t strikethroughDepth;
         Options::EmphasisMarker closedEmphasisMarker;
         std::size_t closedEmphasisEnd;
+        std::size_t closedStrikethroughEnd;
     };
     std::optional<MovableInline> movable_;
     /// The block entered last (or, for an inline formatted on its own, the block it stands in),
-    /// whose line prefix every inline below it shares, and that prefix once computed.
+    /// whose line prefix every inline below it shares.
     void enterBlock(const Markup& block);
     std::optional<Markup> prefixBlock_;
     /// Cells formatted in place take no line prefix from where their table stands.
     bool cellInPlace_ = false;
+    /// Learns what the walk knows above a cell formatted in place: the ancestors of the first,
+    /// which the table's other cells share above their rows.
+    void enterCell(const Table::Cell& cell);
+    std::optional<int64_t> cellDirectiveDepth_;
     /// Where the inline tag that begins the paragraph or heading printed last stands in the output.
     struct LoneTag {
         std::size_t start;
@@ -238,7 +277,13 @@ private:
     std::optional<LoneTag> loneTag_;
     /// Where the output ended after an HTML block that runs on past its list item.
     std::size_t openHTMLBlockEnd_ = std::string::npos;
-    mutable std::optional<std::string> prefixBlockPrefix_;
+    /// The block whose line prefix was asked for last, and that prefix.
+    struct LastPrefix {
+        const RawMarkup* element;
+        MarkupIdentifier id;
+        std::string prefix;
+    };
+    mutable std::optional<LastPrefix> lastPrefix_;
     // Reused by the text visits.
     std::string runBuffer_;
     std::string escapedBuffer_;

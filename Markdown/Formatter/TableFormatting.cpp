@@ -19,6 +19,17 @@ public:
 };
 
 bool holdsSoftBreak(const RawMarkup& node) {
+    // Most cells hold leaves only, which are looked at in place.
+    bool leavesOnly = true;
+    for (const RawMarkupRef& child : node.children()) {
+        if (child->kind() == MarkupKind::softBreak) {
+            return true;
+        }
+        leavesOnly = leavesOnly && child->childCount() == 0;
+    }
+    if (leavesOnly) {
+        return false;
+    }
     std::vector<const RawMarkup*> pending{&node};
     while (!pending.empty()) {
         const RawMarkup* current = pending.back();
@@ -84,6 +95,7 @@ std::string cellText(const Table::Cell& cell, MarkupFormatter& cellFormatter) {
 
 std::vector<CellLayout> rowLayout(const Markup& row, MarkupFormatter& cellFormatter, bool isHead) {
     std::vector<CellLayout> cells;
+    cells.reserve(static_cast<std::size_t>(row.childCount()));
     for (const Markup& child : row.children()) {
         const Table::Cell cell = *child.as<Table::Cell>();
         if (!isHead && cell.rowspan() == 0) {
@@ -161,14 +173,35 @@ std::string MarkupFormatter::formatCellContent(const Table::Cell& cell) {
     if (holdsSoftBreak(*cell.raw().markup)) {
         return formatIndependently(cell, formattingOptions);
     }
-    printer_ = LinePrinter();
+    printer_.clear();
     printer_.setLineStart(false, false);
     closedEmphasisEnd_ = std::string::npos;
+    closedStrikethroughEnd_ = std::string::npos;
     cellInPlace_ = true;
-    for (const Markup& child : cell.children()) {
-        visit(child);
-    }
+    enterCell(cell);
+    walk(cell, true);
     return result();
+}
+
+void MarkupFormatter::enterCell(const Table::Cell& cell) {
+    if (!cellDirectiveDepth_) {
+        learnAncestors(cell, true);
+        cellDirectiveDepth_ = directiveDepth_;
+        return;
+    }
+    // The cells this formatter prints are of one table: what stands above their rows is known.
+    linkTextDepth_ = 0;
+    inTableCell_ = true;
+    heading_.reset();
+    emphasisMarkers_.clear();
+    strikethroughDepth_ = 0;
+    directiveDepth_ = *cellDirectiveDepth_;
+    movable_.reset();
+    openHTMLBlockEnd_ = std::string::npos;
+    loneTag_.reset();
+    enterBlock(cell);
+    alternateMarkers_.clear();
+    unorderedMarkers_.clear();
 }
 
 std::string MarkupFormatter::formatIndependently(const Table::Cell& cell, const Options& options) {

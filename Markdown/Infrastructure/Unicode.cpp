@@ -351,6 +351,27 @@ std::size_t graphemeClusterCount(std::string_view text) {
         }
         return count;
     }
+    // Code points that neither extend the one before them nor join the next (of the grapheme
+    // cluster break classes Other, Control, CR and LF) stand alone: a cluster each, a carriage
+    // return before a line feed aside. Any other text is walked by ICU.
+    if (text.size() <= INT32_MAX) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        const auto length = static_cast<int32_t>(text.size());
+        std::size_t count = 0;
+        UChar32 previous = -1;
+        bool standAlone = true;
+        for (int32_t i = 0; i < length && standAlone;) {
+            UChar32 codePoint;
+            U8_NEXT(bytes, i, length, codePoint);
+            const int32_t kind = codePoint < 0 ? -1 : u_getIntPropertyValue(codePoint, UCHAR_GRAPHEME_CLUSTER_BREAK);
+            standAlone = kind == U_GCB_OTHER || kind == U_GCB_CONTROL || kind == U_GCB_CR || kind == U_GCB_LF;
+            count += !(codePoint == '\n' && previous == '\r');
+            previous = codePoint;
+        }
+        if (standAlone) {
+            return count;
+        }
+    }
     std::size_t count = 0;
     GraphemeClusterIterator iterator(text);
     while (iterator.next()) {

@@ -4,8 +4,8 @@
 // directives and Doxygen commands), drawn by a seeded generator so every run sees the same
 // documents. Each is parsed, formatted and parsed again: the second tree must be the first
 // (TreeComparison.h), and formatting the second tree must give the same text.
-// Set aside, as the design has them: a link (image, attribute span) whose text breaks a line after
-// other inlines, which moves to a new line and loses the white space before it, and code holding
+// Set aside, as the design has them: a link (image, attribute span) whose text or raw part breaks a
+// line after other inlines, which moves to a new line and loses the white space before it, and code holding
 // fence lines, which the directive pre-parser pairs otherwise than the parser.
 //
 // ZARVO_RANDOM_DOCUMENTS=n runs n documents instead of the default count;
@@ -167,17 +167,40 @@ bool holdsKind(const RawMarkup& root, bool (*matches)(const RawMarkup&)) {
     return false;
 }
 
-/// A link, image or attribute span after other inlines whose text breaks a line: it is moved to a
-/// new line as a whole, and the space before it is lost on reading back.
+/// Whether an inline breaks a line within itself: a soft or a hard break in it, or raw text of it
+/// (inline HTML, attributes, a title) that holds a line feed.
+bool breaksLineWithin(const RawMarkup& node) {
+    return holdsKind(
+        node, +[](const RawMarkup& inner) {
+            const auto holdsLineFeed = [](std::string_view text) { return text.find('\n') != std::string_view::npos; };
+            switch (inner.kind()) {
+                case MarkupKind::softBreak:
+                case MarkupKind::lineBreak: return true;
+                case MarkupKind::inlineHTML:
+                    return holdsLineFeed(inner.data().as<RawMarkupData::InlineHTML>()->rawHTML);
+                case MarkupKind::inlineAttributes:
+                    return holdsLineFeed(inner.data().as<RawMarkupData::InlineAttributes>()->attributes);
+                case MarkupKind::link: {
+                    const auto& title = inner.data().as<RawMarkupData::Link>()->title;
+                    return title && holdsLineFeed(*title);
+                }
+                case MarkupKind::image: {
+                    const auto& title = inner.data().as<RawMarkupData::Image>()->title;
+                    return title && holdsLineFeed(*title);
+                }
+                default: return false;
+            }
+        });
+}
+
+/// A link, image or attribute span after other inlines that breaks a line within itself: it is
+/// moved to a new line as a whole, and the space before it is lost on reading back.
 bool isMovedAtomicInline(const RawMarkup& node) {
-    const auto breaks = [](const RawMarkup& inner) {
-        return inner.kind() == MarkupKind::softBreak || inner.kind() == MarkupKind::lineBreak;
-    };
     for (std::size_t i = 1; i < static_cast<std::size_t>(node.childCount()); ++i) {
         const RawMarkup& child = *node.child(static_cast<int64_t>(i));
         if ((child.kind() == MarkupKind::link || child.kind() == MarkupKind::image ||
              child.kind() == MarkupKind::inlineAttributes) &&
-            holdsKind(child, +breaks)) {
+            breaksLineWithin(child)) {
             return true;
         }
     }

@@ -289,6 +289,9 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {std::string("\0*~w*", 5), "emphasis opening before a tilde after a NUL, read as the replacement character"},
         {std::string("_*a*\0_", 6), "emphasis in emphasis before a NUL, once underscored inside a word"},
         {"\xff*,*", "a byte that is not UTF-8 before emphasis opening before punctuation, kept as it is"},
+        {"**~*\x80\x80\x80\x80\x80\x80_a*",
+         "an underscore after a long run of stray continuation bytes, which the parser walks back over"},
+        {"*a~\x80\x80\x80\x80*a", "emphasis closing after a tilde and stray continuation bytes before a letter"},
         {"^\n-|", "a caret alone in a head cell"},
         {"\\\n|-", "a head cell ending in a backslash"},
         {"~~~ ~`", "a fence info string holding a tilde and a backtick"},
@@ -317,12 +320,24 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"_\xf0\x9f\x98\x80*a*_", "emphasis after an emoji, once underscored inside a word"},
         {"__*a*a*a*__", "emphasis first and last in strong emphasis, once one run of three stars"},
         {"*~_>_~* a", "emphasis inside strikethrough inside emphasis, once all starred"},
+        {std::string("_____\0_[__[_", 12),
+         "emphasis first in strong emphasis first in emphasis, once one run of four stars"},
         {"^[[](] a)", "text beginning with a caret and a bracket, once an attribute span"},
         {"![\\^]()", "alt text beginning with a caret"},
         {"a|b\n-|-\na\nc|^", "a ditto cell under a short row, once joining its padding"},
         {"+ ^[](\n  0)", "attribute arguments continuing on a line of a list item"},
+        {"+ ^[](\n )", "attribute arguments continuing on a lazy line of a list item with a space"},
         {"<div\x0b", "an HTML block ending in a vertical tab"},
         {"- <?\nx", "an unclosed HTML block ending a list item"},
+        {"<?\nx\n\n\n", "an unclosed HTML block ending the text with blank lines, once without them"},
+        {"> <?\n> x\n>\n>", "an unclosed HTML block ending a quote with blank lines"},
+        {"-\n    <!--a", "an HTML block indented in an item that begins on the next line, once widening the marker"},
+        {"~a_~&copy;", "a symbol right after a closing tilde that punctuation precedes"},
+        {"&copy;~_a~", "a symbol right before an opening tilde that punctuation follows"},
+        {"a&#32;\nb", "a space from a reference before a soft break, once dropped"},
+        {"a&#9;", "a tab from a reference ending a paragraph, once dropped"},
+        {"a\\&#11;", "a backslash before a vertical tab ending a paragraph"},
+        {")\n\v-", "a vertical tab before a hyphen on a paragraph's line, once a table's delimiter row"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);
@@ -340,9 +355,9 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
 /// back with a soft break there, and formats to a fixed point.
 TEST(FormatterRoundTrip, AnInlineMovedToANewLineLeavesNoWhiteSpaceBehind) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"see [a\nb](u)", "see\n[a\nb](u)"},
-        {"see  [a\nb](u)", "see\n[a\nb](u)"},
-        {"see\t![a\nb](u)", "see\n![a\nb](u)"},
+        {"see [a\nb](u)", "see\n[a\nb](u)"},    {"see  [a\nb](u)", "see\n[a\nb](u)"},
+        {"see\t![a\nb](u)", "see\n![a\nb](u)"}, {"[] [\nb](u)", "\\[]\n[\nb](u)"},
+        {"< [\nb](u)", "\\<\n[\nb](u)"},
     };
     for (const auto& [markdown, expected] : cases) {
         const std::string formatted = Document::parsing(markdown).format();
@@ -385,6 +400,12 @@ TEST(FormatterRoundTrip, DirectivesSymbolLinksAndDocumentStartsFormatToAFixedPoi
         {"a\n    \\param x", commands, "a text line that reads as a command"},
         {"\\param\t] \\#", commands, "a command's text beginning with a number sign"},
         {"@a @return", commands, "an escaped at sign before a command's name"},
+        {"<?\n\n\n@t", directives, "an unclosed HTML block with blank lines before a directive"},
+        {"<?\n@t", directives, "an unclosed HTML block right before a directive"},
+        {"\\param x -\nb", commands, "a paragraph after an empty list item in a command, once out of it"},
+        {"\\returns # h\nb", commands, "a paragraph after a heading in a command"},
+        {"\\note a\n***\nb", commands, "a thematic break between paragraphs of a command, once a setext underline"},
+        {"\\note a\n```\nc\n```\n# h", commands, "code between a paragraph and a heading in a command"},
     };
     for (const Case& c : cases) {
         const Document first = Document::parsing(c.markdown, std::nullopt, c.options);

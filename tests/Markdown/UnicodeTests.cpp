@@ -75,6 +75,22 @@ TEST(Unicode, GraphemeClusterCount) {
     EXPECT_EQ(graphemeClusterCount(""), 0u);
     EXPECT_EQ(graphemeClusterCount("a\r\n\r\n"), 3u);
     EXPECT_EQ(graphemeClusterCount("\u4F60\u597D e\u0301"), 4u);
+    // Texts of code points that stand alone are counted by code point; the others as ICU walks them.
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {"\u0441\u0442\u0440\r\n\u03C6\u2192", 6},
+        {"\u1100\u1161\u11A8\uAC00\u11A8", 2},
+        {"\U0001F1E8\U0001F1F3\U0001F1E8", 2},
+        {"\U0001F44D\U0001F3FD!", 2},
+        {"\u0915\u093F\u0924", 2},
+        {"\u0441\xff\x80\u0442", 4},
+    };
+    for (const auto& [text, count] : cases) {
+        std::size_t walked = 0;
+        GraphemeClusterIterator clusters(text);
+        while (clusters.next()) ++walked;
+        EXPECT_EQ(graphemeClusterCount(text), count) << text;
+        EXPECT_EQ(walked, count) << text;
+    }
 }
 
 TEST(Unicode, WhiteSpaceProperty) {

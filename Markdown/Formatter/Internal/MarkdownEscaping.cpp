@@ -4,6 +4,7 @@
 #include "Markdown/Infrastructure/Unicode.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -76,6 +77,19 @@ bool mayDelimit(char c, Neighbour before, Neighbour after) {
         return canOpen || canClose;
     }
     return leftFlanking || rightFlanking;
+}
+
+/// The characters that may need an escape in inline text, the closing brace included.
+constexpr std::array<bool, 256> specialCharacters = [] {
+    std::array<bool, 256> special{};
+    for (const char c : std::string_view("*_~`\\[]<&\"'-.\n\r!|#^}")) special[static_cast<unsigned char>(c)] = true;
+    return special;
+}();
+
+/// The position of the first character at or after `from` that may need an escape, or the size.
+std::size_t nextSpecial(std::string_view text, std::size_t from) {
+    while (from < text.size() && !specialCharacters[static_cast<unsigned char>(text[from])]) ++from;
+    return from;
 }
 
 /// Whether `&` at `at` begins what the parser reads as an entity or numeric character reference.
@@ -164,11 +178,17 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
     const std::string_view last = text.substr(lastStart);
     const Neighbour lastKind = neighbourBefore(text, text.size());
     bool lastReferenced = false;
+    const bool trimmedAtLineEnd = last == " " || last == "\t" || last == "\v" || last == "\f";
     if (((context.lastAsReference && lastKind == Neighbour::other) ||
-         (context.beforeClosing && lastKind == Neighbour::whitespace)) &&
+         (context.beforeClosing && lastKind == Neighbour::whitespace) || (context.endsLine && trimmedAtLineEnd)) &&
         std::string_view(out).ends_with(last)) {
         if (const std::optional<std::string> reference = characterReference(last)) {
-            out.replace(out.size() - last.size(), last.size(), *reference);
+            const std::size_t at = out.size() - last.size();
+            out.replace(at, last.size(), *reference);
+            // A backslash left plain before the character would now escape the reference's "&".
+            std::size_t backslashes = 0;
+            while (at - backslashes > begin && out[at - backslashes - 1] == '\\') ++backslashes;
+            if (backslashes % 2 == 1) out.insert(at, "\\");
             lastReferenced = true;
         }
     }
@@ -187,27 +207,45 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
 
 }  // namespace
 
+namespace {
+/// The characters of a text with their escapes, without the references at its edges.
+void appendEscapedCharacters(std::string& out, std::string_view text, const TextContext& context);
+}  // namespace
+
 void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context) {
     const std::size_t begin = out.size();
-    if (context.firstAsReference || context.lastAsReference || context.afterOpening || context.beforeClosing) {
-        TextContext plain = context;
-        plain.firstAsReference = plain.lastAsReference = plain.afterOpening = plain.beforeClosing = false;
-        appendEscapedInlineText(out, text, plain);
+    // Before an inline that may move to a new line, the white space that ends the text goes with
+    // the move: what comes before it is escaped as the end of the text.
+    const std::size_t trimmed = context.beforeAtomic ? text.find_last_not_of(" \t") + 1 : text.size();
+    appendEscapedCharacters(out, text.substr(0, trimmed), context);
+    out.append(text.substr(trimmed));
+    const bool trimmedAtEnd =
+        !text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\v' || text.back() == '\f');
+    if (context.firstAsReference || context.lastAsReference || context.afterOpening || context.beforeClosing ||
+        (context.endsLine && trimmedAtEnd)) {
         referenceEdges(out, begin, text, context);
-        return;
     }
-    const std::size_t last = text.find_last_not_of(" \t");
-    const bool braceEndsLine = context.endsLineInDirective && last != std::string_view::npos && text[last] == '}';
+}
+
+namespace {
+
+void appendEscapedCharacters(std::string& out, std::string_view text, const TextContext& context) {
+    const std::size_t begin = out.size();
+    const std::size_t last = context.endsLineInDirective ? text.find_last_not_of(" \t") : std::string_view::npos;
+    const bool braceEndsLine = last != std::string_view::npos && text[last] == '}';
     const std::size_t lastBrace = braceEndsLine ? last : std::string_view::npos;
-    if (!braceEndsLine && text.find_first_of("*_~`\\[]<&\"'-.\n\r!|#^") == std::string_view::npos) {
+    std::size_t i = nextSpecial(text, 0);
+    if (!braceEndsLine && i == text.size()) {
         out += text;
         return;
     }
-    const std::vector<bool> brackets = text.find_first_of("[]") == std::string_view::npos
-                                           ? std::vector<bool>()
-                                           : bracketsToEscape(text, context.inLinkText, context.startsParagraph);
+    const std::vector<bool> brackets =
+        text.find('[') == std::string_view::npos && text.find(']') == std::string_view::npos
+            ? std::vector<bool>()
+            : bracketsToEscape(text, context.inLinkText, context.startsParagraph);
     out.reserve(begin + text.size() + 8);
-    for (std::size_t i = 0; i < text.size();) {
+    out.append(text.substr(0, i));
+    while (i < text.size()) {
         const char c = text[i];
         switch (c) {
             case '*':
@@ -220,6 +258,9 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
                     if (escape) out += '\\';
                     out += c;
                 }
+                const std::size_t next = nextSpecial(text, i);
+                out.append(text.substr(i, next - i));
+                i = next;
                 continue;
             }
             case '`': out += "\\`"; break;
@@ -278,7 +319,10 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
             case '}': out += i == lastBrace ? "&#125;" : "}"; break;
             default: out += c;
         }
-        ++i;
+        // Ordinary characters up to the next that may need an escape are copied as they are.
+        const std::size_t next = nextSpecial(text, i + 1);
+        out.append(text.substr(i + 1, next - i - 1));
+        i = next;
     }
     if (context.endsATXHeading && out.size() > begin && out.back() == '#') {
         std::size_t start = out.size();
@@ -288,6 +332,8 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
         }
     }
 }
+
+}  // namespace
 
 namespace {
 
@@ -320,8 +366,8 @@ bool mayOpenBlock(std::string_view piece) {
         return false;
     }
     const char c = piece[0];
-    return c == ' ' || c == '\t' || c == '#' || c == '>' || c == '=' || c == '-' || c == '+' || c == '*' || c == '[' ||
-           c == '|' || c == ':' || c == '@' || c == '}' || c == '\\' || isDigit(c);
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '#' || c == '>' || c == '=' || c == '-' ||
+           c == '+' || c == '*' || c == '[' || c == '|' || c == ':' || c == '@' || c == '}' || c == '\\' || isDigit(c);
 }
 
 bool mayOpenBlockInRawLine(std::string_view line) {
@@ -336,6 +382,9 @@ std::string escapeLineStart(std::string_view piece, bool afterListMarker) {
     const auto endsToken = [&](std::size_t at) { return at >= piece.size() || piece[at] == ' ' || piece[at] == '\t'; };
     const char c = piece[0];
     if (c == ' ') return "&#32;" + std::string(piece.substr(1));
+    // The table extension trims a vertical tab and a form feed off a row like a space.
+    if (c == '\v') return "&#11;" + std::string(piece.substr(1));
+    if (c == '\f') return "&#12;" + std::string(piece.substr(1));
     if (c == '\t') return "&#9;" + std::string(piece.substr(1));
     if (c == '#') {
         std::size_t run = 0;
@@ -411,6 +460,16 @@ std::string linkDestination(std::string_view destination) {
         return "<" + escapeBackslashesAndEntities(destination, "<>") + ">";
     }
     return escapeBackslashesAndEntities(destination, balanced ? "" : "()");
+}
+
+bool isPlainDestination(std::string_view destination) {
+    for (const char c : destination) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte == 0x7F || c == '\\' || c == '&' || c == '(' || c == ')' || c == '<' || c == '>') {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string linkTitle(std::string_view title) { return "\"" + escapeBackslashesAndEntities(title, "\"") + "\""; }

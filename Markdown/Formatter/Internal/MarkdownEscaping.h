@@ -24,6 +24,10 @@ struct TextContext {
     /// A link follows the run: a final exclamation mark would make it an image, a final caret an
     /// attribute span.
     bool beforeLink = false;
+    /// A link, an image or an attribute span follows the run, which moves to a new line without the
+    /// white space before it when its text breaks a line: the run is escaped as if it ended before
+    /// that white space.
+    bool beforeAtomic = false;
     /// The run follows a closing delimiter that punctuation precedes: a letter or digit first is
     /// written as a character reference, which the delimiter sees as punctuation and can close by.
     bool firstAsReference = false;
@@ -35,6 +39,9 @@ struct TextContext {
     bool afterOpening = false;
     /// The run comes right before a closing delimiter: white space last is written as a reference.
     bool beforeClosing = false;
+    /// The run ends a line of a paragraph or a heading, whose white space at the end the parser
+    /// drops: a space, a tab, a vertical tab or a form feed last is written as a reference.
+    bool endsLine = false;
 };
 
 /// Appends a run of adjacent text nodes as inline content: emphasis, strikethrough and code
@@ -55,6 +62,8 @@ bool mayOpenBlock(std::string_view piece);
 
 /// A link destination or image source as written between the parentheses.
 std::string linkDestination(std::string_view destination);
+/// Whether a destination is written as it is: it holds nothing that linkDestination escapes.
+bool isPlainDestination(std::string_view destination);
 
 /// A link or image title in double quotes.
 std::string linkTitle(std::string_view title);

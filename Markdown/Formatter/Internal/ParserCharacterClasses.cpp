@@ -2,11 +2,13 @@
 
 #include "Markdown/Parser/Internal/CMarkGFM.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 // The parser's own classes and scanners, which its headers do not publish.
 extern "C" {
+int cmark_utf8proc_iterate(const uint8_t* str, int32_t str_len, int32_t* dst);
 int cmark_utf8proc_is_space(int32_t uc);
 int cmark_utf8proc_is_punctuation(int32_t uc);
 int32_t _scan_html_block_start(const unsigned char* p);
@@ -22,20 +24,18 @@ namespace markdown::formatting {
 
 namespace {
 
-/// The first code point of a UTF-8 text, U+FFFD for a byte that does not begin a whole one.
-char32_t decode(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) return lead;
-    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || static_cast<std::size_t>(length) > text.size() || lead > 0xF4) return 0xFFFD;
-    char32_t value = lead & (0x3F >> (length - 1));
-    for (int i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
-        if ((byte & 0xC0) != 0x80) return 0xFFFD;
-        value = (value << 6) | (byte & 0x3F);
+/// The code point that the parser decodes at the start of `text`: a sequence that is not whole
+/// UTF-8 is a line feed to it, which it takes for white space.
+int32_t decode(std::string_view text) {
+    int32_t codePoint = -1;
+    const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), 4));
+    if (cmark_utf8proc_iterate(reinterpret_cast<const uint8_t*>(text.data()), length, &codePoint) < 0) {
+        return '\n';
     }
-    return value;
+    return codePoint;
 }
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 /// The line with a line end and a NUL after it, as the scanners read.
 std::string scannable(std::string_view line) {
@@ -56,21 +56,26 @@ DelimiterNeighbour delimiterNeighbour(char32_t codePoint) {
 }
 
 DelimiterNeighbour neighbourAtStart(std::string_view text) {
-    return text.empty() ? DelimiterNeighbour::whitespace : delimiterNeighbour(decode(text));
+    return text.empty() ? DelimiterNeighbour::whitespace : delimiterNeighbour(static_cast<char32_t>(decode(text)));
 }
 
 DelimiterNeighbour neighbourAtEnd(std::string_view text) {
     if (text.empty()) return DelimiterNeighbour::whitespace;
+    // The parser walks back over every continuation byte, however many, and decodes from the byte
+    // it stops at; bytes after a whole code point are not looked at.
     std::size_t start = text.size() - 1;
-    while (start > 0 && text.size() - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    const std::string_view last = text.substr(start);
-    const char32_t codePoint = decode(last);
-    // A sequence cut short, or bytes after a whole code point, read as the replacement character.
-    if (codePoint != 0xFFFD && codePoint >= 0x80) {
-        const std::size_t length = codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
-        if (length != last.size()) return delimiterNeighbour(0xFFFD);
-    }
-    return delimiterNeighbour(codePoint);
+    while (start > 0 && isContinuationByte(text[start])) --start;
+    return delimiterNeighbour(static_cast<char32_t>(decode(text.substr(start))));
+}
+
+DelimiterNeighbour neighbourBeforeDelimiterRun(std::string_view text) {
+    if (text.empty()) return DelimiterNeighbour::whitespace;
+    // Tildes are invisible to delimiter runs: the walk back passes them as it passes continuation
+    // bytes, and a tilde it ends on counts as white space.
+    std::size_t start = text.size() - 1;
+    while (start > 0 && (isContinuationByte(text[start]) || text[start] == '~')) --start;
+    const int32_t codePoint = decode(text.substr(start));
+    return codePoint == '~' ? DelimiterNeighbour::whitespace : delimiterNeighbour(static_cast<char32_t>(codePoint));
 }
 
 bool startsHTMLBlock(std::string_view line, bool atParagraphStart) {

@@ -12,11 +12,15 @@ enum class DelimiterNeighbour { whitespace, punctuation, other };
 
 DelimiterNeighbour delimiterNeighbour(char32_t codePoint);
 
-/// The class of the code point that `text` begins with; a byte that is not UTF-8 counts as the
-/// replacement character would, as part of a word.
+/// The class of the code point that `text` begins with, decoded as the parser decodes it: bytes that
+/// are not whole UTF-8 count as white space, as they do to the parser.
 DelimiterNeighbour neighbourAtStart(std::string_view text);
-/// The class of the code point that `text` ends with.
+/// The class of the code point that `text` ends with, found as the parser finds it: back over any
+/// number of continuation bytes.
 DelimiterNeighbour neighbourAtEnd(std::string_view text);
+/// The class the parser gives the character before a delimiter run that follows `text`: it looks
+/// past tildes as well.
+DelimiterNeighbour neighbourBeforeDelimiterRun(std::string_view text);
 
 /// Whether a line (without its line end) starts an HTML block: of kinds 1 to 6, which interrupt a
 /// paragraph, or with `atParagraphStart` also of kind 7 (a lone complete tag).
