@@ -7,7 +7,9 @@
 #include "Markdown/Infrastructure/BlockPool.h"
 #include "Markdown/Infrastructure/FatalError.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <variant>
@@ -33,6 +35,8 @@ public:
         path_.reserve(initialDepth);
         path_.push_back(Frame(root, 0));
     }
+    MarkupCursor(const MarkupCursor&) = delete;
+    MarkupCursor& operator=(const MarkupCursor&) = delete;
     /// A walk of the tree below a node value, which can give the value of each node it reaches.
     explicit MarkupCursor(const Markup& root) {
         path_.reserve(initialDepth);
@@ -134,8 +138,8 @@ public:
     }
 
 private:
-    /// The depth the path has room for from the start, which most trees reach.
-    static constexpr std::size_t initialDepth = 4;
+    /// The depth the path has room for in the cursor itself, which most trees stay within.
+    static constexpr std::size_t initialDepth = 8;
 
     struct Frame {
         Frame(const RawMarkupRef& raw, int64_t id)
@@ -184,7 +188,11 @@ private:
         return true;
     }
 
-    std::vector<Frame> path_;
+    /// The path's first frames lie in the cursor itself; a deeper path takes memory from the heap.
+    alignas(alignof(std::max_align_t)) std::byte initialPath_[initialDepth * sizeof(Frame)];
+    std::pmr::monotonic_buffer_resource pathMemory_{initialPath_, sizeof initialPath_,
+                                                   std::pmr::new_delete_resource()};
+    std::pmr::vector<Frame> path_{&pathMemory_};
     BlockPool* pool_ = nullptr;
     CursorEvent event_ = CursorEvent::enter;
     bool started_ = false;

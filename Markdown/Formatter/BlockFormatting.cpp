@@ -108,11 +108,11 @@ int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1
 // MARK: - Lists
 
 int64_t MarkupFormatter::contentIndent(const Markup& listItem) const {
-    const OptionalNode<Markup> list = listItem.parent();
+    const MarkupDataRef& list = listItem.data().parent();
     if (!list) {
         return 0;
     }
-    if (list->kind() == MarkupKind::unorderedList) {
+    if (list->rawMarkup().kind() == MarkupKind::unorderedList) {
         return 2;
     }
     if (std::optional<std::string> numeral = numeralPrefix(listItem)) {

@@ -10,6 +10,7 @@
 #include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
 #include "Markdown/Infrastructure/FatalError.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace markdown {
@@ -27,58 +28,48 @@ const std::string& MarkupFormatter::linePrefixOf(const Markup& element) const {
     // block asks for its prefix at each of its lines: the last answer is kept.
     const Markup& block = prefixBlock_ && isInline(element.kind()) ? *prefixBlock_ : element;
     const RawMarkup* const raw = block.raw().markup.get();
-    if (!lastPrefix_ || lastPrefix_->element != raw || lastPrefix_->id != block.data().id()) {
-        lastPrefix_ = LastPrefix{raw, block.data().id(), blockLinePrefix(block)};
+    if (lastPrefix_.element != raw || lastPrefix_.id != block.data().id()) {
+        writeBlockLinePrefix(block, lastPrefix_.prefix);
+        lastPrefix_.element = raw;
+        lastPrefix_.id = block.data().id();
     }
-    return lastPrefix_->prefix;
+    return lastPrefix_.prefix;
 }
 
-std::string MarkupFormatter::blockLinePrefix(const Markup& element) const {
+void MarkupFormatter::writeBlockLinePrefix(const Markup& element, std::string& prefix) const {
+    prefix = formattingOptions.customLinePrefix;
     // A block of the document itself, other than a quote, has the custom prefix alone.
     const MarkupDataRef& container = element.data().parent();
     if (container && container->rawMarkup().kind() == MarkupKind::document &&
         element.kind() != MarkupKind::blockQuote && !container->parent()) {
-        return formattingOptions.customLinePrefix;
+        return;
     }
-    // Pieces from the element up to the root: indentation first, then a quote marker. The block of
-    // a directive whose arguments continue on later lines stands at the column those lines give,
-    // whatever encloses the directive.
-    struct Piece {
-        int64_t indent;
-        bool quote;
-    };
-    std::vector<Piece> pieces;
+    // Pieces from the element up to the root, each indentation first, then a quote marker: they
+    // are written backwards, then turned around behind the custom prefix. The block of a directive
+    // whose arguments continue on later lines stands at the column those lines give, whatever
+    // encloses the directive. The walk goes up the node data, making a value only of an ancestor
+    // whose indentation depends on more than its kind.
+    const std::size_t start = prefix.size();
     int64_t baseColumn = 0;
-    std::optional<Markup> node = element;
-    while (node) {
-        OptionalNode<Markup> parent = node->parent();
-        Piece piece{0, node->kind() == MarkupKind::blockQuote};
-        if (parent && parent->kind() == MarkupKind::listItem) {
-            piece.indent += contentIndent(*parent);
+    for (const MarkupData* node = &element.data(); node; node = node->parent().get()) {
+        const MarkupDataRef& parent = node->parent();
+        const MarkupKind parentKind = parent ? parent->rawMarkup().kind() : MarkupKind::document;
+        if (node->rawMarkup().kind() == MarkupKind::blockQuote) {
+            prefix += " >";
         }
-        std::optional<int64_t> continuationColumn;
-        if (parent && parent->kind() == MarkupKind::blockDirective) {
-            continuationColumn = argumentContinuationColumn(*parent->as<BlockDirective>());
-            piece.indent += continuationColumn ? 0 : 4;
+        if (parent && parentKind == MarkupKind::listItem) {
+            prefix.append(static_cast<std::size_t>(contentIndent(Markup(parent))), ' ');
         }
-        if (piece.indent > 0 || piece.quote) {
-            pieces.push_back(piece);
+        if (parent && parentKind == MarkupKind::blockDirective) {
+            if (const std::optional<int64_t> column = argumentContinuationColumn(*Markup(parent).as<BlockDirective>())) {
+                baseColumn = *column;
+                break;
+            }
+            prefix.append(4, ' ');
         }
-        if (continuationColumn) {
-            baseColumn = *continuationColumn;
-            break;
-        }
-        node = std::move(parent);
     }
-    std::string prefix = formattingOptions.customLinePrefix;
     prefix.append(static_cast<std::size_t>(baseColumn), ' ');
-    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
-        prefix.append(static_cast<std::size_t>(piece->indent), ' ');
-        if (piece->quote) {
-            prefix += "> ";
-        }
-    }
-    return prefix;
+    std::reverse(prefix.begin() + static_cast<std::ptrdiff_t>(start), prefix.end());
 }
 
 // MARK: - The walk
@@ -104,7 +95,7 @@ void MarkupFormatter::learnAncestors(const Markup& node, bool withNode) {
     openHTMLBlockEnd_ = std::string::npos;
     loneTag_.reset();
     prefixBlock_.reset();
-    lastPrefix_.reset();
+    lastPrefix_.element = nullptr;
     lastListMarker_.reset();
     alternateMarkers_.clear();
     unorderedMarkers_.clear();

@@ -119,8 +119,8 @@ private:
     void walk(const Markup& node, bool cellContent);
     /// The line prefix of what `element` prints, kept until the next question.
     const std::string& linePrefixOf(const Markup& element) const override;
-    /// The line prefix walked from the element up to the root.
-    std::string blockLinePrefix(const Markup& element) const;
+    /// Writes into `prefix` the line prefix walked from the element up to the root.
+    void writeBlockLinePrefix(const Markup& element, std::string& prefix) const;
     // The printer's operations, with this formatter giving the line prefixes.
     /// Right after an HTML block that runs on past its list item, one newline ends the item: a
     /// blank line would join the block.
@@ -277,13 +277,14 @@ private:
     std::optional<LoneTag> loneTag_;
     /// Where the output ended after an HTML block that runs on past its list item.
     std::size_t openHTMLBlockEnd_ = std::string::npos;
-    /// The block whose line prefix was asked for last, and that prefix.
+    /// The block whose line prefix was asked for last (none when null), and that prefix, whose
+    /// memory serves the next answer.
     struct LastPrefix {
-        const RawMarkup* element;
+        const RawMarkup* element = nullptr;
         MarkupIdentifier id;
         std::string prefix;
     };
-    mutable std::optional<LastPrefix> lastPrefix_;
+    mutable LastPrefix lastPrefix_;
     // Reused by the text visits.
     std::string runBuffer_;
     std::string escapedBuffer_;
