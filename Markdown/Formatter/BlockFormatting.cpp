@@ -80,13 +80,17 @@ std::size_t trailingLineEnds(std::string_view html) {
 }
 
 /// Whether an inline's raw part (inline HTML, attributes, a title) holds a line break.
-bool spansLines(const Markup& node) {
+bool spansLines(const RawMarkup& node) {
     const auto breaksLine = [](std::string_view text) { return text.find_first_of("\n\r") != std::string_view::npos; };
+    const auto titleBreaksLine = [&](const std::optional<std::string_view>& title) {
+        return title && breaksLine(*title);
+    };
     switch (node.kind()) {
-        case MarkupKind::inlineHTML: return breaksLine(node.as<InlineHTML>()->rawHTML());
-        case MarkupKind::inlineAttributes: return breaksLine(node.as<InlineAttributes>()->attributes());
-        case MarkupKind::link: return breaksLine(node.as<Link>()->title().value_or(""));
-        case MarkupKind::image: return breaksLine(node.as<Image>()->title().value_or(""));
+        case MarkupKind::inlineHTML: return breaksLine(node.data().as<RawMarkupData::InlineHTML>()->rawHTML);
+        case MarkupKind::inlineAttributes:
+            return breaksLine(node.data().as<RawMarkupData::InlineAttributes>()->attributes);
+        case MarkupKind::link: return titleBreaksLine(node.data().as<RawMarkupData::Link>()->title.view());
+        case MarkupKind::image: return titleBreaksLine(node.data().as<RawMarkupData::Image>()->title.view());
         default: return false;
     }
 }
@@ -255,16 +259,16 @@ bool MarkupFormatter::printsATX(const Heading& heading) const {
     if (formattingOptions.preferredHeadingStyle == Options::PreferredHeadingStyle::setext) {
         return false;
     }
-    // Only an underlined heading can hold a line break.
-    std::vector<Markup> pending(heading.children().begin(), heading.children().end());
+    // Only an underlined heading can hold a line break. The inlines are read from the raw tree.
+    std::vector<const RawMarkup*> pending{heading.raw().markup.get()};
     while (!pending.empty()) {
-        const Markup node = std::move(pending.back());
+        const RawMarkup& node = *pending.back();
         pending.pop_back();
         if (node.kind() == MarkupKind::softBreak || node.kind() == MarkupKind::lineBreak || spansLines(node)) {
             return false;
         }
-        for (const Markup& child : node.children()) {
-            pending.push_back(child);
+        for (const RawMarkupRef& child : node.children()) {
+            pending.push_back(child.get());
         }
     }
     return true;

@@ -97,8 +97,13 @@ void MarkupFormatter::learnAncestors(const Markup& node, bool withNode) {
     prefixBlock_.reset();
     lastPrefix_.element = nullptr;
     lastListMarker_.reset();
-    alternateMarkers_.clear();
-    unorderedMarkers_.clear();
+    // Clearing an empty map still wipes its buckets.
+    if (!alternateMarkers_.empty()) {
+        alternateMarkers_.clear();
+    }
+    if (!unorderedMarkers_.empty()) {
+        unorderedMarkers_.clear();
+    }
     for (OptionalNode<Markup> ancestor = withNode ? OptionalNode<Markup>(node) : node.parent(); ancestor; ancestor = ancestor->parent()) {
         const MarkupKind kind = ancestor->kind();
         linkTextDepth_ += kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;
