@@ -33,14 +33,14 @@ public:
     /// A walk of the tree below `root`, a reference that outlives the cursor.
     explicit MarkupCursor(const RawMarkupRef& root) {
         path_.reserve(initialDepth);
-        path_.push_back(Frame(root, 0));
+        path_.emplace_back(root, 0);
     }
     MarkupCursor(const MarkupCursor&) = delete;
     MarkupCursor& operator=(const MarkupCursor&) = delete;
     /// A walk of the tree below a node value, which can give the value of each node it reaches.
     explicit MarkupCursor(const Markup& root) {
         path_.reserve(initialDepth);
-        path_.push_back(Frame(root.raw().markup, root.data().id().childId));
+        path_.emplace_back(root.raw().markup, root.data().id().childId);
         path_.back().value = root;
     }
     /// The same, the values it makes taking their memory from `pool`, which must outlive them.

@@ -66,7 +66,18 @@ int64_t LinePrinter::characterCount(std::string_view text) {
     return count;
 }
 
+void LinePrinter::makeRoom(std::size_t bytes) {
+    // Most outputs are short: the first growth past the string's own room takes enough for a few
+    // lines, where doubling from there would take several steps.
+    constexpr std::size_t firstRoom = 128;
+    const std::size_t needed = result_.size() + bytes;
+    if (needed > result_.capacity()) {
+        result_.reserve(std::max({needed, 2 * result_.capacity(), firstRoom}));
+    }
+}
+
 void LinePrinter::append(std::string_view text, int64_t length) {
+    makeRoom(text.size());
     result_ += text;
     state_.resultBytes = result_.size();
     state_.currentLength += length;
@@ -80,6 +91,7 @@ void LinePrinter::ensurePendingNewlines(int64_t atLeast) {
 void LinePrinter::writeQueuedNewlines(const Markup& element, const Prefixes& prefixes) {
     const std::string& prefix = prefixes.linePrefixOf(element);
     const int64_t prefixLength = characterCount(prefix);
+    makeRoom(static_cast<std::size_t>(state_.queuedNewlines) * (1 + prefix.size()));
     for (int64_t i = 0; i < state_.queuedNewlines; ++i) {
         result_ += '\n';
         result_ += prefix;

@@ -94,6 +94,8 @@ public:
 
 private:
     void writeQueuedNewlines(const Markup& element, const Prefixes& prefixes);
+    /// Makes room in the output for `bytes` more.
+    void makeRoom(std::size_t bytes);
     void append(std::string_view text, int64_t length);
 
     std::string result_;
