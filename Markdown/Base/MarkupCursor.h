@@ -7,7 +7,6 @@
 #include "Markdown/Infrastructure/BlockPool.h"
 #include "Markdown/Infrastructure/FatalError.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <memory_resource>
 #include <optional>
@@ -35,16 +34,20 @@ public:
         path_.reserve(initialDepth);
         path_.emplace_back(root, 0);
     }
-    MarkupCursor(const MarkupCursor&) = delete;
-    MarkupCursor& operator=(const MarkupCursor&) = delete;
     /// A walk of the tree below a node value, which can give the value of each node it reaches.
     explicit MarkupCursor(const Markup& root) {
         path_.reserve(initialDepth);
         path_.emplace_back(root.raw().markup, root.data().id().childId);
         path_.back().value = root;
     }
-    /// The same, the values it makes taking their memory from `pool`, which must outlive them.
-    MarkupCursor(const Markup& root, BlockPool& pool) : MarkupCursor(root) { pool_ = &pool; }
+    /// The same, the values it makes taking their memory from `pool`, which must outlive them, and
+    /// its path from `pathMemory`, which must outlive the cursor.
+    MarkupCursor(const Markup& root, BlockPool& pool, std::pmr::memory_resource& pathMemory) : path_(&pathMemory) {
+        pool_ = &pool;
+        path_.reserve(initialDepth);
+        path_.emplace_back(root.raw().markup, root.data().id().childId);
+        path_.back().value = root;
+    }
 
     /// Moves to the next event; false once the root has been exited.
     bool next() {
@@ -138,7 +141,7 @@ public:
     }
 
 private:
-    /// The depth the path has room for in the cursor itself, which most trees stay within.
+    /// The depth the path has room for from the start, which most trees stay within.
     static constexpr std::size_t initialDepth = 8;
 
     struct Frame {
@@ -188,11 +191,8 @@ private:
         return true;
     }
 
-    /// The path's first frames lie in the cursor itself; a deeper path takes memory from the heap.
-    alignas(alignof(std::max_align_t)) std::byte initialPath_[initialDepth * sizeof(Frame)];
-    std::pmr::monotonic_buffer_resource pathMemory_{initialPath_, sizeof initialPath_,
-                                                   std::pmr::new_delete_resource()};
-    std::pmr::vector<Frame> path_{&pathMemory_};
+    /// The path takes its memory from the heap unless the cursor's maker gives it some.
+    std::pmr::vector<Frame> path_{std::pmr::new_delete_resource()};
     BlockPool* pool_ = nullptr;
     CursorEvent event_ = CursorEvent::enter;
     bool started_ = false;

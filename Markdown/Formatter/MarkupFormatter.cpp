@@ -120,7 +120,14 @@ void MarkupFormatter::learnAncestors(const Markup& node, bool withNode) {
 }
 
 void MarkupFormatter::walk(const Markup& node, bool cellContent) {
-    Cursor cursor(node, valuePool_);
+    walkWith(node, cellContent);
+    if (!cursor_) {
+        pathMemory_.release();
+    }
+}
+
+void MarkupFormatter::walkWith(const Markup& node, bool cellContent) {
+    Cursor cursor(node, valuePool_, pathMemory_);
     Cursor* const outerCursor = std::exchange(cursor_, &cursor);
     while (cursor.next()) {
         if (cellContent && cursor.depth() == 0) {

@@ -7,7 +7,9 @@
 #include "Markdown/Visitor/MarkupWalker.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,10 @@ class MarkupFormatter final : public MarkupWalker<MarkupFormatter>, private Line
     /// The memory of the node values the walk makes, which may be kept in the members below: it
     /// comes first, so it goes last.
     BlockPool valuePool_;
+    /// The memory of the walk's path: its first frames lie in the formatter itself, and the
+    /// outermost walk gives back what it took.
+    alignas(std::max_align_t) std::byte pathBuffer_[2048];
+    std::pmr::monotonic_buffer_resource pathMemory_{pathBuffer_, sizeof pathBuffer_, std::pmr::new_delete_resource()};
 
 public:
     using Options = MarkupFormatterOptions;
@@ -117,6 +123,8 @@ private:
     /// Prints the tree below `node`; with `cellContent`, the content of a table cell, each of its
     /// texts alone.
     void walk(const Markup& node, bool cellContent);
+    /// The walk itself, with a cursor whose path lives in the formatter's path memory.
+    void walkWith(const Markup& node, bool cellContent);
     /// The line prefix of what `element` prints, kept until the next question.
     const std::string& linePrefixOf(const Markup& element) const override;
     /// Writes into `prefix` the line prefix walked from the element up to the root.
