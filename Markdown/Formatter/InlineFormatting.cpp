@@ -20,9 +20,7 @@ void MarkupFormatter::visitText(const Text& node) {
         escaping::TextContext context;
         context.inLinkText = linkTextDepth_ > 0;
         context.inTableCell = inTableCell_;
-        escapedBuffer_.clear();
-        escaping::appendEscapedInlineText(escapedBuffer_, node.string(), context);
-        softWrapPrint(escapedBuffer_, node);
+        printEscapedText(node.string(), context, node);
     }
 }
 
@@ -108,9 +106,22 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
                                    : parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading;
     context.afterOpening = inDelimiters && index == 0;
     context.beforeClosing = inDelimiters && end == count;
-    escapedBuffer_.clear();
-    escaping::appendEscapedInlineText(escapedBuffer_, run, context);
-    softWrapPrint(escapedBuffer_, parent);
+    printEscapedText(run, context, parent);
+}
+
+void MarkupFormatter::printEscapedText(std::string_view text, const escaping::TextContext& context,
+                                       const Markup& element) {
+    const auto& limit = formattingOptions.preferredLineLimit;
+    if (limit && !heading_) {
+        escapedBuffer_.clear();
+        escaping::appendEscapedInlineText(escapedBuffer_, text, context);
+        softWrapPrint(escapedBuffer_, element);
+        return;
+    }
+    // Without a line limit the text is escaped straight into the output.
+    printer_.printContentWritten(element, *this, text.size(), [&](std::string& output) {
+        escaping::appendEscapedInlineText(output, text, context);
+    });
 }
 
 bool MarkupFormatter::closesAfterPunctuation(MarkupKind closed) const {

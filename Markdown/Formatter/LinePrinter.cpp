@@ -179,6 +179,24 @@ void LinePrinter::printContent(std::string_view text, const Markup& element, con
     }
 }
 
+void LinePrinter::finishWritten(std::size_t begin) {
+    if (state_.atLineStart && escaping::mayOpenBlock(std::string_view(result_).substr(begin))) {
+        std::string escaped = escaping::escapeLineStart(std::string_view(result_).substr(begin), state_.afterListMarker);
+        result_.resize(begin);
+        result_ += escaped;
+    }
+    const std::string_view text = std::string_view(result_).substr(begin);
+    const int64_t length = characterCount(text);
+    state_.resultBytes = result_.size();
+    state_.currentLength += length;
+    state_.lastLineLength += length;
+    state_.newlineStreak = 0;
+    if (!text.empty()) {
+        state_.atLineStart = false;
+        state_.afterListMarker = false;
+    }
+}
+
 void LinePrinter::softWrapPrint(std::string_view text, const Markup& element, const Prefixes& prefixes,
                                 const MarkupFormatterOptions::PreferredLineLimit* limit) {
     if (!limit) {

@@ -80,6 +80,20 @@ public:
     void printWithoutPrefix(std::string_view text);
     /// Prints text that may begin a line of block content, escaping what would open a block there.
     void printContent(std::string_view text, const Markup& element, const Prefixes& prefixes);
+    /// Prints as printContent does the text that `write` appends to the output (given the output,
+    /// about `sizeHint` bytes), with no copy of the text of its own.
+    template <class Write>
+    void printContentWritten(const Markup& element, const Prefixes& prefixes, std::size_t sizeHint, Write&& write) {
+        addressPendingNewlines(element, prefixes);
+        if (result_.empty()) {
+            const std::string& prefix = prefixes.linePrefixOf(element);
+            append(prefix, characterCount(prefix));
+        }
+        const std::size_t begin = result_.size();
+        makeRoom(sizeHint);
+        write(result_);
+        finishWritten(begin);
+    }
     /// Prints text as content, breaking its lines at spaces to keep within `limit` when one is given.
     void softWrapPrint(std::string_view text, const Markup& element, const Prefixes& prefixes,
                        const MarkupFormatterOptions::PreferredLineLimit* limit);
@@ -96,6 +110,9 @@ private:
     void writeQueuedNewlines(const Markup& element, const Prefixes& prefixes);
     /// Makes room in the output for `bytes` more.
     void makeRoom(std::size_t bytes);
+    /// Counts the content written to the output from `begin` as printed, escaping it first where it
+    /// would open a block.
+    void finishWritten(std::size_t begin);
     void append(std::string_view text, int64_t length);
 
     std::string result_;

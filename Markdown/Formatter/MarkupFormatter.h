@@ -18,6 +18,10 @@
 
 namespace markdown {
 
+namespace escaping {
+struct TextContext;
+}
+
 /// A walker that prints each node it visits as Markdown, under its options. A visit never writes a
 /// newline itself: it asks for newlines, and the next print writes them, each followed by the line
 /// prefix (quote markers, list indentation, directive indentation, the custom prefix) of what is
@@ -164,6 +168,8 @@ private:
     /// Prints the parent's text at `index`: with `wholeRun`, the run of adjacent texts it begins
     /// (and nothing for a text inside a run), else that text alone.
     void printTextRun(const Markup& parent, int64_t index, bool wholeRun);
+    /// Prints a text escaped as inline content under `context`, for `element`.
+    void printEscapedText(std::string_view text, const escaping::TextContext& context, const Markup& element);
     /// Whether the emphasis or strikethrough of this kind that closed just now has punctuation
     /// before its closing delimiter, as the parser sees it.
     bool closesAfterPunctuation(MarkupKind closed) const;
