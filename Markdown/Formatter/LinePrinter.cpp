@@ -66,14 +66,11 @@ int64_t LinePrinter::characterCount(std::string_view text) {
     return count;
 }
 
-void LinePrinter::makeRoom(std::size_t bytes) {
+void LinePrinter::grow(std::size_t bytes) {
     // Most outputs are short: the first growth past the string's own room takes enough for a few
     // lines, where doubling from there would take several steps.
     constexpr std::size_t firstRoom = 128;
-    const std::size_t needed = result_.size() + bytes;
-    if (needed > result_.capacity()) {
-        result_.reserve(std::max({needed, 2 * result_.capacity(), firstRoom}));
-    }
+    result_.reserve(std::max({result_.size() + bytes, 2 * result_.capacity(), firstRoom}));
 }
 
 void LinePrinter::append(std::string_view text, int64_t length) {

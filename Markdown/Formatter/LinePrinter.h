@@ -109,7 +109,13 @@ public:
 private:
     void writeQueuedNewlines(const Markup& element, const Prefixes& prefixes);
     /// Makes room in the output for `bytes` more.
-    void makeRoom(std::size_t bytes);
+    void makeRoom(std::size_t bytes) {
+        if (result_.size() + bytes > result_.capacity()) {
+            grow(bytes);
+        }
+    }
+    /// Grows the output's memory to hold `bytes` more.
+    void grow(std::size_t bytes);
     /// Counts the content written to the output from `begin` as printed, escaping it first where it
     /// would open a block.
     void finishWritten(std::size_t begin);
