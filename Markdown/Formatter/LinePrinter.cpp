@@ -178,7 +178,8 @@ void LinePrinter::printContent(std::string_view text, const Markup& element, con
 
 void LinePrinter::finishWritten(std::size_t begin) {
     if (state_.atLineStart && escaping::mayOpenBlock(std::string_view(result_).substr(begin))) {
-        std::string escaped = escaping::escapeLineStart(std::string_view(result_).substr(begin), state_.afterListMarker);
+        std::string escaped =
+            escaping::escapeLineStart(std::string_view(result_).substr(begin), state_.afterListMarker);
         result_.resize(begin);
         result_ += escaped;
     }

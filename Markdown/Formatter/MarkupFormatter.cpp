@@ -61,7 +61,8 @@ void MarkupFormatter::writeBlockLinePrefix(const Markup& element, std::string& p
             prefix.append(static_cast<std::size_t>(contentIndent(Markup(parent))), ' ');
         }
         if (parent && parentKind == MarkupKind::blockDirective) {
-            if (const std::optional<int64_t> column = argumentContinuationColumn(*Markup(parent).as<BlockDirective>())) {
+            if (const std::optional<int64_t> column =
+                    argumentContinuationColumn(*Markup(parent).as<BlockDirective>())) {
                 baseColumn = *column;
                 break;
             }
