@@ -190,7 +190,7 @@ bool opensThreeDeepBeforePunctuation(const RawMarkup& node, const RawMarkup* out
 /// right after it is printed with stars beside a word while its marker must differ from the
 /// node's: nested at the node's edge or after a word inside it, or following it with no space
 /// between.
-bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_t index) {
+bool holdsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_t index) {
     const int64_t count = node.childCount();
     for (int64_t at = 0; at < count && count > 1; ++at) {
         const RawMarkup& child = *node.child(at);
@@ -205,6 +205,21 @@ bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_
     }
     const RawMarkup* const next = childAt(parent, index + 1);
     return next && isEmphasisKind(next->kind()) && touchesWord(parent, index + 1, 1);
+}
+
+/// Whether the node must leave stars to emphasis within it (holdsStarredEmphasis), or to an
+/// emphasis that ends it right after another emphasis's closing: that one takes the node's own
+/// marker, the other being taken by the closing before it, and an emphasis of its own that stars
+/// beside a word then needs underscores on both.
+bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_t index) {
+    if (holdsStarredEmphasis(node, parent, index)) {
+        return true;
+    }
+    const int64_t last = node.childCount() - 1;
+    const RawMarkup* const lastChild = childAt(&node, last);
+    const RawMarkup* const beforeLast = childAt(&node, last - 1);
+    return lastChild && beforeLast && isEmphasisKind(lastChild->kind()) && isEmphasisKind(beforeLast->kind()) &&
+           holdsStarredEmphasis(*lastChild, &node, last);
 }
 
 }  // namespace

@@ -338,6 +338,7 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"a&#9;", "a tab from a reference ending a paragraph, once dropped"},
         {"a\\&#11;", "a backslash before a vertical tab ending a paragraph"},
         {")\n\v-", "a vertical tab before a hyphen on a paragraph's line, once a table's delimiter row"},
+        {"_*a*_b*a*a__", "emphasis ending emphasis after another, with emphasis beside a word inside, once closed early"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);
