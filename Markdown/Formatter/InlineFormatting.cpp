@@ -222,6 +222,48 @@ bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_
            holdsStarredEmphasis(*lastChild, &node, last);
 }
 
+/// Whether the emphasis `node`, the last child of an emphasis `outer` but not its first, may close
+/// with the outer's own marker: the two closings then make one run of two, which closes the node
+/// first and the outer after it. That holds where the run cannot open: it ends a paragraph or a
+/// heading, white space follows it, or punctuation follows it and a word character precedes it.
+/// The node's opening, before a word character, cannot close the outer one.
+bool mayShareClosing(const RawMarkup& node, const RawMarkup& outer, const RawMarkup* outerParent,
+                     int64_t outerIndex) {
+    const int64_t count = node.childCount();
+    if (node.kind() != MarkupKind::emphasis || outer.kind() != MarkupKind::emphasis || outer.childCount() < 2 ||
+        count == 0 || node.child(0)->kind() != MarkupKind::text || node.child(count - 1)->kind() != MarkupKind::text ||
+        !outerParent) {
+        return false;
+    }
+    const std::string_view first = formatting::rawText(*node.child(0));
+    const std::string_view last = formatting::rawText(*node.child(count - 1));
+    if (first.empty() || last.empty() || printedClassAtStart(first) != DelimiterNeighbour::other) {
+        return false;
+    }
+    const RawMarkup* const next = childAt(outerParent, outerIndex + 1);
+    if (!next) {
+        return outerParent->kind() == MarkupKind::paragraph || outerParent->kind() == MarkupKind::heading;
+    }
+    const bool afterWord = printedClassAtEnd(last) == DelimiterNeighbour::other;
+    switch (next->kind()) {
+        case MarkupKind::softBreak: return true;
+        case MarkupKind::text: {
+            const std::string_view text = formatting::rawText(*next);
+            if (text.empty()) return false;
+            const DelimiterNeighbour following = printedClassAtStart(text);
+            return following == DelimiterNeighbour::whitespace ||
+                   (afterWord && following == DelimiterNeighbour::punctuation);
+        }
+        // What these print first is punctuation, or white space where they move to a new line.
+        case MarkupKind::lineBreak:
+        case MarkupKind::inlineCode:
+        case MarkupKind::link:
+        case MarkupKind::image:
+        case MarkupKind::inlineHTML: return afterWord;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 void MarkupFormatter::enterEmphasis(const Markup& node) {
@@ -264,6 +306,17 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
                 (!isEmphasis && outer->kind() == MarkupKind::emphasis && edgeInside) || amidWords) {
                 marker = other(emphasisMarkers_.back());
                 setByNeighbour = true;
+            }
+            // Last in an underscored emphasis, an emphasis that must leave stars to one inside it
+            // takes underscores too where the two closings read back as one run.
+            if (!throughStrikethrough && marker == Marker::star && emphasisMarkers_.back() == Marker::underline &&
+                edge.indexInParent() > 0 && edge.indexInParent() == outer->childCount() - 1) {
+                const RawMarkup& outerRaw = *outer->raw().markup;
+                const RawMarkup* const outerParent = rawParent(*outer);
+                if (mayShareClosing(raw, outerRaw, outerParent, outer->indexInParent()) &&
+                    holdsStarredEmphasis(raw, &outerRaw, node.indexInParent())) {
+                    marker = Marker::underline;
+                }
             }
         }
     }

@@ -339,6 +339,10 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"a\\&#11;", "a backslash before a vertical tab ending a paragraph"},
         {")\n\v-", "a vertical tab before a hyphen on a paragraph's line, once a table's delimiter row"},
         {"_*a*_b*a*a__", "emphasis ending emphasis after another, with emphasis beside a word inside, once closed early"},
+        {"_*b*a*_b*a*a__", "emphasis ending emphasis, with emphasis beside a word inside, once closed early"},
+        {"_*b*a*_b*a*a__ c", "emphasis ending emphasis before a space, with emphasis beside a word inside"},
+        {"_*b*a*_b*a*a__\nc", "emphasis ending emphasis before a soft break, with emphasis beside a word inside"},
+        {"_*b*a*_b*a*a__.", "emphasis ending emphasis before punctuation, with emphasis beside a word inside"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);
