@@ -30,17 +30,8 @@ namespace {
 
 using formatting::DelimiterNeighbour;
 
-/// How the parser classes the first character of a text as printed: a line feed or a carriage
-/// return is written as a character reference, whose edges are punctuation.
-DelimiterNeighbour printedClassAtStart(std::string_view text) {
-    if (text.front() == '\n' || text.front() == '\r') return DelimiterNeighbour::punctuation;
-    return formatting::neighbourAtStart(text);
-}
-
-DelimiterNeighbour printedClassAtEnd(std::string_view text) {
-    if (text.back() == '\n' || text.back() == '\r') return DelimiterNeighbour::punctuation;
-    return formatting::neighbourAtEnd(text);
-}
+using escaping::printedClassAtEnd;
+using escaping::printedClassAtStart;
 
 /// Whether an inline is printed between delimiter runs: emphasis, strong emphasis, strikethrough.
 bool isDelimited(MarkupKind kind) { return isEmphasisKind(kind) || kind == MarkupKind::strikethrough; }

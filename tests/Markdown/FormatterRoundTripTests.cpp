@@ -343,6 +343,7 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"_*b*a*_b*a*a__ c", "emphasis ending emphasis before a space, with emphasis beside a word inside"},
         {"_*b*a*_b*a*a__\nc", "emphasis ending emphasis before a soft break, with emphasis beside a word inside"},
         {"_*b*a*_b*a*a__.", "emphasis ending emphasis before punctuation, with emphasis beside a word inside"},
+        {"D\x80*~8*", "a letter and a stray continuation byte before emphasis, once the byte dropped by its reference"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);
@@ -407,6 +408,10 @@ TEST(FormatterRoundTrip, DirectivesSymbolLinksAndDocumentStartsFormatToAFixedPoi
         {"@a @return", commands, "an escaped at sign before a command's name"},
         {"<?\n\n\n@t", directives, "an unclosed HTML block with blank lines before a directive"},
         {"<?\n@t", directives, "an unclosed HTML block right before a directive"},
+        {"a&#11;b", directives, "a vertical tab from a reference, once a line end to the pre-parser"},
+        {"a&#12;b", directives, "a form feed from a reference, once a line end to the pre-parser"},
+        {"a&#133;b", directives, "a next-line character from a reference, once a line end to the pre-parser"},
+        {"a&#8232;b&#8233;c", directives, "line and paragraph separators from references, once line ends"},
         {"\\param x -\nb", commands, "a paragraph after an empty list item in a command, once out of it"},
         {"\\returns # h\nb", commands, "a paragraph after a heading in a command"},
         {"\\note a\n***\nb", commands, "a thematic break between paragraphs of a command, once a setext underline"},

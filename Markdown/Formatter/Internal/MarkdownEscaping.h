@@ -2,6 +2,8 @@
 // backslash escapes where a character would otherwise be taken for markup, and only there.
 #pragma once
 
+#include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
+
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,13 @@ struct TextContext {
     /// drops: a space, a tab, a vertical tab or a form feed last is written as a reference.
     bool endsLine = false;
 };
+
+/// How the parser classes the first character of a non-empty text as appendEscapedInlineText
+/// writes it, beside a delimiter run: a line end written as a character reference is
+/// punctuation, whose edges are.
+formatting::DelimiterNeighbour printedClassAtStart(std::string_view text);
+/// The class of the last character of a non-empty text as written, found as the parser finds it.
+formatting::DelimiterNeighbour printedClassAtEnd(std::string_view text);
 
 /// Appends a run of adjacent text nodes as inline content: emphasis, strikethrough and code
 /// delimiters, brackets that could form a link, HTML and autolink openings, entity references,
