@@ -343,6 +343,7 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"_*b*a*_b*a*a__ c", "emphasis ending emphasis before a space, with emphasis beside a word inside"},
         {"_*b*a*_b*a*a__\nc", "emphasis ending emphasis before a soft break, with emphasis beside a word inside"},
         {"_*b*a*_b*a*a__.", "emphasis ending emphasis before punctuation, with emphasis beside a word inside"},
+        {"\\\\&#13; \\\\&#11; \\\\&#12;", "a backslash before characters written as references, once escaping their \"&\""},
         {"D\x80*~8*", "a letter and a stray continuation byte before emphasis, once the byte dropped by its reference"},
     };
     for (const auto& [markdown, what] : cases) {

@@ -294,7 +294,9 @@ void appendEscapedCharacters(std::string& out, std::string_view text, const Text
             }
             case '`': out += "\\`"; break;
             case '\\':
-                if (i + 1 >= text.size() || isASCIIPunctuation(text[i + 1]) || text[i + 1] == '\n') {
+                // Before a character written as a reference it would escape the reference's "&".
+                if (i + 1 >= text.size() || isASCIIPunctuation(text[i + 1]) ||
+                    startsWithReferencedCharacter(text.substr(i + 1))) {
                     out += '\\';
                 }
                 out += c;
