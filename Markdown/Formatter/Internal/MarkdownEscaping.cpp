@@ -158,20 +158,23 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
     }
     std::size_t lastStart = text.size() - 1;
     while (lastStart > 0 && (static_cast<unsigned char>(text[lastStart]) & 0xC0) == 0x80) --lastStart;
-    // The parser decodes the last character from there and looks at no byte after it: stray
-    // continuation bytes past a whole code point stay as they are, after its reference.
-    std::string_view last = text.substr(lastStart);
-    if (const std::optional<unicode::DecodedCodePoint> decoded = unicode::decodeFirstCodePoint(last)) {
-        last = last.substr(0, decoded->length);
-    }
-    const std::string_view strayBytes = text.substr(lastStart + last.size());
     const Neighbour lastKind = neighbourBefore(text, text.size());
     bool lastReferenced = false;
-    const bool trimmedAtLineEnd = last == " " || last == "\t" || last == "\v" || last == "\f";
-    if (((context.lastAsReference && lastKind == Neighbour::other) ||
-         (context.beforeClosing && lastKind == Neighbour::whitespace) || (context.endsLine && trimmedAtLineEnd)) &&
-        std::string_view(out).ends_with(std::string(last) + std::string(strayBytes))) {
-        if (const std::optional<std::string> reference = characterReference(last)) {
+    const char lastByte = text.back();
+    const bool trimmedAtLineEnd = lastStart + 1 == text.size() &&
+                                  (lastByte == ' ' || lastByte == '\t' || lastByte == '\v' || lastByte == '\f');
+    if ((context.lastAsReference && lastKind == Neighbour::other) ||
+        (context.beforeClosing && lastKind == Neighbour::whitespace) || (context.endsLine && trimmedAtLineEnd)) {
+        // The parser decodes the last character from there and looks at no byte after it: stray
+        // continuation bytes past a whole code point stay as they are, after its reference.
+        std::string_view last = text.substr(lastStart);
+        if (const std::optional<unicode::DecodedCodePoint> decoded = unicode::decodeFirstCodePoint(last)) {
+            last = last.substr(0, decoded->length);
+        }
+        const std::string_view strayBytes = text.substr(lastStart + last.size());
+        const std::optional<std::string> reference =
+            std::string_view(out).ends_with(text.substr(lastStart)) ? characterReference(last) : std::nullopt;
+        if (reference) {
             const std::size_t at = out.size() - last.size() - strayBytes.size();
             out.replace(at, last.size(), *reference);
             // A backslash left plain before the character would now escape the reference's "&".
@@ -181,18 +184,23 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
             lastReferenced = true;
         }
     }
-    std::size_t firstLength = 1;
-    while (firstLength < text.size() && (static_cast<unsigned char>(text[firstLength]) & 0xC0) == 0x80) ++firstLength;
-    std::string_view first = text.substr(0, firstLength);
-    if (const std::optional<unicode::DecodedCodePoint> decoded = unicode::decodeFirstCodePoint(first)) {
-        first = first.substr(0, decoded->length);
-    }
     const Neighbour firstKind = neighbourAfter(text, 0);
     if (((context.firstAsReference && firstKind == Neighbour::other) ||
          (context.afterOpening && firstKind == Neighbour::whitespace)) &&
-        !(lastReferenced && lastStart == 0) && std::string_view(out).substr(begin).starts_with(first)) {
-        if (const std::optional<std::string> reference = characterReference(first)) {
-            out.replace(begin, first.size(), *reference);
+        !(lastReferenced && lastStart == 0)) {
+        // Only the code point is referenced: stray continuation bytes after it stay as they are.
+        std::size_t firstLength = 1;
+        while (firstLength < text.size() && (static_cast<unsigned char>(text[firstLength]) & 0xC0) == 0x80) {
+            ++firstLength;
+        }
+        std::string_view first = text.substr(0, firstLength);
+        if (const std::optional<unicode::DecodedCodePoint> decoded = unicode::decodeFirstCodePoint(first)) {
+            first = first.substr(0, decoded->length);
+        }
+        if (std::string_view(out).substr(begin).starts_with(first)) {
+            if (const std::optional<std::string> reference = characterReference(first)) {
+                out.replace(begin, first.size(), *reference);
+            }
         }
     }
 }
@@ -203,43 +211,6 @@ namespace {
 /// The characters of a text with their escapes, without the references at its edges.
 void appendEscapedCharacters(std::string& out, std::string_view text, const TextContext& context);
 }  // namespace
-
-namespace {
-
-/// Whether the text begins with a character that inline text writes as a reference wherever it
-/// stands: a line end of the parser's or of the directive pre-parser's.
-bool startsWithReferencedCharacter(std::string_view text) {
-    const char c = text.front();
-    return c == '\n' || c == '\r' || c == '\v' || c == '\f' || text.starts_with("\xC2\x85") ||
-           text.starts_with("\xE2\x80\xA8") || text.starts_with("\xE2\x80\xA9");
-}
-
-bool endsWithReferencedCharacter(std::string_view text) {
-    const char c = text.back();
-    return c == '\n' || c == '\r' || c == '\v' || c == '\f' || text.ends_with("\xC2\x85") ||
-           text.ends_with("\xE2\x80\xA8") || text.ends_with("\xE2\x80\xA9");
-}
-
-}  // namespace
-
-formatting::DelimiterNeighbour printedClassAtStart(std::string_view text) {
-    if (static_cast<unsigned char>(text.front()) < 0x80) {
-        // A reference's edges are punctuation.
-        if (startsWithReferencedCharacter(text)) return formatting::DelimiterNeighbour::punctuation;
-        return formatting::delimiterNeighbour(static_cast<unsigned char>(text.front()));
-    }
-    if (startsWithReferencedCharacter(text)) return formatting::DelimiterNeighbour::punctuation;
-    return formatting::neighbourAtStart(text);
-}
-
-formatting::DelimiterNeighbour printedClassAtEnd(std::string_view text) {
-    if (static_cast<unsigned char>(text.back()) < 0x80) {
-        if (endsWithReferencedCharacter(text)) return formatting::DelimiterNeighbour::punctuation;
-        return formatting::delimiterNeighbour(static_cast<unsigned char>(text.back()));
-    }
-    if (endsWithReferencedCharacter(text)) return formatting::DelimiterNeighbour::punctuation;
-    return formatting::neighbourAtEnd(text);
-}
 
 void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context) {
     const std::size_t begin = out.size();
