@@ -8,6 +8,8 @@
 #include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
 #include "Markdown/Infrastructure/Unicode.h"
 
+#include <algorithm>
+
 namespace markdown {
 
 using formatting::isEmphasisKind;
@@ -326,6 +328,20 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
     if (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 && closedEmphasisMarker_ == marker) {
         marker = other(marker);
         setByNeighbour = true;
+    }
+    // First in a strong emphasis of more, an emphasis before punctuation opens right after the
+    // strong's delimiter, where its own delimiter could close as well: it would close an emphasis
+    // of its marker still open around them. It takes the strong's marker instead, the two opening
+    // as one run, where no emphasis around them holds that one open.
+    if (node.kind() == MarkupKind::emphasis && parent && parent->kind() == MarkupKind::strong && index == 0 &&
+        parent->childCount() > 1 && emphasisMarkers_.size() > 1 && marker != emphasisMarkers_.back() &&
+        opensBeforePunctuation(*node.raw().markup)) {
+        const auto openAround = [&](Marker open) {
+            return std::find(emphasisMarkers_.begin(), emphasisMarkers_.end() - 1, open) != emphasisMarkers_.end() - 1;
+        };
+        if (openAround(marker) && !openAround(emphasisMarkers_.back())) {
+            marker = emphasisMarkers_.back();
+        }
     }
     const bool besideWord = touchesWord(parent, index, -1) || touchesWord(parent, index, 1);
     if (marker == Marker::underline && besideWord) {

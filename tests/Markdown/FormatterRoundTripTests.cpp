@@ -344,6 +344,8 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"_*b*a*_b*a*a__\nc", "emphasis ending emphasis before a soft break, with emphasis beside a word inside"},
         {"_*b*a*_b*a*a__.", "emphasis ending emphasis before punctuation, with emphasis beside a word inside"},
         {"\\\\&#13; \\\\&#11; \\\\&#12;", "a backslash before characters written as references, once escaping their \"&\""},
+        {"____[_[___", "emphasis before punctuation first in strong emphasis in emphasis, once closing the outer one"},
+        {"****~*~***", "emphasis before a tilde first in strong emphasis in emphasis, once closing the outer one"},
         {"D\x80*~8*", "a letter and a stray continuation byte before emphasis, once the byte dropped by its reference"},
     };
     for (const auto& [markdown, what] : cases) {
