@@ -208,6 +208,17 @@ bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_
     if (holdsStarredEmphasis(node, parent, index)) {
         return true;
     }
+    // All of an emphasis, a strong emphasis takes the other marker; an emphasis inside it beside a
+    // word takes stars, and opening between word characters it could close this one if starred.
+    if (node.kind() == MarkupKind::emphasis && node.childCount() == 1 && node.child(0)->kind() == MarkupKind::strong) {
+        const RawMarkup& strong = *node.child(0);
+        for (int64_t at = 0; at < strong.childCount(); ++at) {
+            if (strong.child(at)->kind() == MarkupKind::emphasis &&
+                (touchesWord(&strong, at, -1) || touchesWord(&strong, at, 1))) {
+                return true;
+            }
+        }
+    }
     const int64_t last = node.childCount() - 1;
     const RawMarkup* const lastChild = childAt(&node, last);
     const RawMarkup* const beforeLast = childAt(&node, last - 1);

@@ -346,6 +346,7 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"\\\\&#13; \\\\&#11; \\\\&#12;", "a backslash before characters written as references, once escaping their \"&\""},
         {"____[_[___", "emphasis before punctuation first in strong emphasis in emphasis, once closing the outer one"},
         {"****~*~***", "emphasis before a tilde first in strong emphasis in emphasis, once closing the outer one"},
+        {"___e*a*___", "emphasis beside a word in strong emphasis that is all of an emphasis, once closing the outer one"},
         {"D\x80*~8*", "a letter and a stray continuation byte before emphasis, once the byte dropped by its reference"},
     };
     for (const auto& [markdown, what] : cases) {
