@@ -268,6 +268,50 @@ bool mayShareClosing(const RawMarkup& node, const RawMarkup& outer, const RawMar
     }
 }
 
+/// Whether what follows the inline at `index` of `parent` lets a delimiter run after punctuation
+/// close there: the end of a paragraph or a heading, a line break, or text beginning with white
+/// space or punctuation.
+bool closesBeforeSpaceOrPunctuation(const RawMarkup* parent, int64_t index) {
+    if (!parent) {
+        return false;
+    }
+    const RawMarkup* const next = childAt(parent, index + 1);
+    if (!next) {
+        return parent->kind() == MarkupKind::paragraph || parent->kind() == MarkupKind::heading;
+    }
+    if (next->kind() == MarkupKind::softBreak) {
+        return true;
+    }
+    if (next->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string_view text = formatting::rawText(*next);
+    return !text.empty() && printedClassAtStart(text) != DelimiterNeighbour::other;
+}
+
+/// Whether the emphasis, first of the two emphases an emphasis holds, should open with the outer
+/// one's marker as one run: the second, printed right after its closing, must take the other
+/// marker then, which keeps it from closing the outer one where it opens between punctuation.
+/// The first must end in a word character, so that its delimiter only closes, and begin with one,
+/// so that the run of two opens.
+bool opensWithOuterBeforeSecond(const RawMarkup& node, const RawMarkup& outer, const RawMarkup* outerParent,
+                                int64_t outerIndex) {
+    if (node.kind() != MarkupKind::emphasis || outer.kind() != MarkupKind::emphasis || outer.childCount() != 2 ||
+        outer.child(0).get() != &node || outer.child(1)->kind() != MarkupKind::emphasis ||
+        !opensBeforePunctuation(*outer.child(1))) {
+        return false;
+    }
+    const int64_t count = node.childCount();
+    if (count == 0 || node.child(0)->kind() != MarkupKind::text || node.child(count - 1)->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string_view first = formatting::rawText(*node.child(0));
+    const std::string_view last = formatting::rawText(*node.child(count - 1));
+    return !first.empty() && !last.empty() && printedClassAtStart(first) == DelimiterNeighbour::other &&
+           printedClassAtEnd(last) == DelimiterNeighbour::other &&
+           closesBeforeSpaceOrPunctuation(outerParent, outerIndex);
+}
+
 }  // namespace
 
 void MarkupFormatter::enterEmphasis(const Markup& node) {
@@ -310,6 +354,20 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
                 (!isEmphasis && outer->kind() == MarkupKind::emphasis && edgeInside) || amidWords) {
                 marker = other(emphasisMarkers_.back());
                 setByNeighbour = true;
+            }
+            // First of two emphases in an emphasis whose second opens before punctuation, right
+            // after this one's closing and so with the outer marker otherwise, where an emphasis
+            // around holds the other marker open no more.
+            if (!throughStrikethrough && node.indexInParent() == 0) {
+                const RawMarkup& outerRaw = *outer->raw().markup;
+                const Marker outerMarker = emphasisMarkers_.back();
+                const bool otherOpenAround =
+                    std::find(emphasisMarkers_.begin(), emphasisMarkers_.end() - 1, other(outerMarker)) !=
+                    emphasisMarkers_.end() - 1;
+                if (!otherOpenAround &&
+                    opensWithOuterBeforeSecond(raw, outerRaw, rawParent(*outer), outer->indexInParent())) {
+                    marker = outerMarker;
+                }
             }
             // Last in an underscored emphasis, an emphasis that must leave stars to one inside it
             // takes underscores too where the two closings read back as one run.

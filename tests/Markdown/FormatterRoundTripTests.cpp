@@ -347,6 +347,8 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"____[_[___", "emphasis before punctuation first in strong emphasis in emphasis, once closing the outer one"},
         {"****~*~***", "emphasis before a tilde first in strong emphasis in emphasis, once closing the outer one"},
         {"___e*a*___", "emphasis beside a word in strong emphasis that is all of an emphasis, once closing the outer one"},
+        {"__a_*_*_", "emphasis before punctuation after another in emphasis, once closing the outer one"},
+        {"__a_*_*_ b", "emphasis before punctuation after another in emphasis, before a space"},
         {"D\x80*~8*", "a letter and a stray continuation byte before emphasis, once the byte dropped by its reference"},
     };
     for (const auto& [markdown, what] : cases) {
