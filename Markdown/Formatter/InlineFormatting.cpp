@@ -8,6 +8,8 @@
 #include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
 #include "Markdown/Infrastructure/Unicode.h"
 
+#include <algorithm>
+
 namespace markdown {
 
 using formatting::isEmphasisKind;
@@ -28,17 +30,8 @@ namespace {
 
 using formatting::DelimiterNeighbour;
 
-/// How the parser classes the first character of a text as printed: a line feed or a carriage
-/// return is written as a character reference, whose edges are punctuation.
-DelimiterNeighbour printedClassAtStart(std::string_view text) {
-    if (text.front() == '\n' || text.front() == '\r') return DelimiterNeighbour::punctuation;
-    return formatting::neighbourAtStart(text);
-}
-
-DelimiterNeighbour printedClassAtEnd(std::string_view text) {
-    if (text.back() == '\n' || text.back() == '\r') return DelimiterNeighbour::punctuation;
-    return formatting::neighbourAtEnd(text);
-}
+using escaping::printedClassAtEnd;
+using escaping::printedClassAtStart;
 
 /// Whether an inline is printed between delimiter runs: emphasis, strong emphasis, strikethrough.
 bool isDelimited(MarkupKind kind) { return isEmphasisKind(kind) || kind == MarkupKind::strikethrough; }
@@ -201,7 +194,7 @@ bool opensThreeDeepBeforePunctuation(const RawMarkup& node, const RawMarkup* out
 /// right after it is printed with stars beside a word while its marker must differ from the
 /// node's: nested at the node's edge or after a word inside it, or following it with no space
 /// between.
-bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_t index) {
+bool holdsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_t index) {
     const int64_t count = node.childCount();
     for (int64_t at = 0; at < count && count > 1; ++at) {
         const RawMarkup& child = *node.child(at);
@@ -216,6 +209,118 @@ bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_
     }
     const RawMarkup* const next = childAt(parent, index + 1);
     return next && isEmphasisKind(next->kind()) && touchesWord(parent, index + 1, 1);
+}
+
+/// Whether the node must leave stars to emphasis within it (holdsStarredEmphasis), or to an
+/// emphasis that ends it right after another emphasis's closing: that one takes the node's own
+/// marker, the other being taken by the closing before it, and an emphasis of its own that stars
+/// beside a word then needs underscores on both.
+bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_t index) {
+    if (holdsStarredEmphasis(node, parent, index)) {
+        return true;
+    }
+    // All of an emphasis, a strong emphasis takes the other marker; an emphasis inside it beside a
+    // word takes stars, and opening between word characters it could close this one if starred.
+    if (node.kind() == MarkupKind::emphasis && node.childCount() == 1 && node.child(0)->kind() == MarkupKind::strong) {
+        const RawMarkup& strong = *node.child(0);
+        for (int64_t at = 0; at < strong.childCount(); ++at) {
+            if (strong.child(at)->kind() == MarkupKind::emphasis &&
+                (touchesWord(&strong, at, -1) || touchesWord(&strong, at, 1))) {
+                return true;
+            }
+        }
+    }
+    const int64_t last = node.childCount() - 1;
+    const RawMarkup* const lastChild = childAt(&node, last);
+    const RawMarkup* const beforeLast = childAt(&node, last - 1);
+    return lastChild && beforeLast && isEmphasisKind(lastChild->kind()) && isEmphasisKind(beforeLast->kind()) &&
+           holdsStarredEmphasis(*lastChild, &node, last);
+}
+
+/// Whether the emphasis `node`, the last child of an emphasis `outer` but not its first, may close
+/// with the outer's own marker: the two closings then make one run of two, which closes the node
+/// first and the outer after it. That holds where the run cannot open: it ends a paragraph or a
+/// heading, white space follows it, or punctuation follows it and a word character precedes it.
+/// The node's opening, before a word character, cannot close the outer one.
+bool mayShareClosing(const RawMarkup& node, const RawMarkup& outer, const RawMarkup* outerParent,
+                     int64_t outerIndex) {
+    const int64_t count = node.childCount();
+    if (node.kind() != MarkupKind::emphasis || outer.kind() != MarkupKind::emphasis || outer.childCount() < 2 ||
+        count == 0 || node.child(0)->kind() != MarkupKind::text || node.child(count - 1)->kind() != MarkupKind::text ||
+        !outerParent) {
+        return false;
+    }
+    const std::string_view first = formatting::rawText(*node.child(0));
+    const std::string_view last = formatting::rawText(*node.child(count - 1));
+    if (first.empty() || last.empty() || printedClassAtStart(first) != DelimiterNeighbour::other) {
+        return false;
+    }
+    const RawMarkup* const next = childAt(outerParent, outerIndex + 1);
+    if (!next) {
+        return outerParent->kind() == MarkupKind::paragraph || outerParent->kind() == MarkupKind::heading;
+    }
+    const bool afterWord = printedClassAtEnd(last) == DelimiterNeighbour::other;
+    switch (next->kind()) {
+        case MarkupKind::softBreak: return true;
+        case MarkupKind::text: {
+            const std::string_view text = formatting::rawText(*next);
+            if (text.empty()) return false;
+            const DelimiterNeighbour following = printedClassAtStart(text);
+            return following == DelimiterNeighbour::whitespace ||
+                   (afterWord && following == DelimiterNeighbour::punctuation);
+        }
+        // What these print first is punctuation, or white space where they move to a new line.
+        case MarkupKind::lineBreak:
+        case MarkupKind::inlineCode:
+        case MarkupKind::link:
+        case MarkupKind::image:
+        case MarkupKind::inlineHTML: return afterWord;
+        default: return false;
+    }
+}
+
+/// Whether what follows the inline at `index` of `parent` lets a delimiter run after punctuation
+/// close there: the end of a paragraph or a heading, a line break, or text beginning with white
+/// space or punctuation.
+bool closesBeforeSpaceOrPunctuation(const RawMarkup* parent, int64_t index) {
+    if (!parent) {
+        return false;
+    }
+    const RawMarkup* const next = childAt(parent, index + 1);
+    if (!next) {
+        return parent->kind() == MarkupKind::paragraph || parent->kind() == MarkupKind::heading;
+    }
+    if (next->kind() == MarkupKind::softBreak) {
+        return true;
+    }
+    if (next->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string_view text = formatting::rawText(*next);
+    return !text.empty() && printedClassAtStart(text) != DelimiterNeighbour::other;
+}
+
+/// Whether the emphasis, first of the two emphases an emphasis holds, should open with the outer
+/// one's marker as one run: the second, printed right after its closing, must take the other
+/// marker then, which keeps it from closing the outer one where it opens between punctuation.
+/// The first must end in a word character, so that its delimiter only closes, and begin with one,
+/// so that the run of two opens.
+bool opensWithOuterBeforeSecond(const RawMarkup& node, const RawMarkup& outer, const RawMarkup* outerParent,
+                                int64_t outerIndex) {
+    if (node.kind() != MarkupKind::emphasis || outer.kind() != MarkupKind::emphasis || outer.childCount() != 2 ||
+        outer.child(0).get() != &node || outer.child(1)->kind() != MarkupKind::emphasis ||
+        !opensBeforePunctuation(*outer.child(1))) {
+        return false;
+    }
+    const int64_t count = node.childCount();
+    if (count == 0 || node.child(0)->kind() != MarkupKind::text || node.child(count - 1)->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string_view first = formatting::rawText(*node.child(0));
+    const std::string_view last = formatting::rawText(*node.child(count - 1));
+    return !first.empty() && !last.empty() && printedClassAtStart(first) == DelimiterNeighbour::other &&
+           printedClassAtEnd(last) == DelimiterNeighbour::other &&
+           closesBeforeSpaceOrPunctuation(outerParent, outerIndex);
 }
 
 }  // namespace
@@ -261,6 +366,31 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
                 marker = other(emphasisMarkers_.back());
                 setByNeighbour = true;
             }
+            // First of two emphases in an emphasis whose second opens before punctuation, right
+            // after this one's closing and so with the outer marker otherwise, where an emphasis
+            // around holds the other marker open no more.
+            if (!throughStrikethrough && node.indexInParent() == 0) {
+                const RawMarkup& outerRaw = *outer->raw().markup;
+                const Marker outerMarker = emphasisMarkers_.back();
+                const bool otherOpenAround =
+                    std::find(emphasisMarkers_.begin(), emphasisMarkers_.end() - 1, other(outerMarker)) !=
+                    emphasisMarkers_.end() - 1;
+                if (!otherOpenAround &&
+                    opensWithOuterBeforeSecond(raw, outerRaw, rawParent(*outer), outer->indexInParent())) {
+                    marker = outerMarker;
+                }
+            }
+            // Last in an underscored emphasis, an emphasis that must leave stars to one inside it
+            // takes underscores too where the two closings read back as one run.
+            if (!throughStrikethrough && marker == Marker::star && emphasisMarkers_.back() == Marker::underline &&
+                edge.indexInParent() > 0 && edge.indexInParent() == outer->childCount() - 1) {
+                const RawMarkup& outerRaw = *outer->raw().markup;
+                const RawMarkup* const outerParent = rawParent(*outer);
+                if (mayShareClosing(raw, outerRaw, outerParent, outer->indexInParent()) &&
+                    holdsStarredEmphasis(raw, &outerRaw, node.indexInParent())) {
+                    marker = Marker::underline;
+                }
+            }
         }
     }
     const RawMarkup* const parent = rawParent(node);
@@ -278,6 +408,20 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
     if (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 && closedEmphasisMarker_ == marker) {
         marker = other(marker);
         setByNeighbour = true;
+    }
+    // First in a strong emphasis of more, an emphasis before punctuation opens right after the
+    // strong's delimiter, where its own delimiter could close as well: it would close an emphasis
+    // of its marker still open around them. It takes the strong's marker instead, the two opening
+    // as one run, where no emphasis around them holds that one open.
+    if (node.kind() == MarkupKind::emphasis && parent && parent->kind() == MarkupKind::strong && index == 0 &&
+        parent->childCount() > 1 && emphasisMarkers_.size() > 1 && marker != emphasisMarkers_.back() &&
+        opensBeforePunctuation(*node.raw().markup)) {
+        const auto openAround = [&](Marker open) {
+            return std::find(emphasisMarkers_.begin(), emphasisMarkers_.end() - 1, open) != emphasisMarkers_.end() - 1;
+        };
+        if (openAround(marker) && !openAround(emphasisMarkers_.back())) {
+            marker = emphasisMarkers_.back();
+        }
     }
     const bool besideWord = touchesWord(parent, index, -1) || touchesWord(parent, index, 1);
     if (marker == Marker::underline && besideWord) {

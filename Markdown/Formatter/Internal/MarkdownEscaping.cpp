@@ -34,31 +34,12 @@ Neighbour neighbour(formatting::DelimiterNeighbour kind) {
     return Neighbour::other;
 }
 
-/// The class of an ASCII character as it is printed: a line feed or a carriage return is written
-/// as a character reference, whose edges are punctuation.
-Neighbour asciiNeighbour(char c) {
-    if (c == '\n' || c == '\r') return Neighbour::punctuation;
-    return neighbour(formatting::delimiterNeighbour(static_cast<unsigned char>(c)));
-}
-
 Neighbour neighbourBefore(std::string_view text, std::size_t at) {
-    if (at == 0) {
-        return Neighbour::unknown;
-    }
-    if (static_cast<unsigned char>(text[at - 1]) < 0x80) {
-        return asciiNeighbour(text[at - 1]);
-    }
-    return neighbour(formatting::neighbourAtEnd(text.substr(0, at)));
+    return at == 0 ? Neighbour::unknown : neighbour(printedClassAtEnd(text.substr(0, at)));
 }
 
 Neighbour neighbourAfter(std::string_view text, std::size_t at) {
-    if (at >= text.size()) {
-        return Neighbour::unknown;
-    }
-    if (static_cast<unsigned char>(text[at]) < 0x80) {
-        return asciiNeighbour(text[at]);
-    }
-    return neighbour(formatting::neighbourAtStart(text.substr(at)));
+    return at >= text.size() ? Neighbour::unknown : neighbour(printedClassAtStart(text.substr(at)));
 }
 
 /// Whether a run of `*`, `_` or `~` could open or close: a run at the edge of the text may meet
@@ -82,7 +63,9 @@ bool mayDelimit(char c, Neighbour before, Neighbour after) {
 /// The characters that may need an escape in inline text, the closing brace included.
 constexpr std::array<bool, 256> specialCharacters = [] {
     std::array<bool, 256> special{};
-    for (const char c : std::string_view("*_~`\\[]<&\"'-.\n\r!|#^}")) special[static_cast<unsigned char>(c)] = true;
+    for (const char c : std::string_view("*_~`\\[]<&\"'-.\n\r\v\f!|#^}\xC2\xE2")) {
+        special[static_cast<unsigned char>(c)] = true;
+    }
     return special;
 }();
 
@@ -175,15 +158,24 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
     }
     std::size_t lastStart = text.size() - 1;
     while (lastStart > 0 && (static_cast<unsigned char>(text[lastStart]) & 0xC0) == 0x80) --lastStart;
-    const std::string_view last = text.substr(lastStart);
     const Neighbour lastKind = neighbourBefore(text, text.size());
     bool lastReferenced = false;
-    const bool trimmedAtLineEnd = last == " " || last == "\t" || last == "\v" || last == "\f";
-    if (((context.lastAsReference && lastKind == Neighbour::other) ||
-         (context.beforeClosing && lastKind == Neighbour::whitespace) || (context.endsLine && trimmedAtLineEnd)) &&
-        std::string_view(out).ends_with(last)) {
-        if (const std::optional<std::string> reference = characterReference(last)) {
-            const std::size_t at = out.size() - last.size();
+    const char lastByte = text.back();
+    const bool trimmedAtLineEnd = lastStart + 1 == text.size() &&
+                                  (lastByte == ' ' || lastByte == '\t' || lastByte == '\v' || lastByte == '\f');
+    if ((context.lastAsReference && lastKind == Neighbour::other) ||
+        (context.beforeClosing && lastKind == Neighbour::whitespace) || (context.endsLine && trimmedAtLineEnd)) {
+        // The parser decodes the last character from there and looks at no byte after it: stray
+        // continuation bytes past a whole code point stay as they are, after its reference.
+        std::string_view last = text.substr(lastStart);
+        if (const std::optional<unicode::DecodedCodePoint> decoded = unicode::decodeFirstCodePoint(last)) {
+            last = last.substr(0, decoded->length);
+        }
+        const std::string_view strayBytes = text.substr(lastStart + last.size());
+        const std::optional<std::string> reference =
+            std::string_view(out).ends_with(text.substr(lastStart)) ? characterReference(last) : std::nullopt;
+        if (reference) {
+            const std::size_t at = out.size() - last.size() - strayBytes.size();
             out.replace(at, last.size(), *reference);
             // A backslash left plain before the character would now escape the reference's "&".
             std::size_t backslashes = 0;
@@ -192,15 +184,23 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
             lastReferenced = true;
         }
     }
-    std::size_t firstLength = 1;
-    while (firstLength < text.size() && (static_cast<unsigned char>(text[firstLength]) & 0xC0) == 0x80) ++firstLength;
-    const std::string_view first = text.substr(0, firstLength);
     const Neighbour firstKind = neighbourAfter(text, 0);
     if (((context.firstAsReference && firstKind == Neighbour::other) ||
          (context.afterOpening && firstKind == Neighbour::whitespace)) &&
-        !(lastReferenced && lastStart == 0) && std::string_view(out).substr(begin).starts_with(first)) {
-        if (const std::optional<std::string> reference = characterReference(first)) {
-            out.replace(begin, first.size(), *reference);
+        !(lastReferenced && lastStart == 0)) {
+        // Only the code point is referenced: stray continuation bytes after it stay as they are.
+        std::size_t firstLength = 1;
+        while (firstLength < text.size() && (static_cast<unsigned char>(text[firstLength]) & 0xC0) == 0x80) {
+            ++firstLength;
+        }
+        std::string_view first = text.substr(0, firstLength);
+        if (const std::optional<unicode::DecodedCodePoint> decoded = unicode::decodeFirstCodePoint(first)) {
+            first = first.substr(0, decoded->length);
+        }
+        if (std::string_view(out).substr(begin).starts_with(first)) {
+            if (const std::optional<std::string> reference = characterReference(first)) {
+                out.replace(begin, first.size(), *reference);
+            }
         }
     }
 }
@@ -265,7 +265,9 @@ void appendEscapedCharacters(std::string& out, std::string_view text, const Text
             }
             case '`': out += "\\`"; break;
             case '\\':
-                if (i + 1 >= text.size() || isASCIIPunctuation(text[i + 1]) || text[i + 1] == '\n') {
+                // Before a character written as a reference it would escape the reference's "&".
+                if (i + 1 >= text.size() || isASCIIPunctuation(text[i + 1]) ||
+                    startsWithReferencedCharacter(text.substr(i + 1))) {
                     out += '\\';
                 }
                 out += c;
@@ -303,6 +305,22 @@ void appendEscapedCharacters(std::string& out, std::string_view text, const Text
                 break;
             case '\n': out += "&#10;"; break;
             case '\r': out += "&#13;"; break;
+            // The directive pre-parser ends a line at a vertical tab, a form feed, a next-line
+            // character and a line or paragraph separator as well.
+            case '\v': out += "&#11;"; break;
+            case '\f': out += "&#12;"; break;
+            case '\xC2':
+            case '\xE2': {
+                const std::string_view rest = text.substr(i);
+                if (rest.starts_with("\xC2\x85") || rest.starts_with("\xE2\x80\xA8") ||
+                    rest.starts_with("\xE2\x80\xA9")) {
+                    out += rest[0] == '\xC2' ? "&#133;" : rest[2] == '\xA8' ? "&#8232;" : "&#8233;";
+                    i += rest[0] == '\xC2' ? 1 : 2;
+                } else {
+                    out += c;
+                }
+                break;
+            }
             case '!':
             case '^':
                 // Before a link, "![" would open an image and "^[" an attribute span; "[^" begins

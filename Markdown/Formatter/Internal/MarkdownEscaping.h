@@ -2,6 +2,8 @@
 // backslash escapes where a character would otherwise be taken for markup, and only there.
 #pragma once
 
+#include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
+
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,39 @@ struct TextContext {
     /// drops: a space, a tab, a vertical tab or a form feed last is written as a reference.
     bool endsLine = false;
 };
+
+/// Whether a non-empty text begins with a character that inline text writes as a reference
+/// wherever it stands: a line end of the parser's or of the directive pre-parser's.
+inline bool startsWithReferencedCharacter(std::string_view text) {
+    const auto c = static_cast<unsigned char>(text.front());
+    if (c < 0x80) return c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    if (c == 0xC2) return text.starts_with("\xC2\x85");
+    return c == 0xE2 && (text.starts_with("\xE2\x80\xA8") || text.starts_with("\xE2\x80\xA9"));
+}
+
+/// Whether a non-empty text ends with a character that inline text writes as a reference.
+inline bool endsWithReferencedCharacter(std::string_view text) {
+    const auto c = static_cast<unsigned char>(text.back());
+    if (c < 0x80) return c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    if (c == 0x85) return text.ends_with("\xC2\x85");
+    return (c == 0xA8 || c == 0xA9) && text.substr(0, text.size() - 1).ends_with("\xE2\x80");
+}
+
+/// How the parser classes the first character of a non-empty text as appendEscapedInlineText
+/// writes it, beside a delimiter run: a character written as a reference is punctuation, as the
+/// reference's edges are.
+inline formatting::DelimiterNeighbour printedClassAtStart(std::string_view text) {
+    if (startsWithReferencedCharacter(text)) return formatting::DelimiterNeighbour::punctuation;
+    const auto c = static_cast<unsigned char>(text.front());
+    return c < 0x80 ? formatting::delimiterNeighbour(c) : formatting::neighbourAtStart(text);
+}
+
+/// The class of the last character of a non-empty text as written, found as the parser finds it.
+inline formatting::DelimiterNeighbour printedClassAtEnd(std::string_view text) {
+    if (endsWithReferencedCharacter(text)) return formatting::DelimiterNeighbour::punctuation;
+    const auto c = static_cast<unsigned char>(text.back());
+    return c < 0x80 ? formatting::delimiterNeighbour(c) : formatting::neighbourAtEnd(text);
+}
 
 /// Appends a run of adjacent text nodes as inline content: emphasis, strikethrough and code
 /// delimiters, brackets that could form a link, HTML and autolink openings, entity references,
