@@ -1,4 +1,5 @@
 #include "platform/x11/X11FixedSizeHint.h"
+#include "platform/x11/QtX11Display.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -30,15 +31,10 @@ enum MotifDecoration : long {
 };
 using MotifHints = std::array<long, 5>;  // flags, functions, decorations, input mode, status
 
-Display* qtDisplay() {
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
-
 }  // namespace
 
 void announceFixedSize(QWindow& window) {
-    Display* display = qtDisplay();
+    Display* display = qtX11Display();
     if (!display) return;
     const Window id = window.winId();
     const Atom property = XInternAtom(display, "_MOTIF_WM_HINTS", False);

@@ -1,4 +1,5 @@
 #include "platform/x11/X11WindowHints.h"
+#include "platform/x11/QtX11Display.h"
 
 #include <qpa/qplatformnativeinterface.h>
 #include <QGuiApplication>
@@ -13,11 +14,6 @@
 namespace platform::x11 {
 
 namespace {
-
-Display* qtDisplay() {
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
 
 QList<Atom> windowStates(Display* display, Window window, Atom property) {
     QList<Atom> states;
@@ -40,7 +36,7 @@ QList<Atom> windowStates(Display* display, Window window, Atom property) {
 }  // namespace
 
 void keepOutOfTaskbars(QWindow& window) {
-    Display* display = qtDisplay();
+    Display* display = qtX11Display();
     if (!display) return;
     const Window id = window.winId();
     const Atom property = XInternAtom(display, "_NET_WM_STATE", False);
@@ -73,7 +69,7 @@ void keepOutOfTaskbars(QWindow& window) {
 }
 
 bool compositorRuns() {
-    Display* display = qtDisplay();
+    Display* display = qtX11Display();
     if (!display) return false;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
     return XGetSelectionOwner(display, XInternAtom(display, name.constData(), False)) != None;
@@ -91,7 +87,7 @@ void watchSystemTray(QObject* context, std::function<void()> changed) {
 }
 
 void setInputRegion(QWindow& window, std::optional<QRect> region) {
-    Display* display = qtDisplay();
+    Display* display = qtX11Display();
     if (!display) return;
     const Window id = window.winId();
     if (!region) {
