@@ -385,6 +385,28 @@ Verdict compareWithCMarkGFM(const std::string& markdown, ParseOptions options) {
     return verdict;
 }
 
+/// How the ranges of a text compared with the packaged library must stand: where it places them, or
+/// on their own bytes wherever the two differ.
+enum class Ranges { asThePackagedLibrarys, onTheirBytes };
+
+/// Every text parses to the tree the packaged library gives, with and without source positions and
+/// smart punctuation, its ranges standing as asked.
+void expectEachMatchesCMarkGFM(const std::vector<std::string>& texts, Ranges ranges) {
+    for (const ParseOptions options :
+         {ParseOptions(), ParseOptions{ParseOptions::disableSourcePosOpts, ParseOptions::disableSmartOpts}}) {
+        for (const std::string& text : texts) {
+            const Verdict verdict = compareWithCMarkGFM(text, options);
+            const std::string where = text.substr(0, 60) + "…, options " + std::to_string(options.rawValue()) + ": ";
+            EXPECT_TRUE(verdict.differences.empty()) << where << verdict.differences.front();
+            if (ranges == Ranges::onTheirBytes) {
+                EXPECT_TRUE(verdict.misplacedRanges.empty()) << where << verdict.misplacedRanges.front();
+            } else {
+                EXPECT_FALSE(verdict.rangeDifference.has_value()) << where << *verdict.rangeDifference;
+            }
+        }
+    }
+}
+
 TEST(ParserDifferential, EverySpecExampleMatchesCMarkGFM) {
     const std::vector<CommonMarkExample> examples = commonMarkExamples();
     ASSERT_GT(examples.size(), 600u) << "the CommonMark examples of the cmark-gfm package are missing";
@@ -544,16 +566,7 @@ TEST(ParserDifferential, BlocksOfManyInlinesMatchCMarkGFM) {
     texts.push_back("# " + repeated("a *b* &amp;", " ", 700));
     texts.push_back("| h |\n|---|\n| " + repeated("a *b* \\| c", " ", 700) + " |\n");
     texts.push_back(repeated(repeated("a *b*", "\n", 300), "\n\n", 3));
-    for (const ParseOptions options :
-         {ParseOptions(), ParseOptions{ParseOptions::disableSourcePosOpts, ParseOptions::disableSmartOpts}}) {
-        for (const std::string& text : texts) {
-            const Verdict verdict = compareWithCMarkGFM(text, options);
-            EXPECT_TRUE(verdict.differences.empty())
-                << text.substr(0, 60) << "…, options " << options.rawValue() << ": " << verdict.differences.front();
-            EXPECT_TRUE(verdict.misplacedRanges.empty())
-                << text.substr(0, 60) << "…, options " << options.rawValue() << ": " << verdict.misplacedRanges.front();
-        }
-    }
+    expectEachMatchesCMarkGFM(texts, Ranges::onTheirBytes);
 }
 
 /// Emphasis, strikethrough and quotes whose delimiters wait on the stack while links and images close
@@ -608,16 +621,7 @@ TEST(ParserDifferential, LinksAmongWaitingDelimitersMatchCMarkGFM) {
             texts.push_back(repeated(piece, separator, 500));
         }
     }
-    for (const ParseOptions options :
-         {ParseOptions(), ParseOptions{ParseOptions::disableSourcePosOpts, ParseOptions::disableSmartOpts}}) {
-        for (const std::string& text : texts) {
-            const Verdict verdict = compareWithCMarkGFM(text, options);
-            EXPECT_TRUE(verdict.differences.empty())
-                << text.substr(0, 60) << "…, options " << options.rawValue() << ": " << verdict.differences.front();
-            EXPECT_FALSE(verdict.rangeDifference.has_value())
-                << text.substr(0, 60) << "…, options " << options.rawValue() << ": " << *verdict.rangeDifference;
-        }
-    }
+    expectEachMatchesCMarkGFM(texts, Ranges::asThePackagedLibrarys);
 }
 
 }  // namespace
