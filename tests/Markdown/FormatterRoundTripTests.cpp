@@ -350,6 +350,8 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"__a_*_*_", "emphasis before punctuation after another in emphasis, once closing the outer one"},
         {"__a_*_*_ b", "emphasis before punctuation after another in emphasis, before a space"},
         {"D\x80*~8*", "a letter and a stray continuation byte before emphasis, once the byte dropped by its reference"},
+        {"+  e\n  <?", "an HTML block indented after a list item whose content stands further in, once in the item"},
+        {"+  e\n  <div>", "an HTML block indented after a list item, once in the item"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);
