@@ -211,10 +211,20 @@ bool holdsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_
     return next && isEmphasisKind(next->kind()) && touchesWord(parent, index + 1, 1);
 }
 
+/// Whether the emphasis ends in an emphasis, which takes the other marker at its edge, that holds
+/// an emphasis starred beside a word (holdsStarredEmphasis): that one's opening star, between two
+/// word characters, could close the node if starred.
+bool endsInEmphasisHoldingStars(const RawMarkup& node, int64_t last) {
+    const RawMarkup* const lastChild = childAt(&node, last);
+    return node.kind() == MarkupKind::emphasis && lastChild && lastChild->kind() == MarkupKind::emphasis &&
+           holdsStarredEmphasis(*lastChild, &node, last);
+}
+
 /// Whether the node must leave stars to emphasis within it (holdsStarredEmphasis), or to an
 /// emphasis that ends it right after another emphasis's closing: that one takes the node's own
 /// marker, the other being taken by the closing before it, and an emphasis of its own that stars
-/// beside a word then needs underscores on both.
+/// beside a word then needs underscores on both; or to the emphasis that ends it
+/// (endsInEmphasisHoldingStars).
 bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_t index) {
     if (holdsStarredEmphasis(node, parent, index)) {
         return true;
@@ -233,26 +243,42 @@ bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_
     const int64_t last = node.childCount() - 1;
     const RawMarkup* const lastChild = childAt(&node, last);
     const RawMarkup* const beforeLast = childAt(&node, last - 1);
-    return lastChild && beforeLast && isEmphasisKind(lastChild->kind()) && isEmphasisKind(beforeLast->kind()) &&
-           holdsStarredEmphasis(*lastChild, &node, last);
+    if (lastChild && beforeLast && isEmphasisKind(lastChild->kind()) && isEmphasisKind(beforeLast->kind()) &&
+        holdsStarredEmphasis(*lastChild, &node, last)) {
+        return true;
+    }
+    return endsInEmphasisHoldingStars(node, last);
 }
+
+bool closesBeforeSpaceOrPunctuation(const RawMarkup* parent, int64_t index);
 
 /// Whether the emphasis `node`, the last child of an emphasis `outer` but not its first, may close
 /// with the outer's own marker: the two closings then make one run of two, which closes the node
 /// first and the outer after it. That holds where the run cannot open: it ends a paragraph or a
-/// heading, white space follows it, or punctuation follows it and a word character precedes it.
-/// The node's opening, before a word character, cannot close the outer one.
+/// heading, white space follows it, or punctuation follows it and a word character precedes it;
+/// after the star of an emphasis that ends the node beside a word, only an end or a soft break,
+/// white space or punctuation. The node's opening, before a word character, cannot close the outer one.
 bool mayShareClosing(const RawMarkup& node, const RawMarkup& outer, const RawMarkup* outerParent,
                      int64_t outerIndex) {
     const int64_t count = node.childCount();
     if (node.kind() != MarkupKind::emphasis || outer.kind() != MarkupKind::emphasis || outer.childCount() < 2 ||
-        count == 0 || node.child(0)->kind() != MarkupKind::text || node.child(count - 1)->kind() != MarkupKind::text ||
-        !outerParent) {
+        count == 0 || node.child(0)->kind() != MarkupKind::text || !outerParent) {
         return false;
     }
     const std::string_view first = formatting::rawText(*node.child(0));
+    if (first.empty() || printedClassAtStart(first) != DelimiterNeighbour::other) {
+        return false;
+    }
+    // Ending in an emphasis beside a word, which is starred, the node's closing follows that one's
+    // star: after punctuation, the run closes only before white space or punctuation.
+    if (isEmphasisKind(node.child(count - 1)->kind())) {
+        return touchesWord(&node, count - 1, -1) && closesBeforeSpaceOrPunctuation(outerParent, outerIndex);
+    }
+    if (node.child(count - 1)->kind() != MarkupKind::text) {
+        return false;
+    }
     const std::string_view last = formatting::rawText(*node.child(count - 1));
-    if (first.empty() || last.empty() || printedClassAtStart(first) != DelimiterNeighbour::other) {
+    if (last.empty()) {
         return false;
     }
     const RawMarkup* const next = childAt(outerParent, outerIndex + 1);

@@ -350,6 +350,9 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"__a_*_*_", "emphasis before punctuation after another in emphasis, once closing the outer one"},
         {"__a_*_*_ b", "emphasis before punctuation after another in emphasis, before a space"},
         {"D\x80*~8*", "a letter and a stray continuation byte before emphasis, once the byte dropped by its reference"},
+        {"_a*_a*a*__", "emphasis ending in starred emphasis beside a word last in emphasis, once closing the outer one"},
+        {"_\x1c*_\x1c*\x1c*__", "emphasis ending in starred emphasis beside a control character, last in emphasis"},
+        {"_a*_a*a*__ b", "emphasis ending in starred emphasis beside a word, last in emphasis before a space"},
         {"+  e\n  <?", "an HTML block indented after a list item whose content stands further in, once in the item"},
         {"+  e\n  <div>", "an HTML block indented after a list item, once in the item"},
     };
