@@ -54,6 +54,8 @@ bool opensBeforePunctuation(const RawMarkup& emphasis) {
     return !text.empty() && printedClassAtStart(text) == formatting::DelimiterNeighbour::punctuation;
 }
 
+bool lastStarOpensWithEmphasis(const RawMarkup& parent, int64_t index, std::string_view run);
+
 }  // namespace
 
 void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool wholeRun) {
@@ -94,11 +96,18 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     context.firstAsReference = index > 0 && isDelimited(siblings.child(index - 1)->kind()) &&
                                closesAfterPunctuation(siblings.child(index - 1)->kind());
     context.lastAsReference = end < count && isDelimited(next) && opensBeforePunctuation(*siblings.child(end));
+    context.lastStarJoinsOpening = lastStarOpensWithEmphasis(siblings, end, run);
     const bool inDelimiters = isEmphasisKind(parent.kind()) || parent.kind() == MarkupKind::strikethrough;
     context.endsLine = end < count ? next == MarkupKind::softBreak
                                    : parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading;
     context.afterOpening = inDelimiters && index == 0;
     context.beforeClosing = inDelimiters && end == count;
+    if (context.lastStarJoinsOpening && run.size() == 1) {
+        // A lone star, at the start of a line before the stars of the emphasis and a word
+        // character, neither begins a list item nor makes a thematic break.
+        print(run, parent);
+        return;
+    }
     printEscapedText(run, context, parent);
 }
 
@@ -218,6 +227,30 @@ bool endsInEmphasisHoldingStars(const RawMarkup& node, int64_t last) {
     const RawMarkup* const lastChild = childAt(&node, last);
     return node.kind() == MarkupKind::emphasis && lastChild && lastChild->kind() == MarkupKind::emphasis &&
            holdsStarredEmphasis(*lastChild, &node, last);
+}
+
+/// Whether a run of texts ending in a literal star, before the emphasis at `index` of the
+/// paragraph or heading `parent`, leaves that star unescaped. The emphasis and the emphasis first
+/// in it are both starred there, each followed by a word character: their opening run of two
+/// cannot be closed by the inner closing, which can open as well (the sum of the two runs would
+/// be a multiple of three), and the star makes the run three long, as it was read. The star is
+/// left over once the two have closed; no opening is left before it, as the emphasis stands in
+/// no other, and no delimiter may come after the emphasis, which it could then close.
+bool lastStarOpensWithEmphasis(const RawMarkup& parent, int64_t index, std::string_view run) {
+    const RawMarkup* const emphasis = childAt(&parent, index);
+    if ((parent.kind() != MarkupKind::paragraph && parent.kind() != MarkupKind::heading) || !emphasis ||
+        emphasis->kind() != MarkupKind::emphasis || emphasis->childCount() < 2 || !run.ends_with('*')) {
+        return false;
+    }
+    const RawMarkup& first = *emphasis->child(0);
+    if (first.kind() != MarkupKind::emphasis || !touchesWord(&first, -1, 1) || !touchesWord(emphasis, 0, 1) ||
+        !touchesWord(&parent, index, 1)) {
+        return false;
+    }
+    for (int64_t at = index + 1; at < parent.childCount(); ++at) {
+        if (isDelimited(parent.child(at)->kind())) return false;
+    }
+    return true;
 }
 
 /// Whether the node must leave stars to emphasis within it (holdsStarredEmphasis), or to an
