@@ -220,13 +220,23 @@ bool holdsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_
     return next && isEmphasisKind(next->kind()) && touchesWord(parent, index + 1, 1);
 }
 
-/// Whether the emphasis ends in an emphasis, which takes the other marker at its edge, that holds
-/// an emphasis starred beside a word (holdsStarredEmphasis): that one's opening star, between two
-/// word characters, could close the node if starred.
-bool endsInEmphasisHoldingStars(const RawMarkup& node, int64_t last) {
-    const RawMarkup* const lastChild = childAt(&node, last);
-    return node.kind() == MarkupKind::emphasis && lastChild && lastChild->kind() == MarkupKind::emphasis &&
-           holdsStarredEmphasis(*lastChild, &node, last);
+/// Whether the emphasis holds an emphasis that takes the other marker, at its edge or where no
+/// word stands beside it, and holds an emphasis starred beside a word (holdsStarredEmphasis): that
+/// one's opening star, between two word characters, could close the node if starred.
+bool holdsEmphasisHoldingStars(const RawMarkup& node) {
+    if (node.kind() != MarkupKind::emphasis) {
+        return false;
+    }
+    const int64_t count = node.childCount();
+    for (int64_t at = 0; at < count; ++at) {
+        const RawMarkup& child = *node.child(at);
+        const bool takesOtherMarker =
+            at == count - 1 || (!touchesWord(&node, at, -1) && !touchesWord(&node, at, 1));
+        if (child.kind() == MarkupKind::emphasis && takesOtherMarker && holdsStarredEmphasis(child, &node, at)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 /// Whether a run of texts ending in a literal star, before the emphasis at `index` of the
@@ -256,8 +266,8 @@ bool lastStarOpensWithEmphasis(const RawMarkup& parent, int64_t index, std::stri
 /// Whether the node must leave stars to emphasis within it (holdsStarredEmphasis), or to an
 /// emphasis that ends it right after another emphasis's closing: that one takes the node's own
 /// marker, the other being taken by the closing before it, and an emphasis of its own that stars
-/// beside a word then needs underscores on both; or to the emphasis that ends it
-/// (endsInEmphasisHoldingStars).
+/// beside a word then needs underscores on both; or to an emphasis of its own that holds one
+/// (holdsEmphasisHoldingStars).
 bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_t index) {
     if (holdsStarredEmphasis(node, parent, index)) {
         return true;
@@ -280,7 +290,7 @@ bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_
         holdsStarredEmphasis(*lastChild, &node, last)) {
         return true;
     }
-    return endsInEmphasisHoldingStars(node, last);
+    return holdsEmphasisHoldingStars(node);
 }
 
 bool closesBeforeSpaceOrPunctuation(const RawMarkup* parent, int64_t index);
@@ -336,6 +346,21 @@ bool mayShareClosing(const RawMarkup& node, const RawMarkup& outer, const RawMar
         case MarkupKind::inlineHTML: return afterWord;
         default: return false;
     }
+}
+
+/// Whether the emphasis, amid the children of the emphasis `outer` at `index`, may take underscores
+/// where it ends in an emphasis starred beside a word: its opening, after white space or
+/// punctuation and before a word character, only opens, and its closing, after that star and
+/// before white space or punctuation, closes.
+bool mayCloseAloneAfterStar(const RawMarkup& node, const RawMarkup& outer, int64_t index) {
+    const int64_t count = node.childCount();
+    if (node.kind() != MarkupKind::emphasis || count < 2 || node.child(0)->kind() != MarkupKind::text ||
+        !isEmphasisKind(node.child(count - 1)->kind()) || !touchesWord(&node, count - 1, -1) ||
+        touchesWord(&outer, index, -1) || !closesBeforeSpaceOrPunctuation(&outer, index)) {
+        return false;
+    }
+    const std::string_view first = formatting::rawText(*node.child(0));
+    return !first.empty() && printedClassAtStart(first) == DelimiterNeighbour::other;
 }
 
 /// Whether what follows the inline at `index` of `parent` lets a delimiter run after punctuation
@@ -449,6 +474,12 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
                     holdsStarredEmphasis(raw, &outerRaw, node.indexInParent())) {
                     marker = Marker::underline;
                 }
+            }
+            // Amid an underscored emphasis, so can one that ends in a starred emphasis.
+            if (!throughStrikethrough && marker == Marker::star && emphasisMarkers_.back() == Marker::underline &&
+                edge.indexInParent() > 0 && edge.indexInParent() < outer->childCount() - 1 &&
+                mayCloseAloneAfterStar(raw, *outer->raw().markup, node.indexInParent())) {
+                marker = Marker::underline;
             }
         }
     }
