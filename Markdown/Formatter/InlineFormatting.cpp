@@ -351,12 +351,17 @@ bool mayShareClosing(const RawMarkup& node, const RawMarkup& outer, const RawMar
 /// Whether the emphasis, amid the children of the emphasis `outer` at `index`, may take underscores
 /// where it ends in an emphasis starred beside a word: its opening, after white space or
 /// punctuation and before a word character, only opens, and its closing, after that star and
-/// before white space or punctuation, closes.
+/// before white space, punctuation or another emphasis, closes.
 bool mayCloseAloneAfterStar(const RawMarkup& node, const RawMarkup& outer, int64_t index) {
     const int64_t count = node.childCount();
     if (node.kind() != MarkupKind::emphasis || count < 2 || node.child(0)->kind() != MarkupKind::text ||
         !isEmphasisKind(node.child(count - 1)->kind()) || !touchesWord(&node, count - 1, -1) ||
-        touchesWord(&outer, index, -1) || !closesBeforeSpaceOrPunctuation(&outer, index)) {
+        touchesWord(&outer, index, -1)) {
+        return false;
+    }
+    // An emphasis after it opens with the other marker than its closing.
+    const RawMarkup* const next = childAt(&outer, index + 1);
+    if (!(next && isEmphasisKind(next->kind())) && !closesBeforeSpaceOrPunctuation(&outer, index)) {
         return false;
     }
     const std::string_view first = formatting::rawText(*node.child(0));

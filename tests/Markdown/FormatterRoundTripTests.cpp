@@ -361,6 +361,7 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"_a*_a*a*__ b", "emphasis ending in starred emphasis beside a word, last in emphasis before a space"},
         {"_a*_a*a*_[_", "emphasis ending in starred emphasis beside a word amid emphasis, before punctuation"},
         {"_a*_a*a*_ b_", "emphasis ending in starred emphasis beside a word amid emphasis, before a space"},
+        {"_a*_a*a*_*a*__", "emphasis ending in starred emphasis beside a word amid emphasis, before emphasis"},
         {"+  e\n  <?", "an HTML block indented after a list item whose content stands further in, once in the item"},
         {"+  e\n  <div>", "an HTML block indented after a list item, once in the item"},
     };
