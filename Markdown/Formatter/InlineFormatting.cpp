@@ -229,10 +229,12 @@ bool holdsEmphasisHoldingStars(const RawMarkup& node) {
     }
     const int64_t count = node.childCount();
     for (int64_t at = 0; at < count; ++at) {
-        const RawMarkup& child = *node.child(at);
+        if (node.child(at)->kind() != MarkupKind::emphasis) {
+            continue;
+        }
         const bool takesOtherMarker =
             at == count - 1 || (!touchesWord(&node, at, -1) && !touchesWord(&node, at, 1));
-        if (child.kind() == MarkupKind::emphasis && takesOtherMarker && holdsStarredEmphasis(child, &node, at)) {
+        if (takesOtherMarker && holdsStarredEmphasis(*node.child(at), &node, at)) {
             return true;
         }
     }
