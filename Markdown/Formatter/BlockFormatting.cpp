@@ -119,10 +119,7 @@ int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1
 int64_t MarkupFormatter::spacesBeforeLaterHTMLBlock(const Markup& listItem, int64_t indent) const {
     const MarkupData& item = listItem.data();
     const MarkupDataRef& list = item.parent();
-    const RawMarkup& raw = item.rawMarkup();
-    if (!list || item.indexInParent() + 1 != list->rawMarkup().childCount() || raw.childCount() == 0 ||
-        startsBelowMarker(raw) ||
-        (raw.child(0)->kind() == MarkupKind::codeBlock && !printsFenced(*listItem.child(0)->as<CodeBlock>()))) {
+    if (!list || item.indexInParent() + 1 != list->rawMarkup().childCount()) {
         return 0;
     }
     const MarkupDataRef& container = list->parent();
@@ -136,7 +133,12 @@ int64_t MarkupFormatter::spacesBeforeLaterHTMLBlock(const Markup& listItem, int6
     }
     const std::string_view html = block.data().as<RawMarkupData::HTMLBlock>()->rawHTML;
     const auto spaces = static_cast<int64_t>(std::min(html.find_first_not_of(' '), html.size()));
-    return spaces >= indent ? spaces + 1 - indent : 0;
+    const RawMarkup& raw = item.rawMarkup();
+    if (spaces < indent || raw.childCount() == 0 || startsBelowMarker(raw) ||
+        (raw.child(0)->kind() == MarkupKind::codeBlock && !printsFenced(*listItem.child(0)->as<CodeBlock>()))) {
+        return 0;
+    }
+    return spaces + 1 - indent;
 }
 
 int64_t MarkupFormatter::contentIndent(const Markup& listItem) const {
