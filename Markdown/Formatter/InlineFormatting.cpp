@@ -232,8 +232,7 @@ bool holdsEmphasisHoldingStars(const RawMarkup& node) {
         if (node.child(at)->kind() != MarkupKind::emphasis) {
             continue;
         }
-        const bool takesOtherMarker =
-            at == count - 1 || (!touchesWord(&node, at, -1) && !touchesWord(&node, at, 1));
+        const bool takesOtherMarker = at == count - 1 || (!touchesWord(&node, at, -1) && !touchesWord(&node, at, 1));
         if (takesOtherMarker && holdsStarredEmphasis(*node.child(at), &node, at)) {
             return true;
         }
