@@ -111,16 +111,47 @@ int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1
 
 // MARK: - Lists
 
+/// The spaces to add after the marker of an item whose content would stand at `indent` columns, so
+/// that an HTML block after its list does not fall into it: the block's first line keeps the
+/// spaces it was written with, and where they reach the item's content the line continues the
+/// item. Only the list's last item meets the block, and the widening is for an item whose first
+/// block begins on the marker's line and is no indented code, whose place the widening would move.
+int64_t MarkupFormatter::spacesBeforeLaterHTMLBlock(const Markup& listItem, int64_t indent) const {
+    const MarkupData& item = listItem.data();
+    const MarkupDataRef& list = item.parent();
+    if (!list || item.indexInParent() + 1 != list->rawMarkup().childCount()) {
+        return 0;
+    }
+    const MarkupDataRef& container = list->parent();
+    const int64_t next = list->indexInParent() + 1;
+    if (!container || next >= container->rawMarkup().childCount()) {
+        return 0;
+    }
+    const RawMarkup& block = *container->rawMarkup().child(next);
+    if (block.kind() != MarkupKind::htmlBlock) {
+        return 0;
+    }
+    const std::string_view html = block.data().as<RawMarkupData::HTMLBlock>()->rawHTML;
+    const auto spaces = static_cast<int64_t>(std::min(html.find_first_not_of(' '), html.size()));
+    const RawMarkup& raw = item.rawMarkup();
+    if (spaces < indent || raw.childCount() == 0 || startsBelowMarker(raw) ||
+        (raw.child(0)->kind() == MarkupKind::codeBlock && !printsFenced(*listItem.child(0)->as<CodeBlock>()))) {
+        return 0;
+    }
+    return spaces + 1 - indent;
+}
+
 int64_t MarkupFormatter::contentIndent(const Markup& listItem) const {
     const MarkupDataRef& list = listItem.data().parent();
     if (!list) {
         return 0;
     }
     if (list->rawMarkup().kind() == MarkupKind::unorderedList) {
-        return 2;
+        return 2 + spacesBeforeLaterHTMLBlock(listItem, 2);
     }
     if (std::optional<std::string> numeral = numeralPrefix(listItem)) {
-        return static_cast<int64_t>(numeral->size());
+        const auto indent = static_cast<int64_t>(numeral->size());
+        return indent + spacesBeforeLaterHTMLBlock(listItem, indent);
     }
     return 0;
 }
@@ -452,9 +483,12 @@ void MarkupFormatter::visitListItem(const ListItem& node) {
     }
     bool printedMarker = true;
     if (list && list->kind() == MarkupKind::unorderedList) {
-        print(unorderedMarker(*list) + " " + checkbox, node);
+        const std::string widening(static_cast<std::size_t>(spacesBeforeLaterHTMLBlock(node, 2)), ' ');
+        print(unorderedMarker(*list) + " " + widening + checkbox, node);
     } else if (std::optional<std::string> numeral = numeralPrefix(node)) {
-        print(*numeral + checkbox, node);
+        const auto indent = static_cast<int64_t>(numeral->size());
+        const std::string widening(static_cast<std::size_t>(spacesBeforeLaterHTMLBlock(node, indent)), ' ');
+        print(*numeral + widening + checkbox, node);
     } else {
         printedMarker = false;
     }

@@ -54,6 +54,8 @@ bool opensBeforePunctuation(const RawMarkup& emphasis) {
     return !text.empty() && printedClassAtStart(text) == formatting::DelimiterNeighbour::punctuation;
 }
 
+bool lastStarOpensWithEmphasis(const RawMarkup& parent, int64_t index, std::string_view run);
+
 }  // namespace
 
 void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool wholeRun) {
@@ -94,11 +96,18 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     context.firstAsReference = index > 0 && isDelimited(siblings.child(index - 1)->kind()) &&
                                closesAfterPunctuation(siblings.child(index - 1)->kind());
     context.lastAsReference = end < count && isDelimited(next) && opensBeforePunctuation(*siblings.child(end));
+    context.lastStarJoinsOpening = lastStarOpensWithEmphasis(siblings, end, run);
     const bool inDelimiters = isEmphasisKind(parent.kind()) || parent.kind() == MarkupKind::strikethrough;
     context.endsLine = end < count ? next == MarkupKind::softBreak
                                    : parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading;
     context.afterOpening = inDelimiters && index == 0;
     context.beforeClosing = inDelimiters && end == count;
+    if (context.lastStarJoinsOpening && run.size() == 1) {
+        // A lone star, at the start of a line before the stars of the emphasis and a word
+        // character, neither begins a list item nor makes a thematic break.
+        print(run, parent);
+        return;
+    }
     printEscapedText(run, context, parent);
 }
 
@@ -211,10 +220,55 @@ bool holdsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_
     return next && isEmphasisKind(next->kind()) && touchesWord(parent, index + 1, 1);
 }
 
+/// Whether the emphasis holds an emphasis that takes the other marker, at its edge or where no
+/// word stands beside it, and holds an emphasis starred beside a word (holdsStarredEmphasis): that
+/// one's opening star, between two word characters, could close the node if starred.
+bool holdsEmphasisHoldingStars(const RawMarkup& node) {
+    if (node.kind() != MarkupKind::emphasis) {
+        return false;
+    }
+    const int64_t count = node.childCount();
+    for (int64_t at = 0; at < count; ++at) {
+        if (node.child(at)->kind() != MarkupKind::emphasis) {
+            continue;
+        }
+        const bool takesOtherMarker = at == count - 1 || (!touchesWord(&node, at, -1) && !touchesWord(&node, at, 1));
+        if (takesOtherMarker && holdsStarredEmphasis(*node.child(at), &node, at)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Whether a run of texts ending in a literal star, before the emphasis at `index` of the
+/// paragraph or heading `parent`, leaves that star unescaped. The emphasis and the emphasis first
+/// in it are both starred there, each followed by a word character: their opening run of two
+/// cannot be closed by the inner closing, which can open as well (the sum of the two runs would
+/// be a multiple of three), and the star makes the run three long, as it was read. The star is
+/// left over once the two have closed; no opening is left before it, as the emphasis stands in
+/// no other, and no delimiter may come after the emphasis, which it could then close.
+bool lastStarOpensWithEmphasis(const RawMarkup& parent, int64_t index, std::string_view run) {
+    const RawMarkup* const emphasis = childAt(&parent, index);
+    if ((parent.kind() != MarkupKind::paragraph && parent.kind() != MarkupKind::heading) || !emphasis ||
+        emphasis->kind() != MarkupKind::emphasis || emphasis->childCount() < 2 || !run.ends_with('*')) {
+        return false;
+    }
+    const RawMarkup& first = *emphasis->child(0);
+    if (first.kind() != MarkupKind::emphasis || !touchesWord(&first, -1, 1) || !touchesWord(emphasis, 0, 1) ||
+        !touchesWord(&parent, index, 1)) {
+        return false;
+    }
+    for (int64_t at = index + 1; at < parent.childCount(); ++at) {
+        if (isDelimited(parent.child(at)->kind())) return false;
+    }
+    return true;
+}
+
 /// Whether the node must leave stars to emphasis within it (holdsStarredEmphasis), or to an
 /// emphasis that ends it right after another emphasis's closing: that one takes the node's own
 /// marker, the other being taken by the closing before it, and an emphasis of its own that stars
-/// beside a word then needs underscores on both.
+/// beside a word then needs underscores on both; or to an emphasis of its own that holds one
+/// (holdsEmphasisHoldingStars).
 bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_t index) {
     if (holdsStarredEmphasis(node, parent, index)) {
         return true;
@@ -233,26 +287,42 @@ bool meetsStarredEmphasis(const RawMarkup& node, const RawMarkup* parent, int64_
     const int64_t last = node.childCount() - 1;
     const RawMarkup* const lastChild = childAt(&node, last);
     const RawMarkup* const beforeLast = childAt(&node, last - 1);
-    return lastChild && beforeLast && isEmphasisKind(lastChild->kind()) && isEmphasisKind(beforeLast->kind()) &&
-           holdsStarredEmphasis(*lastChild, &node, last);
+    if (lastChild && beforeLast && isEmphasisKind(lastChild->kind()) && isEmphasisKind(beforeLast->kind()) &&
+        holdsStarredEmphasis(*lastChild, &node, last)) {
+        return true;
+    }
+    return holdsEmphasisHoldingStars(node);
 }
+
+bool closesBeforeSpaceOrPunctuation(const RawMarkup* parent, int64_t index);
 
 /// Whether the emphasis `node`, the last child of an emphasis `outer` but not its first, may close
 /// with the outer's own marker: the two closings then make one run of two, which closes the node
 /// first and the outer after it. That holds where the run cannot open: it ends a paragraph or a
-/// heading, white space follows it, or punctuation follows it and a word character precedes it.
-/// The node's opening, before a word character, cannot close the outer one.
+/// heading, white space follows it, or punctuation follows it and a word character precedes it;
+/// after the star of an emphasis that ends the node beside a word, only an end or a soft break,
+/// white space or punctuation. The node's opening, before a word character, cannot close the outer one.
 bool mayShareClosing(const RawMarkup& node, const RawMarkup& outer, const RawMarkup* outerParent,
                      int64_t outerIndex) {
     const int64_t count = node.childCount();
     if (node.kind() != MarkupKind::emphasis || outer.kind() != MarkupKind::emphasis || outer.childCount() < 2 ||
-        count == 0 || node.child(0)->kind() != MarkupKind::text || node.child(count - 1)->kind() != MarkupKind::text ||
-        !outerParent) {
+        count == 0 || node.child(0)->kind() != MarkupKind::text || !outerParent) {
         return false;
     }
     const std::string_view first = formatting::rawText(*node.child(0));
+    if (first.empty() || printedClassAtStart(first) != DelimiterNeighbour::other) {
+        return false;
+    }
+    // Ending in an emphasis beside a word, which is starred, the node's closing follows that one's
+    // star: after punctuation, the run closes only before white space or punctuation.
+    if (isEmphasisKind(node.child(count - 1)->kind())) {
+        return touchesWord(&node, count - 1, -1) && closesBeforeSpaceOrPunctuation(outerParent, outerIndex);
+    }
+    if (node.child(count - 1)->kind() != MarkupKind::text) {
+        return false;
+    }
     const std::string_view last = formatting::rawText(*node.child(count - 1));
-    if (first.empty() || last.empty() || printedClassAtStart(first) != DelimiterNeighbour::other) {
+    if (last.empty()) {
         return false;
     }
     const RawMarkup* const next = childAt(outerParent, outerIndex + 1);
@@ -277,6 +347,26 @@ bool mayShareClosing(const RawMarkup& node, const RawMarkup& outer, const RawMar
         case MarkupKind::inlineHTML: return afterWord;
         default: return false;
     }
+}
+
+/// Whether the emphasis, amid the children of the emphasis `outer` at `index`, may take underscores
+/// where it ends in an emphasis starred beside a word: its opening, after white space or
+/// punctuation and before a word character, only opens, and its closing, after that star and
+/// before white space, punctuation or another emphasis, closes.
+bool mayCloseAloneAfterStar(const RawMarkup& node, const RawMarkup& outer, int64_t index) {
+    const int64_t count = node.childCount();
+    if (node.kind() != MarkupKind::emphasis || count < 2 || node.child(0)->kind() != MarkupKind::text ||
+        !isEmphasisKind(node.child(count - 1)->kind()) || !touchesWord(&node, count - 1, -1) ||
+        touchesWord(&outer, index, -1)) {
+        return false;
+    }
+    // An emphasis after it opens with the other marker than its closing.
+    const RawMarkup* const next = childAt(&outer, index + 1);
+    if (!(next && isEmphasisKind(next->kind())) && !closesBeforeSpaceOrPunctuation(&outer, index)) {
+        return false;
+    }
+    const std::string_view first = formatting::rawText(*node.child(0));
+    return !first.empty() && printedClassAtStart(first) == DelimiterNeighbour::other;
 }
 
 /// Whether what follows the inline at `index` of `parent` lets a delimiter run after punctuation
@@ -390,6 +480,12 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
                     holdsStarredEmphasis(raw, &outerRaw, node.indexInParent())) {
                     marker = Marker::underline;
                 }
+            }
+            // Amid an underscored emphasis, so can one that ends in a starred emphasis.
+            if (!throughStrikethrough && marker == Marker::star && emphasisMarkers_.back() == Marker::underline &&
+                edge.indexInParent() > 0 && edge.indexInParent() < outer->childCount() - 1 &&
+                mayCloseAloneAfterStar(raw, *outer->raw().markup, node.indexInParent())) {
+                marker = Marker::underline;
             }
         }
     }

@@ -217,6 +217,7 @@ private:
     };
     ListRow listRow(const Markup& list) const;
     int64_t contentIndent(const Markup& listItem) const;
+    int64_t spacesBeforeLaterHTMLBlock(const Markup& listItem, int64_t indent) const;
 
     LinePrinter printer_;
     /// The walk under way, and whether the node being entered has its children walked.

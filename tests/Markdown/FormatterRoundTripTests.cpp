@@ -350,6 +350,20 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"__a_*_*_", "emphasis before punctuation after another in emphasis, once closing the outer one"},
         {"__a_*_*_ b", "emphasis before punctuation after another in emphasis, before a space"},
         {"D\x80*~8*", "a letter and a stray continuation byte before emphasis, once the byte dropped by its reference"},
+        {"***a*a*a", "a star before emphasis first in emphasis, once escaped into a run its closing cannot match"},
+        {"***T*1*j", "a star before emphasis first in emphasis, before a digit"},
+        {"x***a*a*a", "a star after a letter before emphasis first in emphasis"},
+        {"x****a*a*a", "two stars before emphasis first in emphasis, once escaped both"},
+        {"b\n***a*a*a", "a star beginning a paragraph's second line before emphasis first in emphasis"},
+        {"# ***a*a*a", "a star before emphasis first in emphasis in a heading"},
+        {"_a*_a*a*__", "emphasis ending in starred emphasis beside a word last in emphasis, once closing the outer one"},
+        {"_\x1c*_\x1c*\x1c*__", "emphasis ending in starred emphasis beside a control character, last in emphasis"},
+        {"_a*_a*a*__ b", "emphasis ending in starred emphasis beside a word, last in emphasis before a space"},
+        {"_a*_a*a*_[_", "emphasis ending in starred emphasis beside a word amid emphasis, before punctuation"},
+        {"_a*_a*a*_ b_", "emphasis ending in starred emphasis beside a word amid emphasis, before a space"},
+        {"_a*_a*a*_*a*__", "emphasis ending in starred emphasis beside a word amid emphasis, before emphasis"},
+        {"+  e\n  <?", "an HTML block indented after a list item whose content stands further in, once in the item"},
+        {"+  e\n  <div>", "an HTML block indented after a list item, once in the item"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);

@@ -254,8 +254,9 @@ void appendEscapedCharacters(std::string& out, std::string_view text, const Text
                 std::size_t end = i;
                 while (end < text.size() && text[end] == c) ++end;
                 const bool escape = mayDelimit(c, neighbourBefore(text, i), neighbourAfter(text, end));
+                const bool joinsOpening = context.lastStarJoinsOpening && c == '*' && end == text.size();
                 for (; i < end; ++i) {
-                    if (escape) out += '\\';
+                    if (joinsOpening ? i + 1 != end : escape) out += '\\';
                     out += c;
                 }
                 const std::size_t next = nextSpecial(text, i);

@@ -36,6 +36,9 @@ struct TextContext {
     /// The run comes before an opening delimiter that punctuation follows: a letter or digit last
     /// is written as a character reference, which the delimiter can open after.
     bool lastAsReference = false;
+    /// The run's last character, a star, opens as one run with the delimiters after it: it is left
+    /// unescaped.
+    bool lastStarJoinsOpening = false;
     /// The run comes right after an opening delimiter: white space first, which would keep the
     /// delimiter from opening, is written as a character reference.
     bool afterOpening = false;
