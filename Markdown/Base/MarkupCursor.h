@@ -68,7 +68,6 @@ public:
             frame.substitutes = nullptr;
             frame.childCount = frame.node->get()->childCount();
             frame.nextIndex = 0;
-            frame.nextChild = frame.node->get()->children().begin();
             frame.nextChildId = frame.childId + 1;
             event_ = CursorEvent::enter;
             return true;
@@ -146,13 +145,11 @@ private:
 
     struct Frame {
         Frame(const RawMarkupRef& raw, int64_t id)
-            : node(&raw),
-              nextChild(raw->children().begin()),
-              childCount(raw->childCount()),
-              childId(id),
-              nextChildId(id + 1) {}
+            : node(&raw), childCount(raw->childCount()), childId(id), nextChildId(id + 1) {}
 
         const RawMarkupRef* node;
+        /// The next of the node's own children, placed when the first is entered: most nodes a walk
+        /// reaches are leaves, or are passed without their children.
         RawMarkup::ChildRange::Iterator nextChild;
         /// Children walked in place of the node's own, when set.
         const RawMarkupRef* const* substitutes = nullptr;
@@ -175,6 +172,9 @@ private:
         if (frame.substitutes) {
             child = frame.substitutes[frame.nextIndex];
         } else {
+            if (frame.nextIndex == 0) {
+                frame.nextChild = frame.node->get()->children().begin();
+            }
             child = &*frame.nextChild;
             ++frame.nextChild;
             // Nodes made by edits lie wherever they were allocated: the next sibling is fetched

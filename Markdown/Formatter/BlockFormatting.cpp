@@ -184,16 +184,17 @@ MarkupFormatter::ListRow MarkupFormatter::listRow(const Markup& list) const {
     if (index == 0 || siblings->child(index - 1)->kind() != list.kind()) {
         return ListRow{false, index == 0};
     }
-    auto known = alternateMarkers_.find({siblings, index});
-    if (known != alternateMarkers_.end()) {
+    auto& rows = listMarkers().rows;
+    auto known = rows.find({siblings, index});
+    if (known != rows.end()) {
         return known->second;
     }
     int64_t first = index;
     ListRow row;
     bool found = false;
     while (first > 0 && siblings->child(first - 1)->kind() == list.kind()) {
-        known = alternateMarkers_.find({siblings, first - 1});
-        if (known != alternateMarkers_.end()) {
+        known = rows.find({siblings, first - 1});
+        if (known != rows.end()) {
             row = {!known->second.alternate, known->second.startsAtFirstChild};
             found = true;
             break;
@@ -204,7 +205,7 @@ MarkupFormatter::ListRow MarkupFormatter::listRow(const Markup& list) const {
         row.startsAtFirstChild = first == 0;
     }
     for (int64_t at = first; at <= index; ++at, row.alternate = !row.alternate) {
-        alternateMarkers_[{siblings, at}] = row;
+        rows[{siblings, at}] = row;
     }
     row.alternate = !row.alternate;
     return row;
@@ -233,7 +234,7 @@ std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
         if (!item) {
             break;
         }
-        if (auto known = unorderedMarkers_.find(position(inner)); known != unorderedMarkers_.end()) {
+        if (auto known = listMarkers().unordered.find(position(inner)); known != listMarkers().unordered.end()) {
             chain.pop_back();
             outerMarker = known->second;
             break;
@@ -252,7 +253,7 @@ std::string MarkupFormatter::unorderedMarker(const Markup& list) const {
         }
         // Only the markers of nested lists are kept: a walk up from a list ends at the first.
         if (const OptionalNode<Markup> item = at->parent(); item && item->kind() == MarkupKind::listItem) {
-            unorderedMarkers_[position(*at)] = marker;
+            listMarkers().unordered[position(*at)] = marker;
         }
         outerMarker = marker;
     }

@@ -18,7 +18,17 @@ namespace markdown {
 using formatting::argumentContinuationColumn;
 using formatting::isInline;
 
-MarkupFormatter::MarkupFormatter(Options options) : formattingOptions(std::move(options)) {}
+MarkupFormatter::MarkupFormatter(const Options& options) : formattingOptions(options) {}
+
+void MarkupFormatter::forgetListMarkers() {
+    // Clearing an empty map still wipes its buckets.
+    if (listMarkers_ && !listMarkers_->rows.empty()) {
+        listMarkers_->rows.clear();
+    }
+    if (listMarkers_ && !listMarkers_->unordered.empty()) {
+        listMarkers_->unordered.clear();
+    }
+}
 
 const std::string& MarkupFormatter::linePrefixOf(const Markup& element) const {
     if (cellInPlace_) {
@@ -98,13 +108,7 @@ void MarkupFormatter::learnAncestors(const Markup& node, bool withNode) {
     prefixBlock_.reset();
     lastPrefix_.element = nullptr;
     lastListMarker_.reset();
-    // Clearing an empty map still wipes its buckets.
-    if (!alternateMarkers_.empty()) {
-        alternateMarkers_.clear();
-    }
-    if (!unorderedMarkers_.empty()) {
-        unorderedMarkers_.clear();
-    }
+    forgetListMarkers();
     for (OptionalNode<Markup> ancestor = withNode ? OptionalNode<Markup>(node) : node.parent(); ancestor; ancestor = ancestor->parent()) {
         const MarkupKind kind = ancestor->kind();
         linkTextDepth_ += kind == MarkupKind::link || kind == MarkupKind::image || kind == MarkupKind::inlineAttributes;

@@ -41,7 +41,7 @@ public:
     /// Counters of the output so far; lengths are user-perceived characters.
     using State = LinePrinter::State;
 
-    explicit MarkupFormatter(Options formattingOptions = Options::defaultOptions());
+    explicit MarkupFormatter(const Options& formattingOptions = Options::defaultOptions());
 
     Options formattingOptions;
     const std::string& result() const { return printer_.result(); }
@@ -237,7 +237,7 @@ private:
     std::size_t closedEmphasisEnd_ = std::string::npos;
     /// Where the output ended after the closing delimiter of the strikethrough closed last.
     std::size_t closedStrikethroughEnd_ = std::string::npos;
-    /// The row position of the list at (siblings, index).
+    /// A list's place: (siblings, index).
     struct SiblingPosition {
         const RawMarkup* siblings;
         int64_t index;
@@ -248,7 +248,6 @@ private:
             return std::hash<const void*>()(p.siblings) ^ (std::hash<int64_t>()(p.index) * 31);
         }
     };
-    mutable std::unordered_map<SiblingPosition, ListRow, SiblingPositionHash> alternateMarkers_;
     /// The list whose marker was asked for last, and that marker.
     struct LastListMarker {
         const RawMarkup* list;
@@ -256,8 +255,22 @@ private:
         Options::UnorderedListMarker marker;
     };
     mutable std::optional<LastListMarker> lastListMarker_;
-    /// The marker of the unordered list at (siblings, index).
-    mutable std::unordered_map<SiblingPosition, Options::UnorderedListMarker, SiblingPositionHash> unorderedMarkers_;
+    /// What is known of the lists printed so far, made at the first list that needs it.
+    struct ListMarkers {
+        /// The row position of the list at (siblings, index).
+        std::unordered_map<SiblingPosition, ListRow, SiblingPositionHash> rows;
+        /// The marker of the unordered list at (siblings, index).
+        std::unordered_map<SiblingPosition, Options::UnorderedListMarker, SiblingPositionHash> unordered;
+    };
+    mutable std::optional<ListMarkers> listMarkers_;
+    ListMarkers& listMarkers() const {
+        if (!listMarkers_) {
+            listMarkers_.emplace();
+        }
+        return *listMarkers_;
+    }
+    /// Forgets the lists printed so far.
+    void forgetListMarkers();
     /// Atomic inlines being printed a second time.
     int64_t reprintDepth_ = 0;
     /// The outermost atomic inline in its first attempt that may move to a new line, with what

@@ -200,8 +200,7 @@ void MarkupFormatter::enterCell(const Table::Cell& cell) {
     openHTMLBlockEnd_ = std::string::npos;
     loneTag_.reset();
     enterBlock(cell);
-    alternateMarkers_.clear();
-    unorderedMarkers_.clear();
+    forgetListMarkers();
 }
 
 std::string MarkupFormatter::formatIndependently(const Table::Cell& cell, const Options& options) {
