@@ -252,10 +252,12 @@ TEST_F(SingleInstanceTest, AnotherUsersLockAndSocketInTheFallbackFolderAreNeverT
     QLocalServer planter;
     planter.setSocketOptions(QLocalServer::WorldAccessOption);
     ASSERT_TRUE(planter.listen(socketPath));
-    if (::chown(QFile::encodeName(plantedLock).constData(), kNobody, kNobody) != 0 ||
-        ::chown(QFile::encodeName(socketPath).constData(), kNobody, kNobody) != 0) {
-        GTEST_SKIP() << "files cannot be given to another user here";
+    const bool givenAway = ::chown(QFile::encodeName(plantedLock).constData(), kNobody, kNobody) == 0 &&
+                           ::chown(QFile::encodeName(socketPath).constData(), kNobody, kNobody) == 0;
+    if (!givenAway && ::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give files to another user";
     }
+    ASSERT_TRUE(givenAway) << "root could not give the planted files to another user";
     QSignalSpy planted(&planter, &QLocalServer::newConnection);
 
     const QString fallback = SingleInstance::privateRuntimeDirectory(QString(), parent.path());
