@@ -26,6 +26,29 @@ using bench::corpus;
 
 using bench::CMarkDocument;
 
+/// Runs the benchmark's rounds with both sides taking turns at going first, reports our side's time
+/// per round and sets the counter "ratio" to our total time over theirs.
+template <class Ours, class Theirs>
+void timeAgainst(benchmark::State& state, Ours&& ours, Theirs&& theirs) {
+    double oursTotal = 0;
+    double theirsTotal = 0;
+    int64_t round = 0;
+    for (auto _ : state) {
+        const auto [oursSeconds, theirsSeconds] = bench::timedInTurn(round++, ours, theirs);
+        oursTotal += oursSeconds;
+        theirsTotal += theirsSeconds;
+        state.SetIterationTime(oursSeconds);
+    }
+    state.counters["ratio"] = oursTotal / theirsTotal;
+}
+
+/// cmark-gfm's CommonMark rendering of its tree, thrown away.
+void renderWithCMark(const CMarkDocument& reference) {
+    char* rendered = cmark_render_commonmark(reference.document, CMARK_OPT_DEFAULT, 0);
+    benchmark::DoNotOptimize(rendered);
+    free(rendered);
+}
+
 void BM_FormatAgainstCMarkCommonMark(benchmark::State& state) {
     const std::string& text = corpus(static_cast<int>(state.range(0)));
     if (text.empty()) {
@@ -34,23 +57,9 @@ void BM_FormatAgainstCMarkCommonMark(benchmark::State& state) {
     }
     const Document document = Document::parsing(text);
     const CMarkDocument reference(text);
-    double ours = 0;
-    double theirs = 0;
     std::size_t outputBytes = 0;
-    int64_t round = 0;
-    for (auto _ : state) {
-        const auto [oursSeconds, theirsSeconds] = bench::timedInTurn(
-            round++, [&] { outputBytes = document.format().size(); },
-            [&] {
-                char* rendered = cmark_render_commonmark(reference.document, CMARK_OPT_DEFAULT, 0);
-                benchmark::DoNotOptimize(rendered);
-                free(rendered);
-            });
-        theirs += theirsSeconds;
-        ours += oursSeconds;
-        state.SetIterationTime(oursSeconds);
-    }
-    state.counters["ratio"] = ours / theirs;
+    timeAgainst(
+        state, [&] { outputBytes = document.format().size(); }, [&] { renderWithCMark(reference); });
     state.counters["output_MB"] = static_cast<double>(outputBytes) / (1024.0 * 1024.0);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.SetLabel(bench::corpusName(static_cast<int>(state.range(0))));
@@ -83,27 +92,14 @@ void BM_FormatExamplesAgainstCMarkCommonMark(benchmark::State& state) {
         state.SkipWithError("the CommonMark/GFM example text is not installed");
         return;
     }
-    double ours = 0;
-    double theirs = 0;
-    int64_t round = 0;
-    for (auto _ : state) {
-        const auto [oursSeconds, theirsSeconds] = bench::timedInTurn(
-            round++,
-            [&] {
-                for (const Document& document : documents) benchmark::DoNotOptimize(document.format());
-            },
-            [&] {
-                for (const auto& reference : references) {
-                    char* rendered = cmark_render_commonmark(reference->document, CMARK_OPT_DEFAULT, 0);
-                    benchmark::DoNotOptimize(rendered);
-                    free(rendered);
-                }
-            });
-        theirs += theirsSeconds;
-        ours += oursSeconds;
-        state.SetIterationTime(oursSeconds);
-    }
-    state.counters["ratio"] = ours / theirs;
+    timeAgainst(
+        state,
+        [&] {
+            for (const Document& document : documents) benchmark::DoNotOptimize(document.format());
+        },
+        [&] {
+            for (const auto& reference : references) renderWithCMark(*reference);
+        });
     state.counters["examples"] = static_cast<double>(documents.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * inputBytes));
     state.SetLabel("CommonMark examples");
@@ -122,18 +118,9 @@ void BM_FormatCJKEmphasisAgainstASCII(benchmark::State& state) {
     }
     const Document cjkDocument = Document::parsing(cjk);
     const Document asciiDocument = Document::parsing(ascii);
-    double cjkSeconds = 0;
-    double asciiSeconds = 0;
-    int64_t round = 0;
-    for (auto _ : state) {
-        const auto [ours, theirs] = bench::timedInTurn(
-            round++, [&] { benchmark::DoNotOptimize(cjkDocument.format()); },
-            [&] { benchmark::DoNotOptimize(asciiDocument.format()); });
-        cjkSeconds += ours;
-        asciiSeconds += theirs;
-        state.SetIterationTime(ours);
-    }
-    state.counters["ratio"] = cjkSeconds / asciiSeconds;
+    timeAgainst(
+        state, [&] { benchmark::DoNotOptimize(cjkDocument.format()); },
+        [&] { benchmark::DoNotOptimize(asciiDocument.format()); });
 }
 
 BENCHMARK(BM_FormatCJKEmphasisAgainstASCII)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
