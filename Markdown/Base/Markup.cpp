@@ -141,7 +141,7 @@ Markup MarkupChildren::Iterator::operator*() const {
     if (!forward_) {
         metadata.id.childId -= child->subtreeCount();
     }
-    return Markup(std::make_shared<const MarkupData>(AbsoluteRawMarkup{child, metadata}, parent_));
+    return Markup(std::make_shared<const MarkupData>(child, metadata, parent_));
 }
 
 MarkupChildren::Iterator& MarkupChildren::Iterator::operator++() {

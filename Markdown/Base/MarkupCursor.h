@@ -131,10 +131,10 @@ public:
             const Frame& parent = path_[at - 1];
             const MarkupDataRef& parentData = parent.value->dataRef();
             const MarkupMetadata metadata{{parentData->id().rootId, path_[at].childId}, parent.nextIndex - 1};
-            AbsoluteRawMarkup raw{*path_[at].node, metadata};
+            const RawMarkupRef& raw = *path_[at].node;
             path_[at].value = makeMarkup(pool_ ? std::allocate_shared<const MarkupData>(
-                                                     BlockPoolAllocator<MarkupData>(*pool_), std::move(raw), parentData)
-                                               : std::make_shared<const MarkupData>(std::move(raw), parentData));
+                                                     BlockPoolAllocator<MarkupData>(*pool_), raw, metadata, parentData)
+                                               : std::make_shared<const MarkupData>(raw, metadata, parentData));
         }
         return *path_[depth].value;
     }

@@ -10,6 +10,9 @@ namespace markdown {
 MarkupIdentifier MarkupIdentifier::newRoot() { return MarkupIdentifier{cmarkup_increment_and_get_unique_id(), 0}; }
 
 MarkupData::~MarkupData() {
+    if (borrowsRaw_) {
+        raw_.markup.leak();
+    }
     // Release a long chain of ancestors one link at a time instead of recursively: while this is the
     // last owner of the parent, take the grandparent out before the parent goes away.
     MarkupDataRef ancestor = std::move(parent_);
@@ -49,7 +52,7 @@ MarkupDataRef MarkupData::childOf(const MarkupDataRef& parent, int64_t index) {
     precondition(index >= 0 && index < raw.childCount(), "Child index out of range");
     const auto [child, before] = raw.childAndOffset(index);
     return std::make_shared<const MarkupData>(
-        AbsoluteRawMarkup{*child, {{parent->id().rootId, parent->id().childId + 1 + before}, index}}, parent);
+        *child, MarkupMetadata{{parent->id().rootId, parent->id().childId + 1 + before}, index}, parent);
 }
 
 MarkupDataRef MarkupData::replacingSelf(RawMarkupRef newRaw, bool preserveRange) const {

@@ -178,6 +178,38 @@ TEST(TreeStorage, AHandleKeepsItsDocumentsNodesAlive) {
     EXPECT_EQ(kept->parent()->parent()->range()->start(), SourceLocation(3, 1, source));
 }
 
+TEST(TreeStorage, ANodeKeepsItsTreeAliveHoweverItWasReached) {
+    // A node reached from its parent reads its raw node through the parent it holds: kept alone,
+    // it must still keep that node, in an arena (parsed) or on the heap (built), alive; whether
+    // it was reached by index, by iterating the children or by a walk (AddressSanitizer reports a
+    // read of freed bytes).
+    struct TextCollector : MarkupWalker<TextCollector> {
+        std::vector<Markup> texts;
+        void visitText(const Text& text) override { texts.push_back(text); }
+    };
+    const std::string inner = "inner words long enough to leave the small buffer";
+    std::vector<Markup> kept;
+    {
+        const Document parsed = Document::parsing("a paragraph, *" + inner + "*\n");
+        const Paragraph built(Text("a built paragraph, "), Emphasis(Text(inner)));
+        for (const Markup& root : {Markup(parsed), Markup(*parsed.child(0)), Markup(built)}) {
+            const Markup emphasis = *root.child(root.is<Document>() ? std::vector<int64_t>{0, 1} : std::vector<int64_t>{1});
+            kept.push_back(*emphasis.child(0));
+            for (const Markup& child : emphasis.children()) {
+                kept.push_back(child);
+            }
+            TextCollector collector;
+            collector.visit(root);
+            kept.push_back(collector.texts.back());
+        }
+    }
+    ASSERT_EQ(kept.size(), 9u);
+    for (const Markup& text : kept) {
+        EXPECT_EQ(text.as<Text>()->string(), inner);
+        EXPECT_EQ(text.parent()->kind(), MarkupKind::emphasis);
+    }
+}
+
 TEST(TreeStorage, EditsMixTreesOfDifferentDocumentsAndOutliveThem) {
     std::optional<Paragraph> mixed;
     std::optional<Document> edited;
