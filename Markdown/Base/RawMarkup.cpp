@@ -17,21 +17,15 @@ namespace {
 using Payload = RawMarkupData::Payload;
 using Header = detail::StorageHeader;
 
-template <class P>
-constexpr std::size_t storedSize() {
-    return std::is_empty_v<P> ? 0 : (sizeof(P) + 7) & ~std::size_t{7};
-}
-
 /// Per-kind operations on a payload stored in place, indexed by kind.
 struct PayloadOperations {
-    std::size_t bytes;
     void (*destroy)(void*);
     RawMarkupData (*copy)(const void*);
 };
 
 template <class P>
 constexpr PayloadOperations operationsFor() {
-    PayloadOperations operations{storedSize<P>(), nullptr, nullptr};
+    PayloadOperations operations{nullptr, nullptr};
     if constexpr (!std::is_trivially_destructible_v<P>) {
         operations.destroy = [](void* payload) { std::launder(static_cast<P*>(payload))->~P(); };
     }
@@ -147,7 +141,6 @@ void RawMarkup::destroy(RawMarkup* first) noexcept {
 
 // MARK: - Nodes
 
-std::size_t RawMarkup::payloadBytes(MarkupKind kind) { return operationsOf(kind).bytes; }
 
 RawMarkup* RawMarkup::allocateOnHeap(RawMarkupData&& data, std::optional<SourceRange>&& range, std::size_t childCount,
                                      bool chunked) {
@@ -263,12 +256,9 @@ void RawMarkup::setParsedRange(std::optional<SourceRange> range) {
 
 RawMarkupData RawMarkup::copyData() const { return operationsOf(kind()).copy(payloadStorage()); }
 
-const RawMarkupRef& RawMarkup::child(int64_t index) const MARKDOWN_LIFETIMEBOUND {
+const RawMarkupRef& RawMarkup::childInChunks(int64_t index) const {
     precondition(index >= 0 && index < childCount(), "Raw child index out of range");
-    if (hasChunkedChildren()) {
-        return *chunkRoot()->locate(index).first;
-    }
-    return inlineChildren()[index];
+    return *chunkRoot()->locate(index).first;
 }
 
 std::pair<const RawMarkupRef*, int64_t> RawMarkup::childAndOffset(int64_t index) const MARKDOWN_LIFETIMEBOUND {
@@ -284,18 +274,9 @@ std::pair<const RawMarkupRef*, int64_t> RawMarkup::childAndOffset(int64_t index)
     return {children + index, before};
 }
 
-RawMarkup::ChildRange::Iterator::Iterator(const RawMarkup* parent, int64_t index) : parent_(parent), index_(index) {
-    reposition();
-}
-
-void RawMarkup::ChildRange::Iterator::reposition() {
+void RawMarkup::ChildRange::Iterator::repositionInChunks() {
     if (!parent_ || index_ >= parent_->childCount()) {
         current_ = leafEnd_ = nullptr;
-        return;
-    }
-    if (!parent_->hasChunkedChildren()) {
-        current_ = parent_->inlineChildren() + index_;
-        leafEnd_ = parent_->inlineChildren() + parent_->childCount();
         return;
     }
     const auto [leaf, first] = parent_->chunkRoot()->leafAt(index_);

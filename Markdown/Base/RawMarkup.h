@@ -13,6 +13,7 @@
 #include "Markdown/Infrastructure/LifetimeBound.h"
 #include "Markdown/Infrastructure/SourceLocation.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -74,6 +76,18 @@ struct StorageHeader {
     /// Drops one reference and frees what it was the last reference to.
     void release() const noexcept;
 };
+
+/// The bytes a payload of each kind takes in its node, padded to 8.
+template <class P>
+constexpr uint16_t payloadBytesOf() {
+    return std::is_empty_v<P> ? 0 : static_cast<uint16_t>((sizeof(P) + 7) & ~std::size_t{7});
+}
+template <std::size_t... I>
+constexpr std::array<uint16_t, sizeof...(I)> payloadBytesTable(std::index_sequence<I...>) {
+    return {payloadBytesOf<std::variant_alternative_t<I, RawMarkupData::Payload>>()...};
+}
+inline constexpr std::array<uint16_t, kMarkupKindCount> kPayloadBytes =
+    payloadBytesTable(std::make_index_sequence<kMarkupKindCount>());
 
 }  // namespace detail
 
@@ -185,7 +199,12 @@ public:
     RawMarkupHeader header() const { return {copyData(), childCount(), subtreeCount(), parsedRange()}; }
 
     /// The child reference at 0 <= index < childCount; any other index stops the program.
-    const RawMarkupRef& child(int64_t index) const MARKDOWN_LIFETIMEBOUND;
+    const RawMarkupRef& child(int64_t index) const MARKDOWN_LIFETIMEBOUND {
+        if (index >= 0 && index < childCount() && !hasChunkedChildren()) {
+            return inlineChildren()[index];
+        }
+        return childInChunks(index);
+    }
     /// The child at `index` and the sum of the subtree counts of the children before it.
     std::pair<const RawMarkupRef*, int64_t> childAndOffset(int64_t index) const MARKDOWN_LIFETIMEBOUND;
 
@@ -210,12 +229,14 @@ private:
     RawMarkup() = default;
     ~RawMarkup() = default;
 
-    static std::size_t payloadBytes(MarkupKind kind);
+    static std::size_t payloadBytes(MarkupKind kind) { return detail::kPayloadBytes[static_cast<std::size_t>(kind)]; }
     static std::size_t childrenOffset(MarkupKind kind) { return sizeof(RawMarkup) + payloadBytes(kind); }
 
     const void* payloadStorage() const { return reinterpret_cast<const char*>(this) + sizeof(RawMarkup); }
     void* payloadStorage() { return reinterpret_cast<char*>(this) + sizeof(RawMarkup); }
     bool hasChunkedChildren() const { return header_.flags & detail::StorageHeader::chunkedChildren; }
+    /// The child at `index` of a chunked node; an index outside the children stops the program.
+    const RawMarkupRef& childInChunks(int64_t index) const;
     /// The inline children (a node that is not chunked).
     const RawMarkupRef* inlineChildren() const {
         return reinterpret_cast<const RawMarkupRef*>(reinterpret_cast<const char*>(this) + childrenOffset(kind()));
@@ -320,7 +341,7 @@ public:
         using reference = const RawMarkupRef&;
 
         Iterator() = default;
-        Iterator(const RawMarkup* parent, int64_t index);
+        Iterator(const RawMarkup* parent, int64_t index) : parent_(parent), index_(index) { reposition(); }
         const RawMarkupRef& operator*() const { return *current_; }
         const RawMarkupRef* operator->() const { return current_; }
         Iterator& operator++() {
@@ -338,7 +359,16 @@ public:
         friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
 
     private:
-        void reposition();
+        void reposition() {
+            if (parent_ && index_ < parent_->childCount() && !parent_->hasChunkedChildren()) {
+                current_ = parent_->inlineChildren() + index_;
+                leafEnd_ = parent_->inlineChildren() + parent_->childCount();
+            } else {
+                repositionInChunks();
+            }
+        }
+        /// Places the iterator in the chunk that holds its index, or at the end.
+        void repositionInChunks();
         const RawMarkup* parent_ = nullptr;
         int64_t index_ = 0;
         const RawMarkupRef* current_ = nullptr;
