@@ -141,7 +141,6 @@ void RawMarkup::destroy(RawMarkup* first) noexcept {
 
 // MARK: - Nodes
 
-
 RawMarkup* RawMarkup::allocateOnHeap(RawMarkupData&& data, std::optional<SourceRange>&& range, std::size_t childCount,
                                      bool chunked) {
     precondition(childCount <= std::numeric_limits<uint32_t>::max(), "Too many children for one node");
