@@ -2,11 +2,15 @@
 
 #include "assistant/network/JsonNesting.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,42 +55,63 @@ ModelListResult decodedModelList(const QByteArray& body) {
     }
 }
 
+namespace {
+
+/// What the reading thread hands over by: the result, and the receiver it tells that the result is
+/// there, while that receiver lives.
+struct Handover {
+    std::mutex mutex;
+    QObject* receiver = nullptr;            // guarded by `mutex`
+    std::optional<ModelListResult> result;  // guarded by `mutex`
+};
+
+/// Lives on the caller's thread, a child of its context, and holds the completion. The thread's
+/// event carries nothing: the result is taken under the lock the thread posted it under, so the
+/// receiving side is ordered after everything the thread wrote without relying on Qt's event queue.
+class ModelListReceiver : public QObject {
+public:
+    ModelListReceiver(QObject* context, std::shared_ptr<Handover> handover,
+                      std::function<void(const ModelListResult&)> completion)
+        : QObject(context), handover_(std::move(handover)), completion_(std::move(completion)) {
+        handover_->receiver = this;
+    }
+
+    ~ModelListReceiver() override {
+        std::lock_guard lock(handover_->mutex);
+        handover_->receiver = nullptr;
+    }
+
+protected:
+    void customEvent(QEvent*) override {
+        std::optional<ModelListResult> result;
+        {
+            std::lock_guard lock(handover_->mutex);
+            result = std::move(handover_->result);
+        }
+        const auto finish = std::move(completion_);
+        delete this;  // before the completion, which may go on to destroy the context
+        if (finish && result) finish(*result);
+    }
+
+private:
+    const std::shared_ptr<Handover> handover_;
+    std::function<void(const ModelListResult&)> completion_;
+};
+
+}  // namespace
+
 void decodeModelListInBackground(QByteArray body, QObject* context,
                                  std::function<void(const ModelListResult&)> completion) {
-    // What the thread hands over by: the receiver it posts the result to, while that still lives,
-    // and the completion, which is only ever touched (and let go of) on the caller's thread.
-    struct Handover {
-        std::mutex mutex;
-        QObject* receiver = nullptr;  // guarded by `mutex`
-        std::function<void(const ModelListResult&)> completion;
-    };
     auto handover = std::make_shared<Handover>();
-    auto* receiver = new QObject(context);
-    handover->receiver = receiver;
-    handover->completion = std::move(completion);
-    QObject::connect(receiver, &QObject::destroyed, [handover] {
-        {
-            std::lock_guard lock(handover->mutex);
-            handover->receiver = nullptr;
-        }
-        handover->completion = nullptr;
-    });
+    new ModelListReceiver(context, handover, std::move(completion));
     std::thread([handover, body = std::move(body)] {
         ModelListResult result = decodedModelList(body);
         // Posted while the receiver is known to live; should it go before the event is delivered,
         // Qt drops the event.
         std::lock_guard lock(handover->mutex);
         if (!handover->receiver) return;
-        QObject* target = handover->receiver;
-        QMetaObject::invokeMethod(
-            target,
-            [target, handover, result = std::move(result)] {
-                const auto finish = std::move(handover->completion);
-                handover->completion = nullptr;
-                delete target;  // before the completion, which may go on to destroy the context
-                if (finish) finish(result);
-            },
-            Qt::QueuedConnection);
+        handover->result = std::move(result);
+        QCoreApplication::postEvent(handover->receiver, new QEvent(QEvent::User));
     }).detach();
 }
 

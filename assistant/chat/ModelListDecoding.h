@@ -1,5 +1,5 @@
 // Reading a model-list body: the ids of its "data" array, sorted. A list of a million ids takes a
-// while to parse and sort, so it is read on a thread of the pool, away from the interface.
+// while to parse and sort, so it is read on a thread of its own, away from the interface.
 #pragma once
 
 #include "assistant/chat/AIService.h"
@@ -16,7 +16,7 @@ namespace assistant {
 /// deeper than json::kMaxNesting is refused unread. Any thread.
 ModelListResult decodedModelList(const QByteArray& body);
 
-/// Reads `body` on a thread of the pool and hands the result to `completion` on `context`'s
+/// Reads `body` on a thread of its own and hands the result to `completion` on `context`'s
 /// thread, from its event loop; never when `context` is destroyed first.
 void decodeModelListInBackground(QByteArray body, QObject* context,
                                  std::function<void(const ModelListResult&)> completion);

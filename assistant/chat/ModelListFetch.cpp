@@ -1,5 +1,5 @@
 // AIService::fetchModels: the transfer on the calling thread; the list it brings is read on a
-// thread of the pool (ModelListDecoding.h).
+// thread of its own (ModelListDecoding.h).
 #include "assistant/chat/AIService.h"
 
 #include "assistant/chat/ModelListDecoding.h"

@@ -5,7 +5,8 @@
 
 #include "Markdown/Infrastructure/FatalError.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <atomic>
 #include <condition_variable>
@@ -53,6 +54,9 @@ struct MarkdownRenderStore::Worker {
     std::stop_source running;
     /// Guarded by `mutex`: the store, null once it is gone.
     MarkdownRenderStore* store = nullptr;
+    /// Guarded by `mutex`: the render finished last, with the generation it was asked for, until the
+    /// store takes it in.
+    std::optional<std::pair<int64_t, MarkdownRenderSnapshot>> finished;
 
     std::thread thread;
     std::atomic<bool> ended = false;
@@ -94,14 +98,12 @@ void MarkdownRenderStore::Worker::run() {
         if (cancelled.stop_requested() || store == nullptr) {
             continue;
         }
-        // Posted to the store itself: should it go before the event is delivered, Qt drops the event.
-        MarkdownRenderStore* publisher = store;
-        QMetaObject::invokeMethod(
-            publisher,
-            [publisher, generation = job.generation, snapshot = std::move(snapshot)]() mutable {
-                publisher->publish(generation, std::move(snapshot));
-            },
-            Qt::QueuedConnection);
+        // The event carries nothing: the store takes the render under the lock it was handed over
+        // by, which orders the store's side after everything this thread wrote. A render not yet
+        // taken in is older than this one, whose scheduling made it stale. Posted to the store
+        // itself: should it go before the event is delivered, Qt drops the event.
+        finished.emplace(job.generation, std::move(snapshot));
+        QCoreApplication::postEvent(store, new QEvent(QEvent::User));
     }
     ended = true;
 }
@@ -218,6 +220,15 @@ void MarkdownRenderStore::nextRevision() {
 void MarkdownRenderStore::assignSnapshot(MarkdownRenderSnapshot snapshot) {
     snapshot_ = std::move(snapshot);
     emit snapshotChanged(snapshot_);
+}
+
+void MarkdownRenderStore::customEvent(QEvent*) {
+    std::optional<std::pair<int64_t, MarkdownRenderSnapshot>> finished;
+    {
+        std::lock_guard lock(worker_->mutex);
+        finished = std::exchange(worker_->finished, std::nullopt);
+    }
+    if (finished) publish(finished->first, std::move(finished->second));
 }
 
 void MarkdownRenderStore::publish(int64_t generation, MarkdownRenderSnapshot snapshot) {

@@ -69,6 +69,10 @@ signals:
     /// Emitted on every assignment of the snapshot, also when the new value equals the old one.
     void snapshotChanged(const assistant::MarkdownRenderSnapshot& snapshot);
 
+protected:
+    /// Takes in the render the worker handed over last.
+    void customEvent(QEvent* event) override;
+
 private:
     struct Worker;
 
