@@ -1,5 +1,6 @@
 #include "assistant/chat/ModelListDecoding.h"
 
+#include "tests/support/BusyWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace assistant {
 namespace {
@@ -40,6 +42,24 @@ TEST(ModelListDecoding, TheIdsComeBackOnTheCallersThreadInOrder) {
     EXPECT_EQ(ids.size(), 20'000);
     EXPECT_EQ(ids.first(), "m1");
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+}
+
+// Reads one after another, handed to a caller that never blocks, each answer once and leave nothing
+// behind on the context. Each hand-over is a fresh chance for the thread's writes to reach the caller
+// unordered, which the thread-sanitizer run of this test reports.
+TEST(ModelListDecoding, ReadsOneAfterAnotherEachAnswerOnceAndLeaveNothingBehind) {
+    QObject context;
+    std::vector<int> calls(200, 0);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        decodeModelListInBackground(listOf(2), &context, [&calls, i](const ModelListResult& ids) {
+            ++calls[i];
+            EXPECT_EQ(std::get<QStringList>(ids), QStringList({"m1", "m2"}));
+        });
+        ASSERT_TRUE(testsupport::processEventsBusilyUntil([&] { return calls[i] > 0; }, kWaitMSecs)) << "read " << i;
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), 1), static_cast<long>(calls.size()));
+    EXPECT_TRUE(context.children().isEmpty());
 }
 
 // A caller gone before its list is read, or after it is read but before it is handed over, gets

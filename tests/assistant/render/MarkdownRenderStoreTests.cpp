@@ -1,5 +1,6 @@
 #include "assistant/render/MarkdownRenderStore.h"
 
+#include "tests/support/BusyWait.h"
 #include "tests/support/ManualContinuousClock.h"
 
 #include <QDir>
@@ -286,6 +287,24 @@ TEST(MarkdownRenderStore, ManyUpdatesShareOneWorkerAndTheFinalRenderFollowsTheLa
     // Renders that were superseded published nothing after the final one.
     QTest::qWait(20);
     EXPECT_TRUE(qvariant_cast<MarkdownRenderSnapshot>(published.last().at(0)).isFinal);
+}
+
+// Renders finished one after another reach a caller that never blocks, each in turn, whole. Each
+// hand-over is a fresh chance for the worker's writes to reach the caller unordered, which the
+// thread-sanitizer run of this test reports.
+TEST(MarkdownRenderStore, RendersFinishedOneAfterAnotherReachACallerThatNeverBlocks) {
+    MarkdownRenderStore store(0ms);
+    QString text;
+    for (int i = 0; i < 100; ++i) {
+        text += QStringLiteral("- item %1\n").arg(i);
+        store.finish(text);
+        ASSERT_TRUE(testsupport::processEventsBusilyUntil(
+            [&] { return store.snapshot().isFinal && store.snapshot().source == text; }, kWaitMSecs))
+            << "render " << i;
+        ASSERT_NE(store.snapshot().render, nullptr);
+        ASSERT_EQ(store.snapshot().render->blocks.size(), 1u);
+        EXPECT_EQ(rootChildren(*store.snapshot().render->blocks[0]), static_cast<std::size_t>(i + 1));
+    }
 }
 
 TEST(MarkdownRenderStore, AppendedFragmentsExtendTheRecordedText) {
