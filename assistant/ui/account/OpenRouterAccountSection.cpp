@@ -1,6 +1,7 @@
 #include "assistant/ui/account/OpenRouterAccountSection.h"
 
 #include "assistant/account/BalanceRelativeTimeFormatter.h"
+#include "assistant/ui/widgets/SelectableTextView.h"
 #include "assistant/ui/widgets/Symbol.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
@@ -34,13 +35,15 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour) 
     return label;
 }
 
-// Text the user may want to copy, such as an error message.
-QLabel* selectableLabel(const QString& text, const QFont& font, const QColor& colour) {
-    QLabel* label = textLabel(text, font, colour);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    return label;
+// Text the user may want to copy, such as an error message, shown as written. It wraps between
+// words, and anywhere in a word too long for the width (a token the service echoes), so that it never
+// widens the window.
+SelectableTextView* selectableText(const QString& text, const QFont& font, const QColor& colour) {
+    auto* view = new SelectableTextView;
+    view->setBaseFont(font);
+    view->setTextColor(colour);
+    view->setText(text);
+    return view;
 }
 
 // A symbol and a text side by side, both in `colour`; `name` is the symbol's name.
@@ -90,7 +93,7 @@ QWidget* connectionRow(const OpenRouterConnectionState& connection, bool apiKeyI
             layout->setSpacing(3);
             layout->addWidget(symbolLabel(Symbol::xmarkCircleFill, QStringLiteral("xmark.circle.fill"),
                                           QString::fromUtf8("OpenRouter 连接失败"), body, redColour()));
-            if (!apiKeyIsEmpty) layout->addWidget(selectableLabel(connection.message(), captionFont(), secondary));
+            if (!apiKeyIsEmpty) layout->addWidget(selectableText(connection.message(), captionFont(), secondary));
             return column;
         }
     }
@@ -152,7 +155,7 @@ void OpenRouterAccountSection::setContent(const OpenRouterAccountState& state, b
         stack->addWidget(connectionRow(state.connection, apiKeyIsEmpty));
         if (state.balance) stack->addWidget(balanceLines(*state.balance, state.isStale, now));
         if (state.connection == OpenRouterConnectionState::connected() && state.balanceErrorMessage) {
-            stack->addWidget(selectableLabel(*state.balanceErrorMessage, captionFont(), redColour()));
+            stack->addWidget(selectableText(*state.balanceErrorMessage, captionFont(), redColour()));
         }
     }
     layout()->addWidget(content_);
