@@ -35,17 +35,6 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour) 
     return label;
 }
 
-// Text the user may want to copy, such as an error message, shown as written. It wraps between
-// words, and anywhere in a word too long for the width (a token the service echoes), so that it never
-// widens the window.
-SelectableTextView* selectableText(const QString& text, const QFont& font, const QColor& colour) {
-    auto* view = new SelectableTextView;
-    view->setBaseFont(font);
-    view->setTextColor(colour);
-    view->setText(text);
-    return view;
-}
-
 // A symbol and a text side by side, both in `colour`; `name` is the symbol's name.
 QWidget* symbolLabel(Symbol symbol, const QString& name, const QString& text, const QFont& font, const QColor& colour) {
     auto* row = new QWidget;
@@ -93,7 +82,7 @@ QWidget* connectionRow(const OpenRouterConnectionState& connection, bool apiKeyI
             layout->setSpacing(3);
             layout->addWidget(symbolLabel(Symbol::xmarkCircleFill, QStringLiteral("xmark.circle.fill"),
                                           QString::fromUtf8("OpenRouter 连接失败"), body, redColour()));
-            if (!apiKeyIsEmpty) layout->addWidget(selectableText(connection.message(), captionFont(), secondary));
+            if (!apiKeyIsEmpty) layout->addWidget(messageText(connection.message(), captionFont(), secondary));
             return column;
         }
     }
@@ -155,7 +144,7 @@ void OpenRouterAccountSection::setContent(const OpenRouterAccountState& state, b
         stack->addWidget(connectionRow(state.connection, apiKeyIsEmpty));
         if (state.balance) stack->addWidget(balanceLines(*state.balance, state.isStale, now));
         if (state.connection == OpenRouterConnectionState::connected() && state.balanceErrorMessage) {
-            stack->addWidget(selectableText(*state.balanceErrorMessage, captionFont(), redColour()));
+            stack->addWidget(messageText(*state.balanceErrorMessage, captionFont(), redColour()));
         }
     }
     layout()->addWidget(content_);
