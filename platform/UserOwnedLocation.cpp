@@ -4,15 +4,50 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
 namespace {
+
+/// Whether `gid` is the user's private group: the user's primary group, named after the user, with
+/// nobody else among its members. Systems that give each user such a group also set a umask that
+/// leaves new files and folders group-writable, and only the user can write through that group.
+bool isPrivateGroupOfUser(gid_t gid) {
+    if (gid != ::getgid()) return false;
+    // The reentrant look-ups, with a buffer grown until the entry fits.
+    const auto lookUp = [](auto&& lookup, auto& entry) {
+        std::vector<char> buffer(4096);
+        std::remove_reference_t<decltype(entry)>* found = nullptr;
+        int error = 0;
+        while ((error = lookup(&entry, buffer.data(), buffer.size(), &found)) == ERANGE) buffer.resize(buffer.size() * 2);
+        return error == 0 && found ? std::move(buffer) : std::vector<char>{};
+    };
+    struct passwd user {};
+    const std::vector<char> userStrings = lookUp(
+        [](passwd* entry, char* buffer, std::size_t size, passwd** found) {
+            return ::getpwuid_r(::geteuid(), entry, buffer, size, found);
+        },
+        user);
+    struct group group {};
+    const std::vector<char> groupStrings = lookUp(
+        [gid](struct group* entry, char* buffer, std::size_t size, struct group** found) {
+            return ::getgrgid_r(gid, entry, buffer, size, found);
+        },
+        group);
+    if (userStrings.empty() || groupStrings.empty() || std::strcmp(group.gr_name, user.pw_name) != 0) return false;
+    for (char** member = group.gr_mem; *member; ++member) {
+        if (std::strcmp(*member, user.pw_name) != 0) return false;
+    }
+    return true;
+}
 
 /// Why `path` (followed to what it names) is not this user's alone; nothing when it is or when it
 /// does not exist.
@@ -29,7 +64,8 @@ std::optional<QString> whyNotOwned(const QString& what, const QString& path) {
     if (status.st_uid != ::geteuid()) {
         return QStringLiteral("%1 %2 belongs to another user").arg(what, shown);
     }
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    const bool writableByGroup = (status.st_mode & S_IWGRP) != 0 && !isPrivateGroupOfUser(status.st_gid);
+    if ((status.st_mode & S_IWOTH) != 0 || writableByGroup) {
         return QStringLiteral("%1 %2 is writable by other users").arg(what, shown);
     }
     return std::nullopt;

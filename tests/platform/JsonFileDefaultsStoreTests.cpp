@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -480,10 +482,11 @@ TEST_F(JsonFileDefaultsStoreTest, SettingsAnotherUserCouldPlaceAreNeitherReadNor
         mode_t fileMode;
         bool fileGivenAway;
         const char* reason;
+        bool folderGroupGivenAway = false;  // the folder's group is another one than the user's
     } cases[] = {
         {"a link to another user's folder open to all", true, 0777, true, 0644, true, "belongs to another user"},
         {"a link to a folder of one's own open to all", true, 0777, false, 0644, false, "writable by other users"},
-        {"a folder the group may write", false, 0770, false, 0600, false, "writable by other users"},
+        {"a folder another group may write", false, 0770, false, 0600, false, "writable by other users", true},
         {"another user's file", false, 0700, false, 0644, true, "belongs to another user"},
         {"a file others may write", false, 0700, false, 0666, false, "writable by other users"},
     };
@@ -503,7 +506,11 @@ TEST_F(JsonFileDefaultsStoreTest, SettingsAnotherUserCouldPlaceAreNeitherReadNor
         const auto giveAway = [](const QString& path) {
             return ::chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0;
         };
-        if ((c.folderGivenAway && !giveAway(folder)) || (c.fileGivenAway && !giveAway(folder + "/settings.json"))) {
+        const auto giveGroupAway = [](const QString& path) {
+            return ::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), kNobody) == 0;
+        };
+        if ((c.folderGivenAway && !giveAway(folder)) || (c.fileGivenAway && !giveAway(folder + "/settings.json")) ||
+            (c.folderGroupGivenAway && !giveGroupAway(folder))) {
             ASSERT_NE(::geteuid(), 0u) << "root could not give the planted files to another user";
             continue;  // only root can give files away
         }
@@ -530,6 +537,24 @@ TEST_F(JsonFileDefaultsStoreTest, AFolderItMakesIsClosedToOthersWhateverTheUmask
     EXPECT_EQ(modeOf(dir.filePath("zarvo")), 0700u);
     EXPECT_EQ(modeOf(path()) & 022, 0u);
     EXPECT_EQ(JsonFileDefaultsStore(path()).string("modelName"), QString("m"));
+}
+
+// Where every user has a private group, the usual umask leaves new files writable by that group:
+// settings an earlier version wrote that way, or the user made by hand, stay the user's own.
+TEST_F(JsonFileDefaultsStoreTest, SettingsOnlyTheUsersPrivateGroupMayWriteAreUsed) {
+    const group* own = ::getgrgid(::getgid());
+    const passwd* user = ::getpwuid(::geteuid());
+    if (!own || !user || std::strcmp(own->gr_name, user->pw_name) != 0 || own->gr_mem[0] != nullptr) {
+        ASSERT_NE(::geteuid(), 0u) << "root's primary group is expected to be root's alone";
+        GTEST_SKIP() << "this user has no private group";
+    }
+    writeFile(path(), R"({"modelName": "kept"})");
+    ::chmod(QFile::encodeName(dir.filePath("zarvo")).constData(), 0775);
+    ::chmod(QFile::encodeName(path()).constData(), 0664);
+    JsonFileDefaultsStore store(path());
+    ASSERT_EQ(store.string("modelName"), QString("kept"));
+    store.setString("modelName", "changed");
+    EXPECT_EQ(JsonFileDefaultsStore(path()).string("modelName"), QString("changed"));
 }
 
 // A write cut short (the program killed between making its new file and renaming it) leaves that
