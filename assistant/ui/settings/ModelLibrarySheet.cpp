@@ -3,6 +3,7 @@
 #include "assistant/settings/ModelSearch.h"
 #include "assistant/ui/settings/ModelLibraryListModel.h"
 #include "assistant/ui/settings/ModelLibraryRowDelegate.h"
+#include "assistant/ui/widgets/SelectableTextView.h"
 #include "assistant/ui/widgets/Symbol.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
@@ -52,13 +53,9 @@ void ModelLibrarySheet::buildWidgets() {
     searchField_->setClearButtonEnabled(true);
     layout->addWidget(searchField_);
 
-    errorLabel_ = new QLabel;
+    errorLabel_ = messageText(QString(), captionFont(), redColour());
     errorLabel_->setObjectName(QStringLiteral("errorLabel"));
-    errorLabel_->setFont(captionFont());
-    errorLabel_->setWordWrap(true);
-    errorLabel_->setTextFormat(Qt::PlainText);
-    errorLabel_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    setTextColour(errorLabel_, redColour());
+    errorLabel_->setSelectable(false);
     errorLabel_->hide();
     layout->addWidget(errorLabel_);
 

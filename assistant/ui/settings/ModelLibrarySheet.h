@@ -24,6 +24,7 @@ namespace ui {
 
 class ModelLibraryListModel;
 class ModelLibraryRowDelegate;
+class SelectableTextView;
 
 class ModelLibrarySheet : public QDialog {
     Q_OBJECT
@@ -70,7 +71,7 @@ private:
     bool sliceQueued_ = false;
 
     QLineEdit* searchField_;
-    QLabel* errorLabel_;
+    SelectableTextView* errorLabel_;
     QStackedWidget* body_;
     QListView* modelList_;
     ModelLibraryListModel* listModel_;

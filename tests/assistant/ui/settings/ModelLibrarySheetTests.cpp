@@ -11,6 +11,7 @@
 #include "tests/support/StallMeter.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -104,7 +105,7 @@ TEST_F(ModelLibraryFetchTest, AddModelOpensTheBusySheetAndFillsItFavouritesFirst
     EXPECT_TRUE(part<QPushButton>(*sheet, "refreshButton")->isEnabled());
     EXPECT_EQ(part<QLabel>(*sheet, "countLabel")->text(), "3 个模型");
     EXPECT_EQ(rows(*sheet), (QStringList{"large 已添加", "claude 添加", "gpt-4o 添加"}));
-    EXPECT_TRUE(part<QLabel>(*sheet, "errorLabel")->isHidden());
+    EXPECT_TRUE(part<SelectableTextView>(*sheet, "errorLabel")->isHidden());
 }
 
 TEST_F(ModelLibraryFetchTest, AFailedFetchShowsTheServiceMessage) {
@@ -113,8 +114,8 @@ TEST_F(ModelLibraryFetchTest, AFailedFetchShowsTheServiceMessage) {
     ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);
     ASSERT_TRUE(waitForFetch());
 
-    EXPECT_FALSE(part<QLabel>(*sheet, "errorLabel")->isHidden());
-    EXPECT_EQ(part<QLabel>(*sheet, "errorLabel")->text(), "HTTP 500: upstream down");
+    EXPECT_FALSE(part<SelectableTextView>(*sheet, "errorLabel")->isHidden());
+    EXPECT_EQ(part<SelectableTextView>(*sheet, "errorLabel")->text(), "HTTP 500: upstream down");
     EXPECT_FALSE(part<SelectableTextView>(generalTab(view), "fetchErrorLabel")->isHidden());
     EXPECT_EQ(part<SelectableTextView>(generalTab(view), "fetchErrorLabel")->text(), "HTTP 500: upstream down");
     EXPECT_FALSE(showsBusyView(*sheet));
@@ -124,9 +125,33 @@ TEST_F(ModelLibraryFetchTest, AFailedFetchShowsTheServiceMessage) {
     // Refreshing starts over: the error goes as the fetch starts.
     server.route("/v1/models", ScriptedResponse::withStatus(200, R"({"data":[{"id":"a"}]})"));
     part<QPushButton>(*sheet, "refreshButton")->click();
-    EXPECT_TRUE(part<QLabel>(*sheet, "errorLabel")->isHidden());
+    EXPECT_TRUE(part<SelectableTextView>(*sheet, "errorLabel")->isHidden());
     ASSERT_TRUE(waitForFetch());
     EXPECT_EQ(rows(*sheet), QStringList{"a 添加"});
+}
+
+// A message with no break point (a token a service echoes) wraps inside the sheet instead of
+// pushing the search field and the close button past its edge.
+TEST_F(ModelLibraryFetchTest, AMessageWithoutBreaksWrapsInsideTheSheet) {
+    const QString token = "Token_" + QString(400, 'x');
+    server.route("/v1/models",
+                 ScriptedResponse::withStatus(401, R"({"error":{"message":")" + token.toUtf8() + R"("}})"));
+    view.openModelLibrary();
+    ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);
+    ASSERT_TRUE(waitForFetch());
+    QApplication::processEvents();
+
+    auto* message = part<SelectableTextView>(*sheet, "errorLabel");
+    ASSERT_FALSE(message->isHidden());
+    EXPECT_EQ(message->text(), "HTTP 401: " + token);
+    EXPECT_EQ(sheet->size(), QSize(520, 520));
+    const QRect inside = sheet->rect();
+    for (QWidget* widget : {static_cast<QWidget*>(message), static_cast<QWidget*>(part<QLineEdit>(*sheet, "searchField")),
+                            static_cast<QWidget*>(part<QPushButton>(*sheet, "closeButton"))}) {
+        const QRect shown(widget->mapTo(sheet, QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(inside.contains(shown)) << widget->objectName().toStdString();
+    }
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
 }
 
 // The sheet over a list the test hands in.
