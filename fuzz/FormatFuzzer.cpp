@@ -61,24 +61,15 @@ bool holdsFenceLikeLine(std::string_view text) {
 
 /// Whether the tree holds what the directive pre-parser's following of code fences cannot read
 /// back. It takes every line that begins with three backticks or tildes as a fence, whatever the
-/// block it stands in, and no other line: a code block or an HTML block with such a line inside,
-/// or a code block whose fences follow a list item's or a quote's marker, throws it out of step,
-/// and the lines after it (a directive's closing brace, a directive) then read as code.
+/// block it stands in, as well as such a run after list item markers: a code block or an HTML block
+/// with such a line inside throws it out of step, and the lines after it (a directive's closing
+/// brace, a directive) then read as code.
 bool holdsCodeThePreParserMiscounts(const markdown::Markup& root) {
-    std::vector<std::pair<markdown::Markup, bool>> pending{{root, false}};
-    while (!pending.empty()) {
-        const auto [node, inContainer] = pending.back();
-        pending.pop_back();
-        if (const auto code = node.as<markdown::CodeBlock>()) {
-            if (inContainer || holdsFenceLikeLine(code->code())) return true;
-        } else if (const auto html = node.as<markdown::HTMLBlock>()) {
-            if (holdsFenceLikeLine(html->rawHTML())) return true;
-        }
-        const bool container = inContainer || node.kind() == markdown::MarkupKind::listItem ||
-                               node.kind() == markdown::MarkupKind::blockQuote;
-        for (const markdown::Markup& child : node.children()) pending.emplace_back(child, container);
-    }
-    return false;
+    return anyNode(root, [](const markdown::Markup& node) {
+        if (const auto code = node.as<markdown::CodeBlock>()) return holdsFenceLikeLine(code->code());
+        if (const auto html = node.as<markdown::HTMLBlock>()) return holdsFenceLikeLine(html->rawHTML());
+        return false;
+    });
 }
 
 /// Whether the text is a Doxygen command's name ("Note" and "brief" among them).

@@ -11,7 +11,7 @@
 
 namespace markdown {
 
-class Document final : public BasicContainerNode<Document, BlockMarkup, MarkupKind::document, BlockMarkup>,
+class MARKDOWN_TEXT_OWNER Document final : public BasicContainerNode<Document, BlockMarkup, MarkupKind::document, BlockMarkup>,
                        public BlockContainer<Document> {
 public:
     using BasicContainerNode::BasicContainerNode;

@@ -30,7 +30,7 @@ struct MarkupFormatterOptions;
 /// The interface of every node value: any kind. Node types (Heading, Text, ...) and the marker
 /// interfaces (BlockMarkup, InlineMarkup, ...) derive from it without adding data; a value's kind
 /// says which node type it is, and `as<T>()` converts it.
-class Markup {
+class MARKDOWN_TEXT_OWNER Markup {
 public:
     /// Wraps a node of any kind.
     explicit Markup(MarkupDataRef data);

@@ -11,7 +11,7 @@ MarkupIdentifier MarkupIdentifier::newRoot() { return MarkupIdentifier{cmarkup_i
 
 MarkupData::~MarkupData() {
     if (borrowsRaw_) {
-        raw_.markup.leak();
+        raw_.markup.endBorrow();
     }
     // Release a long chain of ancestors one link at a time instead of recursively: while this is the
     // last owner of the parent, take the grandparent out before the parent goes away.

@@ -45,10 +45,10 @@ using MarkupDataRef = std::shared_ptr<const MarkupData>;
 class MarkupData {
 public:
     MarkupData(AbsoluteRawMarkup raw, MarkupDataRef parent) : raw_(std::move(raw)), parent_(std::move(parent)) {}
-    /// The data of `child`, a child of the parent's raw node, which it reads without a reference of
-    /// its own: the parent it holds keeps that raw node, and so the child, alive.
+    /// The data of `child`, a child of the parent's raw node, which it borrows instead of counting a
+    /// reference of its own: the parent it holds keeps that raw node, and so the child, alive.
     MarkupData(const RawMarkupRef& child, MarkupMetadata metadata, MarkupDataRef parent)
-        : raw_{RawMarkupRef::adopting(child.get()), metadata}, parent_(std::move(parent)), borrowsRaw_(true) {}
+        : raw_{RawMarkupRef::borrowing(child), metadata}, parent_(std::move(parent)), borrowsRaw_(true) {}
     ~MarkupData();
     MarkupData(const MarkupData&) = delete;
     MarkupData& operator=(const MarkupData&) = delete;
@@ -81,6 +81,7 @@ public:
 private:
     AbsoluteRawMarkup raw_;
     MarkupDataRef parent_;
+    /// The raw node is borrowed from the parent's (RawMarkupRef::borrowing()).
     bool borrowsRaw_ = false;
 };
 

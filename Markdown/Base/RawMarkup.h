@@ -115,9 +115,16 @@ public:
     static RawMarkupRef adopting(RawMarkup* node) noexcept { return RawMarkupRef(node); }
     /// Gives up the reference without dropping its count.
     RawMarkup* leak() noexcept { return std::exchange(node_, nullptr); }
+    /// A reference to the node of `owner` that holds no count of its own, for a holder that keeps
+    /// the node alive by other means (a child's data through the parent data it holds) and ends the
+    /// borrow with endBorrow() before the reference is destroyed.
+    static RawMarkupRef borrowing(const RawMarkupRef& owner) noexcept { return RawMarkupRef(owner.node_); }
+    /// Ends a borrow begun by borrowing(): the reference lets go of the node, whose count it never held.
+    void endBorrow() noexcept { node_ = nullptr; }
 
 private:
-    explicit RawMarkupRef(RawMarkup* adopted) noexcept : node_(adopted) {}
+    /// Takes `node` as it is: adopting a count, or borrowing.
+    explicit RawMarkupRef(RawMarkup* node) noexcept : node_(node) {}
     RawMarkup* node_ = nullptr;
 };
 

@@ -13,7 +13,7 @@
 
 namespace markdown {
 
-class BlockDirective final : public NodeType<BlockDirective, BlockMarkup, MarkupKind::blockDirective>,
+class MARKDOWN_TEXT_OWNER BlockDirective final : public NodeType<BlockDirective, BlockMarkup, MarkupKind::blockDirective>,
                              public BlockContainer<BlockDirective> {
 public:
     using NodeType::NodeType;

@@ -5,7 +5,7 @@
 
 namespace markdown {
 
-class DoxygenAbstract final : public PlainDoxygenCommand<DoxygenAbstract, MarkupKind::doxygenAbstract> {
+class MARKDOWN_TEXT_OWNER DoxygenAbstract final : public PlainDoxygenCommand<DoxygenAbstract, MarkupKind::doxygenAbstract> {
 public:
     using PlainDoxygenCommand::PlainDoxygenCommand;
 };

@@ -5,7 +5,7 @@
 
 namespace markdown {
 
-class DoxygenDiscussion final : public PlainDoxygenCommand<DoxygenDiscussion, MarkupKind::doxygenDiscussion> {
+class MARKDOWN_TEXT_OWNER DoxygenDiscussion final : public PlainDoxygenCommand<DoxygenDiscussion, MarkupKind::doxygenDiscussion> {
 public:
     using PlainDoxygenCommand::PlainDoxygenCommand;
 };

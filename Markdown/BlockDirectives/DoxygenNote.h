@@ -5,7 +5,7 @@
 
 namespace markdown {
 
-class DoxygenNote final : public PlainDoxygenCommand<DoxygenNote, MarkupKind::doxygenNote> {
+class MARKDOWN_TEXT_OWNER DoxygenNote final : public PlainDoxygenCommand<DoxygenNote, MarkupKind::doxygenNote> {
 public:
     using PlainDoxygenCommand::PlainDoxygenCommand;
 };

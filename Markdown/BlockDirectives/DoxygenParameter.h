@@ -11,7 +11,7 @@
 
 namespace markdown {
 
-class DoxygenParameter final
+class MARKDOWN_TEXT_OWNER DoxygenParameter final
     : public DoxygenCommand<DoxygenParameter, MarkupKind::doxygenParam, RawMarkupData::DoxygenParam> {
 public:
     using DoxygenCommand::DoxygenCommand;

@@ -5,7 +5,7 @@
 
 namespace markdown {
 
-class DoxygenReturns final : public PlainDoxygenCommand<DoxygenReturns, MarkupKind::doxygenReturns> {
+class MARKDOWN_TEXT_OWNER DoxygenReturns final : public PlainDoxygenCommand<DoxygenReturns, MarkupKind::doxygenReturns> {
 public:
     using PlainDoxygenCommand::PlainDoxygenCommand;
 };

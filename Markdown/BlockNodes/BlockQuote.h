@@ -9,7 +9,7 @@
 
 namespace markdown {
 
-class BlockQuote final : public BasicContainerNode<BlockQuote, BlockMarkup, MarkupKind::blockQuote, BlockMarkup>,
+class MARKDOWN_TEXT_OWNER BlockQuote final : public BasicContainerNode<BlockQuote, BlockMarkup, MarkupKind::blockQuote, BlockMarkup>,
                          public BlockContainer<BlockQuote> {
 public:
     using BasicContainerNode::BasicContainerNode;

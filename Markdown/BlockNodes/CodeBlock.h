@@ -11,7 +11,7 @@
 
 namespace markdown {
 
-class CodeBlock final : public NodeType<CodeBlock, BlockMarkup, MarkupKind::codeBlock> {
+class MARKDOWN_TEXT_OWNER CodeBlock final : public NodeType<CodeBlock, BlockMarkup, MarkupKind::codeBlock> {
 public:
     using NodeType::NodeType;
 

@@ -5,7 +5,7 @@
 
 namespace markdown {
 
-class CustomBlock final : public BasicContainerNode<CustomBlock, BlockMarkup, MarkupKind::customBlock, BlockMarkup>,
+class MARKDOWN_TEXT_OWNER CustomBlock final : public BasicContainerNode<CustomBlock, BlockMarkup, MarkupKind::customBlock, BlockMarkup>,
                           public BlockContainer<CustomBlock> {
 public:
     using BasicContainerNode::BasicContainerNode;

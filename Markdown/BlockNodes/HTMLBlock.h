@@ -10,7 +10,7 @@
 
 namespace markdown {
 
-class HTMLBlock final : public NodeType<HTMLBlock, BlockMarkup, MarkupKind::htmlBlock> {
+class MARKDOWN_TEXT_OWNER HTMLBlock final : public NodeType<HTMLBlock, BlockMarkup, MarkupKind::htmlBlock> {
 public:
     using NodeType::NodeType;
 

@@ -13,7 +13,7 @@ namespace markdown {
 /// The level is stored as given. The initializers accept any level, 0 and negative ones included
 /// (a parser reports what it read); only `setLevel` insists on a level of at least 1. Anything that
 /// indexes, repeats or allocates by the level must clamp it first.
-class Heading final : public NodeType<Heading, BlockMarkup, MarkupKind::heading>, public InlineContainer<Heading> {
+class MARKDOWN_TEXT_OWNER Heading final : public NodeType<Heading, BlockMarkup, MarkupKind::heading>, public InlineContainer<Heading> {
 public:
     using NodeType::NodeType;
 

@@ -12,7 +12,7 @@ namespace markdown {
 
 /// An absent checkbox marks an item that is no task item; it is a third state beside `checked`
 /// and `unchecked`.
-class ListItem final : public NodeType<ListItem, BlockMarkup, MarkupKind::listItem>, public BlockContainer<ListItem> {
+class MARKDOWN_TEXT_OWNER ListItem final : public NodeType<ListItem, BlockMarkup, MarkupKind::listItem>, public BlockContainer<ListItem> {
 public:
     using NodeType::NodeType;
 

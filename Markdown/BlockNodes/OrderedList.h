@@ -7,7 +7,7 @@
 
 namespace markdown {
 
-class OrderedList final : public ListItemContainer<OrderedList, MarkupKind::orderedList> {
+class MARKDOWN_TEXT_OWNER OrderedList final : public ListItemContainer<OrderedList, MarkupKind::orderedList> {
 public:
     using ListItemContainer::ListItemContainer;
 

@@ -5,7 +5,7 @@
 
 namespace markdown {
 
-class Paragraph final : public BasicContainerNode<Paragraph, BlockMarkup, MarkupKind::paragraph, InlineMarkup>,
+class MARKDOWN_TEXT_OWNER Paragraph final : public BasicContainerNode<Paragraph, BlockMarkup, MarkupKind::paragraph, InlineMarkup>,
                         public InlineContainer<Paragraph> {
 public:
     using BasicContainerNode::BasicContainerNode;

@@ -5,7 +5,7 @@
 
 namespace markdown {
 
-class ThematicBreak final : public NodeType<ThematicBreak, BlockMarkup, MarkupKind::thematicBreak> {
+class MARKDOWN_TEXT_OWNER ThematicBreak final : public NodeType<ThematicBreak, BlockMarkup, MarkupKind::thematicBreak> {
 public:
     using NodeType::NodeType;
 

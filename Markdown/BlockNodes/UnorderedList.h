@@ -5,7 +5,7 @@
 
 namespace markdown {
 
-class UnorderedList final : public ListItemContainer<UnorderedList, MarkupKind::unorderedList> {
+class MARKDOWN_TEXT_OWNER UnorderedList final : public ListItemContainer<UnorderedList, MarkupKind::unorderedList> {
 public:
     using ListItemContainer::ListItemContainer;
 };

@@ -127,12 +127,16 @@ void MarkupFormatter::learnAncestors(const Markup& node, bool withNode) {
 void MarkupFormatter::walk(const Markup& node, bool cellContent) {
     walkWith(node, cellContent);
     if (!cursor_) {
-        pathMemory_.release();
+        // Between walks no node value lies in the walk's memory, which a copy does not share.
+        heading_.reset();
+        movable_.reset();
+        prefixBlock_.reset();
+        memory_.path.release();
     }
 }
 
 void MarkupFormatter::walkWith(const Markup& node, bool cellContent) {
-    Cursor cursor(node, valuePool_, pathMemory_);
+    Cursor cursor(node, memory_.values, memory_.path);
     Cursor* const outerCursor = std::exchange(cursor_, &cursor);
     while (cursor.next()) {
         if (cellContent && cursor.depth() == 0) {

@@ -26,14 +26,26 @@ struct TextContext;
 /// newline itself: it asks for newlines, and the next print writes them, each followed by the line
 /// prefix (quote markers, list indentation, directive indentation, the custom prefix) of what is
 /// printed after it. The walk goes through a cursor, so trees of any depth print without recursion.
+///
+/// A value: a copy takes the options, the output and what is known of it, and has memory of its own
+/// for its walks.
 class MarkupFormatter final : public MarkupWalker<MarkupFormatter>, private LinePrinter::Prefixes {
-    /// The memory of the node values the walk makes, which may be kept in the members below: it
-    /// comes first, so it goes last.
-    BlockPool valuePool_;
-    /// The memory of the walk's path: its first frames lie in the formatter itself, and the
-    /// outermost walk gives back what it took.
-    alignas(std::max_align_t) std::byte pathBuffer_[2048];
-    std::pmr::monotonic_buffer_resource pathMemory_{pathBuffer_, sizeof pathBuffer_, std::pmr::new_delete_resource()};
+    /// The memory of the walks: each formatter has its own, which a copy or a move does not take.
+    struct WalkMemory {
+        WalkMemory() = default;
+        WalkMemory(const WalkMemory&) : WalkMemory() {}
+        WalkMemory& operator=(const WalkMemory&) { return *this; }
+        ~WalkMemory() = default;
+
+        /// The node values the walk makes, which may be kept in the members below while it lasts.
+        BlockPool values;
+        /// The walk's path: its first frames lie in the formatter itself, and the outermost walk
+        /// gives back what it took.
+        alignas(std::max_align_t) std::byte pathBuffer[2048];
+        std::pmr::monotonic_buffer_resource path{pathBuffer, sizeof pathBuffer, std::pmr::new_delete_resource()};
+    };
+    /// It comes first, so it goes last.
+    WalkMemory memory_;
 
 public:
     using Options = MarkupFormatterOptions;

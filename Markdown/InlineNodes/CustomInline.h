@@ -10,7 +10,7 @@
 
 namespace markdown {
 
-class CustomInline final : public NodeType<CustomInline, RecurringInlineMarkup, MarkupKind::customInline> {
+class MARKDOWN_TEXT_OWNER CustomInline final : public NodeType<CustomInline, RecurringInlineMarkup, MarkupKind::customInline> {
 public:
     using NodeType::NodeType;
 

@@ -5,7 +5,7 @@
 
 namespace markdown {
 
-class Emphasis final : public BasicContainerNode<Emphasis, RecurringInlineMarkup, MarkupKind::emphasis, InlineMarkup>,
+class MARKDOWN_TEXT_OWNER Emphasis final : public BasicContainerNode<Emphasis, RecurringInlineMarkup, MarkupKind::emphasis, InlineMarkup>,
                        public InlineContainer<Emphasis> {
 public:
     using BasicContainerNode::BasicContainerNode;

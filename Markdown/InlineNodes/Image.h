@@ -14,7 +14,7 @@
 
 namespace markdown {
 
-class Image final : public NodeType<Image, InlineMarkup, MarkupKind::image>, public InlineContainer<Image> {
+class MARKDOWN_TEXT_OWNER Image final : public NodeType<Image, InlineMarkup, MarkupKind::image>, public InlineContainer<Image> {
 public:
     using NodeType::NodeType;
     /// The description's plain text; source and title take no part.

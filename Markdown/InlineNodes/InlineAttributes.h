@@ -12,7 +12,7 @@
 
 namespace markdown {
 
-class InlineAttributes final : public NodeType<InlineAttributes, InlineMarkup, MarkupKind::inlineAttributes>,
+class MARKDOWN_TEXT_OWNER InlineAttributes final : public NodeType<InlineAttributes, InlineMarkup, MarkupKind::inlineAttributes>,
                                public InlineContainer<InlineAttributes> {
 public:
     using NodeType::NodeType;

@@ -10,7 +10,7 @@
 
 namespace markdown {
 
-class InlineCode final : public NodeType<InlineCode, RecurringInlineMarkup, MarkupKind::inlineCode> {
+class MARKDOWN_TEXT_OWNER InlineCode final : public NodeType<InlineCode, RecurringInlineMarkup, MarkupKind::inlineCode> {
 public:
     using NodeType::NodeType;
 

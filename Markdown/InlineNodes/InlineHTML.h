@@ -10,7 +10,7 @@
 
 namespace markdown {
 
-class InlineHTML final : public NodeType<InlineHTML, RecurringInlineMarkup, MarkupKind::inlineHTML> {
+class MARKDOWN_TEXT_OWNER InlineHTML final : public NodeType<InlineHTML, RecurringInlineMarkup, MarkupKind::inlineHTML> {
 public:
     using NodeType::NodeType;
 

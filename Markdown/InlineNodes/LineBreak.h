@@ -7,7 +7,7 @@
 
 namespace markdown {
 
-class LineBreak final : public NodeType<LineBreak, RecurringInlineMarkup, MarkupKind::lineBreak> {
+class MARKDOWN_TEXT_OWNER LineBreak final : public NodeType<LineBreak, RecurringInlineMarkup, MarkupKind::lineBreak> {
 public:
     using NodeType::NodeType;
 

@@ -14,7 +14,7 @@
 
 namespace markdown {
 
-class Link final : public NodeType<Link, InlineMarkup, MarkupKind::link>, public InlineContainer<Link> {
+class MARKDOWN_TEXT_OWNER Link final : public NodeType<Link, InlineMarkup, MarkupKind::link>, public InlineContainer<Link> {
 public:
     using NodeType::NodeType;
     /// The link text's plain text; destination and title take no part.

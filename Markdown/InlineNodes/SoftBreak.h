@@ -7,7 +7,7 @@
 
 namespace markdown {
 
-class SoftBreak final : public NodeType<SoftBreak, RecurringInlineMarkup, MarkupKind::softBreak> {
+class MARKDOWN_TEXT_OWNER SoftBreak final : public NodeType<SoftBreak, RecurringInlineMarkup, MarkupKind::softBreak> {
 public:
     using NodeType::NodeType;
 

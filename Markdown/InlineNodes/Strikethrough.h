@@ -5,7 +5,7 @@
 
 namespace markdown {
 
-class Strikethrough final
+class MARKDOWN_TEXT_OWNER Strikethrough final
     : public BasicContainerNode<Strikethrough, RecurringInlineMarkup, MarkupKind::strikethrough, InlineMarkup>,
       public InlineContainer<Strikethrough> {
 public:

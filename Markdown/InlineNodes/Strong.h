@@ -5,7 +5,7 @@
 
 namespace markdown {
 
-class Strong final : public BasicContainerNode<Strong, RecurringInlineMarkup, MarkupKind::strong, InlineMarkup>,
+class MARKDOWN_TEXT_OWNER Strong final : public BasicContainerNode<Strong, RecurringInlineMarkup, MarkupKind::strong, InlineMarkup>,
                      public InlineContainer<Strong> {
 public:
     using BasicContainerNode::BasicContainerNode;

@@ -11,7 +11,7 @@
 
 namespace markdown {
 
-class SymbolLink final : public NodeType<SymbolLink, InlineMarkup, MarkupKind::symbolLink> {
+class MARKDOWN_TEXT_OWNER SymbolLink final : public NodeType<SymbolLink, InlineMarkup, MarkupKind::symbolLink> {
 public:
     using NodeType::NodeType;
 

@@ -10,7 +10,7 @@
 
 namespace markdown {
 
-class Text final : public NodeType<Text, RecurringInlineMarkup, MarkupKind::text> {
+class MARKDOWN_TEXT_OWNER Text final : public NodeType<Text, RecurringInlineMarkup, MarkupKind::text> {
 public:
     using NodeType::NodeType;
 

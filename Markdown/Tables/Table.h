@@ -14,7 +14,7 @@ namespace markdown {
 /// A table has exactly two children, a Head at index 0 and a Body at index 1; the head and the rows
 /// hold only cells, the body only rows. Rows may hold different numbers of cells: nothing pads or
 /// cuts them. The alignment entry i applies to the i-th cell of the head and of every row.
-class Table final : public NodeType<Table, BlockMarkup, MarkupKind::table> {
+class MARKDOWN_TEXT_OWNER Table final : public NodeType<Table, BlockMarkup, MarkupKind::table> {
 public:
     using NodeType::NodeType;
     using ColumnAlignment = TableColumnAlignment;
@@ -54,7 +54,7 @@ public:
 /// One cell: inline content spanning `colspan` columns and `rowspan` rows. A span of 0 marks a
 /// cell that lies under an earlier cell's span (to its left for colspan, above for rowspan); spans
 /// are stored as given and never checked.
-class Table::Cell final : public NodeType<Table::Cell, PlainTextConvertibleMarkup, MarkupKind::tableCell>,
+class MARKDOWN_TEXT_OWNER Table::Cell final : public NodeType<Table::Cell, PlainTextConvertibleMarkup, MarkupKind::tableCell>,
                           public InlineContainer<Table::Cell> {
 public:
     using InlineContainer::plainText;
@@ -129,19 +129,19 @@ public:
 };
 
 /// The header row.
-class Table::Head final : public TableCellContainer<Table::Head, MarkupKind::tableHead> {
+class MARKDOWN_TEXT_OWNER Table::Head final : public TableCellContainer<Table::Head, MarkupKind::tableHead> {
 public:
     using TableCellContainer::TableCellContainer;
 };
 
 /// One row of the body.
-class Table::Row final : public TableCellContainer<Table::Row, MarkupKind::tableRow> {
+class MARKDOWN_TEXT_OWNER Table::Row final : public TableCellContainer<Table::Row, MarkupKind::tableRow> {
 public:
     using TableCellContainer::TableCellContainer;
 };
 
 /// The rows under the header.
-class Table::Body final : public NodeType<Table::Body, Markup, MarkupKind::tableBody> {
+class MARKDOWN_TEXT_OWNER Table::Body final : public NodeType<Table::Body, Markup, MarkupKind::tableBody> {
 public:
     using NodeType::NodeType;
 

@@ -230,6 +230,48 @@ TEST(ParseContainerStack, LinesGoToTheirContainers) {
     }
 }
 
+/// A fence that opens a list item's content holds its lines as code until it closes or a line
+/// leaves the item; a fence inside a block quote ends with the quote. Fed as one text and line
+/// by line, which pass lines on by different ways.
+TEST(ParseContainerStack, FencesInListItemsMakeTheirLinesCode) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"@Steps {\n- ```sh\n  make\n  ```\n}",
+         "* Root Document\n    * Block directive 'Steps'\n        * Line Run\n            \"- ```sh\"\n"
+         "            \"  make\"\n            \"  ```\""},
+        {"@Steps {\n1. ~~~\n   }\n   ~~~\n}",
+         "* Root Document\n    * Block directive 'Steps'\n        * Line Run\n            \"1. ~~~\"\n"
+         "            \"   }\"\n            \"   ~~~\""},
+        {"@A {\n- 10) ```\n      @B {\n      ```\n}",
+         "* Root Document\n    * Block directive 'A'\n        * Line Run\n            \"- 10) ```\"\n"
+         "            \"      @B {\"\n            \"      ```\""},
+        {"@Steps {\nIntro\n\n+ ```\n  }\n  ```\n}",
+         "* Root Document\n    * Block directive 'Steps'\n        * Line Run\n            \"Intro\"\n            \"\"\n"
+         "            \"+ ```\"\n            \"  }\"\n            \"  ```\""},
+        {"* ```\n  @Dir {\n  ```", "* Root Document\n    * Line Run\n        \"* ```\"\n        \"  @Dir {\"\n        \"  ```\""},
+        // A line left of the item ends the item and its fence.
+        {"@A {\n- ```\n  x\n}\ny",
+         "* Root Document\n    * Block directive 'A'\n        * Line Run\n            \"- ```\"\n"
+         "            \"  x\"\n    * Line Run\n        \"y\""},
+        {"> ```\n@A", "* Root Document\n    * Line Run\n        \"> ```\"\n    * Block directive 'A'"},
+        // Not an item's first content: no space after the marker, or code indented past it.
+        {"-```\n@A", "* Root Document\n    * Line Run\n        \"-```\"\n    * Block directive 'A'"},
+        {"-     ```\n@A", "* Root Document\n    * Line Run\n        \"-     ```\"\n    * Block directive 'A'"},
+        // Inside a fence an item's fence is code.
+        {"```\n- ```\n```\n@A",
+         "* Root Document\n    * Line Run\n        \"```\"\n        \"- ```\"\n        \"```\"\n"
+         "    * Block directive 'A'"},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(containers(text), expected);
+        std::vector<TrimmedLine> lines;
+        for (const std::string_view line : LazySplitLines::split(text)) {
+            lines.emplace_back(line, static_cast<int64_t>(lines.size()) + 1);
+        }
+        EXPECT_EQ(ParseContainerStack(lines, {}).tree().debugDescription(), expected);
+    }
+}
+
 TEST(ParseContainerStack, DoxygenCommandsWithMinimalDoxygen) {
     const ParseOptions doxygen = ParseOptions::parseMinimalDoxygen;
     EXPECT_EQ(

@@ -157,6 +157,36 @@ TEST(FormatterMachinery, FormatsANodeInItsPlace) {
     EXPECT_EQ(texts.format(), "ab");
 }
 
+TEST(FormatterMachinery, AFormatterIsACopyableValue) {
+    static_assert(std::is_copy_constructible_v<MarkupFormatter> && std::is_copy_assignable_v<MarkupFormatter>);
+    static_assert(std::is_move_constructible_v<MarkupFormatter> && std::is_move_assignable_v<MarkupFormatter>);
+    const Options options = with([](Options& o) { o.customLinePrefix = "// "; });
+    const Document first = parsed("# *Title*\n\n> - a [b\nc](u)");
+    const Document second = parsed("1. x\n\n   ```\n   y\n   ```");
+    auto original = std::make_unique<MarkupFormatter>(options);
+    original->visit(first);
+    // The copy goes on from the same output, apart: each keeps printing into its own.
+    MarkupFormatter copy = *original;
+    EXPECT_EQ(copy.formattingOptions.customLinePrefix, "// ");
+    EXPECT_EQ(copy.state().lineNumber, original->state().lineNumber);
+    original->visit(second);
+    const std::string both = original->result();
+    EXPECT_EQ(copy.result(), first.format(options));
+    // Nothing of the copy's lies in the original's memory.
+    original.reset();
+    copy.visit(second);
+    EXPECT_EQ(copy.result(), both);
+    MarkupFormatter assigned;
+    assigned.visit(second);
+    assigned = copy;
+    EXPECT_EQ(assigned.result(), both);
+    MarkupFormatter moved = std::move(copy);
+    moved.visit(first);
+    assigned.visit(first);
+    EXPECT_EQ(moved.result(), assigned.result());
+    EXPECT_NE(moved.result(), both);
+}
+
 TEST(FormatterBlocks, CodeBlocks) {
     const auto fence = [](Options::UseCodeFence use, std::optional<std::string> language = std::nullopt) {
         Options options;

@@ -48,11 +48,11 @@ TEST(LazySplitLines, CutsAtEveryLineBreakCharacter) {
     }
 }
 
-/// What passLinesNotStartingWith() passes from the start of `input`: "count lines [text] joined
+/// What passLinesUntil() passes from the start of `input`: "count lines [text] joined
 /// first=n, then: next line" (the line the iterator stands at afterwards, or "end").
 std::string passed(std::string_view input, std::string_view stops) {
     LazySplitLines::Iterator line(input, std::nullopt);
-    const LazySplitLines::Iterator::PassedLines lines = line.passLinesNotStartingWith(stops);
+    const LazySplitLines::Iterator::PassedLines lines = line.passLinesUntil({stops});
     std::string text = std::to_string(lines.count) + " lines [" + std::string(lines.text) + "]" +
                        (lines.joinedByLineFeeds ? " joined" : "") +
                        " first=" + std::to_string(lines.firstLineNumber.value_or(0)) + ", then: ";
@@ -82,7 +82,7 @@ TEST(LazySplitLines, PassesTheLinesThatStartWithNoStop) {
     // Passing goes on from wherever the iterator stands, numbering on.
     LazySplitLines::Iterator line("@a\nb\nc\n@d", std::nullopt);
     ++line;
-    const LazySplitLines::Iterator::PassedLines lines = line.passLinesNotStartingWith("@");
+    const LazySplitLines::Iterator::PassedLines lines = line.passLinesUntil({"@"});
     EXPECT_EQ(lines.text, "b\nc");
     EXPECT_EQ(lines.firstLineNumber, 2);
     EXPECT_EQ((*line).lineNumber(), 4);
@@ -214,7 +214,7 @@ TEST(LineSequence, LinesAppendedTogetherReadBackOneByOne) {
         LazySplitLines::Iterator rest(text, SourceURL("a.md"));
         ++rest;
         LineSequence together(given[0]);
-        together.append(rest.passLinesNotStartingWith("@"), rest.source());
+        together.append(rest.passLinesUntil({"@"}), rest.source());
         LineSequence oneByOne(given[0]);
         for (std::size_t i = 1; i < given.size(); ++i) {
             oneByOne.push_back(given[i]);

@@ -83,6 +83,54 @@ std::optional<TrimmedLine::Lex> TrimmedLine::lex(std::string_view literal) {
     return lexTo(parseIndex_ + literal.size());
 }
 
+std::optional<TrimmedLine::ListItemContent> TrimmedLine::listItemContent(std::string_view text, std::size_t from) {
+    int64_t column = 0;
+    const auto advance = [&column](char c) {
+        // A tab moves to the next multiple of 4; the bytes that continue a UTF-8 sequence take none.
+        if (c == '\t') {
+            column = (column / 4 + 1) * 4;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++column;
+        }
+    };
+    std::size_t position = 0;
+    for (; position < from && position < text.size(); ++position) {
+        advance(text[position]);
+    }
+    while (position < text.size() && (text[position] == ' ' || text[position] == '\t')) {
+        advance(text[position++]);
+    }
+    std::optional<ListItemContent> content;
+    while (position < text.size()) {
+        std::size_t end = position;
+        if (text[end] == '-' || text[end] == '+' || text[end] == '*') {
+            ++end;
+        } else {
+            while (end < text.size() && end - position < 9 && text[end] >= '0' && text[end] <= '9') {
+                ++end;
+            }
+            if (end == position || end == text.size() || (text[end] != '.' && text[end] != ')')) {
+                break;
+            }
+            ++end;
+        }
+        for (std::size_t marker = position; marker < end; ++marker) {
+            advance(text[marker]);
+        }
+        const int64_t markerEnd = column;
+        std::size_t contentStart = end;
+        while (contentStart < text.size() && (text[contentStart] == ' ' || text[contentStart] == '\t')) {
+            advance(text[contentStart++]);
+        }
+        if (contentStart == end || column - markerEnd > 4) {
+            break;
+        }
+        position = contentStart;
+        content = ListItemContent{position, column};
+    }
+    return content;
+}
+
 int64_t TrimmedLine::indentationColumnCount() const {
     int64_t columns = 0;
     for (std::size_t position = 0; isWhitespaceAt(position); ++position) {

@@ -106,6 +106,26 @@ public:
         return startsWithAt(position, "```") || startsWithAt(position, "~~~");
     }
 
+    /// Where a list item's content starts on a line of `text` read from byte `from`: past one or more
+    /// item markers ("-", "+", "*", or one to nine digits and "." or ")"), each followed by one to
+    /// four columns of spaces and tabs (more would make the content indented code). The byte offset
+    /// and the column (counted from the start of `text`) of the content; nothing without a marker.
+    /// Bytes only: a marker or space that a mark extends is taken as it is.
+    struct ListItemContent {
+        std::size_t offset = 0;
+        int64_t column = 0;
+    };
+    static std::optional<ListItemContent> listItemContent(std::string_view text, std::size_t from = 0);
+    /// The column of a code fence that opens a list item's content in the rest (see
+    /// listItemContent()); nothing when the rest is no such line.
+    std::optional<int64_t> listItemCodeFenceColumn() const {
+        const std::optional<ListItemContent> content = listItemContent(text_, parseIndex_);
+        if (!content || !(startsWithAt(content->offset, "```") || startsWithAt(content->offset, "~~~"))) {
+            return std::nullopt;
+        }
+        return content->column;
+    }
+
     /// Byte offset just past the character at `offset` of the line's text.
     std::size_t characterEnd(std::size_t offset) const {
         // An ASCII character other than CR is a character of its own before another ASCII one.

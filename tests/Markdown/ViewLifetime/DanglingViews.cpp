@@ -42,6 +42,17 @@ void keptFromTemporaries(const Document& document) {
     use(range.description());
 }
 
+void keptAsPlainViews(const Document& document) {
+    std::string_view text = Text(longText).string();          // dangles
+    std::string_view code = InlineCode(longText).code();      // dangles
+    std::string_view name = BlockDirective(longText).name();  // dangles
+    std::string_view first = firstText(document).string();   // dangles
+    use(text);
+    use(code);
+    use(name);
+    use(first);
+}
+
 void keptFromTemporaryDocuments(std::string_view text) {
     // As callers write it, on one line.
     // clang-format off

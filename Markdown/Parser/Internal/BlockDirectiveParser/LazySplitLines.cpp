@@ -46,6 +46,12 @@ std::size_t findBreak(std::string_view input, std::size_t from, char lead,
     return input.size();
 }
 
+/// Whether "```" or "~~~" may open a list item's content on `line`, bytes taken as they are.
+bool opensListItemFence(std::string_view line) {
+    const std::optional<TrimmedLine::ListItemContent> content = TrimmedLine::listItemContent(line);
+    return content && (line.substr(content->offset).starts_with("```") || line.substr(content->offset).starts_with("~~~"));
+}
+
 }  // namespace
 
 LazySplitLines::Iterator::Iterator(std::string_view input, std::optional<SourceURL> source,
@@ -95,9 +101,9 @@ void LazySplitLines::Iterator::findLineEnd() {
     nextStart_.reset();
 }
 
-LazySplitLines::Iterator::PassedLines LazySplitLines::Iterator::passLinesNotStartingWith(std::string_view stops) {
+LazySplitLines::Iterator::PassedLines LazySplitLines::Iterator::passLinesUntil(const LineStops& stops) {
     std::array<bool, 256> stopsAt{};
-    for (const char stop : stops) {
+    for (const char stop : stops.firstBytes) {
         stopsAt[static_cast<unsigned char>(stop)] = true;
     }
     PassedLines passed;
@@ -107,10 +113,13 @@ LazySplitLines::Iterator::PassedLines LazySplitLines::Iterator::passLinesNotStar
     std::size_t previousEnd = first;
     while (!atEnd_) {
         std::size_t position = lineStart_;
-        while (position < lineEnd_ && (data[position] == ' ' || data[position] == '\t')) {
-            ++position;
+        int64_t indentation = 0;
+        for (; position < lineEnd_ && (data[position] == ' ' || data[position] == '\t'); ++position) {
+            indentation = data[position] == '\t' ? (indentation / 4 + 1) * 4 : indentation + 1;
         }
-        if (position < lineEnd_ && stopsAt[static_cast<unsigned char>(data[position])]) {
+        if (position < lineEnd_ &&
+            (stopsAt[static_cast<unsigned char>(data[position])] || indentation < stops.leastIndentation ||
+             (stops.listItemFences && opensListItemFence(input_.substr(lineStart_, lineEnd_ - lineStart_))))) {
             break;
         }
         if (passed.count > 0 && (lineStart_ != previousEnd + 1 || data[previousEnd] != '\n')) {

@@ -46,10 +46,19 @@ public:
             /// The number of the first line passed.
             std::optional<int64_t> firstLineNumber;
         };
-        /// Moves on past the current line and each line after it whose first byte other than a space or
-        /// a tab (the line's end when there is none) is not one of `stops`, and stands at the first line
-        /// not passed, or at the end. Nothing is passed when the current line stops.
-        PassedLines passLinesNotStartingWith(std::string_view stops);
+        /// What stops passing lines: a line whose first byte other than a space or a tab is one of
+        /// `firstBytes`; one that is not blank and is indented by fewer columns than
+        /// `leastIndentation`; with `listItemFences`, one where "```" or "~~~" opens a list item's
+        /// content (TrimmedLine::listItemContent()).
+        struct LineStops {
+            std::string_view firstBytes;
+            int64_t leastIndentation = 0;
+            bool listItemFences = false;
+        };
+        /// Moves on past the current line and each line after it that `stops` does not stop, and
+        /// stands at the first line not passed, or at the end. Nothing is passed when the current
+        /// line stops.
+        PassedLines passLinesUntil(const LineStops& stops);
         const std::optional<SourceURL>& source() const { return source_; }
 
     private:

@@ -7,10 +7,10 @@
 
 namespace markdown {
 
-ParseContainer ParseContainerTree::lineRun(TrimmedLine line, bool isInCodeFence) {
+ParseContainer ParseContainerTree::lineRun(TrimmedLine line) {
     ParseContainer container;
     container.kind = ParseContainer::Kind::lineRun;
-    container.isInCodeFence = isInCodeFence;
+    container.followCodeFence(line);
     container.lines_ = &lineSequences.push_back(LineSequence(std::move(line)));
     return container;
 }
@@ -18,7 +18,8 @@ ParseContainer ParseContainerTree::lineRun(TrimmedLine line, bool isInCodeFence)
 ParseContainer ParseContainerTree::lineRun(TrimmedLine first, TrimmedLine second) {
     ParseContainer container;
     container.kind = ParseContainer::Kind::lineRun;
-    container.isInCodeFence = first.isProbablyCodeFence() != second.isProbablyCodeFence();
+    container.followCodeFence(first);
+    container.followCodeFence(second);
     container.lines_ = &lineSequences.push_back(LineSequence(std::move(first), std::move(second)));
     return container;
 }
@@ -36,6 +37,19 @@ ParseContainer ParseContainerTree::doxygenCommand(PendingDoxygenCommand&& comman
     container.command_ = &commands.push_back(std::move(command));
     container.lines_ = &lineSequences.push_back(LineSequence(std::move(remainder)));
     return container;
+}
+
+void ParseContainer::followCodeFence(const TrimmedLine& line) {
+    endCodeFenceLeftBy(line);
+    if (isInCodeFence) {
+        isInCodeFence = !line.isProbablyCodeFence();
+    } else if (line.isProbablyCodeFence()) {
+        isInCodeFence = true;
+        codeFenceIndentation = 0;
+    } else if (const std::optional<int64_t> column = line.listItemCodeFenceColumn()) {
+        isInCodeFence = true;
+        codeFenceIndentation = *column;
+    }
 }
 
 int64_t ParseContainer::indentationAdjustment(const ParseContainer* parent) const {

@@ -21,6 +21,9 @@ struct ParseContainer {
     Kind kind = Kind::root;
     /// A line run's last line left a code fence open.
     bool isInCodeFence = false;
+    /// The column of an open fence that opened a list item's content, 0 for any other fence: a line
+    /// that is not blank and is indented less leaves the item, which ends the fence.
+    int64_t codeFenceIndentation = 0;
     /// The lines of a line run or of a Doxygen command (the first being the remainder of the
     /// command's opening line), the directive of a blockDirective, the command of a doxygenCommand:
     /// kept apart, in the ParseContainerTree that holds the container, so that containers stay small.
@@ -41,6 +44,17 @@ struct ParseContainer {
     const PendingBlockDirective* directive() const { return directive_; }
     PendingDoxygenCommand* command() { return command_; }
     const PendingDoxygenCommand* command() const { return command_; }
+
+    /// Follows a line run's code fence through `line`, appended to the run: a fence line closes an
+    /// open fence and opens one otherwise, and so does a fence that opens a list item's content,
+    /// which holds only the item's lines; a line that leaves that item ends the fence first.
+    void followCodeFence(const TrimmedLine& line);
+    /// Ends a line run's fence that opened a list item's content when `line` leaves the item.
+    void endCodeFenceLeftBy(const TrimmedLine& line) {
+        if (isInCodeFence && line.indentationColumnCount() < codeFenceIndentation && !line.restIsBlank()) {
+            isInCodeFence = false;
+        }
+    }
 
     /// The indentation (columns) the container's lines are measured against: 0 for the root, the
     /// content indentation of a directive or command (their opening line's until it is known),
@@ -66,7 +80,7 @@ struct ParseContainerTree {
     const ParseContainer& root() const { return containers.front(); }
 
     /// New containers, not yet in the tree, whose lines, directive or command the tree keeps.
-    ParseContainer lineRun(TrimmedLine line, bool isInCodeFence);
+    ParseContainer lineRun(TrimmedLine line);
     /// A run of two lines handed over as they are, which need not be consecutive input lines.
     ParseContainer lineRun(TrimmedLine first, TrimmedLine second);
     ParseContainer blockDirective(PendingBlockDirective&& directive);

@@ -24,8 +24,8 @@ void ParseContainerStack::push(ParseContainer&& container) {
     stack_.push_back(tree_.containers.size() - 1);
 }
 
-void ParseContainerStack::pushLineRun(TrimmedLine line, bool isInCodeFence) {
-    push(tree_.lineRun(std::move(line), isInCodeFence));
+void ParseContainerStack::pushLineRun(TrimmedLine line) {
+    push(tree_.lineRun(std::move(line)));
 }
 
 void ParseContainerStack::closeTop() {
@@ -44,7 +44,7 @@ void ParseContainerStack::closeTop() {
     if (PendingBlockDirective* directive = tree_.containers[closed].directive();
         directive && directive->textAfterHeader) {
         // No block followed the header: its text comes after the directive.
-        ParseContainer run = tree_.lineRun(std::move(*directive->textAfterHeader), false);
+        ParseContainer run = tree_.lineRun(std::move(*directive->textAfterHeader));
         directive->textAfterHeader.reset();
         tree_.containers.push_back(std::move(run));
         tree_.appendChild(stack_.back(), tree_.containers.size() - 1);
@@ -91,36 +91,37 @@ std::optional<std::pair<PendingDoxygenCommand, TrimmedLine>> ParseContainerStack
     return PendingDoxygenCommand::opening(line);
 }
 
-std::string_view ParseContainerStack::linesThatEndAppending() const {
+std::optional<LazySplitLines::Iterator::LineStops> ParseContainerStack::linesThatEndAppending() const {
     const ParseContainer& container = top();
     if (container.kind != Kind::lineRun) {
-        return {};
+        return std::nullopt;
     }
     // A line run inside a directive's block measures its lines against the directive's content
     // indentation, which the first line that is not blank fixes while the block is read.
     const ParseContainer* parent = parentOfTop();
     if (parent->kind == Kind::blockDirective &&
         (parent->directive()->parseState != State::contents || !parent->directive()->innerIndentationColumnCount)) {
-        return {};
+        return std::nullopt;
     }
-    // Inside a code fence only a fence line changes anything. Elsewhere a blank line or any other
-    // line that starts with none of these bytes opens, closes and fixes nothing: "@" opens
+    // Inside a code fence only a fence line, or a line that leaves the list item the fence is in,
+    // changes anything. Elsewhere a blank line or any other line that starts with none of these
+    // bytes opens, closes and fixes nothing unless a fence opens a list item on it: "@" opens
     // directives and commands, a backslash commands, "}" closes a block when one is open, and "`"
     // or "~" may open a fence.
     if (container.isInCodeFence) {
-        return "`~";
+        return LazySplitLines::Iterator::LineStops{"`~", container.codeFenceIndentation, false};
     }
     const bool commands = options_.contains(ParseOptions::parseMinimalDoxygen);
     if (isInBlockDirective()) {
-        return commands ? "@\\}`~" : "@}`~";
+        return LazySplitLines::Iterator::LineStops{commands ? "@\\}`~" : "@}`~", 0, true};
     }
-    return commands ? "@\\`~" : "@`~";
+    return LazySplitLines::Iterator::LineStops{commands ? "@\\`~" : "@`~", 0, true};
 }
 
 void ParseContainerStack::acceptAll(const LazySplitLines& lines) {
     for (LazySplitLines::Iterator line = lines.begin(); !(line == std::default_sentinel);) {
-        if (const std::string_view stops = linesThatEndAppending(); !stops.empty()) {
-            const LazySplitLines::Iterator::PassedLines passed = line.passLinesNotStartingWith(stops);
+        if (const std::optional<LazySplitLines::Iterator::LineStops> stops = linesThatEndAppending()) {
+            const LazySplitLines::Iterator::PassedLines passed = line.passLinesUntil(*stops);
             if (passed.count > 0) {
                 top().lines().append(passed, line.source());
                 continue;
@@ -130,7 +131,7 @@ void ParseContainerStack::acceptAll(const LazySplitLines& lines) {
             const TrimmedLine next = *line;
             if (next.startsAfterWhitespace("`") || next.startsAfterWhitespace("~")) {
                 ParseContainer& run = top();
-                run.isInCodeFence ^= next.isProbablyCodeFence();
+                run.followCodeFence(next);
                 run.lines().push_back(next);
                 ++line;
                 continue;
@@ -142,6 +143,9 @@ void ParseContainerStack::acceptAll(const LazySplitLines& lines) {
 }
 
 void ParseContainerStack::accept(TrimmedLine line) {
+    if (top().kind == Kind::lineRun) {
+        top().endCodeFenceLeftBy(line);
+    }
     // A blank line ends a command, and a directive that is not inside its arguments or block.
     if (line.restIsBlank()) {
         if (top().kind == Kind::doxygenCommand) {
@@ -197,14 +201,10 @@ void ParseContainerStack::accept(TrimmedLine line) {
             return;
         case Kind::blockDirective: acceptIntoDirective(std::move(line)); return;
         case Kind::lineRun:
-            top().isInCodeFence ^= line.isProbablyCodeFence();
+            top().followCodeFence(line);
             top().lines().push_back(std::move(line));
             return;
-        case Kind::root: {
-            const bool fence = line.isProbablyCodeFence();
-            pushLineRun(std::move(line), fence);
-            return;
-        }
+        case Kind::root: pushLineRun(std::move(line)); return;
     }
 }
 
@@ -255,15 +255,13 @@ void ParseContainerStack::acceptIntoDirective(TrimmedLine line) {
         std::optional<TrimmedLine> textAfterHeader = std::exchange(current.textAfterHeader, std::nullopt);
         closeTop();
         if (textAfterHeader) {
-            const bool fence = textAfterHeader->isProbablyCodeFence();
-            pushLineRun(std::move(*textAfterHeader), fence);
-            top().isInCodeFence ^= line.isProbablyCodeFence();
+            pushLineRun(std::move(*textAfterHeader));
+            top().followCodeFence(line);
             top().lines().push_back(std::move(line));
             return;
         }
     }
-    const bool fence = line.isProbablyCodeFence();
-    pushLineRun(std::move(line), fence);
+    pushLineRun(std::move(line));
 }
 
 void ParseContainerStack::placeTopDirectiveText() {
@@ -281,9 +279,7 @@ void ParseContainerStack::placeTopDirectiveText() {
     if (textAfterHeader && pendingLine) {
         push(tree_.lineRun(std::move(*textAfterHeader), std::move(*pendingLine)));
     } else if (textAfterHeader || pendingLine) {
-        TrimmedLine& first = textAfterHeader ? *textAfterHeader : *pendingLine;
-        const bool fence = first.isProbablyCodeFence();
-        pushLineRun(std::move(first), fence);
+        pushLineRun(std::move(textAfterHeader ? *textAfterHeader : *pendingLine));
     }
     if (!done) {
         return;
@@ -294,8 +290,7 @@ void ParseContainerStack::placeTopDirectiveText() {
     closeTop();
     if (trailingLine) {
         // Text after the directive: the directive ends, the text follows it.
-        const bool fence = trailingLine->isProbablyCodeFence();
-        pushLineRun(std::move(*trailingLine), fence);
+        pushLineRun(std::move(*trailingLine));
     }
 }
 

@@ -48,9 +48,9 @@ private:
     /// Every line of `lines`, as accept() takes them one by one; the lines that a line run on the top
     /// would only append are appended together.
     void acceptAll(const LazySplitLines& lines);
-    /// The first bytes (after spaces and tabs) of the lines that may do more than join the line run
-    /// on the top: empty when the top is not a line run whose lines are only appended to it.
-    std::string_view linesThatEndAppending() const;
+    /// The lines that may do more than join the line run on the top: nothing when the top is not a
+    /// line run whose lines are only appended to it.
+    std::optional<LazySplitLines::Iterator::LineStops> linesThatEndAppending() const;
     void accept(TrimmedLine line);
     /// The top line of a directive's header or block goes to the directive.
     void acceptIntoDirective(TrimmedLine line);
@@ -69,7 +69,7 @@ private:
     /// still holds the text after its header is followed by that text as a line run of its own.
     void closeTop();
     void push(ParseContainer&& container);
-    void pushLineRun(TrimmedLine line, bool isInCodeFence);
+    void pushLineRun(TrimmedLine line);
     /// Puts a new state of the top directive in place.
     void replaceTopDirective(PendingBlockDirective directive);
 
