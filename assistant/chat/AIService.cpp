@@ -191,8 +191,7 @@ void AIService::releaseReply() {
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     reply->disconnect(this);
-    if (!reply->isFinished()) reply->abort();
-    reply->deleteLater();
+    http::discardReply(*reply);
 }
 
 std::variant<QUrl, AIError> AIService::endpointURL(const QString& baseURL, const QString& path) {
@@ -218,7 +217,7 @@ void AIService::start(quint64 generation, const Request& request) {
                            chatBody(request.model, request.systemPrompt, request.userContent, request.enableReasoning));
     http::limitReadBuffer(*reply_, kReadBufferBytes);
     connect(reply_, &QNetworkReply::readyRead, this, [this, generation] { readAvailable(generation); });
-    connect(reply_, &QNetworkReply::finished, this, [this, generation] { finished(generation); });
+    http::whenOver(*reply_, this, [this, generation] { finished(generation); });
 }
 
 void AIService::readAvailable(quint64 generation) {
