@@ -53,6 +53,9 @@ public:
     /// Bytes of a body (a stream, a model list) the network layer holds for the client at most; it
     /// reads on as the client takes them, and the server waits meanwhile.
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
+    /// A good status whose body is no event stream and carries no answer text fails with the body's
+    /// start, up to this many characters, unless the body is a JSON error with a message.
+    static constexpr qsizetype kMaxBodyStartLength = 1000;
     /// A turn of the event loop reads at most this much of a stream, so an answer that arrives
     /// faster than it is shown never holds the main thread for long; the rest waits for the next turn.
     static constexpr qint64 kReadChunkBytes = 32 * 1024;
@@ -137,6 +140,7 @@ private:
     void finished(quint64 generation);
     void handleLine(quint64 generation, QByteArrayView line);
     void endStream(quint64 generation);
+    std::optional<AIError> notAnEventStream() const;
     void fail(quint64 generation, const RequestFailure& failure);
     void releaseReply();
 
