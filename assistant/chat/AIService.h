@@ -91,6 +91,8 @@ public:
     /// Starts a request with `settings` and returns at once. Without an API key only sets the error
     /// message. Otherwise cancels the running request, clears the texts and the error, sets loading
     /// and streams the answer. An empty system prompt sends the user content as the only message.
+    /// A good status whose body carries no answer text and is no event stream (by its type, or by
+    /// a line that is no part of one) fails with the body's JSON error message or else its start.
     void sendRequest(const ChatSettings& settings, const QString& systemPrompt, const QString& userContent);
     /// For a request whose settings are not known yet (the key is still being read): cancels the
     /// running request, clears the texts and the error and sets loading. The request starts with
@@ -114,7 +116,8 @@ public:
     /// `session` (the program's session, which uses no proxy and must outlive the fetch). The ids
     /// come sorted by their UTF-8 bytes; a body without a "data" array of objects lists none. A
     /// status other than 200 fails as AIError::httpError with the service's message or "Request
-    /// failed"; a body that is no JSON fails as a decoding failure. The body is read and sorted
+    /// failed"; a body that is no JSON fails as a decoding failure, described in the platform's
+    /// sentence for data not in the expected format (http::undecodableDescription). The body is read and sorted
     /// off the main thread. `completion` runs once, later, on this thread; when `context` is
     /// destroyed first the transfer is aborted and it never runs.
     static void fetchModels(QNetworkAccessManager& session, const QString& baseURL, const QString& apiKey,

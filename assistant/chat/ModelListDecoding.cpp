@@ -1,5 +1,6 @@
 #include "assistant/chat/ModelListDecoding.h"
 
+#include "assistant/network/Http.h"
 #include "assistant/network/JsonNesting.h"
 
 #include <QCoreApplication>
@@ -48,11 +49,9 @@ QStringList sortedModelIds(const Json& json) {
 
 ModelListResult decodedModelList(const QByteArray& body) {
     if (json::nestsDeeperThan(body)) return RequestFailure(AIError::modelListTooDeep());
-    try {
-        return sortedModelIds(Json::parse(body.constBegin(), body.constEnd()));
-    } catch (const Json::exception& error) {
-        return RequestFailure::decoding(QString::fromUtf8(error.what()));
-    }
+    const Json json = Json::parse(body.constBegin(), body.constEnd(), nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded()) return RequestFailure::decoding(http::undecodableDescription());
+    return sortedModelIds(json);
 }
 
 namespace {

@@ -92,6 +92,10 @@ QString timeoutDescription() {
     return translated == QLatin1String(kQtTimeout) ? QStringLiteral("The request timed out.") : translated;
 }
 
+QString undecodableDescription() {
+    return QString::fromUtf8("The data couldn’t be read because it isn’t in the correct format.");
+}
+
 std::optional<QString> serviceMessage(const QByteArray& body) {
     if (json::nestsDeeperThan(body)) return std::nullopt;
     const nlohmann::json json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);

@@ -72,6 +72,10 @@ QString errorDescription(const QNetworkReply& reply);
 /// network time-out in the user's language where Qt's translations have them.
 QString timeoutDescription();
 
+/// What a body that cannot be decoded shows: the platform's sentence for data that is not in the
+/// format it should be in.
+QString undecodableDescription();
+
 /// The "message" text of the "error" object of a JSON error body, when it has one (a body nested
 /// too deep to be read, see JsonNesting.h, has none).
 std::optional<QString> serviceMessage(const QByteArray& body);

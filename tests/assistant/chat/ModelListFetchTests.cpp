@@ -103,10 +103,16 @@ TEST_F(AIServiceFetchModelsTest, AnEarlyHintIsNotTakenForTheListsStatus) {
 }
 
 TEST_F(AIServiceFetchModelsTest, FailuresBeforeAndAfterTheTransfer) {
-    server.enqueue(ScriptedResponse::withStatus(200, "not json"));
-    auto notJson = fetch(server.baseUrl());
-    ASSERT_TRUE(notJson && std::holds_alternative<RequestFailure>(*notJson));
-    EXPECT_EQ(std::get<RequestFailure>(*notJson).kind(), RequestFailure::Kind::decoding);
+    // A body that is no JSON says so in a sentence, not in the parser's words.
+    for (const char* body : {"not json", "Service unavailable\n", R"({"data":[)"}) {
+        server.enqueue(ScriptedResponse::withStatus(200, body, "text/plain"));
+        auto notJson = fetch(server.baseUrl());
+        ASSERT_TRUE(notJson && std::holds_alternative<RequestFailure>(*notJson));
+        EXPECT_EQ(std::get<RequestFailure>(*notJson).kind(), RequestFailure::Kind::decoding);
+        EXPECT_EQ(std::get<RequestFailure>(*notJson).localizedDescription(),
+                  "The data couldn’t be read because it isn’t in the correct format.")
+            << body;
+    }
 
     auto badBase = fetch("not a url");
     ASSERT_TRUE(badBase && std::holds_alternative<RequestFailure>(*badBase));
@@ -115,7 +121,7 @@ TEST_F(AIServiceFetchModelsTest, FailuresBeforeAndAfterTheTransfer) {
     auto badKey = fetch(server.baseUrl(), "sk\nx");
     ASSERT_TRUE(badKey && std::holds_alternative<RequestFailure>(*badKey));
     EXPECT_EQ(std::get<RequestFailure>(*badKey), RequestFailure(AIError::invalidAPIKey()));
-    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requestCount(), 3);
 }
 
 TEST_F(AIServiceFetchModelsTest, BodiesPastTheirCapOrFailingOnTheWayAreNoList) {
