@@ -88,7 +88,8 @@ struct AIService::Stream {
     bool otherContentType = false;
     /// A line that is no part of an event stream came.
     bool strayLineSeen = false;
-    /// The body's first bytes (up to kMaxErrorBodyBytes), to say what a body that is no stream held.
+    /// The body's first bytes (up to kMaxErrorBodyBytes) until answer text comes, to say what a
+    /// body that is no stream held.
     QByteArray start;
 };
 
@@ -255,7 +256,8 @@ void AIService::readAvailable(quint64 generation) {
     if (!reply_->isOpen()) return;  // aborted (a time-out): nothing more to read
     const QByteArray chunk = reply_->read(kReadChunkBytes);
     stream.bytesWithoutText += chunk.size();
-    if (stream.start.size() < kMaxErrorBodyBytes) stream.start += chunk.first(std::min(chunk.size(), kMaxErrorBodyBytes - stream.start.size()));
+    const qsizetype startRoom = kMaxErrorBodyBytes - stream.start.size();
+    if (startRoom > 0 && !stream.answerSeen) stream.start += chunk.first(std::min(chunk.size(), startRoom));
     const QList<QByteArray> lines = stream.lines.feed(chunk);
     for (const QByteArray& line : lines) {
         handleLine(generation, line);

@@ -202,7 +202,8 @@ TEST_F(OpenRouterAccountClientTest, ADecompressionBombEndsAtOnceWithItsMessage) 
         const qint64 ms = elapsed.elapsed();
         std::printf("[ measure  ] account, %s bomb: message after %lld ms\n",
                     coding == testsupport::ContentCoding::gzip ? "gzip" : "deflate", static_cast<long long>(ms));
-        EXPECT_EQ(failureOf(result), OpenRouterAccountFailure(OpenRouterAccountClientError::transport("Decompression failed")));
+        EXPECT_EQ(failureOf(result),
+                  OpenRouterAccountFailure(OpenRouterAccountClientError::transport("Decompression failed")));
         EXPECT_LT(ms, OpenRouterAccountClient::kDefaultTimeout * 1000 / 3) << "well before the transfer time-out";
         EXPECT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 0; }, 5000)) << "the transfer goes on";
         EXPECT_EQ(warnings.messages, QStringList()) << warnings.messages.join("\n").toStdString();

@@ -97,7 +97,8 @@ TEST(ModelListDecoding, ACallerGoneStopsItsRead) {
         decodeModelListInBackground(list, context.get(), [&](const ModelListResult&) { called = true; });
         QThread::msleep(20);  // well into the read
         context.reset();
-        EXPECT_EQ(testsupport::runningThreadCount(), threadsBefore) << "a read goes on after its caller, fetch " << fetch;
+        EXPECT_EQ(testsupport::runningThreadCount(), threadsBefore)
+            << "a read goes on after its caller, fetch " << fetch;
     }
     QTest::qWait(50);
     EXPECT_FALSE(called);
