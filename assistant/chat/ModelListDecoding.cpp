@@ -50,11 +50,6 @@ public:
         if ((reinterpret_cast<std::uintptr_t>(at_) & 0xFFFF) == 0) throwIfStopped(*stop_);
         return *this;
     }
-    StoppableBytes operator++(int) {
-        StoppableBytes before = *this;
-        ++*this;
-        return before;
-    }
     friend bool operator==(const StoppableBytes& a, const StoppableBytes& b) { return a.at_ == b.at_; }
 
 private:
