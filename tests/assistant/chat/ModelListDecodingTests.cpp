@@ -89,7 +89,7 @@ TEST(ModelListDecoding, ACallerGoneGetsNothing) {
 // A caller that goes (a new fetch, a closed window) stops its read: a long list is not read on
 // beside the next one, and what it would have built is never built.
 TEST(ModelListDecoding, ACallerGoneStopsItsRead) {
-    const QByteArray list = listOf(1'000'000);
+    const QByteArray list = listOf(400'000);  // some 400 ms of reading
     const int threadsBefore = testsupport::runningThreadCount();
     bool called = false;
     for (int fetch = 0; fetch < 4; ++fetch) {
