@@ -90,6 +90,11 @@ TEST(ModelListDecoding, ACallerGoneGetsNothing) {
 // beside the next one, and what it would have built is never built.
 TEST(ModelListDecoding, ACallerGoneStopsItsRead) {
     const QByteArray list = listOf(400'000);  // some 400 ms of reading
+    // Counted once a first read has come and gone, which starts what threads the runtime keeps.
+    QObject first;
+    bool firstRead = false;
+    decodeModelListInBackground(listOf(1), &first, [&](const ModelListResult&) { firstRead = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstRead; }, kWaitMSecs));
     const int threadsBefore = testsupport::runningThreadCount();
     bool called = false;
     for (int fetch = 0; fetch < 4; ++fetch) {
