@@ -84,7 +84,7 @@ public:
     TransferCall(QNetworkReply* reply, QString apiKey, Finish finish)
         : reply_(reply), apiKey_(std::move(apiKey)), finish_(std::move(finish)) {
         QObject::connect(reply, &QNetworkReply::readyRead, &context_, [this] { readBody(); });
-        QObject::connect(reply, &QNetworkReply::finished, &context_, [this] { finished(); });
+        http::whenOver(*reply, &context_, [this] { finished(); });
     }
 
     ~TransferCall() override { stopTransfer(); }
@@ -122,8 +122,7 @@ private:
         QNetworkReply* reply = reply_;
         reply_ = nullptr;
         reply->disconnect(&context_);
-        if (!reply->isFinished()) reply->abort();
-        reply->deleteLater();
+        http::discardReply(*reply);
     }
 
     // Hands `outcome` over from the event loop; a later settle before that replaces it.

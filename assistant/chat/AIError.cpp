@@ -11,7 +11,8 @@ QString AIError::errorDescription() const {
         case Kind::invalidResponse: return QStringLiteral("Invalid response from server.");
         case Kind::interimResponse:
             return QString::fromUtf8("服务器先发来了 HTTP %1 临时响应，其后的正式回答未能读取。").arg(statusCode_);
-        case Kind::streamError: return message_;
+        case Kind::streamError:
+        case Kind::notAnEventStream: return message_;
         case Kind::invalidBaseURL: return openai::problemDescription(openai::SettingsProblem::invalidBaseURL);
         case Kind::unsupportedURLScheme:
             return openai::problemDescription(openai::SettingsProblem::unsupportedURLScheme);

@@ -15,6 +15,7 @@ public:
         invalidResponse,       // the answer was no HTTP response
         interimResponse,       // only an interim (1xx) status could be read; the answer after it was lost
         streamError,           // the event stream carried an error object and no answer text
+        notAnEventStream,      // a good status whose body was no event stream and carried no answer text
         invalidBaseURL,        // the base URL forms no URL
         unsupportedURLScheme,  // the base URL is neither http nor https
         invalidAPIKey,         // the key holds control characters and cannot go into a header
@@ -31,6 +32,7 @@ public:
     static AIError invalidResponse() { return {Kind::invalidResponse, 0, {}}; }
     static AIError interimResponse(int statusCode) { return {Kind::interimResponse, statusCode, {}}; }
     static AIError streamError(QString message) { return {Kind::streamError, 0, std::move(message)}; }
+    static AIError notAnEventStream(QString message) { return {Kind::notAnEventStream, 0, std::move(message)}; }
     static AIError invalidBaseURL() { return {Kind::invalidBaseURL, 0, {}}; }
     static AIError unsupportedURLScheme() { return {Kind::unsupportedURLScheme, 0, {}}; }
     static AIError invalidAPIKey() { return {Kind::invalidAPIKey, 0, {}}; }
@@ -45,7 +47,7 @@ public:
     const QString& message() const { return message_; }
 
     /// "HTTP <code>: <message>", "Invalid response from server.", what an interim status kept from
-    /// being read, the stream's own message, a
+    /// being read, the stream's own message, what a body that was no stream said, a
     /// sentence on what to fix in the settings (never quoting the key), or which cap the stream or
     /// the model list ran past.
     QString errorDescription() const;

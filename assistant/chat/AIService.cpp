@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <utility>
 
 namespace assistant {
@@ -28,6 +29,13 @@ AIError settingsError(openai::SettingsProblem problem) {
         case openai::SettingsProblem::invalidAPIKey: return AIError::invalidAPIKey();
     }
     return AIError::invalidBaseURL();
+}
+
+/// True when the reply names a type for its body other than an event stream.
+bool namesOtherContentType(const QNetworkReply& reply) {
+    const QByteArray type = reply.rawHeader("Content-Type");
+    if (type.isEmpty()) return false;
+    return type.split(';').front().trimmed().compare("text/event-stream", Qt::CaseInsensitive) != 0;
 }
 
 /// The failure of a transfer that ended with a network failure or an error of its own.
@@ -76,6 +84,13 @@ struct AIService::Stream {
     bool finishPending = false;
     std::optional<QString> errorMessage;  // of an error object in the stream
     http::CappedBody errorBody{kMaxErrorBodyBytes};
+    /// The reply named another type for its body than an event stream.
+    bool otherContentType = false;
+    /// A line that is no part of an event stream came.
+    bool strayLineSeen = false;
+    /// The body's first bytes (up to kMaxErrorBodyBytes) until answer text comes, to say what a
+    /// body that is no stream held.
+    QByteArray start;
 };
 
 AIService::AIService(QNetworkAccessManager& session, QObject* parent) : QObject(parent), session_(session) {}
@@ -191,8 +206,7 @@ void AIService::releaseReply() {
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     reply->disconnect(this);
-    if (!reply->isFinished()) reply->abort();
-    reply->deleteLater();
+    http::discardReply(*reply);
 }
 
 std::variant<QUrl, AIError> AIService::endpointURL(const QString& baseURL, const QString& path) {
@@ -218,14 +232,17 @@ void AIService::start(quint64 generation, const Request& request) {
                            chatBody(request.model, request.systemPrompt, request.userContent, request.enableReasoning));
     http::limitReadBuffer(*reply_, kReadBufferBytes);
     connect(reply_, &QNetworkReply::readyRead, this, [this, generation] { readAvailable(generation); });
-    connect(reply_, &QNetworkReply::finished, this, [this, generation] { finished(generation); });
+    http::whenOver(*reply_, this, [this, generation] { finished(generation); });
 }
 
 void AIService::readAvailable(quint64 generation) {
     if (!isCurrent(generation) || !reply_) return;
     Stream& stream = *stream_;
-    if (!stream.status) stream.status = http::statusCode(*reply_);
-    if (!stream.status) return;  // leave the bytes in the reply until the status is known
+    if (!stream.status) {
+        stream.status = http::statusCode(*reply_);
+        if (!stream.status) return;  // leave the bytes in the reply until the status is known
+        stream.otherContentType = namesOtherContentType(*reply_);
+    }
 
     if (*stream.status != 200) {
         if (stream.errorBody.readFrom(*reply_)) {
@@ -239,6 +256,8 @@ void AIService::readAvailable(quint64 generation) {
     if (!reply_->isOpen()) return;  // aborted (a time-out): nothing more to read
     const QByteArray chunk = reply_->read(kReadChunkBytes);
     stream.bytesWithoutText += chunk.size();
+    const qsizetype startRoom = kMaxErrorBodyBytes - stream.start.size();
+    if (startRoom > 0 && !stream.answerSeen) stream.start += chunk.first(std::min(chunk.size(), startRoom));
     const QList<QByteArray> lines = stream.lines.feed(chunk);
     for (const QByteArray& line : lines) {
         handleLine(generation, line);
@@ -321,6 +340,7 @@ void AIService::handleLine(quint64 generation, QByteArrayView line) {
     if (event.isDone) return endStream(generation);
     Stream& stream = *stream_;
     if (event.errorMessage && !stream.errorMessage) stream.errorMessage = event.errorMessage;
+    stream.strayLineSeen = stream.strayLineSeen || event.isStray;
     if (responseText_.size() + reasoningText_.size() + event.reasoning.size() + event.content.size() >
         kMaxAnswerLength) {
         releaseReply();
@@ -353,9 +373,24 @@ void AIService::endStream(quint64 generation) {
     // A stream that carried an error object failed, whether or not answer text came before it:
     // the text stays, with the error under it.
     if (stream_->errorMessage) return fail(generation, AIError::streamError(*stream_->errorMessage));
+    if (const std::optional<AIError> error = notAnEventStream()) return fail(generation, *error);
     setIsReasoning(false);
     if (!isCurrent(generation)) return;
     setIsLoading(false);
+}
+
+std::optional<AIError> AIService::notAnEventStream() const {
+    const Stream& stream = *stream_;
+    if (stream.answerSeen || (!stream.otherContentType && !stream.strayLineSeen)) return std::nullopt;
+    std::optional<QString> message = http::serviceMessage(stream.start);
+    if (!message || message->isEmpty()) {
+        LineSplitter splitter;
+        QList<QByteArray> lines = splitter.feed(stream.start);
+        if (std::optional<QByteArray> last = splitter.finish()) lines.append(*last);
+        message = QString::fromUtf8(lines.join('\n')).trimmed().left(kMaxBodyStartLength);
+    }
+    if (message->isEmpty()) return AIError::invalidResponse();
+    return AIError::notAnEventStream(*message);
 }
 
 void AIService::fail(quint64 generation, const RequestFailure& failure) {

@@ -53,6 +53,9 @@ public:
     /// Bytes of a body (a stream, a model list) the network layer holds for the client at most; it
     /// reads on as the client takes them, and the server waits meanwhile.
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
+    /// A good status whose body is no event stream and carries no answer text fails with the body's
+    /// start, up to this many characters, unless the body is a JSON error with a message.
+    static constexpr qsizetype kMaxBodyStartLength = 1000;
     /// A turn of the event loop reads at most this much of a stream, so an answer that arrives
     /// faster than it is shown never holds the main thread for long; the rest waits for the next turn.
     static constexpr qint64 kReadChunkBytes = 32 * 1024;
@@ -88,6 +91,8 @@ public:
     /// Starts a request with `settings` and returns at once. Without an API key only sets the error
     /// message. Otherwise cancels the running request, clears the texts and the error, sets loading
     /// and streams the answer. An empty system prompt sends the user content as the only message.
+    /// A good status whose body carries no answer text and is no event stream (by its type, or by
+    /// a line that is no part of one) fails with the body's JSON error message or else its start.
     void sendRequest(const ChatSettings& settings, const QString& systemPrompt, const QString& userContent);
     /// For a request whose settings are not known yet (the key is still being read): cancels the
     /// running request, clears the texts and the error and sets loading. The request starts with
@@ -111,7 +116,8 @@ public:
     /// `session` (the program's session, which uses no proxy and must outlive the fetch). The ids
     /// come sorted by their UTF-8 bytes; a body without a "data" array of objects lists none. A
     /// status other than 200 fails as AIError::httpError with the service's message or "Request
-    /// failed"; a body that is no JSON fails as a decoding failure. The body is read and sorted
+    /// failed"; a body that is no JSON fails as a decoding failure, described in the platform's
+    /// sentence for data not in the expected format (http::undecodableDescription). The body is read and sorted
     /// off the main thread. `completion` runs once, later, on this thread; when `context` is
     /// destroyed first the transfer is aborted and it never runs.
     static void fetchModels(QNetworkAccessManager& session, const QString& baseURL, const QString& apiKey,
@@ -137,6 +143,7 @@ private:
     void finished(quint64 generation);
     void handleLine(quint64 generation, QByteArrayView line);
     void endStream(quint64 generation);
+    std::optional<AIError> notAnEventStream() const;
     void fail(quint64 generation, const RequestFailure& failure);
     void releaseReply();
 

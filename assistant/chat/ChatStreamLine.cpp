@@ -17,11 +17,23 @@ QString nonEmptyString(const Json& object, const char* key) {
     return QString::fromStdString(found->get_ref<const std::string&>());
 }
 
+bool isEventStreamLine(QByteArrayView line) {
+    if (line.isEmpty() || line.startsWith(':')) return true;
+    for (const char* field : {"data", "event", "id", "retry"}) {
+        const QByteArrayView name(field);
+        if (line.startsWith(name) && (line.size() == name.size() || line[name.size()] == ':')) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ChatStreamLine ChatStreamLine::parse(QByteArrayView line) {
     ChatStreamLine result;
-    if (!line.startsWith("data: ")) return result;
+    if (!line.startsWith("data: ")) {
+        result.isStray = !isEventStreamLine(line);
+        return result;
+    }
     const QByteArrayView payload = line.sliced(6);
     if (payload == "[DONE]") {
         result.isDone = true;
@@ -33,6 +45,7 @@ ChatStreamLine ChatStreamLine::parse(QByteArrayView line) {
     // An event with a stray undecodable byte, a lone surrogate or a huge number still carries its
     // text: mended, it parses.
     if (event.is_discarded()) event = Json::parse(repairedJson(payload), nullptr, /*allow_exceptions=*/false);
+    result.isStray = event.is_discarded() && !payload.isEmpty();
     if (!event.is_object()) return result;
 
     if (auto error = event.find("error"); error != event.end() && error->is_object()) {

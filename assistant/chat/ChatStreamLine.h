@@ -16,6 +16,9 @@ struct ChatStreamLine {
     QString content;
     /// The message of an {"error":{"message":...}} object in the event.
     std::optional<QString> errorMessage;
+    /// The line is no part of an event stream: neither empty, nor a comment, nor a field of an event
+    /// (data, event, id, retry), nor a data field whose payload is "[DONE]" or JSON.
+    bool isStray = false;
 
     /// Reads a line. Only lines that begin with "data: " (exactly one space) carry anything; a
     /// payload that is not a JSON object, nests deeper than json::kMaxNesting, or is an event without

@@ -1,5 +1,6 @@
 #include "assistant/chat/ModelListDecoding.h"
 
+#include "assistant/network/Http.h"
 #include "assistant/network/JsonNesting.h"
 
 #include <QCoreApplication>
@@ -8,9 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,9 +25,41 @@ namespace {
 
 using Json = nlohmann::json;
 
+/// Thrown out of a read that was told to stop.
+struct Stopped {};
+
+void throwIfStopped(const std::stop_token& stop) {
+    if (stop.stop_requested()) throw Stopped{};
+}
+
+/// The body's bytes as the parser walks them, which stop the parse once the read is told to stop
+/// (looked at every 64 KiB, a moment's reading).
+class StoppableBytes {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    StoppableBytes(const char* at, const std::stop_token& stop) : at_(at), stop_(&stop) {}
+
+    reference operator*() const { return *at_; }
+    StoppableBytes& operator++() {
+        ++at_;
+        if ((reinterpret_cast<std::uintptr_t>(at_) & 0xFFFF) == 0) throwIfStopped(*stop_);
+        return *this;
+    }
+    friend bool operator==(const StoppableBytes& a, const StoppableBytes& b) { return a.at_ == b.at_; }
+
+private:
+    const char* at_;
+    const std::stop_token* stop_;
+};
+
 /// The ids of the body's "data" array, sorted by their bytes: none when "data" is missing or holds
 /// anything but objects.
-QStringList sortedModelIds(const Json& json) {
+QStringList sortedModelIds(const Json& json, const std::stop_token& stop) {
     if (!json.is_object()) return {};
     auto data = json.find("data");
     if (data == json.end() || !data->is_array()) return {};
@@ -37,21 +73,31 @@ QStringList sortedModelIds(const Json& json) {
         if (id != element.end() && id->is_string()) ids.push_back(&id->get_ref<const std::string&>());
     }
     // The parser checked the texts to be UTF-8: their bytes sort as the texts do.
-    std::sort(ids.begin(), ids.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    std::sort(ids.begin(), ids.end(), [&stop](const std::string* a, const std::string* b) {
+        throwIfStopped(stop);
+        return *a < *b;
+    });
     QStringList sorted;
     sorted.reserve(static_cast<qsizetype>(ids.size()));
-    for (const std::string* id : ids) sorted.append(QString::fromStdString(*id));
+    for (const std::string* id : ids) {
+        throwIfStopped(stop);
+        sorted.append(QString::fromStdString(*id));
+    }
     return sorted;
 }
 
 }  // namespace
 
-ModelListResult decodedModelList(const QByteArray& body) {
-    if (json::nestsDeeperThan(body)) return RequestFailure(AIError::modelListTooDeep());
+ModelListResult decodedModelList(const QByteArray& body, std::stop_token stop) {
     try {
-        return sortedModelIds(Json::parse(body.constBegin(), body.constEnd()));
-    } catch (const Json::exception& error) {
-        return RequestFailure::decoding(QString::fromUtf8(error.what()));
+        throwIfStopped(stop);
+        if (json::nestsDeeperThan(body)) return RequestFailure(AIError::modelListTooDeep());
+        const Json json = Json::parse(StoppableBytes(body.constBegin(), stop), StoppableBytes(body.constEnd(), stop),
+                                      nullptr, /*allow_exceptions=*/false);
+        if (json.is_discarded()) return RequestFailure::decoding(http::undecodableDescription());
+        return sortedModelIds(json, stop);
+    } catch (const Stopped&) {
+        return RequestFailure::cancelled();
     }
 }
 
@@ -65,9 +111,10 @@ struct Handover {
     std::optional<ModelListResult> result;  // guarded by `mutex`
 };
 
-/// Lives on the caller's thread, a child of its context, and holds the completion. The thread's
-/// event carries nothing: the result is taken under the lock the thread posted it under, so the
-/// receiving side is ordered after everything the thread wrote without relying on Qt's event queue.
+/// Lives on the caller's thread, a child of its context, and holds the completion and the reading
+/// thread, which it stops and joins when it goes. The thread's event carries nothing: the result is
+/// taken under the lock the thread posted it under, so the receiving side is ordered after
+/// everything the thread wrote without relying on Qt's event queue.
 class ModelListReceiver : public QObject {
 public:
     ModelListReceiver(QObject* context, std::shared_ptr<Handover> handover,
@@ -77,8 +124,24 @@ public:
     }
 
     ~ModelListReceiver() override {
-        std::lock_guard lock(handover_->mutex);
-        handover_->receiver = nullptr;
+        {
+            std::lock_guard lock(handover_->mutex);
+            handover_->receiver = nullptr;
+        }
+        // Stopped and joined outside the lock, which the thread takes last.
+        reader_ = std::jthread();
+    }
+
+    void startReading(QByteArray body) {
+        reader_ = std::jthread([handover = handover_, body = std::move(body)](std::stop_token stop) {
+            ModelListResult result = decodedModelList(body, stop);
+            // Posted while the receiver is known to live; should it go before the event is
+            // delivered, Qt drops the event.
+            std::lock_guard lock(handover->mutex);
+            if (!handover->receiver) return;
+            handover->result = std::move(result);
+            QCoreApplication::postEvent(handover->receiver, new QEvent(QEvent::User));
+        });
     }
 
 protected:
@@ -96,23 +159,15 @@ protected:
 private:
     const std::shared_ptr<Handover> handover_;
     std::function<void(const ModelListResult&)> completion_;
+    std::jthread reader_;
 };
 
 }  // namespace
 
 void decodeModelListInBackground(QByteArray body, QObject* context,
                                  std::function<void(const ModelListResult&)> completion) {
-    auto handover = std::make_shared<Handover>();
-    new ModelListReceiver(context, handover, std::move(completion));
-    std::thread([handover, body = std::move(body)] {
-        ModelListResult result = decodedModelList(body);
-        // Posted while the receiver is known to live; should it go before the event is delivered,
-        // Qt drops the event.
-        std::lock_guard lock(handover->mutex);
-        if (!handover->receiver) return;
-        handover->result = std::move(result);
-        QCoreApplication::postEvent(handover->receiver, new QEvent(QEvent::User));
-    }).detach();
+    auto* receiver = new ModelListReceiver(context, std::make_shared<Handover>(), std::move(completion));
+    receiver->startReading(std::move(body));
 }
 
 }  // namespace assistant

@@ -1,5 +1,6 @@
 // Reading a model-list body: the ids of its "data" array, sorted. A list of a million ids takes a
-// while to parse and sort, so it is read on a thread of its own, away from the interface.
+// while to parse and sort, so it is read on a thread of its own, away from the interface, and stops
+// when its caller goes.
 #pragma once
 
 #include "assistant/chat/AIService.h"
@@ -8,16 +9,20 @@
 #include <QObject>
 
 #include <functional>
+#include <stop_token>
 
 namespace assistant {
 
 /// The ids of the body's "data" array of objects, sorted by their UTF-8 bytes; none when "data" is
 /// missing or holds anything but objects. A body that is no JSON is a decoding failure, one nested
-/// deeper than json::kMaxNesting is refused unread. Any thread.
-ModelListResult decodedModelList(const QByteArray& body);
+/// deeper than json::kMaxNesting is refused unread. A read told to `stop` ends soon after, as a
+/// cancellation. Any thread.
+ModelListResult decodedModelList(const QByteArray& body, std::stop_token stop = {});
 
 /// Reads `body` on a thread of its own and hands the result to `completion` on `context`'s
-/// thread, from its event loop; never when `context` is destroyed first.
+/// thread, from its event loop; never when `context` is destroyed first. Destroying `context`
+/// stops the read and waits the moment it takes to stop, so a caller whose fetches replace each
+/// other by a context each never has two reads running.
 void decodeModelListInBackground(QByteArray body, QObject* context,
                                  std::function<void(const ModelListResult&)> completion);
 

@@ -64,9 +64,8 @@ void AIService::fetchModels(QNetworkAccessManager& session, const QString& baseU
         *done = true;
         const http::CappedBody received = body->value_or(http::CappedBody(0));
         const std::optional<ModelListResult> result = transferResult(*reply, received);
-        reply->disconnect();
-        if (!reply->isFinished()) reply->abort();
-        reply->deleteLater();
+        reply->disconnect(context);
+        http::discardReply(*reply);
         if (result) return completion(*result);
         decodeModelListInBackground(received.bytes(), context, completion);
     };
@@ -79,14 +78,13 @@ void AIService::fetchModels(QNetworkAccessManager& session, const QString& baseU
         if ((*body)->readFrom(*reply)) complete();
     };
     QObject::connect(reply, &QNetworkReply::readyRead, context, read);
-    QObject::connect(reply, &QNetworkReply::finished, context, [read, complete] {
+    http::whenOver(*reply, context, [read, complete] {
         read();
         complete();
     });
-    QObject::connect(context, &QObject::destroyed, reply, [reply] {
-        reply->disconnect();
-        reply->abort();
-        reply->deleteLater();
+    QObject::connect(context, &QObject::destroyed, reply, [reply, context] {
+        reply->disconnect(context);
+        http::discardReply(*reply);
     });
 }
 

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace assistant::http {
 
@@ -48,6 +50,20 @@ void limitReadBuffer(QNetworkReply& reply, qint64 bytes) {
     QObject::connect(&reply, &QNetworkReply::redirected, &reply, setLater);
 }
 
+void whenOver(QNetworkReply& reply, QObject* context, const std::function<void()>& end) {
+    auto over = std::make_shared<bool>(false);
+    const auto once = [over, end] {
+        if (!std::exchange(*over, true)) end();
+    };
+    QObject::connect(&reply, &QNetworkReply::errorOccurred, context, once);
+    QObject::connect(&reply, &QNetworkReply::finished, context, once);
+}
+
+void discardReply(QNetworkReply& reply) {
+    if (!reply.isFinished() && reply.error() == QNetworkReply::NoError) reply.abort();
+    reply.deleteLater();
+}
+
 std::optional<int> statusCode(const QNetworkReply& reply) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return std::nullopt;
@@ -76,19 +92,23 @@ QString timeoutDescription() {
     return translated == QLatin1String(kQtTimeout) ? QStringLiteral("The request timed out.") : translated;
 }
 
-QString serviceErrorMessage(const QByteArray& body) {
-    if (json::nestsDeeperThan(body)) return QStringLiteral("Request failed");
+QString undecodableDescription() {
+    return QString::fromUtf8("The data couldn’t be read because it isn’t in the correct format.");
+}
+
+std::optional<QString> serviceMessage(const QByteArray& body) {
+    if (json::nestsDeeperThan(body)) return std::nullopt;
     const nlohmann::json json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (json.is_object()) {
-        const auto error = json.find("error");
-        if (error != json.end() && error->is_object()) {
-            const auto message = error->find("message");
-            if (message != error->end() && message->is_string()) {
-                return QString::fromStdString(message->get<std::string>());
-            }
-        }
-    }
-    return QStringLiteral("Request failed");
+    if (!json.is_object()) return std::nullopt;
+    const auto error = json.find("error");
+    if (error == json.end() || !error->is_object()) return std::nullopt;
+    const auto message = error->find("message");
+    if (message == error->end() || !message->is_string()) return std::nullopt;
+    return QString::fromStdString(message->get<std::string>());
+}
+
+QString serviceErrorMessage(const QByteArray& body) {
+    return serviceMessage(body).value_or(QStringLiteral("Request failed"));
 }
 
 bool CappedBody::readFrom(QNetworkReply& reply) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -42,6 +43,16 @@ void useHttp1(QNetworkRequest& request);
 /// the event loop: the size is set again once each has started.
 void limitReadBuffer(QNetworkReply& reply, qint64 bytes);
 
+/// Calls `end` on `context`'s thread once `reply` is over: at its first error or at `finished`,
+/// whichever comes first. Qt reports some failures long before it signals `finished`: a body that
+/// stops inflating as a decompression bomb ends only when the transfer time-out fires.
+void whenOver(QNetworkReply& reply, QObject* context, const std::function<void()>& end);
+
+/// Stops `reply`'s transfer (unless it is over) and deletes it from the event loop. A reply that
+/// failed already is not aborted, which Qt would take for a second error: deleting it ends its
+/// transfer.
+void discardReply(QNetworkReply& reply);
+
 /// The reply's HTTP status, once its headers have arrived.
 std::optional<int> statusCode(const QNetworkReply& reply);
 
@@ -61,8 +72,15 @@ QString errorDescription(const QNetworkReply& reply);
 /// network time-out in the user's language where Qt's translations have them.
 QString timeoutDescription();
 
-/// The "message" text of the "error" object of a JSON error body, or "Request failed" when the
-/// body has none (or nests too deep to be read, see JsonNesting.h).
+/// What a body that cannot be decoded shows: the platform's sentence for data that is not in the
+/// format it should be in.
+QString undecodableDescription();
+
+/// The "message" text of the "error" object of a JSON error body, when it has one (a body nested
+/// too deep to be read, see JsonNesting.h, has none).
+std::optional<QString> serviceMessage(const QByteArray& body);
+
+/// serviceMessage(), or "Request failed" when the body has none.
 QString serviceErrorMessage(const QByteArray& body);
 
 /// A response body read as it arrives, up to a cap: bytes beyond the cap are left unread.

@@ -30,8 +30,8 @@ struct TransferEnd {
     std::optional<QString> error;
 };
 
-/// The end of a finished (or aborted) reply. Timeouts come before other network failures, and those
-/// before the status.
+/// The end of a reply that is over (see whenOver) or aborted. Timeouts come before other network
+/// failures, and those before the status.
 TransferEnd transferEnd(const QNetworkReply& reply);
 
 }  // namespace assistant::http

@@ -2,10 +2,13 @@
 
 #include "assistant/network/JsonNesting.h"
 
+#include "tests/support/GzipBomb.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/QtWarningRecorder.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QTcpServer>
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 
 namespace assistant {
@@ -31,11 +35,11 @@ protected:
     OpenRouterAccountClientTest() { network.setProxy(QNetworkProxy::NoProxy); }
 
     template <typename Result, typename Start>
-    static Result await(Start start) {
+    static Result await(Start start, int waitMSecs = kWaitMSecs) {
         std::optional<Result> result;
         std::unique_ptr<OpenRouterAccountCall> call = start([&](const Result& value) { result = value; });
         EXPECT_FALSE(result) << "the completion ran inside the starting call";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWaitMSecs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, waitMSecs));
         return result.value_or(OpenRouterAccountFailure::other("no result"));
     }
 
@@ -179,6 +183,30 @@ TEST_F(OpenRouterAccountClientTest, AFloodPastTheCapKeepsMemoryBounded) {
     EXPECT_EQ(describe(*result), "OpenRouter 返回的数据格式无效。");
     if (!testsupport::kSanitizedBuild) {
         EXPECT_LT(peak, 48LL * 1024 * 1024) << "peak " << peak / (1024 * 1024) << " MiB";
+    }
+}
+
+// Qt reports a body that stops inflating at once but signals the end of the transfer only when its
+// time-out fires; the call ends at the report, and the transfer stops there.
+TEST_F(OpenRouterAccountClientTest, ADecompressionBombEndsAtOnceWithItsMessage) {
+    for (const auto coding : {testsupport::ContentCoding::gzip, testsupport::ContentCoding::deflate}) {
+        ScriptedResponse response = ScriptedResponse::eventStream().header("Content-Type", "application/json");
+        testsupport::addCompressedBomb(response, coding, R"({"data":{"label":"k"}} )", 1LL << 30);
+        server.enqueue(std::move(response));
+        testsupport::QtWarningRecorder warnings;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const ConnectionCheckResult result = await<ConnectionCheckResult>(
+            [&](auto completion) { return client.checkConnection(server.baseUrl(), "sk-test", completion); },
+            2 * static_cast<int>(OpenRouterAccountClient::kDefaultTimeout * 1000));
+        const qint64 ms = elapsed.elapsed();
+        std::printf("[ measure  ] account, %s bomb: message after %lld ms\n",
+                    coding == testsupport::ContentCoding::gzip ? "gzip" : "deflate", static_cast<long long>(ms));
+        EXPECT_EQ(failureOf(result),
+                  OpenRouterAccountFailure(OpenRouterAccountClientError::transport("Decompression failed")));
+        EXPECT_LT(ms, OpenRouterAccountClient::kDefaultTimeout * 1000 / 3) << "well before the transfer time-out";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 0; }, 5000)) << "the transfer goes on";
+        EXPECT_EQ(warnings.messages, QStringList()) << warnings.messages.join("\n").toStdString();
     }
 }
 

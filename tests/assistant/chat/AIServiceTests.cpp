@@ -5,6 +5,7 @@
 #include "tests/support/GzipBomb.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/QtWarningRecorder.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
 
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace assistant {
 namespace {
 
@@ -31,6 +34,7 @@ constexpr int kWaitMSecs = 15000;
 
 using testsupport::delta;
 using testsupport::gzipBomb;
+using testsupport::QtWarningRecorder;
 
 // Every write of every property, in order, as "name=value".
 class WriteLog {
@@ -343,26 +347,6 @@ TEST_F(AIServiceTest, AConnectionLostMidStreamIsAnErrorAndKeepsTheText) {
     EXPECT_TRUE(service.keepsPartialAnswer());
 }
 
-// Qt's own warnings while it lives.
-class QtWarningRecorder {
-public:
-    QtWarningRecorder() {
-        active = this;
-        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-            if (type != QtDebugMsg && type != QtInfoMsg) active->messages.append(message);
-        });
-    }
-    ~QtWarningRecorder() {
-        qInstallMessageHandler(previous_);
-        active = nullptr;
-    }
-    QStringList messages;
-
-private:
-    static inline QtWarningRecorder* active = nullptr;
-    QtMessageHandler previous_ = nullptr;
-};
-
 TEST_F(AIServiceTest, AStalledStreamTimesOutKeepingItsTextWithoutAQtWarning) {
     AIService impatient(network, 300);
     server.enqueue(
@@ -544,6 +528,85 @@ TEST_F(AIServiceTest, ABodyThatFailsAfterAGoodStatusIsAnError) {
     // Qt's sentence for it has no detail to end with: it ends without the separator.
     EXPECT_EQ(service.errorMessage(), QString("Decompression failed"));
     EXPECT_FALSE(service.isLoading());
+}
+
+// Qt reports a body that stops inflating at once but signals the end of the transfer only when its
+// time-out fires; the request ends at the report, and the transfer stops there.
+TEST_F(AIServiceTest, ADecompressionBombEndsAtOnceWithItsMessage) {
+    for (const auto coding : {testsupport::ContentCoding::gzip, testsupport::ContentCoding::deflate}) {
+        ScriptedResponse response = ScriptedResponse::eventStream();
+        testsupport::addCompressedBomb(response, coding, ": keep-alive\n\n", 1LL << 30);
+        server.enqueue(std::move(response));
+        QtWarningRecorder warnings;
+        const long long before = testsupport::residentBytes();
+        ASSERT_TRUE(testsupport::resetResidentPeak());
+        QElapsedTimer elapsed;
+        elapsed.start();
+        service.sendRequest(settings, "", "text");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !service.isLoading(); }, 2 * AIService::kChatTimeoutMSecs));
+        const qint64 ms = elapsed.elapsed();
+        const long long peak = testsupport::residentPeakBytes() - before;
+        std::printf("[ measure  ] chat, %s bomb: message after %lld ms, peak %lld MiB\n",
+                    coding == testsupport::ContentCoding::gzip ? "gzip" : "deflate", static_cast<long long>(ms),
+                    peak >> 20);
+        EXPECT_EQ(service.errorMessage(), std::optional<QString>("Decompression failed"));
+        EXPECT_LT(ms, AIService::kChatTimeoutMSecs / 3) << "well before the transfer time-out";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 0; }, 5000)) << "the transfer goes on";
+        if (!testsupport::kSanitizedBuild) {
+            EXPECT_LT(peak, 64LL * 1024 * 1024);
+        }
+        EXPECT_EQ(warnings.messages, QStringList()) << warnings.messages.join("\n").toStdString();
+    }
+}
+
+// A good status whose body is no event stream, or holds bytes that are no event, and carries no
+// answer text is a failure that shows what the server said; an event stream that carries nothing
+// still ends quietly.
+TEST_F(AIServiceTest, AReplyThatIsNoEventStreamIsAFailureWithTheServersWords) {
+    const QByteArray event = "data: " + delta("content", "Hi") + "\n\n";
+    const QByteArray twiceGzipped = gzipBomb(gzipBomb(event, event.size()), 1);
+    // A server that writes its own framing, past what it announces.
+    const auto raw = [](QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) {
+        ScriptedResponse response = ScriptedResponse::eventStream().framing(ScriptedResponse::Framing::closeDelimited);
+        for (auto& [name, value] : headers) response.header(name, value);
+        return response.send(std::move(body));
+    };
+    struct Case {
+        const char* shape;
+        ScriptedResponse response;
+        std::optional<QString> error;  // absent: the request ends without one
+        QString errorStart = {};       // else the error must start so
+    };
+    const Case cases[] = {
+        {"JSON error", ScriptedResponse::withStatus(200, R"({"error":{"message":"You exceeded your current quota"}})"),
+         "You exceeded your current quota"},
+        {"JSON without message", ScriptedResponse::withStatus(200, R"({"status":"busy"})"), R"({"status":"busy"})"},
+        {"plain text", ScriptedResponse::withStatus(200, "Service paused\nfor maintenance", "text/plain"),
+         "Service paused\nfor maintenance"},
+        {"empty JSON", ScriptedResponse::withStatus(200, "", "application/json"),
+         AIError::invalidResponse().errorDescription()},
+        {"gzip, gzip", ScriptedResponse::eventStream().header("Content-Encoding", "gzip, gzip").send(twiceGzipped),
+         std::nullopt, QString::fromUtf8("\x1F\uFFFD\b")},
+        {"cut first event", raw({{"Content-Length", "12"}}, event), "data: {\"choi"},
+        {"stray line", ScriptedResponse::eventStream().send("upstream said no\n").done(),
+         "upstream said no\ndata: [DONE]"},
+        {"empty event stream", ScriptedResponse::eventStream(), std::nullopt},
+        {"events without text", ScriptedResponse::eventStream().comment("hi").data(R"({"choices":[]})").done(),
+         std::nullopt},
+        {"answer and stray bytes", ScriptedResponse::eventStream().send("noise\n").data(delta("content", "ok")),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        server.enqueue(c.response);
+        run();
+        EXPECT_FALSE(service.isLoading()) << c.shape;
+        if (!c.errorStart.isEmpty()) {
+            EXPECT_TRUE(service.errorMessage() && service.errorMessage()->startsWith(c.errorStart)) << c.shape;
+        } else {
+            EXPECT_EQ(service.errorMessage(), c.error) << c.shape;
+        }
+        log.entries.clear();
+    }
 }
 
 TEST_F(AIServiceTest, NoKeyOnlySetsTheErrorMessage) {

@@ -58,5 +58,34 @@ TEST(ChatStreamLine, AnEventNestedPastTheBoundCarriesNothing) {
     }
 }
 
+// What is no line of an event stream marks a body that may be something else altogether.
+TEST(ChatStreamLine, LinesThatAreNoPartOfAnEventStreamAreStray) {
+    struct Case {
+        QByteArray line;
+        bool stray;
+    };
+    const Case cases[] = {
+        {"", false},
+        {": keep-alive", false},
+        {"event: message", false},
+        {"id: 7", false},
+        {"retry: 100", false},
+        {"data", false},
+        {"data:{}", false},
+        {"data: ", false},
+        {"data: [DONE]", false},
+        {"data: 42", false},
+        {R"(data: {"choices":[]})", false},
+        {R"({"error":{"message":"quota"}})", true},
+        {"Service unavailable", true},
+        {"database: down", true},
+        {"data: {\"choi", true},
+        {"data: <html>", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChatStreamLine::parse(c.line).isStray, c.stray) << c.line.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace assistant

@@ -2,6 +2,7 @@
 
 #include "tests/support/BusyWait.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ThreadCount.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace assistant {
@@ -82,6 +84,41 @@ TEST(ModelListDecoding, ACallerGoneGetsNothing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kWaitMSecs));
     QTest::qWait(100);
     EXPECT_FALSE(called);
+}
+
+// A caller that goes (a new fetch, a closed window) stops its read: a long list is not read on
+// beside the next one, and what it would have built is never built.
+TEST(ModelListDecoding, ACallerGoneStopsItsRead) {
+    const QByteArray list = listOf(400'000);  // some 400 ms of reading
+    // Counted once a first read has come and gone, which starts what threads the runtime keeps.
+    QObject first;
+    bool firstRead = false;
+    decodeModelListInBackground(listOf(1), &first, [&](const ModelListResult&) { firstRead = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstRead; }, kWaitMSecs));
+    const int threadsBefore = testsupport::runningThreadCount();
+    bool called = false;
+    for (int fetch = 0; fetch < 4; ++fetch) {
+        auto context = std::make_unique<QObject>();
+        decodeModelListInBackground(list, context.get(), [&](const ModelListResult&) { called = true; });
+        QThread::msleep(20);  // well into the read
+        context.reset();
+        EXPECT_EQ(testsupport::runningThreadCount(), threadsBefore)
+            << "a read goes on after its caller, fetch " << fetch;
+    }
+    QTest::qWait(50);
+    EXPECT_FALSE(called);
+}
+
+// Told to stop, a read ends with a cancellation, whatever the list.
+TEST(ModelListDecoding, AStoppedReadIsACancellation) {
+    std::stop_source stop;
+    stop.request_stop();
+    for (const QByteArray& body : {listOf(3), QByteArray("not json")}) {
+        const ModelListResult result = decodedModelList(body, stop.get_token());
+        ASSERT_TRUE(std::holds_alternative<RequestFailure>(result));
+        EXPECT_TRUE(std::get<RequestFailure>(result).isCancellation());
+    }
+    EXPECT_EQ(std::get<QStringList>(decodedModelList(listOf(2))), QStringList({"m1", "m2"}));
 }
 
 }  // namespace

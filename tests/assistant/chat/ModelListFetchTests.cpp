@@ -5,14 +5,18 @@
 #include "tests/support/GzipBomb.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/QtWarningRecorder.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace assistant {
 namespace {
@@ -99,10 +103,16 @@ TEST_F(AIServiceFetchModelsTest, AnEarlyHintIsNotTakenForTheListsStatus) {
 }
 
 TEST_F(AIServiceFetchModelsTest, FailuresBeforeAndAfterTheTransfer) {
-    server.enqueue(ScriptedResponse::withStatus(200, "not json"));
-    auto notJson = fetch(server.baseUrl());
-    ASSERT_TRUE(notJson && std::holds_alternative<RequestFailure>(*notJson));
-    EXPECT_EQ(std::get<RequestFailure>(*notJson).kind(), RequestFailure::Kind::decoding);
+    // A body that is no JSON says so in a sentence, not in the parser's words.
+    for (const char* body : {"not json", "Service unavailable\n", R"({"data":[)"}) {
+        server.enqueue(ScriptedResponse::withStatus(200, body, "text/plain"));
+        auto notJson = fetch(server.baseUrl());
+        ASSERT_TRUE(notJson && std::holds_alternative<RequestFailure>(*notJson));
+        EXPECT_EQ(std::get<RequestFailure>(*notJson).kind(), RequestFailure::Kind::decoding);
+        EXPECT_EQ(std::get<RequestFailure>(*notJson).localizedDescription(),
+                  "The data couldn’t be read because it isn’t in the correct format.")
+            << body;
+    }
 
     auto badBase = fetch("not a url");
     ASSERT_TRUE(badBase && std::holds_alternative<RequestFailure>(*badBase));
@@ -111,7 +121,7 @@ TEST_F(AIServiceFetchModelsTest, FailuresBeforeAndAfterTheTransfer) {
     auto badKey = fetch(server.baseUrl(), "sk\nx");
     ASSERT_TRUE(badKey && std::holds_alternative<RequestFailure>(*badKey));
     EXPECT_EQ(std::get<RequestFailure>(*badKey), RequestFailure(AIError::invalidAPIKey()));
-    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requestCount(), 3);
 }
 
 TEST_F(AIServiceFetchModelsTest, BodiesPastTheirCapOrFailingOnTheWayAreNoList) {
@@ -130,6 +140,32 @@ TEST_F(AIServiceFetchModelsTest, BodiesPastTheirCapOrFailingOnTheWayAreNoList) {
     ASSERT_TRUE(inflated && std::holds_alternative<RequestFailure>(*inflated));
     EXPECT_EQ(std::get<RequestFailure>(*inflated).kind(), RequestFailure::Kind::transport);
     EXPECT_EQ(std::get<RequestFailure>(*inflated).localizedDescription(), "Decompression failed");
+}
+
+// Qt reports a body that stops inflating at once but signals the end of the transfer only when its
+// time-out fires; the fetch ends at the report, and the transfer stops there.
+TEST_F(AIServiceFetchModelsTest, ADecompressionBombEndsAtOnceWithItsMessage) {
+    for (const auto coding : {testsupport::ContentCoding::gzip, testsupport::ContentCoding::deflate}) {
+        ScriptedResponse response = ScriptedResponse::eventStream().header("Content-Type", "application/json");
+        testsupport::addCompressedBomb(response, coding, R"({"id":"model"},)", 1LL << 30);
+        server.enqueue(std::move(response));
+        testsupport::QtWarningRecorder warnings;
+        std::optional<ModelListResult> result;
+        QObject context;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        AIService::fetchModels(*network, server.baseUrl(), "sk-test", &context,
+                               [&](const ModelListResult& r) { result = r; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2 * AIService::kModelListTimeoutMSecs));
+        const qint64 ms = elapsed.elapsed();
+        std::printf("[ measure  ] model list, %s bomb: message after %lld ms\n",
+                    coding == testsupport::ContentCoding::gzip ? "gzip" : "deflate", static_cast<long long>(ms));
+        ASSERT_TRUE(std::holds_alternative<RequestFailure>(*result));
+        EXPECT_EQ(std::get<RequestFailure>(*result).localizedDescription(), "Decompression failed");
+        EXPECT_LT(ms, AIService::kModelListTimeoutMSecs / 3) << "well before the transfer time-out";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 0; }, 5000)) << "the transfer goes on";
+        EXPECT_EQ(warnings.messages, QStringList()) << warnings.messages.join("\n").toStdString();
+    }
 }
 
 // However fast a server sends a list past its cap, and however busy the main thread is meanwhile,

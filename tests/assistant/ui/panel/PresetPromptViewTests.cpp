@@ -555,6 +555,30 @@ TEST_F(PresetPromptViewTest, AnErrorWithoutAnswerTextIsShownAlone) {
     EXPECT_FALSE(answerView().isVisible());
 }
 
+// A good status over a body that is no event stream: what the server said shows as the error, not
+// as an empty answer.
+TEST_F(PresetPromptViewTest, AReplyThatIsNoEventStreamShowsTheServersWordsAsTheError) {
+    struct Case {
+        ScriptedResponse reply;
+        QString error;
+    };
+    const Case cases[] = {
+        {ScriptedResponse::withStatus(200, R"({"error":{"message":"You exceeded your current quota"}})"),
+         "You exceeded your current quota"},
+        {ScriptedResponse::withStatus(200, "Upstream unavailable", "text/plain"), "Upstream unavailable"},
+    };
+    for (const Case& c : cases) {
+        server.enqueue(c.reply);
+        makeView();
+        QTest::mouseClick(rows()[0], Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() > 0 && !service.isLoading(); }, kWaitMSecs));
+        EXPECT_TRUE(errorLabel().isVisible()) << c.error.toStdString();
+        EXPECT_EQ(errorLabel().text(), c.error);
+        EXPECT_FALSE(answerView().isVisible());
+        EXPECT_FALSE(placeholder().isVisible());
+    }
+}
+
 TEST_F(PresetPromptViewTest, WithoutAKeyTheAnswerFaceShowsWhatToDo) {
     settings.setApiKey("");
     makeView();
