@@ -81,13 +81,21 @@ double BlockLayoutModel::heightOf(std::size_t index, double width) {
     return height;
 }
 
+double BlockLayoutModel::spacingAbove(std::size_t index) const {
+    if (index == 0) {
+        return 0;
+    }
+    return measures_.spacingAbove ? measures_.spacingAbove(index) : spacing_;
+}
+
 const std::vector<double>& BlockLayoutModel::tops() {
     if (!topsValid_) {
         tops_.resize(blocks_.size() + 1);
         double y = 0;
         for (std::size_t i = 0; i < blocks_.size(); ++i) {
+            y += spacingAbove(i);
             tops_[i] = y;
-            y += heightOf(i, width_) + (i + 1 < blocks_.size() ? spacing_ : 0);
+            y += heightOf(i, width_);
         }
         tops_.back() = y;
         topsValid_ = true;
@@ -103,7 +111,7 @@ double BlockLayoutModel::estimatedHeight(double width) {
     width = std::max<double>(width, 1);
     double height = 0;
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
-        height += heightOf(i, width) + (i + 1 < blocks_.size() ? spacing_ : 0);
+        height += spacingAbove(i) + heightOf(i, width);
     }
     return std::ceil(height);
 }
@@ -134,7 +142,7 @@ void BlockLayoutModel::layOutNear(double width, std::optional<Span> visible, boo
     double covered = 0;
     for (std::size_t i = blocks_.size(); i-- > 0 && covered < visible->height + margin;) {
         place(i, width);
-        covered += blocks_[i].height + spacing_;
+        covered += blocks_[i].height + spacingAbove(i);
     }
     // Around the visible part. A block above it that gets its exact height moves what is visible by
     // the difference.
@@ -148,7 +156,7 @@ void BlockLayoutModel::layOutNear(double width, std::optional<Span> visible, boo
                 shift += blocks_[i].height - before;
             }
         }
-        y += heightOf(i, width) + spacing_;
+        y += heightOf(i, width) + (i + 1 < blocks_.size() ? spacingAbove(i + 1) : 0);
     }
     if (onScreen) {
         scrollCorrection_ += shift;

@@ -26,6 +26,8 @@ public:
         std::function<double(std::size_t block, double width)> estimate;
         /// Builds a block if it is not built yet, lays it out for a width and gives its height.
         std::function<double(std::size_t block, double width)> layOut;
+        /// The space above a block (not the first); when not given, the model's spacing.
+        std::function<double(std::size_t block)> spacingAbove;
     };
 
     /// A vertical extent in the coordinates of the blocks (the first block's top is 0).
@@ -35,7 +37,7 @@ public:
         double bottom() const { return top + height; }
     };
 
-    /// `spacing` lies between two blocks; blocks are laid out at least `minimumMargin` around the
+    /// `spacing` lies between two blocks unless the measures say otherwise; blocks are laid out at least `minimumMargin` around the
     /// visible part (a visible part's height when that is more).
     BlockLayoutModel(Measures measures, double spacing, double minimumMargin);
 
@@ -99,6 +101,8 @@ private:
     };
 
     void place(std::size_t index, double width);
+    /// The space between the block at `index` and the one above it.
+    double spacingAbove(std::size_t index) const;
     double heightOf(std::size_t index, double width);
     const std::vector<double>& tops();
 

@@ -112,6 +112,9 @@ struct MarkdownBlockView::Node {
     qreal cornerRadius = 0;
     QColor fill;
     std::optional<QColor> overlay;
+    /// A bar's part goes on from one above, and reaches this far below its row.
+    bool joinsAbove = false;
+    qreal extendsBelow = 0;
 };
 
 struct MarkdownBlockView::Block {
@@ -140,7 +143,8 @@ MarkdownBlockView::MarkdownBlockView(std::shared_ptr<const assistant::MarkdownRe
       layout_(std::make_unique<BlockLayoutModel>(
           BlockLayoutModel::Measures{
               [this](std::size_t block, double width) { return estimate(*blocks_[block], width); },
-              [this](std::size_t block, double width) { return layOut(*blocks_[block], width); }},
+              [this](std::size_t block, double width) { return layOut(*blocks_[block], width); },
+              [this](std::size_t block) { return render_->blocks[block].spacingAbove; }},
           kBlockSpacing, kMinimumMargin)) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -162,7 +166,7 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
     next.reserve(count);
     kept.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const auto& element = render->blocks[i];
+        const auto& element = render->blocks[i].element;
         if (i < blocks_.size() && blocks_[i]->element == element) {
             next.push_back(std::move(blocks_[i]));
             kept.push_back(Kept::same);
@@ -338,6 +342,8 @@ MarkdownBlockView::Node MarkdownBlockView::buildNode(Block& block, const assista
         node.width = bar->width;
         node.cornerRadius = bar->cornerRadius;
         node.fill = colorOf(bar->fill);
+        node.joinsAbove = bar->joinsAbove;
+        node.extendsBelow = bar->extendsBelow;
     } else if (const auto* divider = element.as<assistant::DividerElement>()) {
         node.kind = Node::Kind::divider;
         node.padding = marginsOf(divider->padding);
@@ -408,6 +414,7 @@ qreal MarkdownBlockView::placeNode(Block& block, const Node& node, QPointF origi
         // A row: every child but the last takes the width it prefers, the last the width left over;
         // bars are stretched to the row's height once it is known.
         std::vector<std::pair<const Node*, QRectF>> bars;
+        std::vector<int> markers;
         qreal x = 0;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             const Node& child = node.children[i];
@@ -418,15 +425,52 @@ qreal MarkdownBlockView::placeNode(Block& block, const Node& node, QPointF origi
                 bars.push_back({&child, QRectF(inner + QPointF(x, 0), QSizeF(childWidth, 0))});
             } else {
                 extent = std::max(extent, placeNode(block, child, inner + QPointF(x, 0), childWidth));
+                if (child.kind == Node::Kind::text && !last) {
+                    markers.push_back(child.index);
+                }
             }
             x += childWidth + node.spacing;
         }
+        // A marker stands on the baseline of its content's first line, whatever its font.
+        const std::optional<qreal> baseline =
+            node.children.empty() ? std::nullopt : firstBaseline(block, node.children.back());
+        for (int marker : markers) {
+            if (!baseline) {
+                break;
+            }
+            QRectF& rect = block.textRects[static_cast<std::size_t>(marker)];
+            rect.moveTop(*baseline - block.texts[static_cast<std::size_t>(marker)]->firstBaseline(rect.width()));
+            extent = std::max(extent, rect.bottom() - inner.y());
+        }
         for (auto& [bar, rect] : bars) {
-            rect.setHeight(extent);
-            block.shapes.push_back({rect, bar->fill, std::nullopt, bar->cornerRadius});
+            // Square where it joins another part: drawn rounded past that end, which is cut off.
+            rect.setHeight(extent + bar->extendsBelow);
+            Shape shape{rect, bar->fill, std::nullopt, bar->cornerRadius};
+            if (bar->joinsAbove || bar->extendsBelow > 0) {
+                shape.clip = rect;
+                shape.rect.adjust(0, bar->joinsAbove ? -bar->cornerRadius : 0, 0,
+                                  bar->extendsBelow > 0 ? bar->cornerRadius : 0);
+            }
+            block.shapes.push_back(shape);
         }
     }
     return node.padding.top() + extent + node.padding.bottom();
+}
+
+std::optional<qreal> MarkdownBlockView::firstBaseline(const Block& block, const Node& node) const {
+    switch (node.kind) {
+        case Node::Kind::text: {
+            const QRectF& rect = block.textRects[static_cast<std::size_t>(node.index)];
+            return rect.top() + block.texts[static_cast<std::size_t>(node.index)]->firstBaseline(rect.width());
+        }
+        case Node::Kind::stack:
+            if (node.children.empty()) {
+                return std::nullopt;
+            }
+            // A column's first child is on top; a row's content is its last.
+            return firstBaseline(block, node.vertical ? node.children.front() : node.children.back());
+        default: return std::nullopt;
+    }
 }
 
 qreal MarkdownBlockView::layOut(Block& block, qreal width) {
@@ -721,11 +765,18 @@ void MarkdownBlockView::paintEvent(QPaintEvent* event) {
             if (!rect.intersects(area)) {
                 continue;
             }
+            if (placed.clip) {
+                painter.save();
+                painter.setClipRect(placed.clip->translated(0, y), Qt::IntersectClip);
+            }
             for (const std::optional<QColor>& colour : {std::optional<QColor>(placed.fill), placed.overlay}) {
                 if (colour) {
                     painter.setBrush(*colour);
                     painter.drawRoundedRect(rect, placed.cornerRadius, placed.cornerRadius);
                 }
+            }
+            if (placed.clip) {
+                painter.restore();
             }
         }
     }

@@ -70,6 +70,8 @@ private:
         /// Drawn over the fill (a divider's line over its background).
         std::optional<QColor> overlay;
         qreal cornerRadius = 0;
+        /// Only the part of it in here is drawn.
+        std::optional<QRectF> clip;
     };
     struct Node;
     struct Block;
@@ -88,6 +90,8 @@ private:
     Node buildNode(Block& block, const assistant::MarkdownElement& element, const QColor& defaultTextColor);
     qreal placeNode(Block& block, const Node& node, QPointF origin, qreal width) const;
     qreal preferredWidth(const Block& block, const Node& node, qreal available) const;
+    /// Where the first line of a placed node's text has its baseline, in its block; none without text.
+    std::optional<qreal> firstBaseline(const Block& block, const Node& node) const;
     /// The height of a block that is not laid out, from its elements.
     qreal estimate(Block& block, qreal width);
     qreal estimate(const assistant::MarkdownElement& element, qreal width, std::vector<uint32_t>& columns,

@@ -70,6 +70,10 @@ void TextBlockLayout::setText(const QString& text, const QList<QTextLayout::Form
     hasLinks_ = std::any_of(formats_.begin(), formats_.end(), [](const QTextLayout::FormatRange& range) {
         return range.format.isAnchor() && !range.format.anchorHref().isEmpty();
     });
+    formatsInOrder_ = std::adjacent_find(formats_.begin(), formats_.end(),
+                                         [](const QTextLayout::FormatRange& a, const QTextLayout::FormatRange& b) {
+                                             return b.start < a.start + a.length;
+                                         }) == formats_.end();
     starts_.assign(1, 0);
     addParagraphs(0);
     updateTabStops();
@@ -195,12 +199,23 @@ std::unique_ptr<QTextLayout> TextBlockLayout::makeLayout(int start, int length) 
     // Keep the shaped text between line breaking, drawing and hit testing.
     layout->setCacheEnabled(true);
     if (!formats_.isEmpty()) {
+        // Ranges one after another (as styled runs make them): only those that meet the span, found
+        // by bisection, so laying out a text a line at a time costs its formats once in all.
+        auto first = formats_.begin();
+        if (formatsInOrder_) {
+            first = std::partition_point(formats_.begin(), formats_.end(), [start](const QTextLayout::FormatRange& r) {
+                return r.start + r.length <= start;
+            });
+        }
         QList<QTextLayout::FormatRange> formats;
-        for (const QTextLayout::FormatRange& range : formats_) {
-            const int begin = std::max(range.start, start);
-            const int end = std::min(range.start + range.length, start + length);
+        for (auto range = first; range != formats_.end(); ++range) {
+            if (formatsInOrder_ && range->start >= start + length) {
+                break;
+            }
+            const int begin = std::max(range->start, start);
+            const int end = std::min(range->start + range->length, start + length);
             if (begin < end) {
-                QTextLayout::FormatRange shifted = range;
+                QTextLayout::FormatRange shifted = *range;
                 shifted.start = begin - start;
                 shifted.length = end - begin;
                 formats.append(shifted);
@@ -423,6 +438,21 @@ void TextBlockLayout::layOutPiece(WidthLayout& laid) const {
     }
 }
 
+qreal TextBlockLayout::firstBaseline(qreal width) const {
+    // The first line only: of a long paragraph, of its first window.
+    const Paragraph first = paragraph(0);
+    const std::unique_ptr<QTextLayout> layout = makeLayout(first.start, std::min(first.length, kLongParagraph));
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    qreal ascent = QFontMetricsF(font_).ascent();
+    if (line.isValid()) {
+        line.setLineWidth(std::max<qreal>(width, 1));
+        ascent = line.ascent();
+    }
+    layout->endLayout();
+    return ascent;
+}
+
 bool TextBlockLayout::isLayingOut() const {
     const WidthLayout& laid = layouts_[lastUsed_];
     return laid.width > 0 && (!laid.complete(paragraphCount()) || !laid.placed(paragraphCount()));
@@ -485,6 +515,17 @@ qreal TextBlockLayout::naturalWidth() const {
         widest = std::max(widest, paragraphNaturalWidth(index));
     }
     return std::ceil(widest);
+}
+
+qreal TextBlockLayout::estimatedNaturalWidth() const {
+    if (text_.size() <= kCharactersPerPiece) {
+        return naturalWidth();
+    }
+    int longest = 0;
+    for (std::size_t index = 0; index < paragraphCount(); ++index) {
+        longest = std::max(longest, paragraph(index).length);
+    }
+    return std::ceil(longest * measures().averageCharWidth());
 }
 
 qreal TextBlockLayout::width(qreal available) const {

@@ -80,9 +80,13 @@ public:
     qreal height(qreal width) const;
     /// The width of the longest line when nothing wraps.
     qreal naturalWidth() const;
+    /// The same, measured for a short text and estimated from the longest line's length for a long one.
+    qreal estimatedNaturalWidth() const;
     /// The height at the width laid out last, or, before any, of the lines when nothing wraps
     /// (measured without laying anything out).
     qreal currentHeight() const;
+    /// How far below its top the first line laid out in `width` has its baseline.
+    qreal firstBaseline(qreal width) const;
     /// Whether the layout at the width laid out last is not complete yet.
     bool isLayingOut() const;
     /// Lays out a further piece at the width laid out last.
@@ -210,6 +214,8 @@ private:
     qreal minimumWidth_ = 0;
     Qt::Alignment alignment_ = Qt::AlignLeading;
     bool hasLinks_ = false;
+    /// The format ranges follow one another without overlapping.
+    bool formatsInOrder_ = true;
     QTextOption option_;
 
     /// Where each paragraph starts.

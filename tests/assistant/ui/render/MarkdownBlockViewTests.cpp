@@ -42,7 +42,7 @@ int textsIn(const assistant::MarkdownElement& element) {
 
 int textsIn(const assistant::MarkdownRender& render) {
     int count = 0;
-    for (const auto& block : render.blocks) count += textsIn(*block);
+    for (const auto& block : render.blocks) count += textsIn(*block.element);
     return count;
 }
 
