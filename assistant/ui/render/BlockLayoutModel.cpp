@@ -146,9 +146,11 @@ void BlockLayoutModel::layOutNear(double width, std::optional<Span> visible, boo
     }
     // Around the visible part. A block above it that gets its exact height moves what is visible by
     // the difference.
-    double y = 0;
+    // From the first block the margin above the visible part meets.
+    const std::size_t from = blockAt(visible->top - margin).value_or(0);
+    double y = tops()[from];
     double shift = 0;
-    for (std::size_t i = 0; i < blocks_.size() && y < visible->bottom() + margin; ++i) {
+    for (std::size_t i = from; i < blocks_.size() && y < visible->bottom() + margin; ++i) {
         const double before = heightOf(i, width);
         if (blocks_[i].placedWidth != width && y + before > visible->top - margin) {
             place(i, width);

@@ -32,9 +32,10 @@ constexpr qreal kMinimumMargin = 200;
 /// An answer whose estimated height is this many times the visible part's is taller than it at any
 /// width, unless the estimate is far off.
 constexpr qreal kSurelyTaller = 2;
-/// A code card's parts around its code: the header (its paddings and a caption line), the divider
-/// and the code's paddings. Only for estimates; a built card measures itself.
-constexpr qreal kCodeCardChrome = 8 + 15 + 8 + 1 + 14 + 14;
+/// A code card's parts around its code: the header (its paddings and its copy button, which is
+/// taller than a caption line), the divider and the code's paddings. Only for estimates; a built card
+/// measures itself.
+constexpr qreal kCodeCardChrome = 8 + 32 + 8 + 1 + 14 + 14;
 
 QMarginsF marginsOf(const assistant::Insets& insets) {
     return QMarginsF(insets.leading, insets.top, insets.trailing, insets.bottom);
@@ -49,20 +50,35 @@ void openAnswerLink(const QUrl& url) {
     }
 }
 
+/// Columns are counted in quarters, so inline code can count a little wider than the text around it.
+constexpr uint32_t kQuarters = 4;
+
 /// Counts the columns of each line of UTF-8 text, a character outside ASCII as two (CJK characters
-/// are about that wide), continuing the last line of `columns` and starting one at each line feed
-/// or line separator, which breaks a line as a line feed does.
-void countColumns(std::string_view text, std::vector<uint32_t>& columns) {
+/// are about that wide) and one of inline code as a column and a quarter (a fixed-pitch face is wider
+/// than the text's), continuing the last line of `columns` and starting one at each line feed or line
+/// separator, which breaks a line as a line feed does.
+void countColumns(std::string_view text, bool code, std::vector<uint32_t>& columns) {
+    const uint32_t narrow = code ? kQuarters + 1 : kQuarters;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte == '\n' || (byte == 0xE2 && text.substr(i, 3) == "\xE2\x80\xA8")) {
             columns.push_back(0);
         } else if (byte < 0x80) {
-            columns.back() += 1;
+            columns.back() += narrow;
         } else if (byte >= 0xC0) {
-            columns.back() += 2;
+            columns.back() += 2 * kQuarters;
         }
     }
+}
+
+/// The lines a line of `columns` columns (in quarters) wraps to at `perLine` columns a line: a line
+/// that wraps breaks before the word that does not fit, leaving a few columns of each line empty.
+qreal wrappedLines(uint32_t columns, qreal perLine) {
+    const qreal length = static_cast<qreal>(columns) / kQuarters;
+    if (length <= perLine) {
+        return 1;
+    }
+    return std::ceil(length / std::max<qreal>(1, perLine - 4));
 }
 
 /// Whether what was built for `built` can draw `next` once its texts and code are set anew: the same
@@ -496,14 +512,15 @@ qreal MarkdownBlockView::estimatedLines(const assistant::MarkdownElement& elemen
         columns.push_back(0);
         if (const auto* text = element.as<assistant::TextElement>()) {
             for (const assistant::StyledRun& run : text->text.runs) {
-                countColumns(run.text, columns);
+                countColumns(run.text, assistant::contains(run.intent, assistant::InlinePresentationIntent::code),
+                             columns);
             }
         } else {
             std::string_view code = std::get<assistant::CodeBlockElement>(element.content).code;
             if (code.ends_with('\n')) {
                 code.remove_suffix(1);
             }
-            countColumns(code, columns);
+            countColumns(code, false, columns);
         }
         columns[start] = static_cast<uint32_t>(columns.size() - start - 1);
     }
@@ -511,7 +528,7 @@ qreal MarkdownBlockView::estimatedLines(const assistant::MarkdownElement& elemen
     const std::size_t count = columns[cursor++];
     qreal lines = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        lines += std::max<qreal>(1, std::ceil(columns[cursor++] / perLine));
+        lines += wrappedLines(columns[cursor++], perLine);
     }
     return lines;
 }
@@ -520,7 +537,8 @@ qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qre
                                   std::vector<uint32_t>& columns, bool measured, std::size_t& cursor) {
     if (const auto* text = element.as<assistant::TextElement>()) {
         const FontMeasures& font = *fontFor(text->font);
-        return estimatedLines(element, width / font.averageCharWidth(), columns, measured, cursor) * font.lineHeight();
+        return estimatedLines(element, width / font.averageCharWidth(), columns, measured, cursor) *
+               font.printableAsciiLineHeight();
     }
     if (const auto* stack = element.as<assistant::StackElement>()) {
         const qreal inner = std::max<qreal>(1, width - stack->padding.leading - stack->padding.trailing);
@@ -556,7 +574,7 @@ qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qre
         const FontMeasures& font = *fontFor({assistant::TextStyle::callout, false, true, false});
         return kCodeCardChrome +
                estimatedLines(element, (width - 28) / font.averageCharWidth(), columns, measured, cursor) *
-                   font.lineHeight();
+                   font.printableAsciiLineHeight();
     }
     return 0;
 }
@@ -737,14 +755,17 @@ void MarkdownBlockView::resizeEvent(QResizeEvent* event) {
 }
 
 void MarkdownBlockView::paintEvent(QPaintEvent* event) {
-    if (layout_->width() != std::max<qreal>(width(), 1)) {
-        // Painted before a new width was laid out: the heights it brings go to the layouts, and the
-        // code cards to their places, on the next turn.
-        const qreal before = layout_->contentHeight();
-        layOutNear(width());
-        if (layout_->contentHeight() != before) {
-            updateGeometry();
-        }
+    // Painted before a new width was laid out, or after a text went on laying out and its block
+    // took another height: what is painted is laid out first. The heights it brings go to the
+    // layouts, and the code cards to their places, on the next turn.
+    const bool newWidth = layout_->width() != std::max<qreal>(width(), 1);
+    const qreal before = layout_->contentHeight();
+    const std::size_t placements = layout_->placements();
+    layOutNear(width());
+    if (layout_->contentHeight() != before) {
+        updateGeometry();
+    }
+    if (newWidth || layout_->placements() != placements) {
         schedulePlacement();
     }
     QPainter painter(this);

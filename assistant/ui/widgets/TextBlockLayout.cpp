@@ -268,7 +268,7 @@ qreal TextBlockLayout::layOutParagraph(WidthLayout& laid, std::size_t index, Pie
 
 qreal TextBlockLayout::estimatedHeight(int length, qreal width) const {
     const qreal averageWidth = measures().averageCharWidth();
-    const qreal lineHeight = measures().lineHeight();
+    const qreal lineHeight = measures().printableAsciiLineHeight();
     const qreal perLine = std::max<qreal>(1, std::floor(width / averageWidth));
     return std::max<qreal>(1, std::ceil(length / perLine)) * lineHeight;
 }
@@ -284,9 +284,12 @@ qreal TextBlockLayout::top(const WidthLayout& laid, std::size_t index) const {
     const std::size_t paragraphs = index - known;
     const int end = index < paragraphCount() ? starts_[index] - 1 : static_cast<int>(text_.size());
     const qreal characters = end - starts_[known] - static_cast<qreal>(paragraphs - 1);
-    const qreal lineHeight = measures().lineHeight();
     const qreal perLine = std::max<qreal>(1, std::floor(laid.width / measures().averageCharWidth()));
-    return laid.tops[known] + (static_cast<qreal>(paragraphs) + characters / perLine) * lineHeight;
+    // Paragraphs of the average length: one line each when that fits, else as many as it fills and
+    // half a line more for the part of a word that moves to the next.
+    const qreal average = characters / static_cast<qreal>(paragraphs);
+    const qreal linesEach = average <= perLine ? 1 : average / perLine + 0.5;
+    return laid.tops[known] + static_cast<qreal>(paragraphs) * linesEach * measures().printableAsciiLineHeight();
 }
 
 std::optional<qreal> TextBlockLayout::oneLineHeight(const Paragraph& paragraph, qreal width) const {
@@ -620,6 +623,36 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
                 .draw(&painter, origin + QPointF(lineOffset(line.naturalWidth, rect.width()), line.y),
                       selectionIn(line.start, line.length));
         }
+    }
+    if (area.isNull() || laid.complete(paragraphCount())) {
+        return;
+    }
+    // The short paragraphs in the area that are not laid out yet are laid out now and drawn one below
+    // the other from where the estimate puts the first: what the user looks at is never blank while
+    // the layout from the start catches up.
+    const std::size_t pending = laid.firstDirty + (longLinesOf(laid, laid.firstDirty) ? 1 : 0);
+    std::size_t index = std::max(first, pending);
+    qreal y = rect.top() + top(laid, index);
+    for (; index < paragraphCount() && y < area.bottom(); ++index) {
+        const Paragraph text = paragraph(index);
+        if (isLong(text)) {
+            break;
+        }
+        const QTextLayout& layout = paragraphLayout(laid, index);
+        const qreal height =
+            layout.lineCount() > 0 ? layout.lineAt(layout.lineCount() - 1).rect().bottom() : measures().lineHeight();
+        if (y + height > area.top()) {
+            const QPointF origin(rect.left(), y);
+            if (fillsWidth_) {
+                layout.draw(&painter, origin, selectionIn(text.start, text.length));
+            } else {
+                for (int i = 0; i < layout.lineCount(); ++i) {
+                    const QTextLine line = layout.lineAt(i);
+                    line.draw(&painter, origin + QPointF(lineOffset(line.naturalTextWidth(), rect.width()), 0));
+                }
+            }
+        }
+        y += height;
     }
 }
 
