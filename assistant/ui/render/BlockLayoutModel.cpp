@@ -29,13 +29,13 @@ BlockLayoutModel::BlockLayoutModel(Measures measures, double spacing, double min
     : measures_(std::move(measures)), spacing_(spacing), minimumMargin_(minimumMargin) {}
 
 void BlockLayoutModel::resize(std::size_t count) {
+    topsFrom_ = std::min({topsFrom_, blocks_.size(), count});
     blocks_.resize(count);
-    topsValid_ = false;
 }
 
 void BlockLayoutModel::replace(std::size_t index) {
     blocks_[index] = Block();
-    topsValid_ = false;
+    topsFrom_ = std::min(topsFrom_, index);
 }
 
 void BlockLayoutModel::contentChanged(std::size_t index) {
@@ -43,7 +43,7 @@ void BlockLayoutModel::contentChanged(std::size_t index) {
     block.placedWidth = -1;
     block.exact = HeightCache();
     block.estimated = HeightCache();
-    topsValid_ = false;
+    topsFrom_ = std::min(topsFrom_, index);
 }
 
 std::size_t BlockLayoutModel::builtCount() const {
@@ -61,7 +61,7 @@ void BlockLayoutModel::place(std::size_t index, double width) {
     block.built = true;
     block.placedWidth = width;
     block.exact.store(width, block.height);
-    topsValid_ = false;
+    topsFrom_ = std::min(topsFrom_, index);
     ++placements_;
 }
 
@@ -89,16 +89,18 @@ double BlockLayoutModel::spacingAbove(std::size_t index) const {
 }
 
 const std::vector<double>& BlockLayoutModel::tops() {
-    if (!topsValid_) {
+    // Only from the first block whose height or place changed: a streamed answer changes at its end.
+    if (topsFrom_ <= blocks_.size()) {
         tops_.resize(blocks_.size() + 1);
-        double y = 0;
-        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        const std::size_t from = std::min(topsFrom_, blocks_.size());
+        double y = from == 0 ? 0 : tops_[from - 1] + heightOf(from - 1, width_);
+        for (std::size_t i = from; i < blocks_.size(); ++i) {
             y += spacingAbove(i);
             tops_[i] = y;
             y += heightOf(i, width_);
         }
         tops_.back() = y;
-        topsValid_ = true;
+        topsFrom_ = kTopsValid;
     }
     return tops_;
 }
@@ -129,7 +131,7 @@ void BlockLayoutModel::layOutNear(double width, std::optional<Span> visible, boo
     width = std::max<double>(width, 1);
     if (width != width_) {
         width_ = width;
-        topsValid_ = false;
+        topsFrom_ = 0;
     }
     if (!visible) {
         for (std::size_t i = 0; i < blocks_.size(); ++i) {

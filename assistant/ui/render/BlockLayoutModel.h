@@ -112,7 +112,9 @@ private:
     std::vector<Block> blocks_;
     double width_ = -1;
     std::vector<double> tops_;
-    bool topsValid_ = false;
+    static constexpr std::size_t kTopsValid = static_cast<std::size_t>(-1);
+    /// The first block whose top is to be found again; `kTopsValid` when none is.
+    std::size_t topsFrom_ = 0;
     double scrollCorrection_ = 0;
     std::size_t placements_ = 0;
 };

@@ -32,6 +32,8 @@ constexpr qreal kMinimumMargin = 200;
 /// An answer whose estimated height is this many times the visible part's is taller than it at any
 /// width, unless the estimate is far off.
 constexpr qreal kSurelyTaller = 2;
+/// A block whose estimate counts more line lengths than this keeps them for the next width.
+constexpr std::size_t kRememberedColumns = 64;
 /// A code card's parts around its code: the header (its paddings and its copy button, which is
 /// taller than a caption line), the divider and the code's paddings. Only for estimates; a built card
 /// measures itself.
@@ -158,8 +160,8 @@ MarkdownBlockView::MarkdownBlockView(std::shared_ptr<const assistant::MarkdownRe
     : TextSurface(parent),
       layout_(std::make_unique<BlockLayoutModel>(
           BlockLayoutModel::Measures{
-              [this](std::size_t block, double width) { return estimate(*blocks_[block], width); },
-              [this](std::size_t block, double width) { return layOut(*blocks_[block], width); },
+              [this](std::size_t block, double width) { return estimate(block, width); },
+              [this](std::size_t block, double width) { return layOut(blockAt(block), width); },
               [this](std::size_t block) { return render_->blocks[block].spacingAbove; }},
           kBlockSpacing, kMinimumMargin)) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -183,20 +185,20 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
     kept.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const auto& element = render->blocks[i].element;
-        if (i < blocks_.size() && blocks_[i]->element == element) {
+        const std::shared_ptr<const assistant::MarkdownElement>* before =
+            i < blocks_.size() ? &render_->blocks[i].element : nullptr;
+        if (before && *before == element) {
             next.push_back(std::move(blocks_[i]));
             kept.push_back(Kept::same);
-        } else if (i < blocks_.size() && layout_->isBuilt(i) && sameShape(*blocks_[i]->element, *element)) {
+        } else if (before && layout_->isBuilt(i) && sameShape(**before, *element)) {
             // The block a streamed answer grows at its end: its texts take the new text, laying out
             // only what changed.
             updateInPlace(*blocks_[i], element);
             next.push_back(std::move(blocks_[i]));
             kept.push_back(Kept::updated);
         } else {
-            auto block = std::make_unique<Block>();
-            block->element = element;
-            block->index = i;
-            next.push_back(std::move(block));
+            // Made when it is first built or measured.
+            next.push_back(nullptr);
             kept.push_back(Kept::fresh);
         }
     }
@@ -275,9 +277,22 @@ void MarkdownBlockView::updateInPlace(Block& block, std::shared_ptr<const assist
     block.lineColumns.clear();
 }
 
+MarkdownBlockView::Block& MarkdownBlockView::blockAt(std::size_t index) {
+    std::unique_ptr<Block>& block = blocks_[index];
+    if (!block) {
+        block = std::make_unique<Block>();
+        block->element = render_->blocks[index].element;
+        block->index = index;
+    }
+    return *block;
+}
+
 void MarkdownBlockView::rebuildTextIndex() {
     texts_.clear();
     for (const std::unique_ptr<Block>& block : blocks_) {
+        if (!block) {
+            continue;
+        }
         block->firstText = static_cast<int>(texts_.size());
         for (std::size_t i = 0; i < block->texts.size(); ++i) {
             texts_.emplace_back(block.get(), static_cast<int>(i));
@@ -497,10 +512,19 @@ qreal MarkdownBlockView::layOut(Block& block, qreal width) {
     return placeNode(block, block.root, QPointF(0, 0), width);
 }
 
-qreal MarkdownBlockView::estimate(Block& block, qreal width) {
-    const bool measured = !block.lineColumns.empty();
+qreal MarkdownBlockView::estimate(std::size_t index, qreal width) {
     std::size_t cursor = 0;
-    return estimate(*block.element, width, block.lineColumns, measured, cursor);
+    if (blocks_[index] && !blocks_[index]->lineColumns.empty()) {
+        return estimate(*blocks_[index]->element, width, blocks_[index]->lineColumns, true, cursor);
+    }
+    scratchColumns_.clear();
+    const qreal height = estimate(*render_->blocks[index].element, width, scratchColumns_, false, cursor);
+    if (scratchColumns_.size() > kRememberedColumns) {
+        // A block of many lines is measured once for all widths.
+        blockAt(index).lineColumns = std::move(scratchColumns_);
+        scratchColumns_ = {};
+    }
+    return height;
 }
 
 qreal MarkdownBlockView::estimatedLines(const assistant::MarkdownElement& element, qreal perLine,
@@ -691,31 +715,39 @@ void MarkdownBlockView::textBlocksLaidOutFurther(const std::vector<int>& indexes
 
 void MarkdownBlockView::placeCodeBlocks() {
     // Only the cards near the visible part are shown: each card shown costs every paint, show and
-    // hide of the view something, and a long answer has many.
+    // hide of the view something, and a long answer has many. Only the blocks there are looked at,
+    // and the cards shown before.
     const std::optional<QRectF> part = visiblePart();
     const qreal margin = part ? std::max(part->height(), kMinimumMargin) : 0;
-    for (const std::unique_ptr<Block>& block : blocks_) {
-        if (block->codeBlocks.empty()) {
+    std::size_t from = 0;
+    std::size_t to = blocks_.size();
+    if (part && !blocks_.empty() && layout_->width() == std::max<qreal>(width(), 1)) {
+        from = layout_->blockAt(part->top() - margin).value_or(0);
+        to = layout_->blockAt(part->bottom() + margin).value_or(0) + 1;
+    }
+    std::vector<QPointer<MarkdownCodeBlockView>> shown;
+    for (std::size_t i = from; i < to; ++i) {
+        const Block* block = blocks_[i].get();
+        if (!block || block->codeBlocks.empty() || !placedAtCurrentWidth(*block)) {
             continue;
         }
-        bool shown = placedAtCurrentWidth(*block);
-        const qreal top = shown ? layout_->top(block->index) : 0;
-        if (shown && part) {
-            shown = top < part->bottom() + margin && layout_->top(block->index + 1) > part->top() - margin;
-        }
-        for (std::size_t i = 0; i < block->codeBlocks.size(); ++i) {
-            MarkdownCodeBlockView* card = block->codeBlocks[i];
-            if (shown) {
-                const QRect placed = block->codeRects[i].translated(0, static_cast<int>(std::round(top)));
-                if (card->geometry() != placed) {
-                    card->setGeometry(placed);
-                }
-                card->show();
-            } else if (!card->isHidden()) {
-                card->hide();
+        const qreal top = layout_->top(i);
+        for (std::size_t card = 0; card < block->codeBlocks.size(); ++card) {
+            MarkdownCodeBlockView* view = block->codeBlocks[card];
+            const QRect placed = block->codeRects[card].translated(0, static_cast<int>(std::round(top)));
+            if (view->geometry() != placed) {
+                view->setGeometry(placed);
             }
+            view->show();
+            shown.emplace_back(view);
         }
     }
+    for (const QPointer<MarkdownCodeBlockView>& card : shownCards_) {
+        if (card && !card->isHidden() && std::find(shown.begin(), shown.end(), card) == shown.end()) {
+            card->hide();
+        }
+    }
+    shownCards_ = std::move(shown);
 }
 
 void MarkdownBlockView::visitTextBlocksNear(const QRectF& area, const std::function<bool(int)>& visit) const {
@@ -725,10 +757,10 @@ void MarkdownBlockView::visitTextBlocksNear(const QRectF& area, const std::funct
     }
     const std::optional<std::size_t> first = layout_->blockAt(area.top());
     for (std::size_t i = first.value_or(blocks_.size()); i < blocks_.size() && layout_->top(i) <= area.bottom(); ++i) {
-        const Block& block = *blocks_[i];
         if (!layout_->isPlaced(i)) {
             continue;
         }
+        const Block& block = *blocks_[i];
         for (std::size_t text = 0; text < block.texts.size(); ++text) {
             if (!visit(block.firstText + static_cast<int>(text))) {
                 return;
