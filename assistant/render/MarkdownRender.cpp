@@ -34,19 +34,21 @@ void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKin
         !stack->children[1].as<StackElement>()->children.empty()) {
         // A row of the bar and the content: a row of a part of the bar and one child each.
         const BarElement bar = *stack->children[0].as<BarElement>();
-        StackElement& content = std::get<StackElement>(stack->children[1].content);
-        const std::size_t count = content.children.size();
+        // The row and the column without their children, which each part takes one of.
+        StackElement content = std::move(std::get<StackElement>(stack->children[1].content));
+        std::vector<MarkdownElement> children = std::move(content.children);
+        content.children.clear();
+        stack->children.clear();
+        const std::size_t count = children.size();
         for (std::size_t i = 0; i < count; ++i) {
             StackElement row = *stack;
             row.padding.top = i == 0 ? stack->padding.top : 0;
             row.padding.bottom = i + 1 == count ? stack->padding.bottom : 0;
-            row.children.clear();
             BarElement part = bar;
             part.joinsAbove = i > 0;
             part.extendsBelow = i + 1 < count ? content.spacing : 0;
             StackElement child = content;
-            child.children.clear();
-            child.children.push_back(std::move(content.children[i]));
+            child.children.push_back(std::move(children[i]));
             row.children.push_back({part});
             row.children.push_back({std::move(child)});
             blocks.push_back({std::make_shared<const MarkdownElement>(MarkdownElement{std::move(row)}), spacingAbove});
