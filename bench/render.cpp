@@ -288,6 +288,7 @@ BENCHMARK(BM_ColdRender)
     ->Args({0, 200})
     ->ArgsProduct({{1, 2, 3, 4, 5, 7, 8}, {50, 200}})
     ->Args({6, 1024})
+    ->Args({7, 1024})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -422,7 +422,7 @@ qreal MarkdownBlockView::placeNode(Block& block, const Node& node, QPointF origi
         case Node::Kind::divider: {
             const QRectF line(origin.x() + node.padding.left(), origin.y() + node.padding.top(),
                               std::max<qreal>(0, width - node.padding.left() - node.padding.right()), 1);
-            block.shapes.push_back({line, node.fill, node.overlay, 0});
+            block.shapes.push_back({line, node.fill, node.overlay, 0, std::nullopt});
             return node.padding.top() + 1 + node.padding.bottom();
         }
         case Node::Kind::bar:
@@ -476,7 +476,7 @@ qreal MarkdownBlockView::placeNode(Block& block, const Node& node, QPointF origi
         for (auto& [bar, rect] : bars) {
             // Square where it joins another part: drawn rounded past that end, which is cut off.
             rect.setHeight(extent + bar->extendsBelow);
-            Shape shape{rect, bar->fill, std::nullopt, bar->cornerRadius};
+            Shape shape{rect, bar->fill, std::nullopt, bar->cornerRadius, std::nullopt};
             if (bar->joinsAbove || bar->extendsBelow > 0) {
                 shape.clip = rect;
                 shape.rect.adjust(0, bar->joinsAbove ? -bar->cornerRadius : 0, 0,

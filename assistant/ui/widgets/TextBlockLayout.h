@@ -13,7 +13,8 @@
 // A text that takes long to lay out is laid out a piece at a time: a change of the text, and each call
 // of `layOutFurther`, buys a few milliseconds of layout (and at least 16,384 characters, so a short
 // text is always laid out whole), shared by all that asks for it until the next;
-// the part not laid out yet counts with an estimated height and is not drawn. The owner calls
+// the part not laid out yet counts with an estimated height; its short paragraphs that are to be drawn are laid
+// out then and drawn where the estimate puts them. The owner calls
 // `layOutFurther` once per turn of the event loop while `isLayingOut`; once done, the layout is the
 // one made in a single go.
 #pragma once
