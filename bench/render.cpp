@@ -32,6 +32,7 @@
 #include "assistant/ui/render/MarkdownBlockView.h"
 #include "assistant/ui/render/StreamingMarkdownContentView.h"
 #include "bench/Alternation.h"
+#include "tests/support/AnswerSection.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/MainThreadWork.h"
@@ -75,19 +76,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPanelWidth = 420;
 constexpr int kViewportHeight = 520;
 
-/// What a chat model answers: headings, short paragraphs with inline styles and links, numbered
-/// steps with nested bullets, code, a quote and a table; cut at a block boundary near `bytes`.
+/// What a chat model answers: sections of headings, short paragraphs with inline styles and links,
+/// numbered steps with nested bullets, code, a quote and a table; cut at a block boundary near `bytes`.
 std::string answerOfSize(std::size_t bytes) {
-    const std::string section =
-        "### 1. Check the **configuration**\n\n"
-        "Make sure `apiBaseURL` ends with `/v1`, otherwise *every* request goes to the wrong path. See "
-        "[the docs](https://example.test/docs) for the details of the endpoint.\n\n"
-        "1. Open the settings\n2. Paste the key\n   - it is stored in the keyring\n   - never on disk\n"
-        "3. Pick a model\n\n"
-        "```python\nimport json\n\ndef load(path):\n    with open(path) as f:\n        return json.load(f)\n```\n\n"
-        "> Tip: you can *pin* the panel so that it stays open.\n\n"
-        "| Step | Time |\n|---|---|\n| parse | 2 ms |\n| render | 5 ms |\n\n"
-        "That's it -- let me know if it works, or paste the error message and we will go on from there.\n\n";
+    const std::string section = testsupport::answerSection();
     std::string answer;
     while (answer.size() + section.size() <= bytes) {
         answer += section;

@@ -3,6 +3,7 @@
 #include "assistant/render/MarkdownRender.h"
 #include "assistant/ui/render/MarkdownCodeBlockView.h"
 #include "assistant/ui/widgets/SelectableTextView.h"
+#include "tests/support/AnswerSection.h"
 #include "tests/support/WidgetParts.h"
 
 #include <QApplication>
@@ -304,16 +305,7 @@ TEST(MarkdownBlockView, WhatIsOnScreenIsDrawnWhileALongTextIsStillLaidOut) {
 }
 
 TEST(MarkdownBlockView, EstimatesTheHeightOfAnAnswerWithinAFewPercent) {
-    const std::string english =
-        "### 1. Check the **configuration**\n\n"
-        "Make sure `apiBaseURL` ends with `/v1`, otherwise *every* request goes to the wrong path. See "
-        "[the docs](https://example.test/docs) for the details of the endpoint.\n\n"
-        "1. Open the settings\n2. Paste the key\n   - it is stored in the keyring\n   - never on disk\n"
-        "3. Pick a model\n\n"
-        "```python\nimport json\n\ndef load(path):\n    with open(path) as f:\n        return json.load(f)\n```\n\n"
-        "> Tip: you can *pin* the panel so that it stays open.\n\n"
-        "| Step | Time |\n|---|---|\n| parse | 2 ms |\n| render | 5 ms |\n\n"
-        "That's it -- let me know if it works, or paste the error message and we will go on from there.\n\n";
+    const std::string english = testsupport::answerSection();
     const std::string chinese =
         "## 第一步：检查配置\n\n请确认 `apiBaseURL` 以 `/v1` 结尾，否则每个请求都会发到错误的路径上。"
         "如果仍然失败，请把错误信息贴出来，我们再继续排查。\n\n"
