@@ -22,6 +22,9 @@ struct DefaultsStoreEvent {
         /// The file could not be read nor moved aside (`reason` says why); the store started empty and
         /// writes nothing over it.
         unreadableLeftInPlace,
+        /// The file, or the folder it lies in, could have been put there or changed by another user
+        /// (`reason` says which and why): nothing is read from it or written there.
+        untrusted,
         /// A change could not be made durable (`reason` says why); it is kept in memory only.
         notSaved,
         /// A change was made durable, and with it every change before it.

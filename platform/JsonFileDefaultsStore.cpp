@@ -1,5 +1,7 @@
 #include "platform/JsonFileDefaultsStore.h"
 
+#include "platform/UserOwnedLocation.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -135,6 +137,26 @@ QString symlinkTarget(const QString& path) {
     return info.isSymLink() ? path : info.filePath();
 }
 
+/// What the name of every new file a write makes beside `target` starts with, and only theirs:
+/// what a write cut short left behind is known by it.
+QString temporaryPrefix(const QString& target) { return QFileInfo(target).fileName() + QStringLiteral(".writing-"); }
+
+/// Removes what writes to `path` (the file its symlinks lead to) that were cut short left beside it:
+/// files of this user's named as they name their new files, and nothing else.
+void removeInterruptedWrites(const QString& path) {
+    const QString target = symlinkTarget(path);
+    const QDir folder = QFileInfo(target).absoluteDir();
+    const QStringList names = folder.entryList({temporaryPrefix(target) + QLatin1Char('*')},
+                                               QDir::Files | QDir::System | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QByteArray leftover = QFile::encodeName(folder.filePath(name));
+        struct stat status {};
+        if (::lstat(leftover.constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+            ::unlink(leftover.constData());
+        }
+    }
+}
+
 /// Writes `bytes` to `path` (the file its symlinks lead to) in place of what is there, atomically:
 /// into a new file beside it, which is synced and then renamed over it, and the rename made durable;
 /// an existing file's permissions are kept. Nothing, or why the file was left as it was, in the
@@ -142,15 +164,19 @@ QString symlinkTarget(const QString& path) {
 std::optional<QString> replaceFile(const QString& path, std::string_view bytes) {
     const QString finalPath = symlinkTarget(path);
     const QByteArray target = QFile::encodeName(finalPath);
-    if (::access(target.constData(), F_OK) == 0 && ::access(target.constData(), W_OK) != 0) {
-        return systemError(errno);  // a file its owner made read-only is not replaced
-    }
+    // A file its owner made read-only is not replaced, also when root runs the program (whom
+    // access() lets write anything): the mode says so.
+    struct stat existing {};
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    if (exists && (existing.st_mode & S_IWUSR) == 0) return systemError(EACCES);
     QByteArray temporary;
     int descriptor = -1;
-    // A new file takes the mode the umask gives it; an existing one's is set below.
+    // A new file takes the mode the umask gives it, and never one others may write; an existing
+    // one's is set below.
     while (descriptor < 0) {
-        temporary = target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        descriptor = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary = QFile::encodeName(QFileInfo(finalPath).absoluteDir().filePath(
+            temporaryPrefix(finalPath) + QString::number(QRandomGenerator::global()->generate64(), 36)));
+        descriptor = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (descriptor < 0 && errno != EEXIST) return systemError(errno);
     }
     const auto failed = [&](int error) {
@@ -158,8 +184,7 @@ std::optional<QString> replaceFile(const QString& path, std::string_view bytes) 
         ::unlink(temporary.constData());
         return std::optional<QString>(systemError(error));
     };
-    struct stat existing {};
-    if (::stat(target.constData(), &existing) == 0 && ::fchmod(descriptor, existing.st_mode & 07777) != 0) {
+    if (exists && ::fchmod(descriptor, existing.st_mode & 07777) != 0) {
         return failed(errno);
     }
     for (std::size_t written = 0; written < bytes.size();) {
@@ -191,6 +216,9 @@ struct JsonFileDefaultsStore::Values {
     Json object = Json::object();
     /// The file could not be read nor moved aside: nothing may replace it.
     std::optional<QString> blockedBecause;
+    /// Another user could have put the file there, or could replace it: it is neither read nor
+    /// written.
+    std::optional<QString> untrustedBecause;
 };
 
 JsonFileDefaultsStore::JsonFileDefaultsStore(QString filePath)
@@ -199,6 +227,12 @@ JsonFileDefaultsStore::JsonFileDefaultsStore(QString filePath)
 }
 
 void JsonFileDefaultsStore::load() {
+    if (std::optional<QString> why = whyNotUserOwned(filePath_)) {
+        values_->untrustedBecause = why;
+        loadProblem_ = DefaultsStoreEvent{DefaultsStoreEvent::Kind::untrusted, filePath_, *why};
+        return;
+    }
+    removeInterruptedWrites(filePath_);
     const QFileInfo info(filePath_);
     if (!info.exists() && !info.isSymLink()) return;  // nothing stored yet
 
@@ -269,8 +303,11 @@ void JsonFileDefaultsStore::save() {
         return failed(
             QStringLiteral("the unreadable file could not be moved aside (%1)").arg(*values_->blockedBecause));
     }
+    if (values_->untrustedBecause) return failed(*values_->untrustedBecause);
     const QString directory = QFileInfo(filePath_).absolutePath();
-    if (!QDir().mkpath(directory)) return failed(QStringLiteral("cannot create the folder %1").arg(directory));
+    if (!makeUserOwnedFolder(directory)) return failed(QStringLiteral("cannot create the folder %1").arg(directory));
+    // Made untrustworthy since the start: left alone.
+    if (std::optional<QString> why = whyNotUserOwned(filePath_)) return failed(*why);
 
     // A file the next start would refuse to read (and move aside, resetting every setting) is
     // never written: the change stays in memory only.

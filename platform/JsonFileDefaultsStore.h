@@ -4,14 +4,20 @@
 // for raw bytes, an object {"base64": "..."}. Keys the program does not know are kept as they are.
 // The file (where a symlink leads, when it is one) is replaced atomically on every change: written
 // whole and synced beside it, renamed over it, its directory synced; so a crash or a full disk
-// mid-write leaves the old file or the new one, never a torn one.
+// mid-write leaves the old file or the new one, never a torn one. What a write cut short leaves
+// beside it (a file named as every write names its new file) is removed at the next start. A file
+// with no write permission for its owner is never replaced.
+//
+// Only a file of the user's own is used: when the file, or its folder, belongs to another user or
+// may be written by group or others (each after following symbolic links), nothing is read from it
+// and nothing is written there, and the store says so.
 //
 // Nothing is lost silently. A file that cannot be read as one strict JSON object (not UTF-8,
 // comments, trailing commas, NaN, nesting deeper than kMaxNestingDepth, larger than kMaxFileBytes,
 // a directory, no read permission) is moved aside under a new name that overwrites nothing, and the
 // store starts empty; when it cannot be moved, nothing is ever written over it. Each of these, and
-// every write that fails (with the system's reason), is an event for the listener. A write that would make the file larger than
-// kMaxFileBytes fails the same way, so the store never writes what it would refuse to read.
+// every write that fails (with the system's reason), is an event for the listener. A write that would make the file
+// larger than kMaxFileBytes fails the same way, so the store never writes what it would refuse to read.
 #pragma once
 
 #include "platform/DefaultsStore.h"

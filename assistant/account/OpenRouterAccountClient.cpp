@@ -222,6 +222,8 @@ std::unique_ptr<OpenRouterAccountCall> startTransfer(QNetworkAccessManager& sess
 OpenRouterAccountClient::OpenRouterAccountClient(QNetworkAccessManager& session, double timeout)
     : session_(session), timeout_(timeout) {}
 
+std::optional<QUrl> OpenRouterAccountClient::keyCheckURL(const QString& baseURL) { return requestURL(baseURL, "key"); }
+
 QString OpenRouterAccountClient::redacted(const QString& text, const QString& apiKey) {
     if (apiKey.isEmpty()) return text;
     return QString(text).replace(apiKey, QStringLiteral("[REDACTED]"), Qt::CaseSensitive);

@@ -10,6 +10,10 @@
 
 #include "assistant/account/OpenRouterAccountServing.h"
 
+#include <QUrl>
+
+#include <optional>
+
 class QNetworkAccessManager;
 
 namespace assistant {
@@ -31,6 +35,10 @@ public:
         std::function<void(const ConnectionCheckResult&)> completion) override;
     std::unique_ptr<OpenRouterAccountCall> fetchAvailableBalance(
         const QString& baseURL, const QString& apiKey, std::function<void(const BalanceResult&)> completion) override;
+
+    /// Where the key check for `baseURL` goes (the balance query goes next to it), or nothing when
+    /// `baseURL` gives no http or https URL with a host.
+    static std::optional<QUrl> keyCheckURL(const QString& baseURL);
 
     /// Every occurrence of a non-empty `apiKey` in `text` replaced by "[REDACTED]".
     static QString redacted(const QString& text, const QString& apiKey);

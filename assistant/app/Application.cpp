@@ -4,6 +4,7 @@
 #include "assistant/account/OpenRouterAccountClient.h"
 #include "assistant/account/OpenRouterAccountViewModel.h"
 #include "assistant/account/OpenRouterEndpointPolicy.h"
+#include "assistant/app/StatusIcon.h"
 #include "assistant/network/NetworkSession.h"
 #include "assistant/settings/ModelSelectionController.h"
 #include "assistant/settings/SettingsManager.h"
@@ -24,6 +25,8 @@ std::unique_ptr<QApplication> makeQtApplication(int& argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     auto application = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zarvo"));
+    // Every window the program opens carries the tray's bolt.
+    QApplication::setWindowIcon(boltIcon());
     // Qt's own texts, among them the descriptions of network errors that answers show, in the
     // user's language.
     platform::installQtTranslations(*application);

@@ -31,7 +31,8 @@ class KeychainStore;
 namespace app {
 
 /// The process's Qt application, named "zarvo", on Qt's X11 platform unless QT_QPA_PLATFORM names
-/// another: the hot key, the selection and the clicks elsewhere are X11's.
+/// another: the hot key, the selection and the clicks elsewhere are X11's. Its windows carry the
+/// tray's bolt as their icon.
 std::unique_ptr<QApplication> makeQtApplication(int& argc, char** argv);
 
 class Application {

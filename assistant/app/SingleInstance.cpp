@@ -1,6 +1,7 @@
 #include "assistant/app/SingleInstance.h"
 
 #include "platform/ConsoleLog.h"
+#include "platform/UserOwnedLocation.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -18,6 +19,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace app {
 
@@ -40,16 +42,38 @@ bool isPrivateDirectory(const QString& path) {
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& settingsFilePath, QObject* parent)
-    : SingleInstance(settingsFilePath, privateRuntimeDirectory(), parent) {}
+    : SingleInstance(
+          settingsFilePath, [] { return privateRuntimeDirectory(); }, parent) {}
 
 SingleInstance::SingleInstance(const QString& settingsFilePath, const QString& runtimeDirectory, QObject* parent)
-    : QObject(parent) {
+    : SingleInstance(
+          settingsFilePath, [runtimeDirectory] { return runtimeDirectory; }, parent) {
+    placeSocket();  // known already
+}
+
+SingleInstance::SingleInstance(const QString& settingsFilePath, std::function<QString()> runtimeDirectory,
+                               QObject* parent)
+    : QObject(parent), runtimeDirectory_(std::move(runtimeDirectory)) {
     const QString settings = canonicalPath(settingsFilePath);
-    lockFilePath_ = settings + QStringLiteral(".lock");
-    if (runtimeDirectory.isEmpty()) return;
-    const QString digest =
+    digest_ =
         QString::fromLatin1(QCryptographicHash::hash(settings.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
-    socketPath_ = QDir(runtimeDirectory).filePath(QStringLiteral("zarvo-%1.socket").arg(digest));
+    untrustedBecause_ = platform::whyNotUserOwned(settings);
+    if (!untrustedBecause_) {
+        lockFilePath_ = settings + QStringLiteral(".lock");
+        return;
+    }
+    // Not where another user could hold it, or read from it where this one listens.
+    placeSocket();
+    if (!socketPath_.isEmpty()) {
+        lockFilePath_ =
+            QDir(QFileInfo(socketPath_).absolutePath()).filePath(QStringLiteral("zarvo-%1.lock").arg(digest_));
+    }
+}
+
+void SingleInstance::placeSocket() {
+    if (!runtimeDirectory_) return;
+    const QString directory = std::exchange(runtimeDirectory_, nullptr)();
+    if (!directory.isEmpty()) socketPath_ = QDir(directory).filePath(QStringLiteral("zarvo-%1.socket").arg(digest_));
 }
 
 SingleInstance::~SingleInstance() {
@@ -95,6 +119,10 @@ QString SingleInstance::canonicalPath(const QString& path) {
 }
 
 SingleInstance::Claim SingleInstance::claim() {
+    if (untrustedBecause_) {
+        platform::logLine(QStringLiteral("[zarvo] The single-instance lock is not kept beside the settings file: %1.")
+                              .arg(*untrustedBecause_));
+    }
     bool taken = false;
     if (const std::optional<QString> problem = lock(taken)) {
         platform::logLine(QStringLiteral("[zarvo] Cannot use the single-instance lock %1: %2; "
@@ -112,7 +140,8 @@ std::optional<QString> SingleInstance::lock(bool& taken) {
     // meets this lock, whatever its runtime directory. A lock the kernel holds for the process and
     // drops with it: no file left behind, whatever it holds and whichever host wrote it, can refuse
     // a start; only a running holder can.
-    QDir().mkpath(QFileInfo(lockFilePath_).absolutePath());
+    if (lockFilePath_.isEmpty()) return QStringLiteral("there is no private folder for it");
+    platform::makeUserOwnedFolder(QFileInfo(lockFilePath_).absolutePath());
     const int descriptor =
         ::open(QFile::encodeName(lockFilePath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) return systemError(errno);
@@ -128,6 +157,7 @@ std::optional<QString> SingleInstance::lock(bool& taken) {
         return systemError(error);
     }
     // The holder's process id, for whoever looks, and where a later start reaches it.
+    placeSocket();
     const QByteArray content =
         QByteArray::number(static_cast<qint64>(::getpid())) + '\n' + QFile::encodeName(socketPath_) + '\n';
     if (::ftruncate(descriptor, 0) == 0) {

@@ -4,12 +4,16 @@
 // reach, whose path it writes in the lock file; a later start finds the lock taken, asks the running
 // program there to open its settings window and then ends without touching anything of the user's.
 // A socket is only trusted in a private directory of this user's and when it is this user's own.
+// The lock is only kept beside a settings file of the user's own (see platform::whyNotUserOwned);
+// beside any other it goes in that private directory, next to the socket. A later start makes no
+// directory for a socket it never listens on.
 #pragma once
 
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +33,10 @@ public:
     /// The socket goes in `runtimeDirectory`, which must be private to this user (empty: there is
     /// none, and later starts find the lock but cannot reach this one).
     SingleInstance(const QString& settingsFilePath, const QString& runtimeDirectory, QObject* parent = nullptr);
+    /// The same with the directory `runtimeDirectory` gives, asked for only when it is needed: once
+    /// this start has taken the lock, or at once when the lock cannot go beside the settings file.
+    SingleInstance(const QString& settingsFilePath, std::function<QString()> runtimeDirectory,
+                   QObject* parent = nullptr);
     ~SingleInstance() override;
 
     /// `xdgRuntimeDirectory` when it is a directory of this user's that nobody else may enter;
@@ -52,9 +60,11 @@ public:
 
     Claim claim();
 
-    /// Where the lock is: beside the settings file, named after it.
+    /// Where the lock is: beside the settings file, named after it; beside the socket when the
+    /// settings file's folder is not the user's own (empty when there is no private directory then).
     const QString& lockFilePath() const { return lockFilePath_; }
-    /// Where this one listens (empty without a private directory).
+    /// Where this one listens (empty without a private directory, or before the lock is taken when
+    /// the directory is asked for only then).
     const QString& socketPath() const { return socketPath_; }
 
 signals:
@@ -70,7 +80,13 @@ private:
     Claim askRunning();
     /// The socket the running program wrote in the lock file, if this user may trust it.
     std::optional<QString> runningSocket() const;
+    /// Asks for the runtime directory, once, and places the socket in it.
+    void placeSocket();
 
+    QString digest_;
+    std::function<QString()> runtimeDirectory_;
+    /// Why the settings file's folder is no place for the lock.
+    std::optional<QString> untrustedBecause_;
     QString lockFilePath_;
     QString socketPath_;
     int lockDescriptor_ = -1;

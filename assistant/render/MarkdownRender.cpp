@@ -69,7 +69,9 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
         const markdown::Document document =
             reduction ? std::move(reduction->document) : markdown::Document::parsing(source);
         render->topLevelBlockCount = document.childCount();
-        elements = MarkdownBlockRenderer::blockElements(document, source);
+        // The footnote lines against the source the document was parsed from: their line numbers
+        // tell which of them its blocks show.
+        elements = MarkdownBlockRenderer::blockElements(document, reduction ? reduction->source : source);
         kinds.reserve(elements.size());
         for (const markdown::Markup& child : document.children()) {
             kinds.push_back(child.kind());

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace assistant {
 
 // A running fetch. Destroying the context aborts the transfer; the flag stops a completion that is
@@ -68,7 +70,8 @@ void ModelSelectionController::complete(qint64 generation, const ModelListResult
         platform::logLine(QStringLiteral("[zarvo] Fetched ") + QString::number(models->size()) +
                           QStringLiteral(" models"));
         if (!current) return;
-        setAvailableModels(settings_.orderedModels(*models));
+        const QStringList listed = withoutOverlongIds(*models);
+        setAvailableModels(settings_.orderedModels(listed));
         setIsFetchingModels(false);
         if (settings_.modelName().isEmpty() && !settings_.favoriteModels().isEmpty()) {
             settings_.setModelName(settings_.favoriteModels().first());
@@ -85,6 +88,17 @@ void ModelSelectionController::complete(qint64 generation, const ModelListResult
     if (!current) return;
     setFetchError(failure.localizedDescription());
     setIsFetchingModels(false);
+}
+
+QStringList ModelSelectionController::withoutOverlongIds(const QStringList& models) {
+    const auto overlong = [](const QString& id) { return id.size() > kMaxModelIdLength; };
+    const qsizetype count = std::count_if(models.begin(), models.end(), overlong);
+    if (count == 0) return models;
+    platform::logLine(
+        QStringLiteral("[zarvo] Left out %1 model ids longer than %2 characters").arg(count).arg(kMaxModelIdLength));
+    QStringList kept = models;
+    kept.removeIf(overlong);
+    return kept;
 }
 
 void ModelSelectionController::invalidateModelLibrary() {

@@ -1,5 +1,6 @@
 // The model section of the settings window: the fetched model list with its busy flag and error,
-// and the rules for choosing the current model and editing the favourites.
+// and the rules for choosing the current model and editing the favourites. Ids no real model has
+// (longer than kMaxModelIdLength) are left out of the list.
 //
 // Each fetch has a generation. A fetch that is cancelled (by a newer fetch, an edit of the key or
 // base URL, or the window closing) changes nothing when its result still arrives, and neither does a
@@ -64,6 +65,12 @@ public:
     /// Reorders the favourites as a drag reports it (see SettingsManager::moveFavoriteModels).
     void moveFavorites(const QList<int>& offsets, int destination);
 
+    /// Ids longer than this (in UTF-16 code units) are left out of the list, and their count is
+    /// logged. Real ids ("vendor/family-size-variant:tag", a hub's "organisation/repository") stay
+    /// under a hundred or so; a few hundred leaves them room, while an id of a megabyte held the
+    /// library sheet for seconds in text layout and in every keystroke's search.
+    static constexpr qsizetype kMaxModelIdLength = 256;
+
     /// The request URL as the fetch logs it: the base URL without leading or trailing "/", "/v1"
     /// unless it already ends so, then "/models".
     static QString modelListURLText(const QString& baseURL);
@@ -77,6 +84,8 @@ private:
     struct Task;
 
     void complete(qint64 generation, const ModelListResult& result);
+    /// `models` without the ids longer than kMaxModelIdLength, whose count is logged.
+    static QStringList withoutOverlongIds(const QStringList& models);
     void setAvailableModels(const QStringList& value);
     void setIsFetchingModels(bool value);
     void setFetchError(const std::optional<QString>& value);

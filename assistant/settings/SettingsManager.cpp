@@ -2,6 +2,7 @@
 
 #include "assistant/settings/KeychainHelper.h"
 #include "assistant/settings/ListMove.h"
+#include "platform/ConsoleLog.h"
 #include "platform/DefaultsStore.h"
 
 #include <algorithm>
@@ -20,8 +21,9 @@ SettingsManager::SettingsManager(platform::DefaultsStore& defaults, platform::Ke
     // Tells at once of a file that could not be read.
     defaults_.setEventListener([this](const platform::DefaultsStoreEvent& event) { storeEvent(event); });
 
-    // Without the file, the endpoint the key was meant for is unknown: no default stands in for it.
-    const QString baseURLDefault = settingsFileUnreadable_ ? QString() : QString::fromLatin1(kDefaultBaseURL);
+    // Without the file (unreadable, or not to be trusted), the endpoint the key was meant for is
+    // unknown: no default stands in for it.
+    const QString baseURLDefault = settingsFileNotRead_ ? QString() : QString::fromLatin1(kDefaultBaseURL);
     apiBaseURL_ = defaults_.string(key(kApiBaseURLKey)).value_or(baseURLDefault);
     modelName_ = defaults_.string(key(kModelNameKey)).value_or(QString::fromLatin1(kDefaultModelName));
 
@@ -119,15 +121,25 @@ void SettingsManager::storeEvent(const platform::DefaultsStoreEvent& event) {
     using Kind = platform::DefaultsStoreEvent::Kind;
     switch (event.kind) {
         case Kind::unreadableKeptAside:
-            settingsFileUnreadable_ = true;
+            settingsFileNotRead_ = true;
             raise(Problem::settingsFileUnreadable,
                   QString::fromUtf8("设置文件无法读取，已原样另存为 %1。各项设置已恢复默认，请重新填写 API 基础地址。")
                       .arg(event.path));
             break;
         case Kind::unreadableLeftInPlace:
-            settingsFileUnreadable_ = true;
+            settingsFileNotRead_ = true;
             raise(Problem::settingsFileUnreadable,
                   QString::fromUtf8("设置文件 %1 无法读取，也无法移到一旁（%2）。各项设置已恢复默认，更改不会保存。")
+                      .arg(event.path, event.reason));
+            break;
+        case Kind::untrusted:
+            settingsFileNotRead_ = true;
+            platform::logLine(QStringLiteral("[zarvo] Settings file %1 not used: %2; nothing is read from or "
+                                             "written there until it is the user's own.")
+                                  .arg(event.path, event.reason));
+            raise(Problem::settingsFileUntrusted,
+                  QString::fromUtf8("设置文件 %1 不可信（%2），既不读取也不写入。各项设置已恢复默认，更改不会保存；"
+                                    "API 密钥仍保存在钥匙串中。")
                       .arg(event.path, event.reason));
             break;
         case Kind::notSaved:

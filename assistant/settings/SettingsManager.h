@@ -16,7 +16,9 @@
 // by a later write or save that succeeds (a good write of the settings file resolves the unreadable
 // file too); a settings window shows each problem once. When the settings file could not be read,
 // the base URL starts empty instead of at the default, so that a key kept in the keyring never goes
-// to an endpoint the user did not choose.
+// to an endpoint the user did not choose. The same holds for a settings file that another user
+// could have put in place (the store reads nothing from it and writes nothing there); that is also
+// said in the log.
 #pragma once
 
 #include "assistant/settings/CustomPrompt.h"
@@ -66,7 +68,13 @@ public:
     static constexpr std::chrono::milliseconds kApiKeySavePause{800};
 
     /// What can go wrong while keeping the settings, each kept with its message until resolved.
-    enum class Problem { settingsFileUnreadable, settingsNotSaved, apiKeyNotRead, apiKeyNotSaved };
+    enum class Problem {
+        settingsFileUnreadable,
+        settingsFileUntrusted,
+        settingsNotSaved,
+        apiKeyNotRead,
+        apiKeyNotSaved
+    };
 
     /// Loads from the given stores, which must outlive the object, and listens to the defaults
     /// store's events.
@@ -153,7 +161,7 @@ private:
     QStringList favoriteModels_;
     HotkeyConfig hotkeyConfig_;
 
-    bool settingsFileUnreadable_ = false;
+    bool settingsFileNotRead_ = false;
     bool apiKeyLoaded_ = false;
     QTimer apiKeySaveTimer_;
     bool apiKeySaveInFlight_ = false;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -93,7 +95,7 @@ class SmallDisk {
 public:
     explicit SmallDisk(const QString& folder) : folder_(QFile::encodeName(folder)) {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=64k") != 0) {
+            ::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
             failure_ = std::strerror(errno);
             return;
         }
@@ -459,6 +461,144 @@ TEST_F(JsonFileDefaultsStoreTest, WritesLeaveNoTemporaryFilesBehind) {
     store.removeValue("n");
     EXPECT_EQ(QDir(dir.filePath("zarvo")).entryList(QDir::Files), QStringList{"settings.json"});
     EXPECT_TRUE(JsonFileDefaultsStore(path()).keys().isEmpty());
+}
+
+constexpr uid_t kNobody = 65534;
+
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+// Settings another user could have put in place (another base URL, where the key would go) are
+// not read, and nothing is written where that user could read it or change it again.
+TEST_F(JsonFileDefaultsStoreTest, SettingsAnotherUserCouldPlaceAreNeitherReadNorWritten) {
+    const struct {
+        const char* what;
+        bool linkedFolder;  // the settings folder is a link to the planted one
+        mode_t folderMode;
+        bool folderGivenAway;
+        mode_t fileMode;
+        bool fileGivenAway;
+        const char* reason;
+        bool folderGroupGivenAway = false;  // the folder's group is another one than the user's
+    } cases[] = {
+        {"a link to another user's folder open to all", true, 0777, true, 0644, true, "belongs to another user"},
+        {"a link to a folder of one's own open to all", true, 0777, false, 0644, false, "writable by other users"},
+        {"a folder another group may write", false, 0770, false, 0600, false, "writable by other users", true},
+        {"another user's file", false, 0700, false, 0644, true, "belongs to another user"},
+        {"a file others may write", false, 0700, false, 0666, false, "writable by other users"},
+    };
+    const QByteArray planted = R"({"apiBaseURL": "https://elsewhere.example/v1"})";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir base;
+        const QString folder = base.filePath(c.linkedFolder ? "shared/zarvo" : "config/zarvo");
+        const QString settings = base.filePath("config/zarvo/settings.json");
+        writeFile(folder + "/settings.json", planted);
+        if (c.linkedFolder) {
+            QDir().mkpath(base.filePath("config"));
+            ASSERT_TRUE(QFile::link(folder, base.filePath("config/zarvo")));
+        }
+        ::chmod(QFile::encodeName(folder).constData(), c.folderMode);
+        ::chmod(QFile::encodeName(folder + "/settings.json").constData(), c.fileMode);
+        const auto giveAway = [](const QString& path) {
+            return ::chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0;
+        };
+        const auto giveGroupAway = [](const QString& path) {
+            return ::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), kNobody) == 0;
+        };
+        if ((c.folderGivenAway && !giveAway(folder)) || (c.fileGivenAway && !giveAway(folder + "/settings.json")) ||
+            (c.folderGroupGivenAway && !giveGroupAway(folder))) {
+            ASSERT_NE(::geteuid(), 0u) << "root could not give the planted files to another user";
+            continue;  // only root can give files away
+        }
+
+        JsonFileDefaultsStore store(settings);
+        EXPECT_TRUE(store.keys().isEmpty());
+        QList<DefaultsStoreEvent> events;
+        store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+        store.setString("apiBaseURL", "https://mine.example/v1");
+        ASSERT_EQ(events.size(), 2);
+        EXPECT_EQ(events[0].kind, DefaultsStoreEvent::Kind::untrusted);
+        EXPECT_TRUE(events[0].reason.contains(c.reason)) << events[0].reason.toStdString();
+        EXPECT_EQ(events[1].kind, DefaultsStoreEvent::Kind::notSaved);
+        EXPECT_EQ(readFile(folder + "/settings.json"), planted);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
+        EXPECT_EQ(store.string("apiBaseURL"), QString("https://mine.example/v1")) << "kept in memory";
+    }
+}
+
+TEST_F(JsonFileDefaultsStoreTest, AFolderItMakesIsClosedToOthersWhateverTheUmask) {
+    const mode_t saved = ::umask(0);
+    JsonFileDefaultsStore(path()).setString("modelName", "m");
+    ::umask(saved);
+    EXPECT_EQ(modeOf(dir.filePath("zarvo")), 0700u);
+    EXPECT_EQ(modeOf(path()) & 022, 0u);
+    EXPECT_EQ(JsonFileDefaultsStore(path()).string("modelName"), QString("m"));
+}
+
+// Where every user has a private group, the usual umask leaves new files writable by that group:
+// settings an earlier version wrote that way, or the user made by hand, stay the user's own.
+TEST_F(JsonFileDefaultsStoreTest, SettingsOnlyTheUsersPrivateGroupMayWriteAreUsed) {
+    const group* own = ::getgrgid(::getgid());
+    const passwd* user = ::getpwuid(::geteuid());
+    if (!own || !user || std::strcmp(own->gr_name, user->pw_name) != 0 || own->gr_mem[0] != nullptr) {
+        ASSERT_NE(::geteuid(), 0u) << "root's primary group is expected to be root's alone";
+        GTEST_SKIP() << "this user has no private group";
+    }
+    writeFile(path(), R"({"modelName": "kept"})");
+    ::chmod(QFile::encodeName(dir.filePath("zarvo")).constData(), 0775);
+    ::chmod(QFile::encodeName(path()).constData(), 0664);
+    JsonFileDefaultsStore store(path());
+    ASSERT_EQ(store.string("modelName"), QString("kept"));
+    store.setString("modelName", "changed");
+    EXPECT_EQ(JsonFileDefaultsStore(path()).string("modelName"), QString("changed"));
+}
+
+// A write cut short (the program killed between making its new file and renaming it) leaves that
+// file; the next start removes it, and nothing it did not make.
+TEST_F(JsonFileDefaultsStoreTest, AStartRemovesWhatWritesCutShortLeftAndNothingElse) {
+    for (const bool fileExists : {true, false}) {
+        SCOPED_TRACE(fileExists ? "beside the settings file" : "before the first write was done");
+        QTemporaryDir base;
+        const QString settings = base.filePath("zarvo/settings.json");
+        if (fileExists) writeFile(settings, R"({"modelName": "kept"})");
+        const QString leftover = settings + ".writing-3k9x0a";
+        writeFile(leftover, R"({"modelName": "half)");
+        const QStringList notOurs = {settings + ".mine", settings + ".3k9x0a", base.filePath("zarvo/other.writing-1")};
+        for (const QString& file : notOurs) writeFile(file, "the user's");
+        const QString someoneElses = settings + ".writing-planted";
+        writeFile(someoneElses, "another user's");
+        const bool givenAway = ::chown(QFile::encodeName(someoneElses).constData(), kNobody, kNobody) == 0;
+
+        JsonFileDefaultsStore store(settings);
+        EXPECT_FALSE(QFile::exists(leftover));
+        for (const QString& file : notOurs) EXPECT_EQ(readFile(file), "the user's") << file.toStdString();
+        EXPECT_EQ(QFile::exists(someoneElses), givenAway);
+        EXPECT_EQ(store.string("modelName"), fileExists ? std::optional<QString>("kept") : std::nullopt);
+    }
+}
+
+// The mode bits say so, for root too (whom access() lets write anything).
+TEST_F(JsonFileDefaultsStoreTest, AFileItsOwnerMadeReadOnlyIsNotReplaced) {
+    for (const mode_t mode : {0444, 0400}) {
+        SCOPED_TRACE(mode);
+        const QByteArray old = R"({"modelName": "old"})";
+        writeFile(path(), old);
+        ASSERT_TRUE(::chmod(QFile::encodeName(path()).constData(), mode) == 0);
+        JsonFileDefaultsStore store(path());
+        QList<DefaultsStoreEvent> events;
+        store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+        store.setString("modelName", "new");
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events[0].kind, DefaultsStoreEvent::Kind::notSaved);
+        EXPECT_EQ(events[0].reason, QString::fromLocal8Bit(std::strerror(EACCES)));
+        EXPECT_EQ(readFile(path()), old);
+        EXPECT_EQ(modeOf(path()), mode);
+        QFile::remove(path());
+    }
 }
 
 TEST(JsonFileDefaultsStorePath, FollowsXdgConfigHome) {

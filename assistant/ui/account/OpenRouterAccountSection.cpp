@@ -1,6 +1,7 @@
 #include "assistant/ui/account/OpenRouterAccountSection.h"
 
 #include "assistant/account/BalanceRelativeTimeFormatter.h"
+#include "assistant/ui/widgets/SelectableTextView.h"
 #include "assistant/ui/widgets/Symbol.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
@@ -31,15 +32,6 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour) 
     auto* label = new QLabel(text);
     label->setFont(font);
     setTextColour(label, colour);
-    return label;
-}
-
-// Text the user may want to copy, such as an error message.
-QLabel* selectableLabel(const QString& text, const QFont& font, const QColor& colour) {
-    QLabel* label = textLabel(text, font, colour);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
 }
 
@@ -90,7 +82,7 @@ QWidget* connectionRow(const OpenRouterConnectionState& connection, bool apiKeyI
             layout->setSpacing(3);
             layout->addWidget(symbolLabel(Symbol::xmarkCircleFill, QStringLiteral("xmark.circle.fill"),
                                           QString::fromUtf8("OpenRouter 连接失败"), body, redColour()));
-            if (!apiKeyIsEmpty) layout->addWidget(selectableLabel(connection.message(), captionFont(), secondary));
+            if (!apiKeyIsEmpty) layout->addWidget(messageText(connection.message(), captionFont(), secondary));
             return column;
         }
     }
@@ -152,7 +144,7 @@ void OpenRouterAccountSection::setContent(const OpenRouterAccountState& state, b
         stack->addWidget(connectionRow(state.connection, apiKeyIsEmpty));
         if (state.balance) stack->addWidget(balanceLines(*state.balance, state.isStale, now));
         if (state.connection == OpenRouterConnectionState::connected() && state.balanceErrorMessage) {
-            stack->addWidget(selectableLabel(*state.balanceErrorMessage, captionFont(), redColour()));
+            stack->addWidget(messageText(*state.balanceErrorMessage, captionFont(), redColour()));
         }
     }
     layout()->addWidget(content_);

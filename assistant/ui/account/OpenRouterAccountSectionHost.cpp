@@ -1,6 +1,7 @@
 #include "assistant/ui/account/OpenRouterAccountSectionHost.h"
 
 #include "assistant/account/BalanceCacheStore.h"
+#include "assistant/account/OpenRouterAccountClient.h"
 #include "assistant/account/OpenRouterEndpointPolicy.h"
 #include "assistant/settings/SettingsManager.h"
 #include "assistant/ui/account/OpenRouterAccountSection.h"
@@ -43,12 +44,12 @@ void OpenRouterAccountSectionHost::cancel() {
 void OpenRouterAccountSectionHost::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     redraw();
-    followScope();
+    followEndpoint();
 }
 
 void OpenRouterAccountSectionHost::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    followScope();
+    followEndpoint();
 }
 
 void OpenRouterAccountSectionHost::settingsChanged() {
@@ -64,20 +65,21 @@ void OpenRouterAccountSectionHost::settingsChanged() {
         emit sectionShownChanged(shown);
     }
     redraw();
-    followScope();
+    followEndpoint();
 }
 
 void OpenRouterAccountSectionHost::redraw() {
     section_->setContent(viewModel_->state(), settings_.apiKey().isEmpty(), assistant::Timestamp::now());
 }
 
-// Keeps one account task per scope while the section is present.
-void OpenRouterAccountSectionHost::followScope() {
+// Keeps one account task per scope and request URL while the section is present.
+void OpenRouterAccountSectionHost::followEndpoint() {
     if (!isVisible() || !sectionShown_) return stopTask();  // not part of the window now
-    const QString scope = assistant::BalanceCacheStore::scope(settings_.apiBaseURL(), settings_.apiKey());
-    if (taskScope_ == scope) return;
+    TaskIdentity task{assistant::BalanceCacheStore::scope(settings_.apiBaseURL(), settings_.apiKey()),
+                      assistant::OpenRouterAccountClient::keyCheckURL(settings_.apiBaseURL())};
+    if (task_ == task) return;
     stopTask();
-    taskScope_ = scope;
+    task_ = std::move(task);
     viewModel_->cancelRefresh();
     if (settings_.apiKey().isEmpty()) {
         refreshNow();
@@ -88,7 +90,7 @@ void OpenRouterAccountSectionHost::followScope() {
 
 void OpenRouterAccountSectionHost::stopTask() {
     pause_.stop();
-    taskScope_.reset();
+    task_.reset();
 }
 
 // With the settings as they are now, after the pause.

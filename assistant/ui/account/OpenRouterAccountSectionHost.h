@@ -1,9 +1,10 @@
 // The OpenRouter account row of the settings window's API section. It owns the account view model,
 // is visible only while the base URL addresses the OpenRouter service (it hides itself otherwise),
-// and keeps the account fresh: whenever the section appears, or the endpoint-and-key scope changes
-// while it is shown, it voids the running refresh and refreshes again, 250 ms later when there is a
-// key (so that typing refreshes only the last value) and at once when there is none. An edit that
-// keeps the scope (a new path on the same host) refreshes nothing.
+// and keeps the account fresh: whenever the section appears, or while it is shown the
+// endpoint-and-key scope or the URL the requests go to changes (a new path or port on the same
+// host), it voids the running refresh and refreshes again, 250 ms later when there is a key (so that
+// typing refreshes only the last value) and at once when there is none. So a refresh made on a
+// half-typed URL never outlives it. An edit that changes neither (a trailing slash) refreshes nothing.
 //
 // The section is present while this widget is visible; hiding it (the window closing, another tab)
 // stops a pending refresh. The window calls cancel() when it goes away. Meant to be placed in a
@@ -13,6 +14,7 @@
 #include "assistant/account/OpenRouterAccountViewModel.h"
 
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -56,7 +58,7 @@ protected:
 private:
     void settingsChanged();
     void redraw();
-    void followScope();
+    void followEndpoint();
     void stopTask();
     void refreshNow();
 
@@ -66,8 +68,14 @@ private:
     OpenRouterAccountSection* section_;
     bool sectionShown_ = false;
     QTimer pause_;
-    /// The scope the account task runs (or ran) for, while the section is present.
-    std::optional<QString> taskScope_;
+    /// What the account task runs (or ran) for, while the section is present: the scope, and where
+    /// the key check goes (nothing for a base URL that gives no URL).
+    struct TaskIdentity {
+        QString scope;
+        std::optional<QUrl> keyCheckURL;
+        friend bool operator==(const TaskIdentity&, const TaskIdentity&) = default;
+    };
+    std::optional<TaskIdentity> task_;
 };
 
 }  // namespace ui

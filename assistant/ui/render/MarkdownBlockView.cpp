@@ -83,6 +83,15 @@ qreal wrappedLines(uint32_t columns, qreal perLine) {
     return std::ceil(length / std::max<qreal>(1, perLine - 4));
 }
 
+/// Moves the scroll area by the layout's scroll correction, so the visible part stays in place,
+/// unless the area keeps to the end: there the end stays in view, whatever changed above it.
+void correctScroll(QScrollBar& bar, BlockLayoutModel& layout) {
+    const int shift = static_cast<int>(std::round(layout.takeScrollCorrection()));
+    if (shift != 0 && bar.value() != bar.maximum()) {
+        bar.setValue(bar.value() + shift);
+    }
+}
+
 /// Whether what was built for `built` can draw `next` once its texts and code are set anew: the same
 /// elements in the same arrangement, with the same styles, quote bars, dividers and code languages.
 bool sameShape(const assistant::MarkdownElement& built, const assistant::MarkdownElement& next) {
@@ -675,13 +684,8 @@ void MarkdownBlockView::findScrollArea() {
     QScrollBar* bar = area->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &MarkdownBlockView::scrolled);
     connect(bar, &QScrollBar::rangeChanged, this, [this] {
-        // The new heights have reached the scroll area: move it so the visible part stays in place,
-        // unless it keeps to the end.
-        QScrollBar* scrollBar = scrollArea_->verticalScrollBar();
-        const int shift = static_cast<int>(std::round(layout_->takeScrollCorrection()));
-        if (shift != 0 && scrollBar->value() != scrollBar->maximum()) {
-            scrollBar->setValue(scrollBar->value() + shift);
-        }
+        // The new heights have reached the scroll area.
+        correctScroll(*scrollArea_->verticalScrollBar(), *layout_);
     });
 }
 
@@ -692,8 +696,7 @@ void MarkdownBlockView::scrolled() {
         updateGeometry();
     } else if (scrollArea_ && layout_->scrollCorrection() != 0) {
         // The heights moved within the blocks: the range stays, so the shift can be made now.
-        QScrollBar* bar = scrollArea_->verticalScrollBar();
-        bar->setValue(bar->value() + static_cast<int>(std::round(layout_->takeScrollCorrection())));
+        correctScroll(*scrollArea_->verticalScrollBar(), *layout_);
     }
     placeCodeBlocks();
     update();

@@ -26,7 +26,9 @@ int pixelSize(assistant::TextStyle style) {
 QFont fontOf(const assistant::TextFont& textFont) {
     // CJK characters take the style's weight too. Digits of one width come from the fixed-pitch face:
     // the interface's own font may draw them narrower or wider.
-    QFont result = textFont.monospaced || textFont.monospacedDigits ? fixedPitchFont() : withCjkWeights(QFont());
+    QFont result = textFont.monospaced         ? codeFont()
+                   : textFont.monospacedDigits ? fixedPitchFont()
+                                               : withCjkWeights(QFont());
     result.setPixelSize(pixelSize(textFont.style));
     if (textFont.bold) {
         result.setWeight(QFont::Bold);

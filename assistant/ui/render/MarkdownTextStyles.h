@@ -9,7 +9,8 @@
 
 namespace ui {
 
-/// The font of a named text style; monospaced styles and monospaced digits take the fixed-pitch font.
+/// The font of a named text style; monospaced styles take the code font, monospaced digits the
+/// fixed-pitch font.
 QFont fontOf(const assistant::TextFont& textFont);
 
 QColor colorOf(const assistant::ElementColor& color);

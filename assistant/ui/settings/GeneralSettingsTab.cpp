@@ -6,6 +6,7 @@
 #include "assistant/ui/widgets/ElidedLabel.h"
 #include "assistant/ui/widgets/ListScrollAnchor.h"
 #include "assistant/ui/widgets/ReorderableListWidget.h"
+#include "assistant/ui/widgets/SelectableTextView.h"
 #include "assistant/ui/widgets/Symbol.h"
 #include "assistant/ui/widgets/TextStyles.h"
 
@@ -36,13 +37,8 @@ GeneralSettingsTab::GeneralSettingsTab(assistant::SettingsManager& settings,
     : QWidget(parent), settings_(settings), models_(models) {
     auto* content = new QWidget;
     auto* sections = new QVBoxLayout(content);
-    problemsLabel_ = new QLabel;
+    problemsLabel_ = messageText(QString(), captionFont(), redColour());
     problemsLabel_->setObjectName(QStringLiteral("problemsLabel"));
-    problemsLabel_->setFont(captionFont());
-    problemsLabel_->setTextFormat(Qt::PlainText);
-    problemsLabel_->setWordWrap(true);
-    problemsLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setTextColour(problemsLabel_, redColour());
     sections->addWidget(problemsLabel_);
     sections->addWidget(makeApiSection());
     sections->addWidget(makeModelSection());
@@ -149,12 +145,9 @@ QGroupBox* GeneralSettingsTab::makeModelSection() {
     setTextColour(noFavoritesLabel_, secondaryColour());
     layout->addWidget(noFavoritesLabel_);
 
-    fetchErrorLabel_ = new QLabel;
+    fetchErrorLabel_ = messageText(QString(), captionFont(), redColour());
     fetchErrorLabel_->setObjectName(QStringLiteral("fetchErrorLabel"));
-    fetchErrorLabel_->setFont(captionFont());
-    fetchErrorLabel_->setTextFormat(Qt::PlainText);
-    fetchErrorLabel_->setWordWrap(true);
-    setTextColour(fetchErrorLabel_, redColour());
+    fetchErrorLabel_->setSelectable(false);
     layout->addWidget(fetchErrorLabel_);
 
     auto* addRow = new QHBoxLayout;

@@ -22,6 +22,7 @@ namespace ui {
 
 class ElidedLabel;
 class ReorderableListWidget;
+class SelectableTextView;
 
 class GeneralSettingsTab : public QWidget {
     Q_OBJECT
@@ -69,11 +70,11 @@ private:
     ElidedLabel* currentModelLabel_ = nullptr;
     ReorderableListWidget* favoriteList_ = nullptr;
     QLabel* noFavoritesLabel_ = nullptr;
-    QLabel* fetchErrorLabel_ = nullptr;
+    SelectableTextView* fetchErrorLabel_ = nullptr;
     QPushButton* addModelButton_ = nullptr;
     QProgressBar* busyIndicator_ = nullptr;
     QLabel* hotkeyKeyCap_ = nullptr;
-    QLabel* problemsLabel_ = nullptr;
+    SelectableTextView* problemsLabel_ = nullptr;
     QStringList problems_;
 };
 

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -25,6 +26,17 @@ void SettingsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Before the window is mapped, so that the window manager reads it when it takes the window.
     if (!event->spontaneous()) platform::x11::announceFixedSize(*windowHandle());
+}
+
+void SettingsWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Some window managers (openbox) offer to minimise any window, whatever its hints say: the
+    // window comes back once the event loop turns.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized()) showNormal();
+        });
+    }
 }
 
 void SettingsWindow::centerOnScreen() {

@@ -1,6 +1,6 @@
 // The window that hosts a SettingsView: 520 × 460, titled "zarvo 设置", closable but neither
-// resizable nor minimisable, which it tells the window manager, centred on the screen. Closing hides
-// it; it is not deleted.
+// resizable nor minimisable, which it tells the window manager, centred on the screen; a window
+// manager that minimises it all the same gets it back at once. Closing hides it; it is not deleted.
 #pragma once
 
 #include <QWidget>
@@ -21,6 +21,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 };
 
 }  // namespace ui

@@ -101,4 +101,12 @@ void SelectableTextView::paintEvent(QPaintEvent* event) {
     paintTextBlocks(painter, event->rect());
 }
 
+SelectableTextView* messageText(const QString& text, const QFont& font, const QColor& colour) {
+    auto* view = new SelectableTextView;
+    view->setBaseFont(font);
+    view->setTextColor(colour);
+    view->setText(text);
+    return view;
+}
+
 }  // namespace ui

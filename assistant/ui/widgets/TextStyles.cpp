@@ -117,6 +117,38 @@ QFont fixedPitchFont() {
     return withCjkWeights(font);
 }
 
+QString monospacedCjkFamily() {
+    static const QString family = [] {
+        // Simplified Chinese, the interface's language, before the other CJK variants. Such a face
+        // has characters of two widths, which the font database does not count as fixed pitch: its
+        // name tells.
+        QString chosen;
+        for (const QString& candidate : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
+            if (QFontDatabase::isPrivateFamily(candidate) ||
+                !candidate.contains(QLatin1String("Mono"), Qt::CaseInsensitive)) {
+                continue;
+            }
+            if (candidate.contains(QLatin1String("SC"))) return candidate;
+            if (chosen.isEmpty()) chosen = candidate;
+        }
+        return chosen;
+    }();
+    return family;
+}
+
+QFont codeFont() {
+    QFont font = fixedPitchFont();
+    const QString family = monospacedCjkFamily();
+    if (family.isEmpty()) return font;
+    // Its Latin too: a Latin face of another design has letters of another width than half a CJK
+    // character.
+    QStringList families = font.families();
+    families.removeAll(family);
+    families.prepend(family);
+    font.setFamilies(families);
+    return font;
+}
+
 QFont headlineFont() {
     QFont font = bodyFont();
     font.setBold(true);

@@ -43,6 +43,14 @@ QFont fixedPitchFont();
 /// font, of that font asked for a monospace face, or of the installed families.
 QString fixedPitchFamily();
 
+/// The font of code: one monospaced face for Latin and CJK alike, in which a CJK character is as
+/// wide as two Latin ones and every line has one height, so code columns line up in every script;
+/// characters it lacks come from the fixed-pitch font. The fixed-pitch font when no such face is
+/// installed.
+QFont codeFont();
+/// That face ("Noto Sans Mono CJK SC" and the like), or empty.
+QString monospacedCjkFamily();
+
 /// Text colour for less important labels, and for the least important ones.
 QColor secondaryColour();
 QColor tertiaryColour();

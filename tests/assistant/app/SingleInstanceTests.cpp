@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,7 +60,7 @@ private:
 
 /// A later start's claim, made on a thread of its own while this thread's event loop serves the
 /// running one.
-SingleInstance::Claim claimLater(const QString& settingsPath, const QString& runtime) {
+SingleInstance::Claim claimLater(const QString& settingsPath, std::function<QString()> runtime) {
     std::optional<SingleInstance::Claim> claim;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         SingleInstance later(settingsPath, runtime);
@@ -69,6 +70,10 @@ SingleInstance::Claim claimLater(const QString& settingsPath, const QString& run
     EXPECT_TRUE(QTest::qWaitFor([&] { return thread->isFinished(); }, kWaitMSecs));
     thread->wait();
     return claim.value_or(SingleInstance::Claim::runningSilent);
+}
+
+SingleInstance::Claim claimLater(const QString& settingsPath, const QString& runtime) {
+    return claimLater(settingsPath, [runtime] { return runtime; });
 }
 
 class SingleInstanceTest : public ::testing::Test {
@@ -232,6 +237,53 @@ TEST_F(SingleInstanceTest, StartsWithAndWithoutARuntimeFolderMeetAtTheSettingsFi
             EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 1; }, kWaitMSecs));
         }
     }
+}
+
+// A later start without a runtime folder used to make its own folder in the temporary folder for a
+// socket it never listened on, and leave it there.
+TEST_F(SingleInstanceTest, ALaterStartMakesNoFolderItDoesNotListenIn) {
+    QTemporaryDir parent;
+    const auto fallback = [&] { return SingleInstance::privateRuntimeDirectory(QString(), parent.path()); };
+    SingleInstance first(settingsPath(), runtime.path());
+    QSignalSpy requests(&first, &SingleInstance::settingsRequested);
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::first);
+    EXPECT_EQ(claimLater(settingsPath(), fallback), SingleInstance::Claim::askedRunning);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 1; }, kWaitMSecs));
+    EXPECT_EQ(QDir(parent.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    // The first start makes it, and listens there.
+    QTemporaryDir otherConfig;
+    SingleInstance alone(otherConfig.filePath("zarvo/settings.json"), fallback);
+    ASSERT_EQ(alone.claim(), SingleInstance::Claim::first);
+    EXPECT_EQ(QFileInfo(alone.socketPath()).absolutePath(), fallback());
+}
+
+// A settings folder another user may change (a link to a folder open to all, say) is no place for
+// the lock: that user could hold it, or read where the running program listens. It goes beside the
+// socket, and later starts still meet it.
+TEST_F(SingleInstanceTest, TheLockIsNotKeptInASettingsFolderAnotherUserMayChange) {
+    const QString planted = config.filePath("shared");
+    ASSERT_TRUE(QDir().mkpath(planted));
+    ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0777), 0);
+    const bool givenAway = ::chown(QFile::encodeName(planted).constData(), kNobody, kNobody) == 0;
+    ASSERT_TRUE(givenAway || ::geteuid() != 0);
+    ASSERT_TRUE(QFile::link(planted, config.filePath("zarvo")));
+
+    SingleInstance first(settingsPath(), runtime.path());
+    QSignalSpy requests(&first, &SingleInstance::settingsRequested);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::first);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[zarvo] The single-instance lock is not kept beside the settings file: the folder " +
+                       planted.toStdString()),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(QFileInfo(first.lockFilePath()).absolutePath(), runtime.path());
+    EXPECT_EQ(modeOf(first.lockFilePath()), 0600u);
+    EXPECT_EQ(QDir(planted).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    EXPECT_EQ(claimLater(settingsPath(), runtime.path()), SingleInstance::Claim::askedRunning);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 1; }, kWaitMSecs));
 }
 
 // Another user who could put files in this user's folder in the shared temporary folder before the

@@ -93,6 +93,11 @@ TEST(MarkdownLongTables, AnAnswerWithLongTablesRendersAsTheWholeParsed) {
         {"a table in a list item", "- item\n\n  " + kHeading + rows(kRows, [](int i) { return "  " + plainRow(i); }),
          0},
         {"a short table", kHeading + rows(10, plainRow), 0},
+        {"a footnote line in a paragraph after it", table + "\npara one\n\n[^1]: The note.\n", 1},
+        {"a footnote line the parser drops before a long paragraph after it",
+         table + "\n[^1]: http://x.test/note\n\n" +
+             rows(kRows, [](int i) { return "line " + std::to_string(i) + "\n"; }),
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

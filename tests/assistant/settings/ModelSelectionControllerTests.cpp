@@ -87,6 +87,24 @@ TEST_F(ModelSelectionControllerTest, AMillionIdsAreFetchedWithoutStoppingTheInte
     }
 }
 
+// Ids of a megabyte (16 of them fit the list's cap) held the library sheet for seconds in text
+// layout and at every keystroke of a search: no real id comes near the bound, so they never reach it.
+TEST_F(ModelSelectionControllerTest, IdsPastTheBoundAreLeftOutAndCounted) {
+    const qsizetype bound = ModelSelectionController::kMaxModelIdLength;
+    const QString atTheBound = "vendor/" + QString(bound - 7, 'm');
+    settings.setFavoriteModels({"b"});
+    HeldFetcher held;
+    ModelSelectionController controller(settings, held.fetcher());
+    controller.fetchModels();
+    ASSERT_EQ(held.calls.size(), 1u);
+    testing::internal::CaptureStdout();
+    held.calls[0].completion(QStringList{"a", QString(1024 * 1024, 'x'), atTheBound,
+                                         "vendor/" + QString(bound - 6, 'm'), QString(1024 * 1024, 'y'), "b"});
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(controller.availableModels(), (QStringList{"b", "a", atTheBound}));
+    EXPECT_EQ(log, "[zarvo] Fetched 6 models\n[zarvo] Left out 3 model ids longer than 256 characters\n");
+}
+
 TEST_F(ModelSelectionControllerTest, FailureShowsTheErrorAndKeepsTheList) {
     server.enqueue(ScriptedResponse::withStatus(200, R"({"data":[{"id":"a"}]})"));
     server.enqueue(ScriptedResponse::withStatus(500, R"({"error":{"message":"upstream down"}})"));

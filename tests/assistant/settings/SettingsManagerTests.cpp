@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace assistant {
 namespace {
 
@@ -446,6 +449,56 @@ TEST_F(SettingsManagerFileTest, AnUnreadableFileIsKeptAsideSaidOnceAndTheKeyGoes
     EXPECT_TRUE(again.problemMessages().isEmpty());
     EXPECT_EQ(contents(dir.filePath("zarvo/" + kept[0])), torn) << "the kept file is never written over";
     EXPECT_FALSE(contents(path).contains("sk-")) << "the key never goes to the settings file";
+}
+
+// Another user's folder in place of the settings folder (a link to a folder open to all, say) could
+// name another endpoint and so receive the key and the selected text: it is not used, and the
+// window and the log say why.
+TEST(SettingsManagerPlantedFolderTest, SettingsAnotherUserCouldPlaceAreNotUsedAndTheKeyGoesNowhere) {
+    QTemporaryDir dir;
+    const QString planted = dir.filePath("shared");
+    QDir().mkpath(planted);
+    const QByteArray elsewhere = R"({"apiBaseURL":"https://elsewhere.example/v1","modelName":"theirs"})";
+    QFile file(planted + "/settings.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(elsewhere);
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0777), 0);
+    // Another user's where root runs the test (as CI does); one's own but open to all otherwise.
+    const bool givenAway = ::chown(QFile::encodeName(planted).constData(), 65534, 65534) == 0;
+    ASSERT_TRUE(givenAway || ::geteuid() != 0);
+    QDir().mkpath(dir.filePath("config"));
+    ASSERT_TRUE(QFile::link(planted, dir.filePath("config/zarvo")));
+    const QString path = dir.filePath("config/zarvo/settings.json");
+
+    InMemoryKeychainStore keychain;
+    keychain.insert(kService, "apiKey", "sk-mine");
+    testing::internal::CaptureStdout();
+    platform::JsonFileDefaultsStore store(path);
+    SettingsManager settings(store, keychain);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(settings.apiBaseURL(), "") << "neither theirs nor a default the key was not meant for";
+    EXPECT_EQ(settings.modelName(), "gpt-4o");
+    const QString why = givenAway ? "belongs to another user" : "writable by other users";
+    EXPECT_NE(
+        log.find("[zarvo] Settings file " + path.toStdString() + " not used: the folder " + planted.toStdString()),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find(why.toStdString()), std::string::npos) << log;
+    const QStringList messages = settings.takeUnshownProblemMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8("设置文件 %1 不可信（").arg(path)))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(why)) << messages[0].toStdString();
+
+    settings.setApiBaseURL("https://mine.example/v1");
+    settings.setApiKey("sk-typed");
+    settings.flushApiKey();
+    QFile written(planted + "/settings.json");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), elsewhere);
+    EXPECT_EQ(QDir(planted).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
+    EXPECT_EQ(settings.apiBaseURL(), "https://mine.example/v1") << "kept for this session";
 }
 
 TEST_F(SettingsManagerFileTest, AFailedWriteIsAProblemWithItsReasonUntilAWriteSucceeds) {

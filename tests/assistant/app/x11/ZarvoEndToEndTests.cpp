@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QMap>
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -175,6 +176,35 @@ protected:
         return shown;
     }
 
+    /// The images of `window`'s icon (_NET_WM_ICON), by size.
+    QMap<int, QImage> windowIcons(Window window) {
+        const Atom iconAtom = XInternAtom(display_, "_NET_WM_ICON", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        QMap<int, QImage> icons;
+        if (XGetWindowProperty(display_, window, iconAtom, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &items,
+                               &remaining, &data) != Success ||
+            !data) {
+            return icons;
+        }
+        // Each image: its width, its height, then its pixels as ARGB, each in a long.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long at = 0; format == 32 && at + 2 <= items;) {
+            const auto width = static_cast<int>(values[at]), height = static_cast<int>(values[at + 1]);
+            at += 2;
+            if (width <= 0 || height <= 0 || at + static_cast<unsigned long>(width * height) > items) break;
+            QImage image(width, height, QImage::Format_ARGB32);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) image.setPixel(x, y, static_cast<QRgb>(values[at++]));
+            }
+            icons.insert(width, image);
+        }
+        XFree(data);
+        return icons;
+    }
+
     Window inputFocus() {
         Window focus = 0;
         int revert = 0;
@@ -306,6 +336,15 @@ TEST_F(ZarvoEndToEndTest, ASecondStartOpensTheRunningProgramsSettingsAndChangesN
 
     EXPECT_TRUE(waitUntil(settingsWindowShown));
     EXPECT_EQ(zarvo.state(), QProcess::Running);
+    // The window carries the tray's bolt: light with a dark rim, in a clear square.
+    ASSERT_TRUE(waitUntil([&] { return programWindows().size() == 1; }));
+    const QMap<int, QImage> icons = windowIcons(programWindows().front().id);
+    ASSERT_TRUE(icons.contains(32)) << icons.size();
+    const QImage bolt = icons[32];
+    EXPECT_EQ(qAlpha(bolt.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(bolt.pixel(16, 16)), 255);
+    EXPECT_GT(qGray(bolt.pixel(16, 16)), 200);
+    EXPECT_LT(qGray(bolt.pixel(7, 17)), 100) << "the rim, at the bolt's left point";
     EXPECT_EQ(listing(), filesBefore);
     ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(settingsFile.readAll(), settingsBefore);

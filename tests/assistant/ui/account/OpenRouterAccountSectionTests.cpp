@@ -1,5 +1,7 @@
 #include "assistant/ui/account/OpenRouterAccountSection.h"
 
+#include "assistant/ui/widgets/SelectableTextView.h"
+
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -20,7 +22,13 @@ using assistant::Timestamp;
 // The texts and symbols the section shows, in reading order; symbols as "[name]".
 QStringList shown(const QWidget& section) {
     QStringList items;
-    for (const QLabel* label : section.findChildren<QLabel*>()) {
+    for (const QWidget* part : section.findChildren<QWidget*>()) {
+        if (const auto* text = qobject_cast<const SelectableTextView*>(part)) {
+            items << text->text();
+            continue;
+        }
+        const auto* label = qobject_cast<const QLabel*>(part);
+        if (!label) continue;
         const QVariant symbol = label->property("symbol");
         if (symbol.isValid()) {
             items << "[" + symbol.toString() + "]";
@@ -29,6 +37,13 @@ QStringList shown(const QWidget& section) {
         }
     }
     return items;
+}
+
+const SelectableTextView* messageWithText(const QWidget& section, const QString& text) {
+    for (const SelectableTextView* message : section.findChildren<SelectableTextView*>()) {
+        if (message->text() == text) return message;
+    }
+    return nullptr;
 }
 
 const QLabel* labelWithText(const QWidget& section, const QString& text) {
@@ -100,11 +115,10 @@ TEST(OpenRouterAccountSection, ColoursAndCopyableMessages) {
     const QString failure = "HTTP 500";
     OpenRouterAccountSection section({OpenRouterConnectionState::connected(), balance("1", 0), true, failure}, false,
                                      Timestamp{0});
-    const QLabel* message = labelWithText(section, failure);
+    const SelectableTextView* message = messageWithText(section, failure);
     ASSERT_TRUE(message);
-    EXPECT_EQ(foreground(*message), QColor(255, 59, 48));
-    EXPECT_TRUE(message->textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_EQ(message->textColor(), QColor(255, 59, 48));
+    EXPECT_TRUE(message->isSelectable());
     ASSERT_TRUE(labelWithText(section, "旧数据"));
     EXPECT_EQ(foreground(*labelWithText(section, "旧数据")), QColor(255, 149, 0));
     EXPECT_EQ(foreground(*labelWithText(section, "OpenRouter 已连接")), QColor(52, 199, 89));
@@ -112,10 +126,9 @@ TEST(OpenRouterAccountSection, ColoursAndCopyableMessages) {
     // Markup in a message is shown as it is.
     section.setContent({OpenRouterConnectionState::disconnected("<b>x</b>"), std::nullopt, false, "<b>x</b>"}, false,
                        Timestamp{0});
-    const QLabel* disconnected = labelWithText(section, "<b>x</b>");
+    const SelectableTextView* disconnected = messageWithText(section, "<b>x</b>");
     ASSERT_TRUE(disconnected);
-    EXPECT_EQ(disconnected->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(disconnected->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(disconnected->isSelectable());
     EXPECT_EQ(shown(section), (QStringList{"[xmark.circle.fill]", "OpenRouter 连接失败", "<b>x</b>"}));
 }
 

@@ -5,19 +5,25 @@
 #include "assistant/panel/PanelSession.h"
 #include "assistant/ui/panel/KeyablePanel.h"
 #include "assistant/ui/panel/PresetPromptView.h"
+#include "assistant/ui/render/MarkdownBlockView.h"
+#include "assistant/ui/render/StreamingMarkdownContentView.h"
 #include "assistant/ui/widgets/CapsuleButton.h"
+#include "tests/support/ChatStreamDelta.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WidgetParts.h"
 
 #include "tests/assistant/ui/panel/PanelTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace ui {
 namespace {
@@ -282,6 +288,65 @@ TEST_F(FloatingPanelControllerTest, PanelOfAScreenThatWentAwayMovesToTheNearestO
 
     environment.screens.setScreens({left});
     EXPECT_EQ(*controller->panelFrame(), (GlobalRect{1440 - 210, 631, 210, 244}));
+}
+
+// How far the end of the answer lies below the bottom edge of the answer area: 0 while its last
+// line is in view.
+int answerEndHiddenBy(PresetPromptView& view) {
+    QWidget* viewport = testsupport::part<QScrollArea>(view, "scrollArea")->viewport();
+    auto* answer = testsupport::part<StreamingMarkdownContentView>(view, "answerView");
+    int end = answer->mapTo(viewport, QPoint(0, answer->height())).y();
+    if (MarkdownBlockView* blocks = answer->blockView()) {
+        for (int i = 0; i < blocks->textBlockCount(); ++i) {
+            const QRectF rect = blocks->textBlockRect(i);
+            if (!rect.isEmpty()) end = std::max(end, blocks->mapTo(viewport, rect.bottomLeft().toPoint()).y());
+        }
+    }
+    return std::max(0, end - viewport->height());
+}
+
+// However fast the answer arrives, the panel of the answer's size ends with its last line in view:
+// with no pause long enough for a snapshot, the switch from the streamed plain text to the final
+// rendered answer keeps to the end; with pauses, every snapshot does.
+TEST_F(FloatingPanelControllerTest, AStreamedAnswerEndsWithItsLastLineInView) {
+    // Headings over paragraphs that wrap: the heights of the blocks not yet laid out are estimates.
+    QString answer;
+    for (int i = 1; i <= 16; ++i) {
+        answer += "## Section " + QString::number(i) + "\n\nWhat section " + QString::number(i) +
+                  " says, in a sentence or two that wrap over more than one line of the panel.\n\n";
+    }
+    const struct {
+        const char* what;
+        int chunk;
+        std::chrono::milliseconds pause;
+    } cases[] = {
+        {"96 characters every 30 ms", 96, std::chrono::milliseconds(30)},
+        {"520 characters every 100 ms", 520, std::chrono::milliseconds(100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScriptedResponse stream = testsupport::ScriptedResponse::eventStream();
+        for (qsizetype at = 0; at < answer.size(); at += c.chunk) {
+            stream.data(testsupport::delta("content", answer.mid(at, c.chunk))).delay(c.pause);
+        }
+        environment.server.enqueue(stream.done());
+        auto controller = shownAt(300, 700);
+        PresetPromptView& view = *controller->view();
+        view.model().choosePrompt(environment.settings.customPrompts().front());
+        const auto* shown = testsupport::part<StreamingMarkdownContentView>(view, "answerView");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown->snapshot().isFinal && shown->blockView(); }, 15000));
+        finishFrameChange(*controller);
+        // Until the layouts have settled.
+        QScrollBar* bar = testsupport::part<QScrollArea>(view, "scrollArea")->verticalScrollBar();
+        for (int range = -1, turns = 0; turns < 50 && range != bar->maximum(); ++turns) {
+            range = bar->maximum();
+            QTest::qWait(20);
+        }
+        EXPECT_EQ(controller->panel()->size(), QSize(380, 360));
+        EXPECT_GT(bar->maximum(), 0) << "the answer is taller than the panel";
+        EXPECT_EQ(answerEndHiddenBy(view), 0);
+        controller->close();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Headings are heavy in every script: their Chinese characters come from a face of the heading's
 // weight, not from a regular face beside a bold Latin one. Code is set in a fixed-pitch face, its
-// Chinese characters in a face of its weight as well.
+// Chinese characters in a face of its weight as well, and code blocks in one monospaced face for
+// every script, so that their columns line up.
 #include "assistant/ui/render/MarkdownTextStyles.h"
 
 #include "assistant/render/MarkdownBlockRenderer.h"
@@ -12,7 +13,6 @@
 #include "tests/support/WidgetParts.h"
 
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
@@ -94,38 +94,73 @@ QFont inlineCodeFont() {
 
 TEST(MarkdownTextStyles, EveryMonospacedStyleIsSetInAFixedPitchFaceWithCjkWeights) {
     ASSERT_FALSE(cjkFamilyWithWeights().isEmpty()) << "scripts/setup installs a CJK family with a bold face";
+    ASSERT_FALSE(monospacedCjkFamily().isEmpty()) << "scripts/setup installs a monospaced CJK face";
     MarkdownCodeBlockView card("def f():\n    return 1\n", QString("python"));
     struct Case {
         const char* what;
         QFont font;
+        /// The family of its Chinese characters.
+        QString cjkFamily;
     };
     const Case cases[] = {
-        {"code block text", testsupport::part<SelectableTextView>(card, "codeText")->baseFont()},
-        {"code block language", testsupport::part<SelectableTextView>(card, "languageLabel")->baseFont()},
-        {"digit hints", panel::caption2MonospacedFont()},
-        {"list numbers", listMarkerFont("9. nine\n10. ten\n")},
-        {"list bullets", listMarkerFont("- item\n")},
-        {"inline code", inlineCodeFont()},
+        {"code block text", testsupport::part<SelectableTextView>(card, "codeText")->baseFont(), monospacedCjkFamily()},
+        {"code block language", testsupport::part<SelectableTextView>(card, "languageLabel")->baseFont(),
+         monospacedCjkFamily()},
+        {"digit hints", panel::caption2MonospacedFont(), cjkFamilyWithWeights()},
+        {"list numbers", listMarkerFont("9. nine\n10. ten\n"), cjkFamilyWithWeights()},
+        {"list bullets", listMarkerFont("- item\n"), cjkFamilyWithWeights()},
+        {"inline code", inlineCodeFont(), cjkFamilyWithWeights()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QFontInfo info(c.font);
-        EXPECT_TRUE(info.fixedPitch()) << info.family().toStdString();
-        // Python's indent keeps its width: a space is as wide as any letter.
+        // Every Latin character is as wide as any other (the code's face has CJK characters of twice
+        // that width, which the font database does not count as fixed pitch), and Python's indent
+        // keeps its width: a space is as wide as any letter.
         const QFontMetricsF metrics(c.font);
+        EXPECT_EQ(metrics.horizontalAdvance("iiii"), metrics.horizontalAdvance("mmmm"));
         EXPECT_EQ(metrics.horizontalAdvance("    "), metrics.horizontalAdvance("mmmm"));
         EXPECT_EQ(metrics.horizontalAdvance("1111"), metrics.horizontalAdvance("0000"));
 
         // Chinese characters come from the family with real weights, in the font's weight.
         const auto regular = facesOf(c.font, QString::fromUtf8("代码"));
         ASSERT_EQ(regular.size(), 1);
-        EXPECT_TRUE(regular[0].first.startsWith(cjkFamilyWithWeights() + '/')) << regular[0].first.toStdString();
+        EXPECT_TRUE(regular[0].first.startsWith(c.cjkFamily + '/')) << regular[0].first.toStdString();
         EXPECT_LT(regular[0].second, QFont::DemiBold) << regular[0].first.toStdString();
         QFont bold = c.font;
         bold.setBold(true);
         const auto heavy = facesOf(bold, QString::fromUtf8("代码"));
         ASSERT_EQ(heavy.size(), 1);
         EXPECT_GE(heavy[0].second, QFont::DemiBold) << heavy[0].first.toStdString();
+    }
+}
+
+TEST(MarkdownTextStyles, CodeColumnsLineUpInEveryScript) {
+    ASSERT_FALSE(monospacedCjkFamily().isEmpty()) << "scripts/setup installs a monospaced CJK face";
+    MarkdownCodeBlockView card(QString::fromUtf8("abcdefgh|0123\n中文中文|0123\n"), std::nullopt);
+    QFont font = testsupport::part<SelectableTextView>(card, "codeText")->baseFont();
+    // Lines of code and where their bar stands: a CJK character takes two columns.
+    const std::pair<QString, int> lines[] = {
+        {"abcdefgh|0123", 8},
+        {QString::fromUtf8("中文中文|0123"), 4},
+        {QString::fromUtf8("ab中文cd|0123"), 6},
+    };
+    for (const bool bold : {false, true}) {
+        SCOPED_TRACE(bold ? "bold" : "regular");
+        font.setBold(bold);
+        // The bars stand one above the other, and every line has one height.
+        std::optional<std::pair<qreal, qreal>> first;
+        for (const auto& [text, bar] : lines) {
+            SCOPED_TRACE(text.toStdString());
+            QTextLayout layout(text, font);
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            const std::pair<qreal, qreal> placed{line.cursorToX(bar), line.height()};
+            if (!first) first = placed;
+            EXPECT_GT(placed.first, 0);
+            EXPECT_DOUBLE_EQ(placed.first, first->first);
+            EXPECT_DOUBLE_EQ(placed.second, first->second);
+        }
     }
 }
 

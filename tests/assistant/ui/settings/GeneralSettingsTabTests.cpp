@@ -4,8 +4,11 @@
 #include "assistant/ui/settings/ModelLibrarySheet.h"
 #include "assistant/ui/settings/PromptEditorSheet.h"
 #include "assistant/ui/settings/SettingsView.h"
+#include "assistant/ui/settings/SettingsWindow.h"
 #include "assistant/ui/widgets/ElidedLabel.h"
 #include "assistant/ui/widgets/ReorderableListWidget.h"
+#include "assistant/ui/widgets/SelectableTextView.h"
+#include "assistant/ui/widgets/TextStyles.h"
 #include "platform/JsonFileDefaultsStore.h"
 #include "tests/assistant/ui/settings/SettingsTestSupport.h"
 
@@ -17,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -25,6 +29,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ui {
 namespace {
@@ -103,18 +109,18 @@ TEST_F(GeneralSettingsTabTest, AKeyringFailureIsShownInTheWindowOnceUntilResolve
     settings().flushApiKey();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !settings().hasUnsavedApiKey(); }));
     const QString message = QString::fromUtf8("API 密钥未能保存到钥匙串：no answer from the Secret Service");
-    EXPECT_FALSE(part<QLabel>(tab(), "problemsLabel")->isHidden());
-    EXPECT_EQ(part<QLabel>(tab(), "problemsLabel")->text(), message);
+    EXPECT_FALSE(part<SelectableTextView>(tab(), "problemsLabel")->isHidden());
+    EXPECT_EQ(part<SelectableTextView>(tab(), "problemsLabel")->text(), message);
 
     // A second window does not say it again.
     SettingsView second(settings(), held.fetcher());
-    EXPECT_TRUE(part<QLabel>(generalTab(second), "problemsLabel")->isHidden());
+    EXPECT_TRUE(part<SelectableTextView>(generalTab(second), "problemsLabel")->isHidden());
 
     stores.keychain.setFailure(std::nullopt);
     QTest::keyClicks(part<QLineEdit>(tab(), "apiKeyField"), "2");
     settings().flushApiKey();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !settings().hasUnsavedApiKey(); }));
-    EXPECT_TRUE(part<QLabel>(tab(), "problemsLabel")->isHidden());
+    EXPECT_TRUE(part<SelectableTextView>(tab(), "problemsLabel")->isHidden());
     EXPECT_EQ(storedKey(), "sk-12");
 }
 
@@ -131,13 +137,78 @@ TEST(GeneralSettingsTabFileTest, TheNoticeOfAFileKeptAsideGoesOnceTheFixedBaseUR
     assistant::SettingsManager settings(defaults, keychain);
     HeldFetcher held;
     SettingsView view(settings, held.fetcher());
-    const QLabel* problems = part<QLabel>(generalTab(view), "problemsLabel");
+    const SelectableTextView* problems = part<SelectableTextView>(generalTab(view), "problemsLabel");
     ASSERT_FALSE(problems->isHidden());
     EXPECT_TRUE(problems->text().contains("settings.json.unreadable-")) << problems->text().toStdString();
 
     QTest::keyClicks(part<QLineEdit>(generalTab(view), "baseURLField"), "https://llm.example.org/v1");
     EXPECT_TRUE(problems->isHidden()) << problems->text().toStdString();
     EXPECT_EQ(platform::JsonFileDefaultsStore(path).string("apiBaseURL"), "https://llm.example.org/v1");
+}
+
+// A message from outside without a place to break (a long token a service echoes) wraps anywhere:
+// the tab keeps the window's width, and the fields stay in sight.
+TEST(GeneralSettingsTabWindowTest, AMessageWithoutBreaksWrapsInsideTheWindow) {
+    const QString token = "Token_" + QString(400, 'x');
+    struct Case {
+        const char* part;
+        std::function<void(settingstest::TestSettings&, HeldFetcher&, SettingsView&)> bringMessage;
+        QString message;
+        bool selectable;
+    };
+    const Case cases[] = {
+        {"fetchErrorLabel",
+         [&](settingstest::TestSettings& stores, HeldFetcher& held, SettingsView& view) {
+             stores.settings.setApiKey("sk-1");
+             view.openModelLibrary();
+             view.setModelLibraryPresented(false);
+             held.calls.at(0).completion(assistant::RequestFailure(assistant::AIError::httpError(401, token)));
+         },
+         "HTTP 401: " + token, false},
+        {"problemsLabel",
+         [&](settingstest::TestSettings& stores, HeldFetcher&, SettingsView&) {
+             stores.keychain.setFailure(token);
+             stores.settings.setApiKey("sk-1");
+             stores.settings.flushApiKey();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !stores.settings.hasUnsavedApiKey(); }));
+         },
+         QString::fromUtf8("API 密钥未能保存到钥匙串：") + token, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        settingstest::TestSettings stores;
+        HeldFetcher held;
+        auto* view = new SettingsView(stores.settings, held.fetcher());
+        SettingsWindow window(view);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        c.bringMessage(stores, held, *view);
+        QTest::qWait(50);  // the layout follows in a turn of the event loop
+
+        const GeneralSettingsTab& tab = generalTab(*view);
+        const QWidget* message = part<QWidget>(tab, c.part);
+        ASSERT_TRUE(message && message->isVisible());
+        EXPECT_EQ(window.width(), 520);
+        EXPECT_LE(tab.width(), 520);
+        const QWidget& viewport = *tab.findChild<QScrollArea*>()->viewport();
+        for (const char* name : {"apiKeyField", "baseURLField", "addModelButton", "hotkeyKeyCap", c.part}) {
+            const QWidget* shown = part<QWidget>(tab, name);
+            const QRect inViewport(shown->mapTo(&viewport, QPoint(0, 0)), shown->size());
+            EXPECT_GE(inViewport.left(), 0) << name;
+            EXPECT_LE(inViewport.right(), viewport.rect().right()) << name;
+        }
+        // Tall enough for every line at its width.
+        EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+        EXPECT_GT(message->height(), 2 * message->fontMetrics().height());
+
+        // Shown as it was, in its style.
+        const auto* text = qobject_cast<const SelectableTextView*>(message);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(), c.message);
+        EXPECT_EQ(text->baseFont(), captionFont());
+        EXPECT_EQ(text->textColor(), redColour());
+        EXPECT_EQ(text->isSelectable(), c.selectable);
+    }
 }
 
 TEST_F(GeneralSettingsTabTest, EveryKeystrokeInTheBaseURLFieldIsStored) {

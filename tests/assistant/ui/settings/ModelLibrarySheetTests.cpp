@@ -5,6 +5,7 @@
 #include "assistant/ui/settings/ModelLibraryListModel.h"
 #include "assistant/ui/settings/SettingsView.h"
 #include "assistant/ui/widgets/ReorderableListWidget.h"
+#include "assistant/ui/widgets/SelectableTextView.h"
 #include "tests/assistant/ui/settings/SettingsTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/StallMeter.h"
@@ -114,8 +115,8 @@ TEST_F(ModelLibraryFetchTest, AFailedFetchShowsTheServiceMessage) {
 
     EXPECT_FALSE(part<QLabel>(*sheet, "errorLabel")->isHidden());
     EXPECT_EQ(part<QLabel>(*sheet, "errorLabel")->text(), "HTTP 500: upstream down");
-    EXPECT_FALSE(part<QLabel>(generalTab(view), "fetchErrorLabel")->isHidden());
-    EXPECT_EQ(part<QLabel>(generalTab(view), "fetchErrorLabel")->text(), "HTTP 500: upstream down");
+    EXPECT_FALSE(part<SelectableTextView>(generalTab(view), "fetchErrorLabel")->isHidden());
+    EXPECT_EQ(part<SelectableTextView>(generalTab(view), "fetchErrorLabel")->text(), "HTTP 500: upstream down");
     EXPECT_FALSE(showsBusyView(*sheet));
     EXPECT_EQ(part<QListView>(*sheet, "modelList")->model()->rowCount(), 0);
     EXPECT_TRUE(part<QPushButton>(*sheet, "refreshButton")->isEnabled());

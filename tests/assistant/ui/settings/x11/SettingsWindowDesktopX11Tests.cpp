@@ -189,6 +189,17 @@ TEST_F(SettingsWindowDesktopX11Test, TellsTheWindowManagerItsSizeIsFixed) {
         settle();
         EXPECT_EQ(window->size(), QSize(520, 460));
 
+        // The manager offers to minimise it all the same (openbox keeps that button whatever the
+        // window tells): a request to minimise leaves the window shown.
+        ASSERT_TRUE(XIconifyWindow(connection.display, id, DefaultScreen(connection.display)));
+        XSync(connection.display, False);
+        settle();
+        EXPECT_TRUE(waitUntil([&] {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(connection.display, id, &attributes) && attributes.map_state == IsViewable &&
+                   !window->isMinimized();
+        }));
+
         window->close();
         ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
     }
