@@ -45,11 +45,37 @@ TextBlockLayout::TextBlockLayout() {
     starts_.push_back(0);
 }
 
+namespace {
+
+/// Whether format ranges follow one another without overlapping.
+bool inOrder(const QList<QTextLayout::FormatRange>& formats) {
+    return std::adjacent_find(formats.begin(), formats.end(),
+                              [](const QTextLayout::FormatRange& a, const QTextLayout::FormatRange& b) {
+                                  return b.start < a.start + a.length;
+                              }) == formats.end();
+}
+
+}  // namespace
+
 void TextBlockLayout::setText(const QString& text, const QList<QTextLayout::FormatRange>& formats) {
-    // Keep what the new text shares with the old at its start, when the formats stay.
-    if (formats == formats_ && !text_.isEmpty() && !text.isEmpty()) {
-        const qsizetype common =
-            std::mismatch(text_.begin(), text_.end(), text.begin(), text.end()).first - text_.begin();
+    // Keep what the new text shares with the old at its start, up to the first format range that
+    // differs (a streamed paragraph gains ranges at its end).
+    if (!text_.isEmpty() && !text.isEmpty()) {
+        qsizetype common = std::mismatch(text_.begin(), text_.end(), text.begin(), text.end()).first - text_.begin();
+        if (formats != formats_) {
+            const bool ordered = formatsInOrder_ && inOrder(formats);
+            const auto [before, after] = std::mismatch(formats_.begin(), formats_.end(), formats.begin(), formats.end());
+            if (!ordered) {
+                common = 0;
+            }
+            if (before != formats_.end()) {
+                common = std::min<qsizetype>(common, before->start);
+            }
+            if (after != formats.end()) {
+                common = std::min<qsizetype>(common, after->start);
+            }
+            takeFormats(formats);
+        }
         if (common > 0) {
             if (common < text_.size()) {
                 const std::size_t kept = paragraphAt(static_cast<int>(common));
@@ -66,18 +92,19 @@ void TextBlockLayout::setText(const QString& text, const QList<QTextLayout::Form
         }
     }
     text_ = text;
-    formats_ = formats;
-    hasLinks_ = std::any_of(formats_.begin(), formats_.end(), [](const QTextLayout::FormatRange& range) {
-        return range.format.isAnchor() && !range.format.anchorHref().isEmpty();
-    });
-    formatsInOrder_ = std::adjacent_find(formats_.begin(), formats_.end(),
-                                         [](const QTextLayout::FormatRange& a, const QTextLayout::FormatRange& b) {
-                                             return b.start < a.start + a.length;
-                                         }) == formats_.end();
+    takeFormats(formats);
     starts_.assign(1, 0);
     addParagraphs(0);
     updateTabStops();
     forgetLayouts();
+}
+
+void TextBlockLayout::takeFormats(const QList<QTextLayout::FormatRange>& formats) {
+    formats_ = formats;
+    hasLinks_ = std::any_of(formats_.begin(), formats_.end(), [](const QTextLayout::FormatRange& range) {
+        return range.format.isAnchor() && !range.format.anchorHref().isEmpty();
+    });
+    formatsInOrder_ = inOrder(formats_);
 }
 
 void TextBlockLayout::appendText(QStringView text) {

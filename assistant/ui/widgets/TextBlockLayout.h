@@ -50,7 +50,8 @@ public:
 
     /// The text and its formats (ranges in UTF-16 code units). A range whose format is an anchor with
     /// an href is a link to that URL.
-    /// What the new text shares at its start with the old stays laid out.
+    /// What the new text shares at its start with the old stays laid out, up to the first format
+    /// range that differs.
     void setText(const QString& text, const QList<QTextLayout::FormatRange>& formats = {});
     /// Adds unformatted text at the end.
     void appendText(QStringView text);
@@ -200,6 +201,8 @@ private:
     qreal lineOffset(qreal naturalWidth, qreal width) const;
     /// Splits text_ from `from` on into paragraphs after the ones there are.
     void addParagraphs(int from);
+    /// Sets the format ranges and what is known of them.
+    void takeFormats(const QList<QTextLayout::FormatRange>& formats);
     /// The paragraphs from `index` on changed (the ones after it may be gone or new).
     void paragraphsChanged(std::size_t index, bool appended);
     void forgetLayouts();
