@@ -22,7 +22,7 @@ void BlockLayoutModel::HeightCache::store(double width, double height) {
         }
     }
     entries[next] = {width, height};
-    next = 1 - next;
+    next = (next + 1) % entries.size();
 }
 
 BlockLayoutModel::BlockLayoutModel(Measures measures, double spacing, double minimumMargin)

@@ -81,10 +81,10 @@ public:
     double takeScrollCorrection() { return std::exchange(scrollCorrection_, 0); }
 
 private:
-    /// Heights by width for the two widths asked last (a scroll area asks for the width with and
-    /// without its scroll bar, again and again).
+    /// Heights by width for the three widths asked last (a scroll area asks for the width with and
+    /// without its scroll bar, again and again, and a layout for the width of the size hint).
     struct HeightCache {
-        std::array<std::pair<double, double>, 2> entries{{{-1, 0}, {-1, 0}}};
+        std::array<std::pair<double, double>, 3> entries{{{-1, 0}, {-1, 0}, {-1, 0}}};
         std::size_t next = 0;
 
         std::optional<double> find(double width) const;
