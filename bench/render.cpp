@@ -2,11 +2,13 @@
 // platform, in a scroll area of the panel's size. Main-thread times are the main thread's CPU time
 // (another process's load does not count), the parse's too. One answer is shown before any is
 // measured, so the process's fonts are set up as in an assistant that has shown its panels before.
-// - cold render: a whole answer of 5, 20, 50 and 200 KB shown at once, timed until the view is laid
-//   out in the scroll area and painted (every pass of the event loop that its events cause), the
-//   parse alone timed in turn with it; the worker's parse and element tree counted apart, as they
-//   run off the main thread;
-// - streaming: a 50 KB and a 200 KB answer arriving in 13-byte fragments through the render store,
+// Answers come in the shapes chat models write: sections of short blocks, or one long flat, nested,
+// ordered or task list, a quote, one code block, a paragraph of many short lines, tiny paragraphs.
+// - cold render: a whole answer of 5, 20, 50 and 200 KB (1 MB of code) shown at once, timed until the
+//   view is laid out in the scroll area and painted (every pass of the event loop that its events
+//   cause), with its longest pass and the peak memory, the parse alone timed in turn with it; the
+//   worker's parse and element tree counted apart, as they run off the main thread;
+// - streaming: answers of 50 to 200 KB arriving in 13-byte fragments through the render store,
 //   pausing after every 64 fragments, the view given the live text as the answer view does and kept
 //   at the end as the answer view keeps it. Every slice of the main thread's work is timed: each
 //   fragment's handling with the pass of the event loop after it, and each pass while it waits for
@@ -14,6 +16,9 @@
 //   publishes it to the next one that publishes one: its layout and paint, and the fragments that
 //   arrive meanwhile (the store may publish during the fragments too, when its worker is quick, so
 //   the count of snapshots varies from run to run);
+// - large answers (megabytes of short lines, list items, task items, tiny paragraphs or thematic
+//   breaks, or one long token): the longest main-thread stall after the final render and the peak
+//   memory;
 // - end to end: a 1 MB answer of one token and a 2 MB answer, both in 8-byte fragments, from a
 //   loopback server through the chat client, the panel model and the answer view, against the chat
 //   client alone; with the longest time the main thread could not serve a 1 ms timer.
@@ -27,6 +32,7 @@
 #include "assistant/ui/render/MarkdownBlockView.h"
 #include "assistant/ui/render/StreamingMarkdownContentView.h"
 #include "bench/Alternation.h"
+#include "tests/support/AnswerSection.h"
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/MainThreadWork.h"
@@ -70,24 +76,125 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPanelWidth = 420;
 constexpr int kViewportHeight = 520;
 
-/// What a chat model answers: headings, short paragraphs with inline styles and links, numbered
-/// steps with nested bullets, code, a quote and a table; cut at a block boundary near `bytes`.
+/// What a chat model answers: sections of headings, short paragraphs with inline styles and links,
+/// numbered steps with nested bullets, code, a quote and a table; cut at a block boundary near `bytes`.
 std::string answerOfSize(std::size_t bytes) {
-    const std::string section =
-        "### 1. Check the **configuration**\n\n"
-        "Make sure `apiBaseURL` ends with `/v1`, otherwise *every* request goes to the wrong path. See "
-        "[the docs](https://example.test/docs) for the details of the endpoint.\n\n"
-        "1. Open the settings\n2. Paste the key\n   - it is stored in the keyring\n   - never on disk\n"
-        "3. Pick a model\n\n"
-        "```python\nimport json\n\ndef load(path):\n    with open(path) as f:\n        return json.load(f)\n```\n\n"
-        "> Tip: you can *pin* the panel so that it stays open.\n\n"
-        "| Step | Time |\n|---|---|\n| parse | 2 ms |\n| render | 5 ms |\n\n"
-        "That's it -- let me know if it works, or paste the error message and we will go on from there.\n\n";
+    const std::string section = testsupport::answerSection();
     std::string answer;
     while (answer.size() + section.size() <= bytes) {
         answer += section;
     }
     return answer;
+}
+
+/// The most resident memory the process used while it ran, above what it used at its start; sampled
+/// on a thread of its own, so a busy main thread is measured too.
+class PeakMemory {
+public:
+    PeakMemory() : start_(resident()), peak_(start_) {
+        sampler_ = std::thread([this] {
+            while (!stop_) {
+                peak_ = std::max<long long>(peak_, resident());
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~PeakMemory() {
+        stop_ = true;
+        sampler_.join();
+    }
+    double growthMB() const { return static_cast<double>(peak_ - start_) / (1024.0 * 1024.0); }
+
+private:
+    static long long resident() {
+        long long size = 0;
+        long long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%lld %lld", &size, &pages) != 2) pages = 0;
+            std::fclose(statm);
+        }
+        return pages * sysconf(_SC_PAGESIZE);
+    }
+
+    long long start_;
+    std::atomic<long long> peak_;
+    std::atomic<bool> stop_{false};
+    std::thread sampler_;
+};
+
+/// The shapes of answer that chat models write, beside the sectioned one above.
+enum class Shape { sectioned, flatList, nestedList, orderedList, taskList, quote, codeBlock, shortLines, tinyParagraphs };
+
+/// `line(i)` for i = 0, 1, ... while the whole stays within `bytes`, between `head` and `tail`.
+template <class Line>
+std::string repeatedLines(std::size_t bytes, const std::string& head, Line line, const std::string& tail) {
+    std::string answer = head;
+    for (int i = 0;; ++i) {
+        const std::string next = line(i);
+        if (answer.size() + next.size() + tail.size() > bytes) {
+            break;
+        }
+        answer += next;
+    }
+    return answer + tail;
+}
+
+/// An answer of one shape near `bytes`.
+std::string answerOfShape(Shape shape, std::size_t bytes) {
+    const auto n = [](int i) { return std::to_string(i + 1); };
+    switch (shape) {
+        case Shape::sectioned: return answerOfSize(bytes);
+        case Shape::flatList:
+            return repeatedLines(
+                bytes, "",
+                [&](int i) { return "- Check the **setting** number " + n(i) + " and restart `zarvo` after it\n"; },
+                "");
+        case Shape::nestedList:
+            return repeatedLines(
+                bytes, "",
+                [&](int i) {
+                    return "- Step " + n(i) + ": open the *settings*\n  - paste the key\n  - pick a model\n";
+                },
+                "");
+        case Shape::orderedList:
+            return repeatedLines(
+                bytes, "", [&](int i) { return n(i) + ". Open the panel and choose the **prompt** you need\n"; }, "");
+        case Shape::taskList:
+            return repeatedLines(
+                bytes, "", [&](int i) { return "- [" + std::string(i % 3 == 0 ? "x" : " ") + "] Task " + n(i) + "\n"; },
+                "");
+        case Shape::quote:
+            return repeatedLines(
+                bytes, "",
+                [&](int i) {
+                    return "> Quoted line " + n(i) + " of the *source* text, as it was written.\n" +
+                           (i % 4 == 3 ? ">\n" : "");
+                },
+                "");
+        case Shape::codeBlock:
+            return repeatedLines(
+                bytes, "```cpp\n", [&](int i) { return "    const int value" + n(i) + " = compute(" + n(i) + ");\n"; },
+                "```\n");
+        case Shape::shortLines:
+            return repeatedLines(bytes, "", [&](int i) { return "line " + n(i) + " with *stress* here\n"; }, "");
+        case Shape::tinyParagraphs: return repeatedLines(bytes, "", [&](int i) { return "p" + n(i) + "\n\n"; }, "");
+    }
+    return {};
+}
+
+const char* shapeName(Shape shape) {
+    switch (shape) {
+        case Shape::sectioned: return "sectioned";
+        case Shape::flatList: return "flat_list";
+        case Shape::nestedList: return "nested_list";
+        case Shape::orderedList: return "ordered_list";
+        case Shape::taskList: return "task_list";
+        case Shape::quote: return "quote";
+        case Shape::codeBlock: return "code_block";
+        case Shape::shortLines: return "short_lines";
+        case Shape::tinyParagraphs: return "tiny_paragraphs";
+    }
+    return "";
 }
 
 double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
@@ -111,18 +218,24 @@ struct AnswerArea {
 };
 
 void BM_ColdRender(benchmark::State& state) {
-    const std::string text = answerOfSize(static_cast<std::size_t>(state.range(0)) * 1024);
+    const std::string text =
+        answerOfShape(static_cast<Shape>(state.range(0)), static_cast<std::size_t>(state.range(1)) * 1024);
+    state.SetLabel(shapeName(static_cast<Shape>(state.range(0))));
     AnswerArea answer;
     double parse = 0;
     double worker = 0;
     double render = 0;
+    double longest = 0;
+    double growth = 0;
     int built = 0;
     int height = 0;
     int64_t round = 0;
     for (auto _ : state) {
+        const PeakMemory memory;
         std::shared_ptr<const assistant::MarkdownRender> rendered;
         worker += bench::threadSeconds([&] { rendered = assistant::MarkdownRender::of(text); }) * 1000;
         ui::MarkdownBlockView* view = nullptr;
+        testsupport::MainThreadSlices slices;
         const auto [parseSeconds, mainSeconds] = bench::timedInTurn(
             round++,
             [&] {
@@ -130,13 +243,17 @@ void BM_ColdRender(benchmark::State& state) {
                 benchmark::DoNotOptimize(document.childCount());
             },
             [&] {
-                view = new ui::MarkdownBlockView(std::move(rendered));
-                answer.stack->addWidget(view);
+                slices.run([&] {
+                    view = new ui::MarkdownBlockView(std::move(rendered));
+                    answer.stack->addWidget(view);
+                });
                 // Every pass of the event loop until the view is laid out in the area and painted.
-                testsupport::MainThreadSlices().settle();
+                slices.settle();
             });
         built = view->textBlockCount();
         height = view->height();
+        longest = std::max(longest, slices.longest());
+        growth = std::max(growth, memory.growthMB());
         delete view;
         testsupport::MainThreadSlices().settle();
         parse += parseSeconds * 1000;
@@ -148,12 +265,24 @@ void BM_ColdRender(benchmark::State& state) {
     state.counters["worker_ms"] = worker / iterations;
     state.counters["main_ms"] = render / iterations;
     state.counters["main_per_parse"] = render / parse;
+    state.counters["longest_slice_ms"] = longest;
+    state.counters["peak_growth_MB"] = growth;
     state.counters["texts_built"] = built;
     state.counters["view_height"] = height;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-BENCHMARK(BM_ColdRender)->Arg(5)->Arg(20)->Arg(50)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdRender)
+    ->ArgNames({"shape", "KB"})
+    ->Args({0, 5})
+    ->Args({0, 20})
+    ->Args({0, 50})
+    ->Args({0, 200})
+    ->ArgsProduct({{1, 2, 3, 4, 5, 7, 8}, {50, 200}})
+    ->Args({6, 1024})
+    ->Args({7, 1024})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 double median(std::vector<double> values) {
     if (values.empty()) {
@@ -170,8 +299,11 @@ double parseMs(const QString& text) {
 }
 
 void BM_StreamingSnapshots(benchmark::State& state) {
-    const QString text = QString::fromStdString(answerOfSize(static_cast<std::size_t>(state.range(0)) * 1024));
+    const QString text = QString::fromStdString(
+        answerOfShape(static_cast<Shape>(state.range(0)), static_cast<std::size_t>(state.range(1)) * 1024));
+    state.SetLabel(shapeName(static_cast<Shape>(state.range(0))));
     std::vector<double> perSnapshot;
+    double growth = 0;
     double longestSlice = 0;
     double main = 0;
     double parse = 0;
@@ -179,6 +311,7 @@ void BM_StreamingSnapshots(benchmark::State& state) {
         // The parse alone, once before the stream and once after it.
         parse += parseMs(text) / 2;
 
+        const PeakMemory memory;
         AnswerArea answer;
         assistant::MarkdownRenderStore store(std::chrono::milliseconds(0));
         auto* view = new ui::StreamingMarkdownContentView(store.snapshot(), QString());
@@ -237,6 +370,7 @@ void BM_StreamingSnapshots(benchmark::State& state) {
         perSnapshot.insert(perSnapshot.end(), snapshots.begin(), snapshots.end());
         longestSlice = std::max(longestSlice, slices.longest());
         main += slices.total();
+        growth = std::max(growth, memory.growthMB());
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["snapshots"] = static_cast<double>(perSnapshot.size()) / iterations;
@@ -246,9 +380,17 @@ void BM_StreamingSnapshots(benchmark::State& state) {
     state.counters["main_ms"] = main / iterations;
     state.counters["parse_ms"] = parse / iterations;
     state.counters["median_per_parse"] = parse > 0 ? median(perSnapshot) / (parse / iterations) : 0;
+    state.counters["peak_growth_MB"] = growth;
 }
 
-BENCHMARK(BM_StreamingSnapshots)->Arg(50)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamingSnapshots)
+    ->ArgNames({"shape", "KB"})
+    ->ArgsProduct({{0, 1}, {50, 200}})
+    ->ArgsProduct({{2, 3, 4, 6, 7, 8}, {50}})
+    ->Args({5, 100})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 /// A loopback server that streams an answer in fragments of 8 characters.
 testsupport::LoopbackHttpServerThread& serverFor(const QString& answer) {
@@ -335,45 +477,22 @@ BENCHMARK(BM_EndToEnd)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-/// The most resident memory the process used while it ran, above what it used at its start; sampled
-/// on a thread of its own, so a busy main thread is measured too.
-class PeakMemory {
-public:
-    PeakMemory() : start_(resident()), peak_(start_) {
-        sampler_ = std::thread([this] {
-            while (!stop_) {
-                peak_ = std::max<long long>(peak_, resident());
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    }
-    ~PeakMemory() {
-        stop_ = true;
-        sampler_.join();
-    }
-    double growthMB() const { return static_cast<double>(peak_ - start_) / (1024.0 * 1024.0); }
-
-private:
-    static long long resident() {
-        long long size = 0;
-        long long pages = 0;
-        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%lld %lld", &size, &pages) != 2) pages = 0;
-            std::fclose(statm);
-        }
-        return pages * sysconf(_SC_PAGESIZE);
-    }
-
-    long long start_;
-    std::atomic<long long> peak_;
-    std::atomic<bool> stop_{false};
-    std::thread sampler_;
-};
-
-/// An answer of `lines` short lines ("a" and a line feed each), or of one token of `units` UTF-16
-/// units without a break.
+/// The answers too large for any panel to show whole: kind 0, `size` short lines ("a" and a line feed
+/// each); 1, one token of `size` UTF-16 units without a break; then `size` bytes of: 2, `- item`
+/// lines; 3, `- [ ] x` task items; 4, tiny paragraphs; 5, `---` lines.
 QString floodAnswer(int kind, int size) {
-    if (kind == 0) return QStringLiteral("a\n").repeated(size);
+    const auto repeated = [size](const char* unit) {
+        const QString line = QString::fromLatin1(unit);
+        return line.repeated(size / line.size());
+    };
+    switch (kind) {
+        case 0: return QStringLiteral("a\n").repeated(size);
+        case 2: return repeated("- item\n");
+        case 3: return repeated("- [ ] x\n");
+        case 4: return repeated("p\n\n");
+        case 5: return repeated("---\n");
+        default: break;
+    }
     QString token;
     token.reserve(size);
     const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
@@ -381,15 +500,17 @@ QString floodAnswer(int kind, int size) {
     return token;
 }
 
-/// kind 0: short lines, 1: one long token. The answer as the panel meets it at its end: the live text
+/// The answer as the panel meets it at its end: the live text
 /// as plain text first, then the final render (made off the main thread, timed apart) as blocks;
 /// then two seconds of the event loop at the end of the answer. Counters: the peak memory growth of
-/// the whole (render included) and the longest the main thread could not serve a 1 ms timer.
+/// the whole (render included), the longest the main thread could not serve a 1 ms timer, and the
+/// longest after the final render was handed to the view.
 void BM_LargeAnswer(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
     const int size = static_cast<int>(state.range(1));
     double growth = 0;
     double stall = 0;
+    double finalStall = 0;
     double worker = 0;
     for (auto _ : state) {
         const QString text = floodAnswer(kind, size);
@@ -422,12 +543,14 @@ void BM_LargeAnswer(benchmark::State& state) {
             });
             QTimer::singleShot(2500, &loop, &QEventLoop::quit);
             loop.exec();
-            stall = std::max(stall, meter->longestMs());
+            finalStall = std::max(finalStall, meter->longestMs());
+            stall = std::max(stall, finalStall);
         }
         growth = std::max(growth, memory.growthMB());
     }
     state.counters["peak_growth_MB"] = growth;
     state.counters["longest_stall_ms"] = stall;
+    state.counters["final_stall_ms"] = finalStall;
     state.counters["worker_ms"] = worker;
 }
 
@@ -435,7 +558,12 @@ BENCHMARK(BM_LargeAnswer)
     ->Args({0, 131'072})
     ->Args({0, 1'048'576})
     ->Args({1, 8'000'000})
-    ->ArgNames({"long_token", "size"})
+    ->Args({2, 1'048'576})
+    ->Args({2, 8'388'608})
+    ->Args({3, 2'400'000})
+    ->Args({4, 6'000'000})
+    ->Args({5, 4'000'000})
+    ->ArgNames({"kind", "size"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -120,11 +120,17 @@ struct StackElement {
     friend bool operator==(const StackElement&, const StackElement&) = default;
 };
 
-/// A rounded bar as tall as its row (the mark of a block quote).
+/// A rounded bar as tall as its row (the mark of a block quote). A quote shown a child at a time
+/// draws its bar in parts that join: square where one part meets the next, each reaching across the
+/// space below it to the next.
 struct BarElement {
     double width = 0;
     double cornerRadius = 0;
     ElementColor fill;
+    /// Goes on from a part above: square at its top.
+    bool joinsAbove = false;
+    /// Reaches this far below its row, to the part below, where it is square.
+    double extendsBelow = 0;
 
     friend bool operator==(const BarElement&, const BarElement&) = default;
 };

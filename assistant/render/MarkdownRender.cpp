@@ -10,9 +10,59 @@
 
 namespace assistant {
 
+namespace {
+
+/// The space between two top-level blocks.
+constexpr double kBlockSpacing = 10;
+
+}  // namespace
+
+void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
+                                    std::vector<Block>& blocks) {
+    using markdown::MarkupKind;
+    auto* stack = std::get_if<StackElement>(&element.content);
+    if (stack && (kind == MarkupKind::unorderedList || kind == MarkupKind::orderedList)) {
+        // The list's rows, each with the list's padding.
+        for (MarkdownElement& row : stack->children) {
+            std::get<StackElement>(row.content).padding.leading += stack->padding.leading;
+            blocks.push_back({std::make_shared<const MarkdownElement>(std::move(row)), spacingAbove});
+            spacingAbove = stack->spacing;
+        }
+        return;
+    }
+    if (stack && kind == MarkupKind::blockQuote && stack->children.size() == 2 &&
+        !stack->children[1].as<StackElement>()->children.empty()) {
+        // A row of the bar and the content: a row of a part of the bar and one child each.
+        const BarElement bar = *stack->children[0].as<BarElement>();
+        // The row and the column without their children, which each part takes one of.
+        StackElement content = std::move(std::get<StackElement>(stack->children[1].content));
+        std::vector<MarkdownElement> children = std::move(content.children);
+        content.children.clear();
+        stack->children.clear();
+        const std::size_t count = children.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            StackElement row = *stack;
+            row.padding.top = i == 0 ? stack->padding.top : 0;
+            row.padding.bottom = i + 1 == count ? stack->padding.bottom : 0;
+            BarElement part = bar;
+            part.joinsAbove = i > 0;
+            part.extendsBelow = i + 1 < count ? content.spacing : 0;
+            StackElement child = content;
+            child.children.push_back(std::move(children[i]));
+            row.children.push_back({part});
+            row.children.push_back({std::move(child)});
+            blocks.push_back({std::make_shared<const MarkdownElement>(MarkdownElement{std::move(row)}), spacingAbove});
+            spacingAbove = content.spacing;
+        }
+        return;
+    }
+    blocks.push_back({std::make_shared<const MarkdownElement>(std::move(element)), spacingAbove});
+}
+
 std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source) {
     auto render = std::make_shared<MarkdownRender>();
     std::vector<MarkdownElement> elements;
+    std::vector<markdown::MarkupKind> kinds;
     {
         // Long tables are read a batch of rows at a time, and the answer is parsed without them.
         std::optional<MarkdownLongTables::Reduction> reduction = MarkdownLongTables::reduce(source);
@@ -22,6 +72,10 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
         // The footnote lines against the source the document was parsed from: their line numbers
         // tell which of them its blocks show.
         elements = MarkdownBlockRenderer::blockElements(document, reduction ? reduction->source : source);
+        kinds.reserve(elements.size());
+        for (const markdown::Markup& child : document.children()) {
+            kinds.push_back(child.kind());
+        }
         if (reduction) {
             // A table's element is its plain text: with the rows left out put back.
             for (const MarkdownLongTables::Reduction::Table& table : reduction->tables) {
@@ -31,8 +85,10 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
         }
     }
     render->blocks.reserve(elements.size());
-    for (MarkdownElement& element : elements) {
-        render->blocks.push_back(std::make_shared<const MarkdownElement>(std::move(element)));
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        // The footnote lines after the blocks are paragraphs of a kind.
+        appendBlocksOf(std::move(elements[i]), i < kinds.size() ? kinds[i] : markdown::MarkupKind::paragraph,
+                       kBlockSpacing, render->blocks);
     }
     return render;
 }
@@ -45,15 +101,15 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::sharingBlocksOf(
     std::shared_ptr<MarkdownRender> shared;
     const std::size_t common = std::min(render->blocks.size(), previous->blocks.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const auto& block = render->blocks[i];
-        const auto& before = previous->blocks[i];
+        const auto& block = render->blocks[i].element;
+        const auto& before = previous->blocks[i].element;
         if (block == before || *block != *before) {
             continue;
         }
         if (!shared) {
             shared = std::make_shared<MarkdownRender>(*render);
         }
-        shared->blocks[i] = before;
+        shared->blocks[i].element = before;
     }
     return shared ? shared : render;
 }

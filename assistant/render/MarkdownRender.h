@@ -5,6 +5,8 @@
 
 #include "assistant/render/MarkdownElement.h"
 
+#include "Markdown/Base/Markup.h"
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -13,15 +15,29 @@
 namespace assistant {
 
 struct MarkdownRender {
+    /// One block of the view's stack, with the space above it.
+    struct Block {
+        /// Immutable and shared: a block that two renders draw alike is the same object in both.
+        std::shared_ptr<const MarkdownElement> element;
+        double spacingAbove = 0;
+    };
+
     /// The number of top-level blocks of the parsed document.
     int64_t topLevelBlockCount = 0;
-    /// The element of each top-level block, then one per footnote definition line of the source that no
-    /// block shows.
-    /// Immutable and shared: a block that two renders draw alike is the same object in both.
-    std::vector<std::shared_ptr<const MarkdownElement>> blocks;
+    /// The elements of the top-level blocks, then one per footnote definition line of the source that
+    /// no block shows. A list comes an item at a time and a quote a child at a time, each drawn as it
+    /// stands in the whole, so a long one is shown, laid out and kept a piece at a time, like a run of
+    /// paragraphs.
+    std::vector<Block> blocks;
 
     /// Parses `source` and builds its blocks. Safe on any thread.
     static std::shared_ptr<const MarkdownRender> of(std::string_view source);
+
+    /// The blocks that show the element of one top-level block of the kind given: an item of a list or
+    /// a child of a quote each, anything else whole. The first has `spacingAbove`; the others, the
+    /// spacing of their container.
+    static void appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
+                               std::vector<Block>& blocks);
 
     /// `render` with each block that equals the block at the same position of `previous` replaced by
     /// that one, so the view can keep what it built for it. Either may be null.

@@ -22,20 +22,20 @@ void BlockLayoutModel::HeightCache::store(double width, double height) {
         }
     }
     entries[next] = {width, height};
-    next = 1 - next;
+    next = (next + 1) % entries.size();
 }
 
 BlockLayoutModel::BlockLayoutModel(Measures measures, double spacing, double minimumMargin)
     : measures_(std::move(measures)), spacing_(spacing), minimumMargin_(minimumMargin) {}
 
 void BlockLayoutModel::resize(std::size_t count) {
+    topsFrom_ = std::min({topsFrom_, blocks_.size(), count});
     blocks_.resize(count);
-    topsValid_ = false;
 }
 
 void BlockLayoutModel::replace(std::size_t index) {
     blocks_[index] = Block();
-    topsValid_ = false;
+    topsFrom_ = std::min(topsFrom_, index);
 }
 
 void BlockLayoutModel::contentChanged(std::size_t index) {
@@ -43,7 +43,7 @@ void BlockLayoutModel::contentChanged(std::size_t index) {
     block.placedWidth = -1;
     block.exact = HeightCache();
     block.estimated = HeightCache();
-    topsValid_ = false;
+    topsFrom_ = std::min(topsFrom_, index);
 }
 
 std::size_t BlockLayoutModel::builtCount() const {
@@ -61,7 +61,7 @@ void BlockLayoutModel::place(std::size_t index, double width) {
     block.built = true;
     block.placedWidth = width;
     block.exact.store(width, block.height);
-    topsValid_ = false;
+    topsFrom_ = std::min(topsFrom_, index);
     ++placements_;
 }
 
@@ -81,16 +81,26 @@ double BlockLayoutModel::heightOf(std::size_t index, double width) {
     return height;
 }
 
+double BlockLayoutModel::spacingAbove(std::size_t index) const {
+    if (index == 0) {
+        return 0;
+    }
+    return measures_.spacingAbove ? measures_.spacingAbove(index) : spacing_;
+}
+
 const std::vector<double>& BlockLayoutModel::tops() {
-    if (!topsValid_) {
+    // Only from the first block whose height or place changed: a streamed answer changes at its end.
+    if (topsFrom_ <= blocks_.size()) {
         tops_.resize(blocks_.size() + 1);
-        double y = 0;
-        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        const std::size_t from = std::min(topsFrom_, blocks_.size());
+        double y = from == 0 ? 0 : tops_[from - 1] + heightOf(from - 1, width_);
+        for (std::size_t i = from; i < blocks_.size(); ++i) {
+            y += spacingAbove(i);
             tops_[i] = y;
-            y += heightOf(i, width_) + (i + 1 < blocks_.size() ? spacing_ : 0);
+            y += heightOf(i, width_);
         }
         tops_.back() = y;
-        topsValid_ = true;
+        topsFrom_ = kTopsValid;
     }
     return tops_;
 }
@@ -103,7 +113,7 @@ double BlockLayoutModel::estimatedHeight(double width) {
     width = std::max<double>(width, 1);
     double height = 0;
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
-        height += heightOf(i, width) + (i + 1 < blocks_.size() ? spacing_ : 0);
+        height += spacingAbove(i) + heightOf(i, width);
     }
     return std::ceil(height);
 }
@@ -121,7 +131,7 @@ void BlockLayoutModel::layOutNear(double width, std::optional<Span> visible, boo
     width = std::max<double>(width, 1);
     if (width != width_) {
         width_ = width;
-        topsValid_ = false;
+        topsFrom_ = 0;
     }
     if (!visible) {
         for (std::size_t i = 0; i < blocks_.size(); ++i) {
@@ -134,13 +144,15 @@ void BlockLayoutModel::layOutNear(double width, std::optional<Span> visible, boo
     double covered = 0;
     for (std::size_t i = blocks_.size(); i-- > 0 && covered < visible->height + margin;) {
         place(i, width);
-        covered += blocks_[i].height + spacing_;
+        covered += blocks_[i].height + spacingAbove(i);
     }
     // Around the visible part. A block above it that gets its exact height moves what is visible by
     // the difference.
-    double y = 0;
+    // From the first block the margin above the visible part meets.
+    const std::size_t from = blockAt(visible->top - margin).value_or(0);
+    double y = tops()[from];
     double shift = 0;
-    for (std::size_t i = 0; i < blocks_.size() && y < visible->bottom() + margin; ++i) {
+    for (std::size_t i = from; i < blocks_.size() && y < visible->bottom() + margin; ++i) {
         const double before = heightOf(i, width);
         if (blocks_[i].placedWidth != width && y + before > visible->top - margin) {
             place(i, width);
@@ -148,7 +160,7 @@ void BlockLayoutModel::layOutNear(double width, std::optional<Span> visible, boo
                 shift += blocks_[i].height - before;
             }
         }
-        y += heightOf(i, width) + spacing_;
+        y += heightOf(i, width) + (i + 1 < blocks_.size() ? spacingAbove(i + 1) : 0);
     }
     if (onScreen) {
         scrollCorrection_ += shift;

@@ -26,6 +26,8 @@ public:
         std::function<double(std::size_t block, double width)> estimate;
         /// Builds a block if it is not built yet, lays it out for a width and gives its height.
         std::function<double(std::size_t block, double width)> layOut;
+        /// The space above a block (not the first); when not given, the model's spacing.
+        std::function<double(std::size_t block)> spacingAbove;
     };
 
     /// A vertical extent in the coordinates of the blocks (the first block's top is 0).
@@ -35,7 +37,7 @@ public:
         double bottom() const { return top + height; }
     };
 
-    /// `spacing` lies between two blocks; blocks are laid out at least `minimumMargin` around the
+    /// `spacing` lies between two blocks unless the measures say otherwise; blocks are laid out at least `minimumMargin` around the
     /// visible part (a visible part's height when that is more).
     BlockLayoutModel(Measures measures, double spacing, double minimumMargin);
 
@@ -79,10 +81,10 @@ public:
     double takeScrollCorrection() { return std::exchange(scrollCorrection_, 0); }
 
 private:
-    /// Heights by width for the two widths asked last (a scroll area asks for the width with and
-    /// without its scroll bar, again and again).
+    /// Heights by width for the three widths asked last (a scroll area asks for the width with and
+    /// without its scroll bar, again and again, and a layout for the width of the size hint).
     struct HeightCache {
-        std::array<std::pair<double, double>, 2> entries{{{-1, 0}, {-1, 0}}};
+        std::array<std::pair<double, double>, 3> entries{{{-1, 0}, {-1, 0}, {-1, 0}}};
         std::size_t next = 0;
 
         std::optional<double> find(double width) const;
@@ -99,6 +101,8 @@ private:
     };
 
     void place(std::size_t index, double width);
+    /// The space between the block at `index` and the one above it.
+    double spacingAbove(std::size_t index) const;
     double heightOf(std::size_t index, double width);
     const std::vector<double>& tops();
 
@@ -108,7 +112,9 @@ private:
     std::vector<Block> blocks_;
     double width_ = -1;
     std::vector<double> tops_;
-    bool topsValid_ = false;
+    static constexpr std::size_t kTopsValid = static_cast<std::size_t>(-1);
+    /// The first block whose top is to be found again; `kTopsValid` when none is.
+    std::size_t topsFrom_ = 0;
     double scrollCorrection_ = 0;
     std::size_t placements_ = 0;
 };

@@ -32,9 +32,12 @@ constexpr qreal kMinimumMargin = 200;
 /// An answer whose estimated height is this many times the visible part's is taller than it at any
 /// width, unless the estimate is far off.
 constexpr qreal kSurelyTaller = 2;
-/// A code card's parts around its code: the header (its paddings and a caption line), the divider
-/// and the code's paddings. Only for estimates; a built card measures itself.
-constexpr qreal kCodeCardChrome = 8 + 15 + 8 + 1 + 14 + 14;
+/// A block whose estimate counts more line lengths than this keeps them for the next width.
+constexpr std::size_t kRememberedColumns = 64;
+/// A code card's parts around its code: the header (its paddings and its copy button, which is
+/// taller than a caption line), the divider and the code's paddings. Only for estimates; a built card
+/// measures itself.
+constexpr qreal kCodeCardChrome = 8 + 32 + 8 + 1 + 14 + 14;
 
 QMarginsF marginsOf(const assistant::Insets& insets) {
     return QMarginsF(insets.leading, insets.top, insets.trailing, insets.bottom);
@@ -49,20 +52,35 @@ void openAnswerLink(const QUrl& url) {
     }
 }
 
+/// Columns are counted in quarters, so inline code can count a little wider than the text around it.
+constexpr uint32_t kQuarters = 4;
+
 /// Counts the columns of each line of UTF-8 text, a character outside ASCII as two (CJK characters
-/// are about that wide), continuing the last line of `columns` and starting one at each line feed
-/// or line separator, which breaks a line as a line feed does.
-void countColumns(std::string_view text, std::vector<uint32_t>& columns) {
+/// are about that wide) and one of inline code as a column and a quarter (a fixed-pitch face is wider
+/// than the text's), continuing the last line of `columns` and starting one at each line feed or line
+/// separator, which breaks a line as a line feed does.
+void countColumns(std::string_view text, bool code, std::vector<uint32_t>& columns) {
+    const uint32_t narrow = code ? kQuarters + 1 : kQuarters;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte == '\n' || (byte == 0xE2 && text.substr(i, 3) == "\xE2\x80\xA8")) {
             columns.push_back(0);
         } else if (byte < 0x80) {
-            columns.back() += 1;
+            columns.back() += narrow;
         } else if (byte >= 0xC0) {
-            columns.back() += 2;
+            columns.back() += 2 * kQuarters;
         }
     }
+}
+
+/// The lines a line of `columns` columns (in quarters) wraps to at `perLine` columns a line: a line
+/// that wraps breaks before the word that does not fit, leaving a few columns of each line empty.
+qreal wrappedLines(uint32_t columns, qreal perLine) {
+    const qreal length = static_cast<qreal>(columns) / kQuarters;
+    if (length <= perLine) {
+        return 1;
+    }
+    return std::ceil(length / std::max<qreal>(1, perLine - 4));
 }
 
 /// Moves the scroll area by the layout's scroll correction, so the visible part stays in place,
@@ -121,6 +139,9 @@ struct MarkdownBlockView::Node {
     qreal cornerRadius = 0;
     QColor fill;
     std::optional<QColor> overlay;
+    /// A bar's part goes on from one above, and reaches this far below its row.
+    bool joinsAbove = false;
+    qreal extendsBelow = 0;
 };
 
 struct MarkdownBlockView::Block {
@@ -148,8 +169,9 @@ MarkdownBlockView::MarkdownBlockView(std::shared_ptr<const assistant::MarkdownRe
     : TextSurface(parent),
       layout_(std::make_unique<BlockLayoutModel>(
           BlockLayoutModel::Measures{
-              [this](std::size_t block, double width) { return estimate(*blocks_[block], width); },
-              [this](std::size_t block, double width) { return layOut(*blocks_[block], width); }},
+              [this](std::size_t block, double width) { return estimate(block, width); },
+              [this](std::size_t block, double width) { return layOut(blockAt(block), width); },
+              [this](std::size_t block) { return render_->blocks[block].spacingAbove; }},
           kBlockSpacing, kMinimumMargin)) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -171,21 +193,21 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
     next.reserve(count);
     kept.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const auto& element = render->blocks[i];
-        if (i < blocks_.size() && blocks_[i]->element == element) {
+        const auto& element = render->blocks[i].element;
+        const std::shared_ptr<const assistant::MarkdownElement>* before =
+            i < blocks_.size() ? &render_->blocks[i].element : nullptr;
+        if (before && *before == element) {
             next.push_back(std::move(blocks_[i]));
             kept.push_back(Kept::same);
-        } else if (i < blocks_.size() && layout_->isBuilt(i) && sameShape(*blocks_[i]->element, *element)) {
+        } else if (before && layout_->isBuilt(i) && sameShape(**before, *element)) {
             // The block a streamed answer grows at its end: its texts take the new text, laying out
             // only what changed.
             updateInPlace(*blocks_[i], element);
             next.push_back(std::move(blocks_[i]));
             kept.push_back(Kept::updated);
         } else {
-            auto block = std::make_unique<Block>();
-            block->element = element;
-            block->index = i;
-            next.push_back(std::move(block));
+            // Made when it is first built or measured.
+            next.push_back(nullptr);
             kept.push_back(Kept::fresh);
         }
     }
@@ -264,9 +286,22 @@ void MarkdownBlockView::updateInPlace(Block& block, std::shared_ptr<const assist
     block.lineColumns.clear();
 }
 
+MarkdownBlockView::Block& MarkdownBlockView::blockAt(std::size_t index) {
+    std::unique_ptr<Block>& block = blocks_[index];
+    if (!block) {
+        block = std::make_unique<Block>();
+        block->element = render_->blocks[index].element;
+        block->index = index;
+    }
+    return *block;
+}
+
 void MarkdownBlockView::rebuildTextIndex() {
     texts_.clear();
     for (const std::unique_ptr<Block>& block : blocks_) {
+        if (!block) {
+            continue;
+        }
         block->firstText = static_cast<int>(texts_.size());
         for (std::size_t i = 0; i < block->texts.size(); ++i) {
             texts_.emplace_back(block.get(), static_cast<int>(i));
@@ -347,6 +382,8 @@ MarkdownBlockView::Node MarkdownBlockView::buildNode(Block& block, const assista
         node.width = bar->width;
         node.cornerRadius = bar->cornerRadius;
         node.fill = colorOf(bar->fill);
+        node.joinsAbove = bar->joinsAbove;
+        node.extendsBelow = bar->extendsBelow;
     } else if (const auto* divider = element.as<assistant::DividerElement>()) {
         node.kind = Node::Kind::divider;
         node.padding = marginsOf(divider->padding);
@@ -394,7 +431,7 @@ qreal MarkdownBlockView::placeNode(Block& block, const Node& node, QPointF origi
         case Node::Kind::divider: {
             const QRectF line(origin.x() + node.padding.left(), origin.y() + node.padding.top(),
                               std::max<qreal>(0, width - node.padding.left() - node.padding.right()), 1);
-            block.shapes.push_back({line, node.fill, node.overlay, 0});
+            block.shapes.push_back({line, node.fill, node.overlay, 0, std::nullopt});
             return node.padding.top() + 1 + node.padding.bottom();
         }
         case Node::Kind::bar:
@@ -417,6 +454,7 @@ qreal MarkdownBlockView::placeNode(Block& block, const Node& node, QPointF origi
         // A row: every child but the last takes the width it prefers, the last the width left over;
         // bars are stretched to the row's height once it is known.
         std::vector<std::pair<const Node*, QRectF>> bars;
+        std::vector<int> markers;
         qreal x = 0;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             const Node& child = node.children[i];
@@ -427,15 +465,52 @@ qreal MarkdownBlockView::placeNode(Block& block, const Node& node, QPointF origi
                 bars.push_back({&child, QRectF(inner + QPointF(x, 0), QSizeF(childWidth, 0))});
             } else {
                 extent = std::max(extent, placeNode(block, child, inner + QPointF(x, 0), childWidth));
+                if (child.kind == Node::Kind::text && !last) {
+                    markers.push_back(child.index);
+                }
             }
             x += childWidth + node.spacing;
         }
+        // A marker stands on the baseline of its content's first line, whatever its font.
+        const std::optional<qreal> baseline =
+            node.children.empty() ? std::nullopt : firstBaseline(block, node.children.back());
+        for (int marker : markers) {
+            if (!baseline) {
+                break;
+            }
+            QRectF& rect = block.textRects[static_cast<std::size_t>(marker)];
+            rect.moveTop(*baseline - block.texts[static_cast<std::size_t>(marker)]->firstBaseline(rect.width()));
+            extent = std::max(extent, rect.bottom() - inner.y());
+        }
         for (auto& [bar, rect] : bars) {
-            rect.setHeight(extent);
-            block.shapes.push_back({rect, bar->fill, std::nullopt, bar->cornerRadius});
+            // Square where it joins another part: drawn rounded past that end, which is cut off.
+            rect.setHeight(extent + bar->extendsBelow);
+            Shape shape{rect, bar->fill, std::nullopt, bar->cornerRadius, std::nullopt};
+            if (bar->joinsAbove || bar->extendsBelow > 0) {
+                shape.clip = rect;
+                shape.rect.adjust(0, bar->joinsAbove ? -bar->cornerRadius : 0, 0,
+                                  bar->extendsBelow > 0 ? bar->cornerRadius : 0);
+            }
+            block.shapes.push_back(shape);
         }
     }
     return node.padding.top() + extent + node.padding.bottom();
+}
+
+std::optional<qreal> MarkdownBlockView::firstBaseline(const Block& block, const Node& node) const {
+    switch (node.kind) {
+        case Node::Kind::text: {
+            const QRectF& rect = block.textRects[static_cast<std::size_t>(node.index)];
+            return rect.top() + block.texts[static_cast<std::size_t>(node.index)]->firstBaseline(rect.width());
+        }
+        case Node::Kind::stack:
+            if (node.children.empty()) {
+                return std::nullopt;
+            }
+            // A column's first child is on top; a row's content is its last.
+            return firstBaseline(block, node.vertical ? node.children.front() : node.children.back());
+        default: return std::nullopt;
+    }
 }
 
 qreal MarkdownBlockView::layOut(Block& block, qreal width) {
@@ -446,10 +521,19 @@ qreal MarkdownBlockView::layOut(Block& block, qreal width) {
     return placeNode(block, block.root, QPointF(0, 0), width);
 }
 
-qreal MarkdownBlockView::estimate(Block& block, qreal width) {
-    const bool measured = !block.lineColumns.empty();
+qreal MarkdownBlockView::estimate(std::size_t index, qreal width) {
     std::size_t cursor = 0;
-    return estimate(*block.element, width, block.lineColumns, measured, cursor);
+    if (blocks_[index] && !blocks_[index]->lineColumns.empty()) {
+        return estimate(*blocks_[index]->element, width, blocks_[index]->lineColumns, true, cursor);
+    }
+    scratchColumns_.clear();
+    const qreal height = estimate(*render_->blocks[index].element, width, scratchColumns_, false, cursor);
+    if (scratchColumns_.size() > kRememberedColumns) {
+        // A block of many lines is measured once for all widths.
+        blockAt(index).lineColumns = std::move(scratchColumns_);
+        scratchColumns_ = {};
+    }
+    return height;
 }
 
 qreal MarkdownBlockView::estimatedLines(const assistant::MarkdownElement& element, qreal perLine,
@@ -461,14 +545,15 @@ qreal MarkdownBlockView::estimatedLines(const assistant::MarkdownElement& elemen
         columns.push_back(0);
         if (const auto* text = element.as<assistant::TextElement>()) {
             for (const assistant::StyledRun& run : text->text.runs) {
-                countColumns(run.text, columns);
+                countColumns(run.text, assistant::contains(run.intent, assistant::InlinePresentationIntent::code),
+                             columns);
             }
         } else {
             std::string_view code = std::get<assistant::CodeBlockElement>(element.content).code;
             if (code.ends_with('\n')) {
                 code.remove_suffix(1);
             }
-            countColumns(code, columns);
+            countColumns(code, false, columns);
         }
         columns[start] = static_cast<uint32_t>(columns.size() - start - 1);
     }
@@ -476,7 +561,7 @@ qreal MarkdownBlockView::estimatedLines(const assistant::MarkdownElement& elemen
     const std::size_t count = columns[cursor++];
     qreal lines = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        lines += std::max<qreal>(1, std::ceil(columns[cursor++] / perLine));
+        lines += wrappedLines(columns[cursor++], perLine);
     }
     return lines;
 }
@@ -485,7 +570,8 @@ qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qre
                                   std::vector<uint32_t>& columns, bool measured, std::size_t& cursor) {
     if (const auto* text = element.as<assistant::TextElement>()) {
         const FontMeasures& font = *fontFor(text->font);
-        return estimatedLines(element, width / font.averageCharWidth(), columns, measured, cursor) * font.lineHeight();
+        return estimatedLines(element, width / font.averageCharWidth(), columns, measured, cursor) *
+               font.printableAsciiLineHeight();
     }
     if (const auto* stack = element.as<assistant::StackElement>()) {
         const qreal inner = std::max<qreal>(1, width - stack->padding.leading - stack->padding.trailing);
@@ -521,7 +607,7 @@ qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qre
         const FontMeasures& font = *fontFor({assistant::TextStyle::callout, false, true, false});
         return kCodeCardChrome +
                estimatedLines(element, (width - 28) / font.averageCharWidth(), columns, measured, cursor) *
-                   font.lineHeight();
+                   font.printableAsciiLineHeight();
     }
     return 0;
 }
@@ -632,31 +718,39 @@ void MarkdownBlockView::textBlocksLaidOutFurther(const std::vector<int>& indexes
 
 void MarkdownBlockView::placeCodeBlocks() {
     // Only the cards near the visible part are shown: each card shown costs every paint, show and
-    // hide of the view something, and a long answer has many.
+    // hide of the view something, and a long answer has many. Only the blocks there are looked at,
+    // and the cards shown before.
     const std::optional<QRectF> part = visiblePart();
     const qreal margin = part ? std::max(part->height(), kMinimumMargin) : 0;
-    for (const std::unique_ptr<Block>& block : blocks_) {
-        if (block->codeBlocks.empty()) {
+    std::size_t from = 0;
+    std::size_t to = blocks_.size();
+    if (part && !blocks_.empty() && layout_->width() == std::max<qreal>(width(), 1)) {
+        from = layout_->blockAt(part->top() - margin).value_or(0);
+        to = layout_->blockAt(part->bottom() + margin).value_or(0) + 1;
+    }
+    std::vector<QPointer<MarkdownCodeBlockView>> shown;
+    for (std::size_t i = from; i < to; ++i) {
+        const Block* block = blocks_[i].get();
+        if (!block || block->codeBlocks.empty() || !placedAtCurrentWidth(*block)) {
             continue;
         }
-        bool shown = placedAtCurrentWidth(*block);
-        const qreal top = shown ? layout_->top(block->index) : 0;
-        if (shown && part) {
-            shown = top < part->bottom() + margin && layout_->top(block->index + 1) > part->top() - margin;
-        }
-        for (std::size_t i = 0; i < block->codeBlocks.size(); ++i) {
-            MarkdownCodeBlockView* card = block->codeBlocks[i];
-            if (shown) {
-                const QRect placed = block->codeRects[i].translated(0, static_cast<int>(std::round(top)));
-                if (card->geometry() != placed) {
-                    card->setGeometry(placed);
-                }
-                card->show();
-            } else if (!card->isHidden()) {
-                card->hide();
+        const qreal top = layout_->top(i);
+        for (std::size_t card = 0; card < block->codeBlocks.size(); ++card) {
+            MarkdownCodeBlockView* view = block->codeBlocks[card];
+            const QRect placed = block->codeRects[card].translated(0, static_cast<int>(std::round(top)));
+            if (view->geometry() != placed) {
+                view->setGeometry(placed);
             }
+            view->show();
+            shown.emplace_back(view);
         }
     }
+    for (const QPointer<MarkdownCodeBlockView>& card : shownCards_) {
+        if (card && !card->isHidden() && std::find(shown.begin(), shown.end(), card) == shown.end()) {
+            card->hide();
+        }
+    }
+    shownCards_ = std::move(shown);
 }
 
 void MarkdownBlockView::visitTextBlocksNear(const QRectF& area, const std::function<bool(int)>& visit) const {
@@ -666,10 +760,10 @@ void MarkdownBlockView::visitTextBlocksNear(const QRectF& area, const std::funct
     }
     const std::optional<std::size_t> first = layout_->blockAt(area.top());
     for (std::size_t i = first.value_or(blocks_.size()); i < blocks_.size() && layout_->top(i) <= area.bottom(); ++i) {
-        const Block& block = *blocks_[i];
         if (!layout_->isPlaced(i)) {
             continue;
         }
+        const Block& block = *blocks_[i];
         for (std::size_t text = 0; text < block.texts.size(); ++text) {
             if (!visit(block.firstText + static_cast<int>(text))) {
                 return;
@@ -696,14 +790,17 @@ void MarkdownBlockView::resizeEvent(QResizeEvent* event) {
 }
 
 void MarkdownBlockView::paintEvent(QPaintEvent* event) {
-    if (layout_->width() != std::max<qreal>(width(), 1)) {
-        // Painted before a new width was laid out: the heights it brings go to the layouts, and the
-        // code cards to their places, on the next turn.
-        const qreal before = layout_->contentHeight();
-        layOutNear(width());
-        if (layout_->contentHeight() != before) {
-            updateGeometry();
-        }
+    // Painted before a new width was laid out, or after a text went on laying out and its block
+    // took another height: what is painted is laid out first. The heights it brings go to the
+    // layouts, and the code cards to their places, on the next turn.
+    const bool newWidth = layout_->width() != std::max<qreal>(width(), 1);
+    const qreal before = layout_->contentHeight();
+    const std::size_t placements = layout_->placements();
+    layOutNear(width());
+    if (layout_->contentHeight() != before) {
+        updateGeometry();
+    }
+    if (newWidth || layout_->placements() != placements) {
         schedulePlacement();
     }
     QPainter painter(this);
@@ -724,11 +821,18 @@ void MarkdownBlockView::paintEvent(QPaintEvent* event) {
             if (!rect.intersects(area)) {
                 continue;
             }
+            if (placed.clip) {
+                painter.save();
+                painter.setClipRect(placed.clip->translated(0, y), Qt::IntersectClip);
+            }
             for (const std::optional<QColor>& colour : {std::optional<QColor>(placed.fill), placed.overlay}) {
                 if (colour) {
                     painter.setBrush(*colour);
                     painter.drawRoundedRect(rect, placed.cornerRadius, placed.cornerRadius);
                 }
+            }
+            if (placed.clip) {
+                painter.restore();
             }
         }
     }

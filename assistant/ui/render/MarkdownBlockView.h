@@ -70,6 +70,8 @@ private:
         /// Drawn over the fill (a divider's line over its background).
         std::optional<QColor> overlay;
         qreal cornerRadius = 0;
+        /// Only the part of it in here is drawn.
+        std::optional<QRectF> clip;
     };
     struct Node;
     struct Block;
@@ -88,8 +90,12 @@ private:
     Node buildNode(Block& block, const assistant::MarkdownElement& element, const QColor& defaultTextColor);
     qreal placeNode(Block& block, const Node& node, QPointF origin, qreal width) const;
     qreal preferredWidth(const Block& block, const Node& node, qreal available) const;
+    /// Where the first line of a placed node's text has its baseline, in its block; none without text.
+    std::optional<qreal> firstBaseline(const Block& block, const Node& node) const;
+    /// The block at `index`, made if it was not yet.
+    Block& blockAt(std::size_t index);
     /// The height of a block that is not laid out, from its elements.
-    qreal estimate(Block& block, qreal width);
+    qreal estimate(std::size_t index, qreal width);
     qreal estimate(const assistant::MarkdownElement& element, qreal width, std::vector<uint32_t>& columns,
                    bool measured, std::size_t& cursor);
     /// The lines a text or code block takes at `perLine` narrow characters a line, from the columns
@@ -111,7 +117,12 @@ private:
     void updateInPlace(Block& block, std::shared_ptr<const assistant::MarkdownElement> element);
 
     std::shared_ptr<const assistant::MarkdownRender> render_;
+    /// By position; null for a block neither built nor measured yet.
     std::vector<std::unique_ptr<Block>> blocks_;
+    /// The code cards shown, near the visible part.
+    std::vector<QPointer<MarkdownCodeBlockView>> shownCards_;
+    /// The line lengths of the block estimated last, when it keeps none of its own.
+    std::vector<uint32_t> scratchColumns_;
     /// Every text built, with the block it belongs to and its index there.
     std::vector<std::pair<const Block*, int>> texts_;
     std::vector<FontEntry> fonts_;

@@ -11,7 +11,11 @@ namespace ui {
 
 FontMeasures::FontMeasures(const QFont& font) : font_(font) {
     const QFontMetricsF metrics(font_);
-    averageCharWidth_ = std::max<qreal>(1, metrics.averageCharWidth());
+    // The advance of a character of running text: a font's own average may count letters that text
+    // rarely holds, or the glyphs of another script, and estimates of long texts multiply it.
+    const QString sample = QStringLiteral("The quick brown fox jumps over the lazy dog, 1234567890 times: "
+                                          "it goes on *and* on (with `code`), as answers do.");
+    averageCharWidth_ = std::max<qreal>(1, metrics.horizontalAdvance(sample) / static_cast<qreal>(sample.size()));
     lineHeight_ = metrics.height();
 }
 

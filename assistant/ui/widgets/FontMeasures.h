@@ -14,7 +14,7 @@ public:
     explicit FontMeasures(const QFont& font);
 
     const QFont& font() const { return font_; }
-    /// The average advance of a character (at least 1).
+    /// The average advance of a character of running text (at least 1).
     qreal averageCharWidth() const { return averageCharWidth_; }
     qreal lineHeight() const { return lineHeight_; }
     /// The advance of the widest printable ASCII character.

@@ -82,7 +82,10 @@ QSize SelectableTextView::sizeHint() const {
     if ((isVisible() || testAttribute(Qt::WA_Resized)) && width() > 0) {
         return QSize(width(), heightForWidth(width()));
     }
-    return QSize(static_cast<int>(std::ceil(block_.naturalWidth())), static_cast<int>(block_.currentHeight()));
+    // Before that, a text that fills its width says only roughly how wide it would be unwrapped: its
+    // layout asks for its height at the width it gives it anyway, and measuring a long text (a code
+    // block of a megabyte, say) would shape all of it at once.
+    return QSize(static_cast<int>(std::ceil(block_.estimatedNaturalWidth())), static_cast<int>(block_.currentHeight()));
 }
 
 QSize SelectableTextView::minimumSizeHint() const {

@@ -45,11 +45,37 @@ TextBlockLayout::TextBlockLayout() {
     starts_.push_back(0);
 }
 
+namespace {
+
+/// Whether format ranges follow one another without overlapping.
+bool inOrder(const QList<QTextLayout::FormatRange>& formats) {
+    return std::adjacent_find(formats.begin(), formats.end(),
+                              [](const QTextLayout::FormatRange& a, const QTextLayout::FormatRange& b) {
+                                  return b.start < a.start + a.length;
+                              }) == formats.end();
+}
+
+}  // namespace
+
 void TextBlockLayout::setText(const QString& text, const QList<QTextLayout::FormatRange>& formats) {
-    // Keep what the new text shares with the old at its start, when the formats stay.
-    if (formats == formats_ && !text_.isEmpty() && !text.isEmpty()) {
-        const qsizetype common =
-            std::mismatch(text_.begin(), text_.end(), text.begin(), text.end()).first - text_.begin();
+    // Keep what the new text shares with the old at its start, up to the first format range that
+    // differs (a streamed paragraph gains ranges at its end).
+    if (!text_.isEmpty() && !text.isEmpty()) {
+        qsizetype common = std::mismatch(text_.begin(), text_.end(), text.begin(), text.end()).first - text_.begin();
+        if (formats != formats_) {
+            const bool ordered = formatsInOrder_ && inOrder(formats);
+            const auto [before, after] = std::mismatch(formats_.begin(), formats_.end(), formats.begin(), formats.end());
+            if (!ordered) {
+                common = 0;
+            }
+            if (before != formats_.end()) {
+                common = std::min<qsizetype>(common, before->start);
+            }
+            if (after != formats.end()) {
+                common = std::min<qsizetype>(common, after->start);
+            }
+            takeFormats(formats);
+        }
         if (common > 0) {
             if (common < text_.size()) {
                 const std::size_t kept = paragraphAt(static_cast<int>(common));
@@ -66,14 +92,19 @@ void TextBlockLayout::setText(const QString& text, const QList<QTextLayout::Form
         }
     }
     text_ = text;
-    formats_ = formats;
-    hasLinks_ = std::any_of(formats_.begin(), formats_.end(), [](const QTextLayout::FormatRange& range) {
-        return range.format.isAnchor() && !range.format.anchorHref().isEmpty();
-    });
+    takeFormats(formats);
     starts_.assign(1, 0);
     addParagraphs(0);
     updateTabStops();
     forgetLayouts();
+}
+
+void TextBlockLayout::takeFormats(const QList<QTextLayout::FormatRange>& formats) {
+    formats_ = formats;
+    hasLinks_ = std::any_of(formats_.begin(), formats_.end(), [](const QTextLayout::FormatRange& range) {
+        return range.format.isAnchor() && !range.format.anchorHref().isEmpty();
+    });
+    formatsInOrder_ = inOrder(formats_);
 }
 
 void TextBlockLayout::appendText(QStringView text) {
@@ -195,12 +226,23 @@ std::unique_ptr<QTextLayout> TextBlockLayout::makeLayout(int start, int length) 
     // Keep the shaped text between line breaking, drawing and hit testing.
     layout->setCacheEnabled(true);
     if (!formats_.isEmpty()) {
+        // Ranges one after another (as styled runs make them): only those that meet the span, found
+        // by bisection, so laying out a text a line at a time costs its formats once in all.
+        auto first = formats_.begin();
+        if (formatsInOrder_) {
+            first = std::partition_point(formats_.begin(), formats_.end(), [start](const QTextLayout::FormatRange& r) {
+                return r.start + r.length <= start;
+            });
+        }
         QList<QTextLayout::FormatRange> formats;
-        for (const QTextLayout::FormatRange& range : formats_) {
-            const int begin = std::max(range.start, start);
-            const int end = std::min(range.start + range.length, start + length);
+        for (auto range = first; range != formats_.end(); ++range) {
+            if (formatsInOrder_ && range->start >= start + length) {
+                break;
+            }
+            const int begin = std::max(range->start, start);
+            const int end = std::min(range->start + range->length, start + length);
             if (begin < end) {
-                QTextLayout::FormatRange shifted = range;
+                QTextLayout::FormatRange shifted = *range;
                 shifted.start = begin - start;
                 shifted.length = end - begin;
                 formats.append(shifted);
@@ -253,7 +295,7 @@ qreal TextBlockLayout::layOutParagraph(WidthLayout& laid, std::size_t index, Pie
 
 qreal TextBlockLayout::estimatedHeight(int length, qreal width) const {
     const qreal averageWidth = measures().averageCharWidth();
-    const qreal lineHeight = measures().lineHeight();
+    const qreal lineHeight = measures().printableAsciiLineHeight();
     const qreal perLine = std::max<qreal>(1, std::floor(width / averageWidth));
     return std::max<qreal>(1, std::ceil(length / perLine)) * lineHeight;
 }
@@ -269,9 +311,12 @@ qreal TextBlockLayout::top(const WidthLayout& laid, std::size_t index) const {
     const std::size_t paragraphs = index - known;
     const int end = index < paragraphCount() ? starts_[index] - 1 : static_cast<int>(text_.size());
     const qreal characters = end - starts_[known] - static_cast<qreal>(paragraphs - 1);
-    const qreal lineHeight = measures().lineHeight();
     const qreal perLine = std::max<qreal>(1, std::floor(laid.width / measures().averageCharWidth()));
-    return laid.tops[known] + (static_cast<qreal>(paragraphs) + characters / perLine) * lineHeight;
+    // Paragraphs of the average length: one line each when that fits, else as many as it fills and
+    // half a line more for the part of a word that moves to the next.
+    const qreal average = characters / static_cast<qreal>(paragraphs);
+    const qreal linesEach = average <= perLine ? 1 : average / perLine + 0.5;
+    return laid.tops[known] + static_cast<qreal>(paragraphs) * linesEach * measures().printableAsciiLineHeight();
 }
 
 std::optional<qreal> TextBlockLayout::oneLineHeight(const Paragraph& paragraph, qreal width) const {
@@ -423,6 +468,21 @@ void TextBlockLayout::layOutPiece(WidthLayout& laid) const {
     }
 }
 
+qreal TextBlockLayout::firstBaseline(qreal width) const {
+    // The first line only: of a long paragraph, of its first window.
+    const Paragraph first = paragraph(0);
+    const std::unique_ptr<QTextLayout> layout = makeLayout(first.start, std::min(first.length, kLongParagraph));
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    qreal ascent = QFontMetricsF(font_).ascent();
+    if (line.isValid()) {
+        line.setLineWidth(std::max<qreal>(width, 1));
+        ascent = line.ascent();
+    }
+    layout->endLayout();
+    return ascent;
+}
+
 bool TextBlockLayout::isLayingOut() const {
     const WidthLayout& laid = layouts_[lastUsed_];
     return laid.width > 0 && (!laid.complete(paragraphCount()) || !laid.placed(paragraphCount()));
@@ -485,6 +545,17 @@ qreal TextBlockLayout::naturalWidth() const {
         widest = std::max(widest, paragraphNaturalWidth(index));
     }
     return std::ceil(widest);
+}
+
+qreal TextBlockLayout::estimatedNaturalWidth() const {
+    if (text_.size() <= kCharactersPerPiece) {
+        return naturalWidth();
+    }
+    int longest = 0;
+    for (std::size_t index = 0; index < paragraphCount(); ++index) {
+        longest = std::max(longest, paragraph(index).length);
+    }
+    return std::ceil(longest * measures().averageCharWidth());
 }
 
 qreal TextBlockLayout::width(qreal available) const {
@@ -579,6 +650,36 @@ void TextBlockLayout::draw(QPainter& painter, const QRectF& rect, int selectionS
                 .draw(&painter, origin + QPointF(lineOffset(line.naturalWidth, rect.width()), line.y),
                       selectionIn(line.start, line.length));
         }
+    }
+    if (area.isNull() || laid.complete(paragraphCount())) {
+        return;
+    }
+    // The short paragraphs in the area that are not laid out yet are laid out now and drawn one below
+    // the other from where the estimate puts the first: what the user looks at is never blank while
+    // the layout from the start catches up.
+    const std::size_t pending = laid.firstDirty + (longLinesOf(laid, laid.firstDirty) ? 1 : 0);
+    std::size_t index = std::max(first, pending);
+    qreal y = rect.top() + top(laid, index);
+    for (; index < paragraphCount() && y < area.bottom(); ++index) {
+        const Paragraph text = paragraph(index);
+        if (isLong(text)) {
+            break;
+        }
+        const QTextLayout& layout = paragraphLayout(laid, index);
+        const qreal height =
+            layout.lineCount() > 0 ? layout.lineAt(layout.lineCount() - 1).rect().bottom() : measures().lineHeight();
+        if (y + height > area.top()) {
+            const QPointF origin(rect.left(), y);
+            if (fillsWidth_) {
+                layout.draw(&painter, origin, selectionIn(text.start, text.length));
+            } else {
+                for (int i = 0; i < layout.lineCount(); ++i) {
+                    const QTextLine line = layout.lineAt(i);
+                    line.draw(&painter, origin + QPointF(lineOffset(line.naturalTextWidth(), rect.width()), 0));
+                }
+            }
+        }
+        y += height;
     }
 }
 

@@ -13,7 +13,8 @@
 // A text that takes long to lay out is laid out a piece at a time: a change of the text, and each call
 // of `layOutFurther`, buys a few milliseconds of layout (and at least 16,384 characters, so a short
 // text is always laid out whole), shared by all that asks for it until the next;
-// the part not laid out yet counts with an estimated height and is not drawn. The owner calls
+// the part not laid out yet counts with an estimated height; its short paragraphs that are to be drawn are laid
+// out then and drawn where the estimate puts them. The owner calls
 // `layOutFurther` once per turn of the event loop while `isLayingOut`; once done, the layout is the
 // one made in a single go.
 #pragma once
@@ -49,7 +50,8 @@ public:
 
     /// The text and its formats (ranges in UTF-16 code units). A range whose format is an anchor with
     /// an href is a link to that URL.
-    /// What the new text shares at its start with the old stays laid out.
+    /// What the new text shares at its start with the old stays laid out, up to the first format
+    /// range that differs.
     void setText(const QString& text, const QList<QTextLayout::FormatRange>& formats = {});
     /// Adds unformatted text at the end.
     void appendText(QStringView text);
@@ -80,9 +82,13 @@ public:
     qreal height(qreal width) const;
     /// The width of the longest line when nothing wraps.
     qreal naturalWidth() const;
+    /// The same, measured for a short text and estimated from the longest line's length for a long one.
+    qreal estimatedNaturalWidth() const;
     /// The height at the width laid out last, or, before any, of the lines when nothing wraps
     /// (measured without laying anything out).
     qreal currentHeight() const;
+    /// How far below its top the first line laid out in `width` has its baseline.
+    qreal firstBaseline(qreal width) const;
     /// Whether the layout at the width laid out last is not complete yet.
     bool isLayingOut() const;
     /// Lays out a further piece at the width laid out last.
@@ -195,6 +201,8 @@ private:
     qreal lineOffset(qreal naturalWidth, qreal width) const;
     /// Splits text_ from `from` on into paragraphs after the ones there are.
     void addParagraphs(int from);
+    /// Sets the format ranges and what is known of them.
+    void takeFormats(const QList<QTextLayout::FormatRange>& formats);
     /// The paragraphs from `index` on changed (the ones after it may be gone or new).
     void paragraphsChanged(std::size_t index, bool appended);
     void forgetLayouts();
@@ -210,6 +218,8 @@ private:
     qreal minimumWidth_ = 0;
     Qt::Alignment alignment_ = Qt::AlignLeading;
     bool hasLinks_ = false;
+    /// The format ranges follow one another without overlapping.
+    bool formatsInOrder_ = true;
     QTextOption option_;
 
     /// Where each paragraph starts.

@@ -98,11 +98,6 @@ struct StoreFixture {
 };
 
 /// The number of children of an element's stack (0 for any other element).
-std::size_t rootChildren(const MarkdownElement& element) {
-    const StackElement* stack = element.as<StackElement>();
-    return stack ? stack->children.size() : 0;
-}
-
 TEST(MarkdownRenderStore, StartsEmpty) {
     StoreFixture f;
     EXPECT_EQ(f.store->snapshot(), MarkdownRenderSnapshot::empty());
@@ -281,8 +276,8 @@ TEST(MarkdownRenderStore, ManyUpdatesShareOneWorkerAndTheFinalRenderFollowsTheLa
     EXPECT_EQ(last, (MarkdownRenderSnapshot{text, 1, true, markdown, {}}));
     ASSERT_NE(last.render, nullptr);
     EXPECT_EQ(last.render->topLevelBlockCount, 1);
-    ASSERT_EQ(last.render->blocks.size(), 1u);
-    EXPECT_EQ(rootChildren(*last.render->blocks[0]), 200u);
+    // A list comes an item at a time.
+    EXPECT_EQ(last.render->blocks.size(), 200u);
     EXPECT_LE(threadCount(), before + 1);
     // Renders that were superseded published nothing after the final one.
     QTest::qWait(20);
@@ -302,8 +297,7 @@ TEST(MarkdownRenderStore, RendersFinishedOneAfterAnotherReachACallerThatNeverBlo
             [&] { return store.snapshot().isFinal && store.snapshot().source == text; }, kWaitMSecs))
             << "render " << i;
         ASSERT_NE(store.snapshot().render, nullptr);
-        ASSERT_EQ(store.snapshot().render->blocks.size(), 1u);
-        EXPECT_EQ(rootChildren(*store.snapshot().render->blocks[0]), static_cast<std::size_t>(i + 1));
+        EXPECT_EQ(store.snapshot().render->blocks.size(), static_cast<std::size_t>(i + 1));
     }
 }
 
@@ -334,9 +328,9 @@ TEST(MarkdownRenderStore, UnchangedBlocksAreSharedWithThePreviousRender) {
     const std::shared_ptr<const MarkdownRender> second = f.store->snapshot().render;
     ASSERT_EQ(first->blocks.size(), 3u);
     ASSERT_EQ(second->blocks.size(), 4u);
-    EXPECT_EQ(second->blocks[0], first->blocks[0]);
-    EXPECT_EQ(second->blocks[1], first->blocks[1]);
-    EXPECT_NE(second->blocks[2], first->blocks[2]);
+    EXPECT_EQ(second->blocks[0].element, first->blocks[0].element);
+    EXPECT_EQ(second->blocks[1].element, first->blocks[1].element);
+    EXPECT_NE(second->blocks[2].element, first->blocks[2].element);
 }
 
 }  // namespace

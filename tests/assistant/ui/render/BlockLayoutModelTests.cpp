@@ -31,7 +31,8 @@ struct Blocks {
                  [this](std::size_t block, double width) {
                      laidOut.emplace_back(block, width);
                      return exact[block];
-                 }},
+                 },
+                 {}},
                 kSpacing, kMargin) {
         model.resize(exact.size());
     }

@@ -3,15 +3,20 @@
 #include "assistant/render/MarkdownRender.h"
 #include "assistant/ui/render/MarkdownCodeBlockView.h"
 #include "assistant/ui/widgets/SelectableTextView.h"
+#include "tests/support/AnswerSection.h"
 #include "tests/support/WidgetParts.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,7 +47,7 @@ int textsIn(const assistant::MarkdownElement& element) {
 
 int textsIn(const assistant::MarkdownRender& render) {
     int count = 0;
-    for (const auto& block : render.blocks) count += textsIn(*block);
+    for (const auto& block : render.blocks) count += textsIn(*block.element);
     return count;
 }
 
@@ -199,6 +204,166 @@ TEST(MarkdownBlockView, ANewRenderKeepsWhatWasBuiltForTheBlocksItShares) {
     EXPECT_EQ(cardsOf(view).at(0), card);
     EXPECT_EQ(testsupport::part<SelectableTextView>(*card, "codeText")->text(), "ls -l\n");
     EXPECT_EQ(view.textBlock(1).text(), "First paragraph.");
+}
+
+
+/// `count` lines made by `line` from their number.
+std::string lines(int count, const std::function<std::string(int)>& line) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line(i);
+    return text;
+}
+
+/// The index of the first text of the view that reads `text`, or -1.
+int textIndex(const MarkdownBlockView& view, const QString& text) {
+    for (int i = 0; i < view.textBlockCount(); ++i) {
+        if (view.textBlock(i).text() == text) return i;
+    }
+    return -1;
+}
+
+TEST(MarkdownBlockView, LongListsAndQuotesAreBuiltOnlyNearTheVisiblePart) {
+    const std::string quote = lines(600, [](int i) { return "> quoted paragraph " + std::to_string(i) + "\n>\n"; });
+    const struct {
+        const char* what;
+        std::string answer;
+    } cases[] = {
+        {"a flat list", lines(1500, [](int i) { return "- item " + std::to_string(i) + "\n"; })},
+        {"an ordered list", lines(1500, [](int i) { return std::to_string(i + 1) + ". step\n"; })},
+        {"a task list", lines(1500, [](int i) { return "- [ ] task " + std::to_string(i) + "\n"; })},
+        {"a nested list", lines(500, [](int i) { return "- top " + std::to_string(i) + "\n  - a\n  - b\n"; })},
+        {"a quote", quote},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<const assistant::MarkdownRender> render = assistant::MarkdownRender::of(c.answer);
+        Panel panel(render);
+        panel.bar().setValue(panel.bar().maximum() / 2);
+        Panel::settle();
+        EXPECT_GT(panel.view->textBlockCount(), 0);
+        EXPECT_LT(panel.view->textBlockCount(), textsIn(*render) / 4);
+        EXPECT_GE(panel.visibleText(), 0);
+    }
+
+    // The quote's bar runs unbroken down the visible part, past the space between its paragraphs.
+    Panel panel(assistant::MarkdownRender::of(quote));
+    panel.bar().setValue(panel.bar().maximum() / 2);
+    Panel::settle();
+    QImage drawn(panel.area.viewport()->size(), QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    panel.area.viewport()->render(&drawn);
+    const int x = panel.view->mapTo(panel.area.viewport(), QPoint(1, 0)).x();
+    for (int y = 0; y < drawn.height(); ++y) {
+        ASSERT_NE(drawn.pixel(x, y), QColor(Qt::black).rgb()) << "row " << y;
+    }
+}
+
+TEST(MarkdownBlockView, AStreamedListKeepsTheItemsItBuilt) {
+    const auto items = [](int count) { return lines(count, [](int i) { return "- item " + std::to_string(i) + "\n"; }); };
+    const std::shared_ptr<const assistant::MarkdownRender> first = assistant::MarkdownRender::of(items(40));
+    MarkdownBlockView view(first);
+    view.resize(400, view.heightForWidth(400));
+    const int kept = textIndex(view, "item 3");
+    ASSERT_GE(kept, 0);
+    // Marked, so the text it stays or is made anew tells.
+    const_cast<TextBlockLayout&>(view.textBlock(kept)).setColor(Qt::red);
+
+    view.setRender(assistant::MarkdownRender::sharingBlocksOf(assistant::MarkdownRender::of(items(41)), first));
+    view.resize(400, view.heightForWidth(400));
+    EXPECT_EQ(view.textBlockCount(), 2 * 41);
+    const int after = textIndex(view, "item 3");
+    ASSERT_GE(after, 0);
+    EXPECT_EQ(view.textBlock(after).color(), QColor(Qt::red));
+    EXPECT_GE(textIndex(view, "item 40"), 0);
+}
+
+TEST(MarkdownBlockView, WhatIsOnScreenIsDrawnWhileALongTextIsStillLaidOut) {
+    // One paragraph of 600 KB, a link on each of its lines, looked at from its end at once.
+    Panel panel(assistant::MarkdownRender::of(lines(12000, [](int i) {
+        return "See [reference " + std::to_string(i) + "](https://example.test/" + std::to_string(i) + ") here\n";
+    })));
+    panel.bar().setValue(panel.bar().maximum());
+    QApplication::processEvents();
+    bool stillLayingOut = false;
+    for (int i = 0; i < panel.view->textBlockCount(); ++i) stillLayingOut |= panel.view->textBlock(i).isLayingOut();
+    ASSERT_TRUE(stillLayingOut) << "the test needs a text that takes more than a few turns to lay out";
+
+    QImage drawn(panel.area.viewport()->size(), QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    panel.area.viewport()->render(&drawn);
+    // The lines are short: the right edge shows the background.
+    int rowsWithText = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) != drawn.pixel(drawn.width() - 1, y)) {
+                ++rowsWithText;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(rowsWithText, drawn.height() / 2);
+}
+
+TEST(MarkdownBlockView, EstimatesTheHeightOfAnAnswerWithinAFewPercent) {
+    const std::string english = testsupport::answerSection();
+    const std::string chinese =
+        "## 第一步：检查配置\n\n请确认 `apiBaseURL` 以 `/v1` 结尾，否则每个请求都会发到错误的路径上。"
+        "如果仍然失败，请把错误信息贴出来，我们再继续排查。\n\n"
+        "- 打开设置窗口\n- 粘贴密钥，它会保存在钥匙串中\n- 选择一个模型\n\n"
+        "> 提示：可以把面板固定住，这样点击别处时它不会关闭。\n\n";
+    const struct {
+        const char* what;
+        std::string answer;
+    } cases[] = {
+        {"sections", lines(60, [&](int) { return english; })},
+        {"Chinese sections", lines(80, [&](int) { return chinese; })},
+        {"a list", lines(800, [](int i) { return "- Check the **setting** " + std::to_string(i) + " and restart it\n"; })},
+        {"a paragraph of short lines", lines(800, [](int i) { return "line " + std::to_string(i) + " with *stress* here\n"; })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MarkdownBlockView view(assistant::MarkdownRender::of(c.answer));
+        const double estimated = view.sizeHint().height();
+        const double exact = view.heightForWidth(400);
+        EXPECT_NEAR(estimated / exact, 1.0, 0.05) << estimated << " estimated, " << exact << " laid out";
+    }
+}
+
+/// How far below its top the first line of a text has its baseline, laid out as the text is.
+qreal baselineOf(const TextBlockLayout& text) {
+    QTextLayout layout(text.text().section('\n', 0, 0), text.font());
+    layout.setFormats(text.formats());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return line.ascent();
+}
+
+TEST(MarkdownBlockView, ListMarkersStandOnTheBaselineOfTheirItemsFirstLine) {
+    const struct {
+        const char* answer;
+        const char* marker;
+        const char* item;
+    } cases[] = {
+        {"- item", "•", "item"},
+        {"10. ten\n11. eleven", "10.", "ten"},
+        {"- [ ] a task", "•", "a task"},
+        {"- **bold** first\n  and a second line", "•", "bold first\nand a second line"},
+        {"> - quoted", "•", "quoted"},
+        {"- 中文的项目", "•", "中文的项目"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        MarkdownBlockView view(assistant::MarkdownRender::of(c.answer));
+        view.resize(400, view.heightForWidth(400));
+        const int marker = textIndex(view, QString::fromUtf8(c.marker));
+        const int item = textIndex(view, QString::fromUtf8(c.item));
+        ASSERT_GE(marker, 0);
+        ASSERT_GE(item, 0);
+        EXPECT_NEAR(view.textBlockRect(marker).top() + baselineOf(view.textBlock(marker)),
+                    view.textBlockRect(item).top() + baselineOf(view.textBlock(item)), 0.5);
+    }
 }
 
 }  // namespace

@@ -283,7 +283,8 @@ TEST(StreamingMarkdownContentView, RendersARealisticAnswer) {
     for (int i = 0; i < blocks->textBlockCount(); ++i) {
         const QRectF rect = blocks->textBlockRect(i);
         EXPECT_LE(rect.right(), 360) << texts[i].toStdString();
-        EXPECT_GE(rect.top(), bottom - rect.height()) << texts[i].toStdString();
+        // A marker stands on its item's baseline, which may take it a fraction below the text.
+        EXPECT_GE(rect.top(), bottom - rect.height() - 0.5) << texts[i].toStdString();
         bottom = std::max(bottom, rect.bottom());
     }
     EXPECT_LE(bottom, blocks->height());

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -221,6 +222,41 @@ TEST(TextBlockLayout, APieceOfLayoutCostsWhatItLaysOutHoweverMuchIsLeft) {
         previous = position;
     }
     EXPECT_EQ(block.positionAt(QPointF(1, estimated), 420), 2 * kLines);
+}
+
+/// `count` lines of "line N with *stress* here", the stressed word in italics.
+std::pair<QString, QList<QTextLayout::FormatRange>> stressedLines(int count) {
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    for (int i = 0; i < count; ++i) {
+        text += QStringLiteral("line %1 with ").arg(i);
+        QTextLayout::FormatRange italic;
+        italic.start = static_cast<int>(text.size());
+        italic.length = 6;
+        italic.format.setFontItalic(true);
+        formats.append(italic);
+        text += QStringLiteral("stress here\n");
+    }
+    return {text, formats};
+}
+
+// A streamed paragraph of styled lines gains text and format ranges at its end: what it had stays
+// laid out, so each snapshot costs its new lines and not the whole paragraph again.
+TEST(TextBlockLayout, AParagraphGainingStyledLinesLaysOutOnlyItsNewEnd) {
+    TextBlockLayout block;
+    block.setFont(textFont());
+    const auto [text, formats] = stressedLines(16'000);
+    block.setText(text, formats);
+    block.height(380);
+    while (block.isLayingOut()) block.layOutFurther();
+    const qreal before = block.height(380);
+
+    const auto [longer, moreFormats] = stressedLines(16'001);
+    block.setText(longer, moreFormats);
+    const qreal after = block.height(380);
+    EXPECT_FALSE(block.isLayingOut());
+    EXPECT_GT(after, before);
+    EXPECT_EQ(block.formats().size(), moreFormats.size());
 }
 
 // A line separator breaks a line as a line feed does, and a text of such lines is laid out like one
