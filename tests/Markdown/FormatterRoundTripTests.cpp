@@ -364,6 +364,12 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"_a*_a*a*_*a*__", "emphasis ending in starred emphasis beside a word amid emphasis, before emphasis"},
         {"+  e\n  <?", "an HTML block indented after a list item whose content stands further in, once in the item"},
         {"+  e\n  <div>", "an HTML block indented after a list item, once in the item"},
+        {"- <details>\n  <summary>Options</summary>\n\n  - first option\n  - second option\n\n  </details>",
+         "an HTML block before a nested list, once without the blank line that ends it"},
+        {"1) <a>\n\n   2. a", "an HTML block before a nested ordered list"},
+        {"+ <a>\n\n  - a", "an HTML block before a nested list of the other marker"},
+        {"> <div>\n>\n> > quoted", "an HTML block before a nested quote, once a blank line of the inner quote"},
+        {"><a>\n>\n>>#", "an HTML block before a nested quote holding a heading"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);
