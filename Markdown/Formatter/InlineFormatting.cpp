@@ -442,14 +442,17 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
                 !throughStrikethrough && outer->kind() == node.kind() && outer->childCount() > 1 &&
                 (!endsWithSpace(result().size()) || !startsWithSpace(*outer, node.indexInParent() + 1));
             const bool isEmphasis = node.kind() == MarkupKind::emphasis;
-            // A strong emphasis at the edge of an emphasis with an emphasis at the same edge inside
-            // would open or close all three with one run of four.
+            // A strong emphasis at the edge of an emphasis of more, with an emphasis at the same
+            // edge inside it and more after that, would open or close all three with one run of
+            // four, which the closings in between split otherwise. Where the three share both
+            // edges, or the inner one is strong too, the one run reads back as it was.
             const RawMarkup& raw = *node.raw().markup;
             const int64_t count = raw.childCount();
             const bool edgeInside =
-                count > 0 &&
-                ((edge.indexInParent() == 0 && isEmphasisKind(raw.child(0)->kind())) ||
-                 (edge.indexInParent() == outer->childCount() - 1 && isEmphasisKind(raw.child(count - 1)->kind())));
+                count > 1 && outer->childCount() > 1 &&
+                ((edge.indexInParent() == 0 && raw.child(0)->kind() == MarkupKind::emphasis) ||
+                 (edge.indexInParent() == outer->childCount() - 1 &&
+                  raw.child(count - 1)->kind() == MarkupKind::emphasis));
             if ((isEmphasis && outer->kind() == MarkupKind::emphasis && atEdge) ||
                 (isEmphasis && outer->kind() == MarkupKind::strong && outer->childCount() == 1) ||
                 (!isEmphasis && outer->kind() == MarkupKind::emphasis && edgeInside) || amidWords) {

@@ -370,6 +370,11 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"+ <a>\n\n  - a", "an HTML block before a nested list of the other marker"},
         {"> <div>\n>\n> > quoted", "an HTML block before a nested quote, once a blank line of the inner quote"},
         {"><a>\n>\n>>#", "an HTML block before a nested quote holding a heading"},
+        {"*****a*b*c*****", "strong emphasis all of strong emphasis all of emphasis, once its inner emphasis closing the outer one"},
+        {"***_}x_***", "emphasis all of strong emphasis all of emphasis, before punctuation"},
+        {"***_\\*_***", "emphasis all of strong emphasis all of emphasis, around an escaped star"},
+        {"****`|` ``Sym``* [X]***", "emphasis first in strong emphasis all of emphasis, before code"},
+        {"__*****::***** <x>__", "emphasis all of strong emphasis all of emphasis first in strong emphasis"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);
