@@ -729,8 +729,9 @@ void MarkupFormatter::visitSoftBreak(const SoftBreak& node) { printBreak(node, n
 
 void MarkupFormatter::printBreak(const Markup& element, int64_t indexInParent, bool hard) {
     if (!hard) {
-        if (heading_ && headingPrintsATX_) {
-            // A newline would end the heading.
+        // A newline would end the heading, and after a paragraph's lone tag it would make the tag
+        // an HTML block's first line.
+        if (heading_ ? headingPrintsATX_ : endsLoneTagLine(state().resultBytes)) {
             print(" ", element);
             return;
         }

@@ -403,6 +403,25 @@ TEST(FormatterRoundTrip, AnInlineMovedToANewLineLeavesNoWhiteSpaceBehind) {
     }
 }
 
+/// A tag alone on a paragraph's first line, which the text put there only after a link reference
+/// definition the tree does not keep, would begin an HTML block: the soft break after it prints as
+/// a space, and the paragraph reads back as a paragraph, its inlines kept.
+TEST(FormatterRoundTrip, ALoneTagFirstInItsParagraphStaysInIt) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"[logo]: https://example.com/logo.png\n<img src=\"logo.png\">\n**Bold** text",
+         "<img src=\"logo.png\"> **Bold** text"},
+        {"[a]: u\n<b>\t\nc\nd", "<b> c\nd"},
+    };
+    for (const auto& [markdown, expected] : cases) {
+        const std::string formatted = Document::parsing(markdown).format();
+        EXPECT_EQ(formatted, expected) << markdown;
+        const Document back = Document::parsing(formatted);
+        ASSERT_EQ(back.childCount(), 1) << markdown;
+        EXPECT_NE(back.child(0)->kind(), MarkupKind::htmlBlock) << markdown;
+        EXPECT_EQ(back.format(), formatted) << markdown;
+    }
+}
+
 /// Texts that once printed as text reading back as something else, under the parse options that
 /// make their nodes: each reads back as its tree and formats to a fixed point.
 TEST(FormatterRoundTrip, DirectivesSymbolLinksAndDocumentStartsFormatToAFixedPoint) {
