@@ -394,7 +394,8 @@ TEST(FormatterRoundTrip, AnInlineMovedToANewLineLeavesNoWhiteSpaceBehind) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"see [a\nb](u)", "see\n[a\nb](u)"},    {"see  [a\nb](u)", "see\n[a\nb](u)"},
         {"see\t![a\nb](u)", "see\n![a\nb](u)"}, {"[] [\nb](u)", "\\[]\n[\nb](u)"},
-        {"< [\nb](u)", "\\<\n[\nb](u)"},
+        {"< [\nb](u)", "\\<\n[\nb](u)"},  {"see ! [a\nb](u)", "see !\n[a\nb](u)"},
+        {"^ [\n]()", "^\n[\n]()"},
     };
     for (const auto& [markdown, expected] : cases) {
         const std::string formatted = Document::parsing(markdown).format();

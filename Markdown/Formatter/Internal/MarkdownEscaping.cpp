@@ -216,8 +216,15 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
     const std::size_t begin = out.size();
     // Before an inline that may move to a new line, the white space that ends the text goes with
     // the move: what comes before it is escaped as the end of the text.
+    // A link stands right after its final character only where no white space comes between.
     const std::size_t trimmed = context.beforeAtomic ? text.find_last_not_of(" \t") + 1 : text.size();
-    appendEscapedCharacters(out, text.substr(0, trimmed), context);
+    if (trimmed < text.size() && context.beforeLink) {
+        TextContext beforeSpace = context;
+        beforeSpace.beforeLink = false;
+        appendEscapedCharacters(out, text.substr(0, trimmed), beforeSpace);
+    } else {
+        appendEscapedCharacters(out, text.substr(0, trimmed), context);
+    }
     out.append(text.substr(trimmed));
     const bool trimmedAtEnd =
         !text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\v' || text.back() == '\f');
