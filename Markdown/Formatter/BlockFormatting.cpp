@@ -505,7 +505,9 @@ void MarkupFormatter::visitListItem(const ListItem& node) {
         const RawMarkup& first = *node.raw().markup->child(0);
         const bool nestedTask = isList(first.kind()) && first.childCount() > 0 &&
                                 first.child(0)->data().as<RawMarkupData::ListItem>()->checkbox;
-        if ((!checkbox.empty() && first.kind() != MarkupKind::paragraph) || nestedTask ||
+        // An underlined heading is a paragraph's lines to the task box, which stays on its first.
+        const bool underlined = first.kind() == MarkupKind::heading && !printsATX(*node.child(0)->as<Heading>());
+        if ((!checkbox.empty() && first.kind() != MarkupKind::paragraph && !underlined) || nestedTask ||
             startsBelowMarker(*node.raw().markup)) {
             queueNewline();
         }

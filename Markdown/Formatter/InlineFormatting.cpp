@@ -668,14 +668,14 @@ void MarkupFormatter::printInlineHTML(const Markup& element, std::string_view ht
                                       std::optional<MarkupKind> parentKind) {
     // On a line that continues a paragraph, a tag that starts an HTML block would interrupt it:
     // indented four columns, the line only continues the paragraph, which drops the indentation.
-    if (indexInParent > 0 && (state().atLineStart || state().queuedNewlines > 0) &&
-        formatting::startsHTMLBlock(html.substr(0, html.find('\n')), false)) {
+    const bool atLineStart = state().atLineStart || state().queuedNewlines > 0;
+    if (indexInParent > 0 && atLineStart && formatting::startsHTMLBlock(html.substr(0, html.find('\n')), false)) {
         print("    ", element);
     }
     printRawLines(html, element);
     // A tag that begins a paragraph or a heading starts an HTML block if nothing else but white
-    // space follows it on its line.
-    if (indexInParent == 0 && (parentKind == MarkupKind::paragraph || parentKind == MarkupKind::heading) &&
+    // space follows it on its line; after a task box it begins no line.
+    if (indexInParent == 0 && atLineStart && (parentKind == MarkupKind::paragraph || parentKind == MarkupKind::heading) &&
         html.find_first_of("\r\n") == std::string_view::npos && result().size() >= html.size()) {
         loneTag_ = LoneTag{result().size() - html.size(), result().size()};
     }

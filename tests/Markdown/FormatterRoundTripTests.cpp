@@ -370,6 +370,8 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"+ <a>\n\n  - a", "an HTML block before a nested list of the other marker"},
         {"> <div>\n>\n> > quoted", "an HTML block before a nested quote, once a blank line of the inner quote"},
         {"><a>\n>\n>>#", "an HTML block before a nested quote holding a heading"},
+        {"- [ ] <div>\n  text\n  ---", "a task item whose underlined heading begins with a tag, once on the next line"},
+        {"- [``](a \"\n `\")", "a link title in a list item holding a line feed and a backtick, once its space lost"},
         {"*****a*b*c*****", "strong emphasis all of strong emphasis all of emphasis, once its inner emphasis closing the outer one"},
         {"***_}x_***", "emphasis all of strong emphasis all of emphasis, before punctuation"},
         {"***_\\*_***", "emphasis all of strong emphasis all of emphasis, around an escaped star"},
@@ -406,12 +408,14 @@ TEST(FormatterRoundTrip, AnInlineMovedToANewLineLeavesNoWhiteSpaceBehind) {
 
 /// A tag alone on a paragraph's first line, which the text put there only after a link reference
 /// definition the tree does not keep, would begin an HTML block: the soft break after it prints as
-/// a space, and the paragraph reads back as a paragraph, its inlines kept.
+/// a space, and the paragraph reads back as a paragraph, its inlines kept. After a task box the tag
+/// begins no line, and its hard break keeps the two spaces that leave an empty text before it.
 TEST(FormatterRoundTrip, ALoneTagFirstInItsParagraphStaysInIt) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"[logo]: https://example.com/logo.png\n<img src=\"logo.png\">\n**Bold** text",
          "<img src=\"logo.png\"> **Bold** text"},
         {"[a]: u\n<b>\t\nc\nd", "<b> c\nd"},
+        {"- [x] <br>  \n [a][]", "- [x] <br>  \n  \\[a]\\[]"},
     };
     for (const auto& [markdown, expected] : cases) {
         const std::string formatted = Document::parsing(markdown).format();

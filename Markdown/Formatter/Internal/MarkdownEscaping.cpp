@@ -398,6 +398,10 @@ bool mayOpenBlock(std::string_view piece) {
 
 bool mayOpenBlockInRawLine(std::string_view line) {
     constexpr std::string_view openers = " \t#>=-+*_[|:@}<`~\\";
+    // A backtick or a tilde opens a block only as a fence, three of them.
+    if (!line.empty() && (line[0] == '`' || line[0] == '~')) {
+        return line.starts_with("```") || line.starts_with("~~~");
+    }
     return !line.empty() && (openers.find(line[0]) != std::string_view::npos || isDigit(line[0]));
 }
 
