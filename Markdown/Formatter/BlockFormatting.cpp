@@ -280,7 +280,8 @@ void MarkupFormatter::visitDocument(const Document&) { descend(); }
 void MarkupFormatter::visitParagraph(const Paragraph& node) {
     separateBlock(node);
     loneTag_.reset();
-    descend();
+    departsFromWitness_ = false;
+    descend(true);
 }
 
 bool MarkupFormatter::printsATX(const Heading& heading) const {
@@ -308,6 +309,7 @@ bool MarkupFormatter::printsATX(const Heading& heading) const {
 
 void MarkupFormatter::enterHeading(const Heading& node) {
     heading_ = node;
+    departsFromWitness_ = false;
     headingPrintsATX_ = printsATX(node);
 }
 

@@ -37,15 +37,23 @@ using escaping::printedClassAtStart;
 bool isDelimited(MarkupKind kind) { return isEmphasisKind(kind) || kind == MarkupKind::strikethrough; }
 
 /// Whether the emphasis (or strikethrough) prints punctuation right after its opening delimiter,
-/// tildes aside: a nested emphasis, or text that begins with punctuation or with a tilde, which is
-/// escaped there.
+/// tildes aside: a nested emphasis, a link, an image, an attribute span, code or a tag, or text that
+/// begins with punctuation or with a tilde, which is escaped there.
 bool opensBeforePunctuation(const RawMarkup& emphasis) {
     if (emphasis.childCount() == 0) {
         return false;
     }
     const RawMarkup& first = *emphasis.child(0);
-    if (isEmphasisKind(first.kind())) {
-        return true;
+    switch (first.kind()) {
+        case MarkupKind::emphasis:
+        case MarkupKind::strong:
+        case MarkupKind::link:
+        case MarkupKind::image:
+        case MarkupKind::inlineAttributes:
+        case MarkupKind::inlineCode:
+        case MarkupKind::symbolLink:
+        case MarkupKind::inlineHTML: return true;
+        default: break;
     }
     if (first.kind() != MarkupKind::text) {
         return false;
@@ -56,7 +64,106 @@ bool opensBeforePunctuation(const RawMarkup& emphasis) {
 
 bool lastStarOpensWithEmphasis(const RawMarkup& parent, int64_t index, std::string_view run);
 
+/// Whether the emphasis, the parent's child at `index`, holds delimited inlines or stands beside one.
+bool meetsDelimiters(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index) {
+    for (const RawMarkupRef& child : emphasis.children()) {
+        if (isDelimited(child->kind())) return true;
+    }
+    const auto delimitedAt = [&](int64_t at) {
+        return parent && at >= 0 && at < parent->childCount() && isDelimited(parent->child(at)->kind());
+    };
+    return delimitedAt(index - 1) || delimitedAt(index + 1);
+}
+
+/// The inlines below a block written out as one text: each text as it is, so that adjacent ones
+/// join as the parser's pieces do; every other node as a mark of its kind and its payload's texts,
+/// and a mark where a container ends.
+std::string inlineOutline(const RawMarkup& block) {
+    std::string outline;
+    const auto append = [&](const std::optional<std::string_view>& text) {
+        outline += text ? '\x03' : '\x04';
+        outline += text.value_or("");
+    };
+    std::vector<std::pair<const RawMarkup*, int64_t>> pending{{&block, 0}};
+    while (!pending.empty()) {
+        const RawMarkup& node = *pending.back().first;
+        const int64_t at = pending.back().second++;
+        if (at == node.childCount()) {
+            outline += '\x02';
+            pending.pop_back();
+            continue;
+        }
+        const RawMarkup& child = *node.child(at);
+        if (child.kind() == MarkupKind::text) {
+            outline += formatting::rawText(child);
+            continue;
+        }
+        outline += '\x01';
+        outline += static_cast<char>(child.kind());
+        if (const auto* code = child.as<RawMarkupData::InlineCode>()) append(code->code.view());
+        if (const auto* html = child.as<RawMarkupData::InlineHTML>()) append(html->rawHTML.view());
+        if (const auto* custom = child.as<RawMarkupData::CustomInline>()) append(custom->text.view());
+        if (const auto* attributes = child.as<RawMarkupData::InlineAttributes>()) {
+            append(attributes->attributes.view());
+        }
+        if (const auto* link = child.as<RawMarkupData::Link>()) {
+            append(link->destination.view());
+            append(link->title.view());
+        }
+        if (const auto* image = child.as<RawMarkupData::Image>()) {
+            append(image->source.view());
+            append(image->title.view());
+        }
+        if (const auto* symbol = child.as<RawMarkupData::SymbolLink>()) append(symbol->destination.view());
+        pending.emplace_back(&child, 0);
+    }
+    return outline;
+}
+
 }  // namespace
+
+bool MarkupFormatter::readsBack(const Markup& block, const State& saved) const {
+    // The block's lines without their line prefix, lazy ones as they are.
+    const std::string& prefix = linePrefixOf(block);
+    const std::string_view printed = std::string_view(result()).substr(saved.resultBytes);
+    std::string lines;
+    lines.reserve(printed.size());
+    for (std::size_t start = 0; start <= printed.size();) {
+        std::size_t end = printed.find('\n', start);
+        end = end == std::string_view::npos ? printed.size() : end;
+        std::string_view line = printed.substr(start, end - start);
+        if (!prefix.empty() && line.starts_with(prefix)) line.remove_prefix(prefix.size());
+        if (!lines.empty() || !line.empty()) {
+            lines += line;
+            lines += '\n';
+        }
+        start = end + 1;
+    }
+    const Document back = Document::parsing(lines);
+    const RawMarkup& root = *back.raw().markup;
+    return root.childCount() == 1 && root.child(0)->kind() == MarkupKind::paragraph &&
+           inlineOutline(*root.child(0)) == inlineOutline(*block.raw().markup);
+}
+
+bool MarkupFormatter::reprintWithWitness(const Markup& block, const Pending& pending) {
+    if (pending.withWitness) {
+        witnessMarkers_ = false;
+        return false;
+    }
+    if (!departsFromWitness_ || readsBack(block, pending.saved)) {
+        return false;
+    }
+    const State saved = pending.saved;
+    restoreState(saved);
+    loneTag_.reset();
+    closedEmphasisEnd_ = std::string::npos;
+    closedStrikethroughEnd_ = std::string::npos;
+    witnessMarkers_ = true;
+    departsFromWitness_ = false;
+    cursor_->note() = Pending{true, false, false, saved, true};
+    cursor_->repeat();
+    return true;
+}
 
 void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool wholeRun) {
     // A run of adjacent texts is escaped as one: brackets and delimiters pair across them. A text
@@ -531,6 +638,15 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
     if (marker == Marker::star && !setByNeighbour && !besideWord &&
         meetsStarredEmphasis(*node.raw().markup, parent, index)) {
         marker = Marker::underline;
+    }
+    if (const std::optional<char> source = node.raw().markup->sourceDelimiter()) {
+        const Marker sourceMarker = *source == '*' ? Marker::star : Marker::underline;
+        if (witnessMarkers_) {
+            marker = sourceMarker;
+        } else if (marker != sourceMarker && (emphasisMarkers_.size() > 0 || strikethroughDepth_ > 0 ||
+                                              meetsDelimiters(*node.raw().markup, parent, index))) {
+            departsFromWitness_ = true;
+        }
     }
     emphasisMarkers_.push_back(marker);
 }

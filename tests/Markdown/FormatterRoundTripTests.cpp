@@ -377,6 +377,14 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"***_\\*_***", "emphasis all of strong emphasis all of emphasis, around an escaped star"},
         {"****`|` ``Sym``* [X]***", "emphasis first in strong emphasis all of emphasis, before code"},
         {"__*****::***** <x>__", "emphasis all of strong emphasis all of emphasis first in strong emphasis"},
+        {"使用*斜体***粗体**~~删除~~。", "strong emphasis between emphasis and strikethrough, once underscored beside a letter"},
+        {"Copyright &copy;**[ACME](https://acme.example)**", "a symbol before strong emphasis opening with a link"},
+        {"_:*-1*a_:", "emphasis nested once beside punctuation, once all starred"},
+        {"__*a*&a*a*a__", "emphases side by side in strong emphasis, once closing early"},
+        {"***a*3*_*", "emphasis ending in emphasis after emphasis first in emphasis"},
+        {"_~a*a*~__", "emphasis in strikethrough in emphasis beside strong emphasis"},
+        {"*a***a*a*a", "emphasis before strong emphasis holding emphasis, once one marker"},
+        {"__a*a*_ a_", "emphasis in strong emphasis in emphasis"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);
