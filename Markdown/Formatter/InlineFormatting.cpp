@@ -76,8 +76,9 @@ bool meetsDelimiters(const RawMarkup& emphasis, const RawMarkup* parent, int64_t
 }
 
 /// The inlines below a block written out as one text: each text as it is, so that adjacent ones
-/// join as the parser's pieces do; every other node as a mark of its kind and its payload's texts,
-/// and a mark where a container ends.
+/// join as the parser's pieces do, with a soft break as a space and each run of white space as one
+/// space (an inline that moves to a new line takes the white space before it along); every other
+/// node as a mark of its kind and its payload's texts, and a mark where a container ends.
 std::string inlineOutline(const RawMarkup& block) {
     std::string outline;
     const auto append = [&](const std::optional<std::string_view>& text) {
@@ -94,8 +95,16 @@ std::string inlineOutline(const RawMarkup& block) {
             continue;
         }
         const RawMarkup& child = *node.child(at);
-        if (child.kind() == MarkupKind::text) {
-            outline += formatting::rawText(child);
+        if (child.kind() == MarkupKind::text || child.kind() == MarkupKind::softBreak) {
+            const std::string_view text = child.kind() == MarkupKind::text ? formatting::rawText(child) : " ";
+            for (const char c : text) {
+                const bool space = c == ' ' || c == '\t' || c == '\n';
+                if (!space) {
+                    outline += c;
+                } else if (outline.empty() || outline.back() != ' ') {
+                    outline += ' ';
+                }
+            }
             continue;
         }
         outline += '\x01';
@@ -123,26 +132,35 @@ std::string inlineOutline(const RawMarkup& block) {
 }  // namespace
 
 bool MarkupFormatter::readsBack(const Markup& block, const State& saved) const {
-    // The block's lines without their line prefix, lazy ones as they are.
+    // The block's lines without their line prefix, lazy ones as they are. Begun after a task box,
+    // they are read in a task item of their own.
+    const bool afterTaskBox = !saved.atLineStart && saved.queuedNewlines == 0;
     const std::string& prefix = linePrefixOf(block);
     const std::string_view printed = std::string_view(result()).substr(saved.resultBytes);
-    std::string lines;
-    lines.reserve(printed.size());
+    std::string lines = afterTaskBox ? "- [ ] " : "";
+    lines.reserve(lines.size() + printed.size());
+    bool begun = false;
     for (std::size_t start = 0; start <= printed.size();) {
         std::size_t end = printed.find('\n', start);
         end = end == std::string_view::npos ? printed.size() : end;
         std::string_view line = printed.substr(start, end - start);
         if (!prefix.empty() && line.starts_with(prefix)) line.remove_prefix(prefix.size());
-        if (!lines.empty() || !line.empty()) {
+        if (begun || !line.empty()) {
+            if (afterTaskBox && begun) lines += "  ";
+            begun = true;
             lines += line;
             lines += '\n';
         }
         start = end + 1;
     }
     const Document back = Document::parsing(lines);
-    const RawMarkup& root = *back.raw().markup;
-    return root.childCount() == 1 && root.child(0)->kind() == MarkupKind::paragraph &&
-           inlineOutline(*root.child(0)) == inlineOutline(*block.raw().markup);
+    const RawMarkup* container = back.raw().markup.get();
+    if (afterTaskBox) {
+        container = container->childCount() == 1 ? container->child(0).get() : nullptr;
+        container = container && container->childCount() == 1 ? container->child(0).get() : nullptr;
+    }
+    return container && container->childCount() == 1 && container->child(0)->kind() == MarkupKind::paragraph &&
+           inlineOutline(*container->child(0)) == inlineOutline(*block.raw().markup);
 }
 
 bool MarkupFormatter::reprintWithWitness(const Markup& block, const Pending& pending) {
