@@ -281,6 +281,7 @@ void MarkupFormatter::visitParagraph(const Paragraph& node) {
     separateBlock(node);
     loneTag_.reset();
     departsFromWitness_ = false;
+    delimitersMeet_ = false;
     descend(true);
 }
 
@@ -310,6 +311,7 @@ bool MarkupFormatter::printsATX(const Heading& heading) const {
 void MarkupFormatter::enterHeading(const Heading& node) {
     heading_ = node;
     departsFromWitness_ = false;
+    delimitersMeet_ = false;
     headingPrintsATX_ = printsATX(node);
 }
 

@@ -64,7 +64,8 @@ bool opensBeforePunctuation(const RawMarkup& emphasis) {
 
 bool lastStarOpensWithEmphasis(const RawMarkup& parent, int64_t index, std::string_view run);
 
-/// Whether the emphasis, the parent's child at `index`, holds delimited inlines or stands beside one.
+/// Whether the delimiters of the emphasis, the parent's child at `index`, may meet others: it holds
+/// delimited inlines, stands beside one, or stands first or last in one.
 bool meetsDelimiters(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index) {
     for (const RawMarkupRef& child : emphasis.children()) {
         if (isDelimited(child->kind())) return true;
@@ -72,7 +73,9 @@ bool meetsDelimiters(const RawMarkup& emphasis, const RawMarkup* parent, int64_t
     const auto delimitedAt = [&](int64_t at) {
         return parent && at >= 0 && at < parent->childCount() && isDelimited(parent->child(at)->kind());
     };
-    return delimitedAt(index - 1) || delimitedAt(index + 1);
+    const bool atEdgeOfDelimited =
+        parent && isDelimited(parent->kind()) && (index == 0 || index == parent->childCount() - 1);
+    return atEdgeOfDelimited || delimitedAt(index - 1) || delimitedAt(index + 1);
 }
 
 /// The inlines below a block written out as one text: each text as it is, so that adjacent ones
@@ -168,7 +171,7 @@ bool MarkupFormatter::reprintWithWitness(const Markup& block, const Pending& pen
         witnessMarkers_ = false;
         return false;
     }
-    if (!departsFromWitness_ || readsBack(block, pending.saved)) {
+    if (!departsFromWitness_ || !delimitersMeet_ || readsBack(block, pending.saved)) {
         return false;
     }
     const State saved = pending.saved;
@@ -178,6 +181,7 @@ bool MarkupFormatter::reprintWithWitness(const Markup& block, const Pending& pen
     closedStrikethroughEnd_ = std::string::npos;
     witnessMarkers_ = true;
     departsFromWitness_ = false;
+    delimitersMeet_ = false;
     cursor_->note() = Pending{true, false, false, saved, true};
     cursor_->repeat();
     return true;
@@ -295,6 +299,17 @@ bool touchesWord(const RawMarkup* parent, int64_t index, int64_t direction) {
         return false;
     }
     return (direction < 0 ? printedClassAtEnd(text) : printedClassAtStart(text)) == DelimiterNeighbour::other;
+}
+
+/// As touchesWord, looking into a strikethrough beside it as the parser looks past its tildes.
+bool touchesWordPastTildes(const RawMarkup* parent, int64_t index, int64_t direction) {
+    const RawMarkup* sibling = childAt(parent, index + direction);
+    while (sibling && sibling->kind() == MarkupKind::strikethrough && sibling->childCount() > 0) {
+        parent = sibling;
+        index = direction < 0 ? sibling->childCount() : -1;
+        sibling = childAt(parent, index + direction);
+    }
+    return sibling && touchesWord(parent, index, direction);
 }
 
 /// Whether the parent's child at `index` is a text that begins with a space or a tab.
@@ -648,7 +663,8 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         }
     }
     const bool besideWord = touchesWord(parent, index, -1) || touchesWord(parent, index, 1);
-    if (marker == Marker::underline && besideWord) {
+    if (marker == Marker::underline && (besideWord || touchesWordPastTildes(parent, index, -1) ||
+                                        touchesWordPastTildes(parent, index, 1))) {
         marker = Marker::star;
     }
     // An emphasis within or after this one that takes the other marker but stars beside a word
@@ -661,10 +677,18 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         const Marker sourceMarker = *source == '*' ? Marker::star : Marker::underline;
         if (witnessMarkers_) {
             marker = sourceMarker;
-        } else if (marker != sourceMarker && (emphasisMarkers_.size() > 0 || strikethroughDepth_ > 0 ||
-                                              meetsDelimiters(*node.raw().markup, parent, index))) {
+        } else if (marker != sourceMarker && meetsDelimiters(*node.raw().markup, parent, index)) {
             departsFromWitness_ = true;
         }
+    }
+    // Runs of one character meet: in an emphasis of the same marker, of which it is not all, away
+    // from white space, or right after the closing of one.
+    const bool sameAsEnclosing = !emphasisMarkers_.empty() && emphasisMarkers_.back() == marker && parent &&
+                                 parent->childCount() > 1 &&
+                                 !(endsWithSpace(result().size()) && startsWithSpace(node.parent().value(), index + 1));
+    if (sameAsEnclosing || (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 &&
+                            closedEmphasisMarker_ == marker)) {
+        delimitersMeet_ = true;
     }
     emphasisMarkers_.push_back(marker);
 }

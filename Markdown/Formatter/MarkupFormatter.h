@@ -243,6 +243,8 @@ private:
     /// An emphasis of the block being printed took another marker than its source's beside other
     /// delimiters.
     bool departsFromWitness_ = false;
+    /// Delimiter runs of one character of the block being printed meet.
+    bool delimitersMeet_ = false;
     int64_t strikethroughDepth_ = 0;
     int64_t directiveDepth_ = 0;
     /// The marker of the emphasis closed last, and where the output ended after its delimiter.
