@@ -301,6 +301,15 @@ bool touchesWord(const RawMarkup* parent, int64_t index, int64_t direction) {
     return (direction < 0 ? printedClassAtEnd(text) : printedClassAtStart(text)) == DelimiterNeighbour::other;
 }
 
+/// Whether the node is a text that begins with a space or a tab.
+bool textStartsWithSpace(const RawMarkup* node) {
+    if (!node || node->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string_view text = formatting::rawText(*node);
+    return !text.empty() && (text.front() == ' ' || text.front() == '\t');
+}
+
 /// As touchesWord, looking into a strikethrough beside it as the parser looks past its tildes.
 bool touchesWordPastTildes(const RawMarkup* parent, int64_t index, int64_t direction) {
     const RawMarkup* sibling = childAt(parent, index + direction);
@@ -314,15 +323,7 @@ bool touchesWordPastTildes(const RawMarkup* parent, int64_t index, int64_t direc
 
 /// Whether the parent's child at `index` is a text that begins with a space or a tab.
 bool startsWithSpace(const Markup& parent, int64_t index) {
-    if (index >= parent.childCount()) {
-        return false;
-    }
-    const RawMarkupRef& sibling = parent.raw().markup->child(index);
-    if (sibling->kind() != MarkupKind::text) {
-        return false;
-    }
-    const std::string_view text = sibling->data().as<RawMarkupData::Text>()->string;
-    return !text.empty() && (text.front() == ' ' || text.front() == '\t');
+    return textStartsWithSpace(childAt(parent.raw().markup.get(), index));
 }
 
 /// Whether the emphasis opens, with an emphasis first in it and itself first in another, three
@@ -685,7 +686,7 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
     // from white space, or right after the closing of one.
     const bool sameAsEnclosing = !emphasisMarkers_.empty() && emphasisMarkers_.back() == marker && parent &&
                                  parent->childCount() > 1 &&
-                                 !(endsWithSpace(result().size()) && startsWithSpace(node.parent().value(), index + 1));
+                                 !(endsWithSpace(result().size()) && textStartsWithSpace(childAt(parent, index + 1)));
     if (sameAsEnclosing || (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 &&
                             closedEmphasisMarker_ == marker)) {
         delimitersMeet_ = true;
