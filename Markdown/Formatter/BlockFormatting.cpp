@@ -282,7 +282,9 @@ void MarkupFormatter::visitParagraph(const Paragraph& node) {
     loneTag_.reset();
     departsFromWitness_ = false;
     delimitersMeet_ = false;
-    descend(true);
+    paragraphDepth_ = cursor_->depth();
+    paragraphStart_ = state();
+    descend();
 }
 
 bool MarkupFormatter::printsATX(const Heading& heading) const {

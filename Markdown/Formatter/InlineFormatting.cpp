@@ -691,6 +691,12 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
                             closedEmphasisMarker_ == marker)) {
         delimitersMeet_ = true;
     }
+    // A paragraph's end is looked at only once its emphases may need printing again.
+    if (departsFromWitness_ && delimitersMeet_ && !heading_ && paragraphDepth_ < cursor_->depth() &&
+        cursor_->valueAt(paragraphDepth_).kind() == MarkupKind::paragraph &&
+        !cursor_->noteAt(paragraphDepth_).finish) {
+        cursor_->noteAt(paragraphDepth_) = Pending{true, false, false, paragraphStart_};
+    }
     emphasisMarkers_.push_back(marker);
 }
 
