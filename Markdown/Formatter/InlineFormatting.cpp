@@ -310,6 +310,32 @@ bool textStartsWithSpace(const RawMarkup* node) {
     return !text.empty() && (text.front() == ' ' || text.front() == '\t');
 }
 
+/// Whether the emphasis, the parent's child at `index` printed after `printed` with delimiters of
+/// `marker`, can only open where it opens and only close where it closes: white space or other
+/// punctuation than the marker before it and a word character after its opening, a word character
+/// before its closing and white space or other punctuation after it.
+bool opensAndClosesOnly(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index, std::string_view printed,
+                        char marker) {
+    const int64_t count = emphasis.childCount();
+    if (count == 0 || printed.empty() || printed.back() == marker || emphasis.child(0)->kind() != MarkupKind::text ||
+        emphasis.child(count - 1)->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string_view first = formatting::rawText(*emphasis.child(0));
+    const std::string_view last = formatting::rawText(*emphasis.child(count - 1));
+    if (first.empty() || last.empty() || printedClassAtStart(first) != DelimiterNeighbour::other ||
+        printedClassAtEnd(last) != DelimiterNeighbour::other ||
+        formatting::neighbourBeforeDelimiterRun(printed) == DelimiterNeighbour::other) {
+        return false;
+    }
+    const RawMarkup* const next = childAt(parent, index + 1);
+    if (!next || next->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string_view after = formatting::rawText(*next);
+    return !after.empty() && after.front() != marker && printedClassAtStart(after) != DelimiterNeighbour::other;
+}
+
 /// As touchesWord, looking into a strikethrough beside it as the parser looks past its tildes.
 bool touchesWordPastTildes(const RawMarkup* parent, int64_t index, int64_t direction) {
     const RawMarkup* sibling = childAt(parent, index + direction);
@@ -683,10 +709,12 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         }
     }
     // Runs of one character meet: in an emphasis of the same marker, of which it is not all, away
-    // from white space, or right after the closing of one.
+    // from white space and where its delimiters could do more than open and close it, or right
+    // after the closing of one.
     const bool sameAsEnclosing = !emphasisMarkers_.empty() && emphasisMarkers_.back() == marker && parent &&
                                  parent->childCount() > 1 &&
-                                 !(endsWithSpace(result().size()) && textStartsWithSpace(childAt(parent, index + 1)));
+                                 !(endsWithSpace(result().size()) && textStartsWithSpace(childAt(parent, index + 1))) &&
+                                 !opensAndClosesOnly(*node.raw().markup, parent, index, result(), rawValue(marker)[0]);
     if (sameAsEnclosing || (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 &&
                             closedEmphasisMarker_ == marker)) {
         delimitersMeet_ = true;
