@@ -173,6 +173,18 @@ bool holdsInlineThatMoves(const markdown::Markup& root) {
     });
 }
 
+/// Whether a paragraph begins with a tag alone on its line, before a soft break: printed there, the
+/// tag would begin an HTML block, so the printer writes the break as a space, by design, and the
+/// trees are compared with soft breaks as spaces.
+bool holdsLoneTagBeforeSoftBreak(const markdown::Markup& root) {
+    return anyNode(root, [](const markdown::Markup& node) {
+        if (node.kind() != markdown::MarkupKind::paragraph || node.childCount() < 2) return false;
+        const auto tag = node.child(0)->as<markdown::InlineHTML>();
+        return tag && tag->rawHTML().find('\n') == std::string_view::npos &&
+               node.child(1)->kind() == markdown::MarkupKind::softBreak;
+    });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -192,7 +204,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     }
     const bool sameTree = markdown::fixtures::sameTree(document, reparsed);
-    if ((sameTree || holdsInlineThatMoves(document)) && twice == once) {
+    const bool sameTreeBreaksAsSpaces =
+        holdsLoneTagBeforeSoftBreak(document) &&
+        markdown::fixtures::sameTree(*document.withoutSoftBreaks(), *reparsed.withoutSoftBreaks());
+    if ((sameTree || sameTreeBreaksAsSpaces || holdsInlineThatMoves(document)) && twice == once) {
         return 0;
     }
     // What the parser reads otherwise than the tree says, whatever the printer writes.

@@ -93,6 +93,8 @@ public:
     const RawMarkup* parent() const { return path_.size() > 1 ? path_[path_.size() - 2].node->get() : nullptr; }
     /// The note of the current node, kept from its enter to its exit.
     Note& note() { return path_.back().note; }
+    /// The note of the node at `depth` on the current path (0 for the root).
+    Note& noteAt(std::size_t depth) { return path_[depth].note; }
 
     /// After an enter: the walk goes on past the node, without its children and without its exit.
     void skipChildren() { skipping_ = true; }

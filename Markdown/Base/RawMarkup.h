@@ -58,6 +58,8 @@ struct StorageHeader {
         rangeStored = 8,    // a heap node's full range follows its children
         rangeInArena = 16,  // an arena node's range is kept by its arena (set after the parse)
         chunkedChildren = 32,
+        starDelimited = 64,         // a parsed emphasis (or strong) read from runs of stars
+        underscoreDelimited = 128,  // one read from runs of underscores
     };
 
     mutable std::atomic<intptr_t> word{1};
@@ -218,6 +220,14 @@ public:
     /// The children in order, as a forward range of references.
     class ChildRange;
     ChildRange children() const MARKDOWN_LIFETIMEBOUND;
+
+    /// The character of the delimiter runs that a parsed emphasis or strong emphasis was read from
+    /// ('*' or '_'): a witness of a form that reads back. None for other nodes and built ones.
+    std::optional<char> sourceDelimiter() const {
+        return header_.flags & detail::StorageHeader::starDelimited         ? std::optional<char>('*')
+               : header_.flags & detail::StorageHeader::underscoreDelimited ? std::optional<char>('_')
+                                                                             : std::nullopt;
+    }
 
     /// Same kinds and payloads (text by canonical equivalence) in the same shape; ranges are not
     /// compared.

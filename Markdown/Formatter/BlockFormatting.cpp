@@ -280,6 +280,10 @@ void MarkupFormatter::visitDocument(const Document&) { descend(); }
 void MarkupFormatter::visitParagraph(const Paragraph& node) {
     separateBlock(node);
     loneTag_.reset();
+    departsFromWitness_ = false;
+    delimitersMeet_ = false;
+    paragraphDepth_ = cursor_->depth();
+    paragraphStart_ = state();
     descend();
 }
 
@@ -308,6 +312,8 @@ bool MarkupFormatter::printsATX(const Heading& heading) const {
 
 void MarkupFormatter::enterHeading(const Heading& node) {
     heading_ = node;
+    departsFromWitness_ = false;
+    delimitersMeet_ = false;
     headingPrintsATX_ = printsATX(node);
 }
 
@@ -419,16 +425,17 @@ void MarkupFormatter::visitThematicBreak(const ThematicBreak& node) {
 void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
     const OptionalNode<Markup> parent = node.parent();
     const bool inQuote = parent && parent->kind() == MarkupKind::blockQuote;
-    const bool afterQuote =
-        node.indexInParent() > 0 && siblingKind(*parent, node.indexInParent() - 1) == MarkupKind::blockQuote;
-    if (inQuote && node.indexInParent() > 0 && !afterQuote) {
+    const MarkupKind before = node.indexInParent() > 0 ? siblingKind(*parent, node.indexInParent() - 1)
+                                                       : MarkupKind::document;
+    if (inQuote && node.indexInParent() > 0 && before != MarkupKind::blockQuote && before != MarkupKind::htmlBlock) {
         queueNewline();
     } else if (result().size() == openHTMLBlockEnd_) {
         ensurePendingNewlines(1);
     } else if (node.indexInParent() > 0) {
         // The blank line before a quote carries its parent's prefix, not the quote marker: quotes
-        // next to each other would read back as one.
-        queueNewline();
+        // next to each other would read back as one, and an HTML block before it, which only a
+        // blank line ends, would run on into it.
+        ensurePendingNewlines(1);
         addressPendingNewlines(*parent);
         queueNewline();
     }
@@ -462,7 +469,9 @@ void MarkupFormatter::visitList(const Markup& node) {
         // blank line.
         const RawMarkup* firstItem = node.childCount() > 0 ? node.raw().markup->child(0).get() : nullptr;
         const bool startsEmpty = firstItem && (firstItem->childCount() == 0 || startsBelowMarker(*firstItem));
-        if (!grandparent || !isList(grandparent->kind()) || startsEmpty) {
+        // Nor can it end an HTML block, which only a blank line ends.
+        const bool afterHTMLBlock = siblingKind(*parent, node.indexInParent() - 1) == MarkupKind::htmlBlock;
+        if (!grandparent || !isList(grandparent->kind()) || startsEmpty || afterHTMLBlock) {
             ensurePendingNewlines(2);
         }
     }
@@ -502,7 +511,9 @@ void MarkupFormatter::visitListItem(const ListItem& node) {
         const RawMarkup& first = *node.raw().markup->child(0);
         const bool nestedTask = isList(first.kind()) && first.childCount() > 0 &&
                                 first.child(0)->data().as<RawMarkupData::ListItem>()->checkbox;
-        if ((!checkbox.empty() && first.kind() != MarkupKind::paragraph) || nestedTask ||
+        // An underlined heading is a paragraph's lines to the task box, which stays on its first.
+        const bool underlined = first.kind() == MarkupKind::heading && !printsATX(*node.child(0)->as<Heading>());
+        if ((!checkbox.empty() && first.kind() != MarkupKind::paragraph && !underlined) || nestedTask ||
             startsBelowMarker(*node.raw().markup)) {
             queueNewline();
         }

@@ -37,15 +37,23 @@ using escaping::printedClassAtStart;
 bool isDelimited(MarkupKind kind) { return isEmphasisKind(kind) || kind == MarkupKind::strikethrough; }
 
 /// Whether the emphasis (or strikethrough) prints punctuation right after its opening delimiter,
-/// tildes aside: a nested emphasis, or text that begins with punctuation or with a tilde, which is
-/// escaped there.
+/// tildes aside: a nested emphasis, a link, an image, an attribute span, code or a tag, or text that
+/// begins with punctuation or with a tilde, which is escaped there.
 bool opensBeforePunctuation(const RawMarkup& emphasis) {
     if (emphasis.childCount() == 0) {
         return false;
     }
     const RawMarkup& first = *emphasis.child(0);
-    if (isEmphasisKind(first.kind())) {
-        return true;
+    switch (first.kind()) {
+        case MarkupKind::emphasis:
+        case MarkupKind::strong:
+        case MarkupKind::link:
+        case MarkupKind::image:
+        case MarkupKind::inlineAttributes:
+        case MarkupKind::inlineCode:
+        case MarkupKind::symbolLink:
+        case MarkupKind::inlineHTML: return true;
+        default: break;
     }
     if (first.kind() != MarkupKind::text) {
         return false;
@@ -56,7 +64,128 @@ bool opensBeforePunctuation(const RawMarkup& emphasis) {
 
 bool lastStarOpensWithEmphasis(const RawMarkup& parent, int64_t index, std::string_view run);
 
+/// Whether the delimiters of the emphasis, the parent's child at `index`, may meet others: it holds
+/// delimited inlines, stands beside one, or stands first or last in one.
+bool meetsDelimiters(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index) {
+    for (const RawMarkupRef& child : emphasis.children()) {
+        if (isDelimited(child->kind())) return true;
+    }
+    const auto delimitedAt = [&](int64_t at) {
+        return parent && at >= 0 && at < parent->childCount() && isDelimited(parent->child(at)->kind());
+    };
+    const bool atEdgeOfDelimited =
+        parent && isDelimited(parent->kind()) && (index == 0 || index == parent->childCount() - 1);
+    return atEdgeOfDelimited || delimitedAt(index - 1) || delimitedAt(index + 1);
+}
+
+/// The inlines below a block written out as one text: each text as it is, so that adjacent ones
+/// join as the parser's pieces do, with a soft break as a space and each run of white space as one
+/// space (an inline that moves to a new line takes the white space before it along); every other
+/// node as a mark of its kind and its payload's texts, and a mark where a container ends.
+std::string inlineOutline(const RawMarkup& block) {
+    std::string outline;
+    const auto append = [&](const std::optional<std::string_view>& text) {
+        outline += text ? '\x03' : '\x04';
+        outline += text.value_or("");
+    };
+    std::vector<std::pair<const RawMarkup*, int64_t>> pending{{&block, 0}};
+    while (!pending.empty()) {
+        const RawMarkup& node = *pending.back().first;
+        const int64_t at = pending.back().second++;
+        if (at == node.childCount()) {
+            outline += '\x02';
+            pending.pop_back();
+            continue;
+        }
+        const RawMarkup& child = *node.child(at);
+        if (child.kind() == MarkupKind::text || child.kind() == MarkupKind::softBreak) {
+            const std::string_view text = child.kind() == MarkupKind::text ? formatting::rawText(child) : " ";
+            for (const char c : text) {
+                const bool space = c == ' ' || c == '\t' || c == '\n';
+                if (!space) {
+                    outline += c;
+                } else if (outline.empty() || outline.back() != ' ') {
+                    outline += ' ';
+                }
+            }
+            continue;
+        }
+        outline += '\x01';
+        outline += static_cast<char>(child.kind());
+        if (const auto* code = child.as<RawMarkupData::InlineCode>()) append(code->code.view());
+        if (const auto* html = child.as<RawMarkupData::InlineHTML>()) append(html->rawHTML.view());
+        if (const auto* custom = child.as<RawMarkupData::CustomInline>()) append(custom->text.view());
+        if (const auto* attributes = child.as<RawMarkupData::InlineAttributes>()) {
+            append(attributes->attributes.view());
+        }
+        if (const auto* link = child.as<RawMarkupData::Link>()) {
+            append(link->destination.view());
+            append(link->title.view());
+        }
+        if (const auto* image = child.as<RawMarkupData::Image>()) {
+            append(image->source.view());
+            append(image->title.view());
+        }
+        if (const auto* symbol = child.as<RawMarkupData::SymbolLink>()) append(symbol->destination.view());
+        pending.emplace_back(&child, 0);
+    }
+    return outline;
+}
+
 }  // namespace
+
+bool MarkupFormatter::readsBack(const Markup& block, const State& saved) const {
+    // The block's lines without their line prefix, lazy ones as they are. Begun after a task box,
+    // they are read in a task item of their own.
+    const bool afterTaskBox = !saved.atLineStart && saved.queuedNewlines == 0;
+    const std::string& prefix = linePrefixOf(block);
+    const std::string_view printed = std::string_view(result()).substr(saved.resultBytes);
+    std::string lines = afterTaskBox ? "- [ ] " : "";
+    lines.reserve(lines.size() + printed.size());
+    bool begun = false;
+    for (std::size_t start = 0; start <= printed.size();) {
+        std::size_t end = printed.find('\n', start);
+        end = end == std::string_view::npos ? printed.size() : end;
+        std::string_view line = printed.substr(start, end - start);
+        if (!prefix.empty() && line.starts_with(prefix)) line.remove_prefix(prefix.size());
+        if (begun || !line.empty()) {
+            if (afterTaskBox && begun) lines += "  ";
+            begun = true;
+            lines += line;
+            lines += '\n';
+        }
+        start = end + 1;
+    }
+    const Document back = Document::parsing(lines);
+    const RawMarkup* container = back.raw().markup.get();
+    if (afterTaskBox) {
+        container = container->childCount() == 1 ? container->child(0).get() : nullptr;
+        container = container && container->childCount() == 1 ? container->child(0).get() : nullptr;
+    }
+    return container && container->childCount() == 1 && container->child(0)->kind() == MarkupKind::paragraph &&
+           inlineOutline(*container->child(0)) == inlineOutline(*block.raw().markup);
+}
+
+bool MarkupFormatter::reprintWithWitness(const Markup& block, const Pending& pending) {
+    if (pending.withWitness) {
+        witnessMarkers_ = false;
+        return false;
+    }
+    if (!departsFromWitness_ || !delimitersMeet_ || readsBack(block, pending.saved)) {
+        return false;
+    }
+    const State saved = pending.saved;
+    restoreState(saved);
+    loneTag_.reset();
+    closedEmphasisEnd_ = std::string::npos;
+    closedStrikethroughEnd_ = std::string::npos;
+    witnessMarkers_ = true;
+    departsFromWitness_ = false;
+    delimitersMeet_ = false;
+    cursor_->note() = Pending{true, false, false, saved, true};
+    cursor_->repeat();
+    return true;
+}
 
 void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool wholeRun) {
     // A run of adjacent texts is escaped as one: brackets and delimiters pair across them. A text
@@ -172,17 +301,55 @@ bool touchesWord(const RawMarkup* parent, int64_t index, int64_t direction) {
     return (direction < 0 ? printedClassAtEnd(text) : printedClassAtStart(text)) == DelimiterNeighbour::other;
 }
 
+/// Whether the node is a text that begins with a space or a tab.
+bool textStartsWithSpace(const RawMarkup* node) {
+    if (!node || node->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string_view text = formatting::rawText(*node);
+    return !text.empty() && (text.front() == ' ' || text.front() == '\t');
+}
+
+/// Whether the emphasis, the parent's child at `index` printed after `printed` with delimiters of
+/// `marker`, can only open where it opens and only close where it closes: white space or other
+/// punctuation than the marker before it and a word character after its opening, a word character
+/// before its closing and white space or other punctuation after it.
+bool opensAndClosesOnly(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index, std::string_view printed,
+                        char marker) {
+    const int64_t count = emphasis.childCount();
+    if (count == 0 || printed.empty() || printed.back() == marker || emphasis.child(0)->kind() != MarkupKind::text ||
+        emphasis.child(count - 1)->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string_view first = formatting::rawText(*emphasis.child(0));
+    const std::string_view last = formatting::rawText(*emphasis.child(count - 1));
+    if (first.empty() || last.empty() || printedClassAtStart(first) != DelimiterNeighbour::other ||
+        printedClassAtEnd(last) != DelimiterNeighbour::other ||
+        formatting::neighbourBeforeDelimiterRun(printed) == DelimiterNeighbour::other) {
+        return false;
+    }
+    const RawMarkup* const next = childAt(parent, index + 1);
+    if (!next || next->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string_view after = formatting::rawText(*next);
+    return !after.empty() && after.front() != marker && printedClassAtStart(after) != DelimiterNeighbour::other;
+}
+
+/// As touchesWord, looking into a strikethrough beside it as the parser looks past its tildes.
+bool touchesWordPastTildes(const RawMarkup* parent, int64_t index, int64_t direction) {
+    const RawMarkup* sibling = childAt(parent, index + direction);
+    while (sibling && sibling->kind() == MarkupKind::strikethrough && sibling->childCount() > 0) {
+        parent = sibling;
+        index = direction < 0 ? sibling->childCount() : -1;
+        sibling = childAt(parent, index + direction);
+    }
+    return sibling && touchesWord(parent, index, direction);
+}
+
 /// Whether the parent's child at `index` is a text that begins with a space or a tab.
 bool startsWithSpace(const Markup& parent, int64_t index) {
-    if (index >= parent.childCount()) {
-        return false;
-    }
-    const RawMarkupRef& sibling = parent.raw().markup->child(index);
-    if (sibling->kind() != MarkupKind::text) {
-        return false;
-    }
-    const std::string_view text = sibling->data().as<RawMarkupData::Text>()->string;
-    return !text.empty() && (text.front() == ' ' || text.front() == '\t');
+    return textStartsWithSpace(childAt(parent.raw().markup.get(), index));
 }
 
 /// Whether the emphasis opens, with an emphasis first in it and itself first in another, three
@@ -442,14 +609,17 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
                 !throughStrikethrough && outer->kind() == node.kind() && outer->childCount() > 1 &&
                 (!endsWithSpace(result().size()) || !startsWithSpace(*outer, node.indexInParent() + 1));
             const bool isEmphasis = node.kind() == MarkupKind::emphasis;
-            // A strong emphasis at the edge of an emphasis with an emphasis at the same edge inside
-            // would open or close all three with one run of four.
+            // A strong emphasis at the edge of an emphasis of more, with an emphasis at the same
+            // edge inside it and more after that, would open or close all three with one run of
+            // four, which the closings in between split otherwise. Where the three share both
+            // edges, or the inner one is strong too, the one run reads back as it was.
             const RawMarkup& raw = *node.raw().markup;
             const int64_t count = raw.childCount();
             const bool edgeInside =
-                count > 0 &&
-                ((edge.indexInParent() == 0 && isEmphasisKind(raw.child(0)->kind())) ||
-                 (edge.indexInParent() == outer->childCount() - 1 && isEmphasisKind(raw.child(count - 1)->kind())));
+                count > 1 && outer->childCount() > 1 &&
+                ((edge.indexInParent() == 0 && raw.child(0)->kind() == MarkupKind::emphasis) ||
+                 (edge.indexInParent() == outer->childCount() - 1 &&
+                  raw.child(count - 1)->kind() == MarkupKind::emphasis));
             if ((isEmphasis && outer->kind() == MarkupKind::emphasis && atEdge) ||
                 (isEmphasis && outer->kind() == MarkupKind::strong && outer->childCount() == 1) ||
                 (!isEmphasis && outer->kind() == MarkupKind::emphasis && edgeInside) || amidWords) {
@@ -520,7 +690,8 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         }
     }
     const bool besideWord = touchesWord(parent, index, -1) || touchesWord(parent, index, 1);
-    if (marker == Marker::underline && besideWord) {
+    if (marker == Marker::underline && (besideWord || touchesWordPastTildes(parent, index, -1) ||
+                                        touchesWordPastTildes(parent, index, 1))) {
         marker = Marker::star;
     }
     // An emphasis within or after this one that takes the other marker but stars beside a word
@@ -528,6 +699,31 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
     if (marker == Marker::star && !setByNeighbour && !besideWord &&
         meetsStarredEmphasis(*node.raw().markup, parent, index)) {
         marker = Marker::underline;
+    }
+    if (const std::optional<char> source = node.raw().markup->sourceDelimiter()) {
+        const Marker sourceMarker = *source == '*' ? Marker::star : Marker::underline;
+        if (witnessMarkers_) {
+            marker = sourceMarker;
+        } else if (marker != sourceMarker && meetsDelimiters(*node.raw().markup, parent, index)) {
+            departsFromWitness_ = true;
+        }
+    }
+    // Runs of one character meet: in an emphasis of the same marker, of which it is not all, away
+    // from white space and where its delimiters could do more than open and close it, or right
+    // after the closing of one.
+    const bool sameAsEnclosing = !emphasisMarkers_.empty() && emphasisMarkers_.back() == marker && parent &&
+                                 parent->childCount() > 1 &&
+                                 !(endsWithSpace(result().size()) && textStartsWithSpace(childAt(parent, index + 1))) &&
+                                 !opensAndClosesOnly(*node.raw().markup, parent, index, result(), rawValue(marker)[0]);
+    if (sameAsEnclosing || (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 &&
+                            closedEmphasisMarker_ == marker)) {
+        delimitersMeet_ = true;
+    }
+    // A paragraph's end is looked at only once its emphases may need printing again.
+    if (departsFromWitness_ && delimitersMeet_ && !heading_ && paragraphDepth_ < cursor_->depth() &&
+        cursor_->valueAt(paragraphDepth_).kind() == MarkupKind::paragraph &&
+        !cursor_->noteAt(paragraphDepth_).finish) {
+        cursor_->noteAt(paragraphDepth_) = Pending{true, false, false, paragraphStart_};
     }
     emphasisMarkers_.push_back(marker);
 }
@@ -665,14 +861,14 @@ void MarkupFormatter::printInlineHTML(const Markup& element, std::string_view ht
                                       std::optional<MarkupKind> parentKind) {
     // On a line that continues a paragraph, a tag that starts an HTML block would interrupt it:
     // indented four columns, the line only continues the paragraph, which drops the indentation.
-    if (indexInParent > 0 && (state().atLineStart || state().queuedNewlines > 0) &&
-        formatting::startsHTMLBlock(html.substr(0, html.find('\n')), false)) {
+    const bool atLineStart = state().atLineStart || state().queuedNewlines > 0;
+    if (indexInParent > 0 && atLineStart && formatting::startsHTMLBlock(html.substr(0, html.find('\n')), false)) {
         print("    ", element);
     }
     printRawLines(html, element);
     // A tag that begins a paragraph or a heading starts an HTML block if nothing else but white
-    // space follows it on its line.
-    if (indexInParent == 0 && (parentKind == MarkupKind::paragraph || parentKind == MarkupKind::heading) &&
+    // space follows it on its line; after a task box it begins no line.
+    if (indexInParent == 0 && atLineStart && (parentKind == MarkupKind::paragraph || parentKind == MarkupKind::heading) &&
         html.find_first_of("\r\n") == std::string_view::npos && result().size() >= html.size()) {
         loneTag_ = LoneTag{result().size() - html.size(), result().size()};
     }
@@ -726,8 +922,9 @@ void MarkupFormatter::visitSoftBreak(const SoftBreak& node) { printBreak(node, n
 
 void MarkupFormatter::printBreak(const Markup& element, int64_t indexInParent, bool hard) {
     if (!hard) {
-        if (heading_ && headingPrintsATX_) {
-            // A newline would end the heading.
+        // A newline would end the heading, and after a paragraph's lone tag it would make the tag
+        // an HTML block's first line.
+        if (heading_ ? headingPrintsATX_ : endsLoneTagLine(state().resultBytes)) {
             print(" ", element);
             return;
         }

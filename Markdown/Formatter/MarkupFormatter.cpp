@@ -150,6 +150,8 @@ void MarkupFormatter::walkWith(const Markup& node, bool cellContent) {
             }
         } else if (cursor.note().reprint) {
             beginAtomic(cursor.value(), true);
+        } else if (cursor.note().withWitness) {
+            // A paragraph or a heading entered again has its inlines printed again, nothing before.
         } else if (cursor.depth() > 0 && cursor.raw().kind() == MarkupKind::text) {
             // Texts and breaks print from the raw tree, without a node value of their own; each text
             // of a cell prints alone.
@@ -209,7 +211,10 @@ void MarkupFormatter::finish(const Markup& node, const Pending& pending) {
         case MarkupKind::emphasis:
         case MarkupKind::strong: finishEmphasis(node); break;
         case MarkupKind::strikethrough: finishStrikethrough(node); break;
-        case MarkupKind::heading: finishHeading(*node.as<Heading>()); break;
+        case MarkupKind::paragraph: reprintWithWitness(node, pending); break;
+        case MarkupKind::heading:
+            if (!reprintWithWitness(node, pending)) finishHeading(*node.as<Heading>());
+            break;
         case MarkupKind::blockDirective: finishBlockDirective(*node.as<BlockDirective>()); break;
         case MarkupKind::link:
         case MarkupKind::image:

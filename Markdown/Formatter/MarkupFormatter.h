@@ -131,6 +131,8 @@ private:
         bool secondAttempt = false;
         /// The state before the node was printed.
         State saved;
+        /// A paragraph's or a heading's inlines are printed again with their source's markers.
+        bool withWitness = false;
     };
     using Cursor = MarkupCursor<Pending>;
 
@@ -167,6 +169,12 @@ private:
     /// Prints the end of a node whose children were walked.
     void finish(const Markup& node, const Pending& pending);
     void finishEmphasis(const Markup& node);
+    /// At the end of a paragraph's or a heading's inlines: where an emphasis took another marker
+    /// than its source's beside other delimiters, and the inlines do not read back, has them
+    /// printed again with the delimiter characters of their source, a witness of a form that does.
+    bool reprintWithWitness(const Markup& block, const Pending& pending);
+    /// Whether the inlines printed since `saved` read back as the block's.
+    bool readsBack(const Markup& block, const State& saved) const;
     void finishStrikethrough(const Markup& node);
     void finishHeading(const Heading& node);
     void finishBlockDirective(const BlockDirective& node);
@@ -242,6 +250,17 @@ private:
     bool headingPrintsATX_ = true;
     /// The marker of each emphasis being printed, innermost last.
     std::vector<Options::EmphasisMarker> emphasisMarkers_;
+    /// Emphases print with their source's delimiter characters where they are known.
+    bool witnessMarkers_ = false;
+    /// An emphasis of the block being printed took another marker than its source's beside other
+    /// delimiters.
+    bool departsFromWitness_ = false;
+    /// Delimiter runs of one character of the block being printed meet.
+    bool delimitersMeet_ = false;
+    /// The paragraph being printed: its depth on the walk's path and the state before it, which
+    /// its end is given once its emphases may need printing again.
+    std::size_t paragraphDepth_ = 0;
+    State paragraphStart_;
     int64_t strikethroughDepth_ = 0;
     int64_t directiveDepth_ = 0;
     /// The marker of the emphasis closed last, and where the output ended after its delimiter.

@@ -1,7 +1,8 @@
 // Round trip over dense random documents: short texts thick with the characters that make markup
 // (breaks, links, nested and tilde-adjacent emphasis, entities, CJK text with combining marks and
-// emoji, inline and block HTML, tables with ditto cells, task lists, quotes, nested lists,
-// directives and Doxygen commands), drawn by a seeded generator so every run sees the same
+// emoji, inline and block HTML, HTML blocks before nested lists and quotes, tags after link
+// reference definitions, tables with ditto cells, task lists, quotes, nested lists, directives and
+// Doxygen commands), drawn by a seeded generator so every run sees the same
 // documents. Each is parsed, formatted and parsed again: the second tree must be the first
 // (TreeComparison.h), and formatting the second tree must give the same text.
 // Set aside, as the design has them: a link (image, attribute span) whose text or raw part breaks a
@@ -107,6 +108,16 @@ const std::vector<std::string>& inlinePieces() {
         "\\^",
         "[^",
         "\\#",
+        "*****",
+        "***_",
+        "_***",
+        "__*",
+        "*__",
+        "**[",
+        "! [",
+        "^ [",
+        "](a \"\n `\")",
+        "\xe4\xbd\xbf\xe7\x94\xa8",
     };
     return pieces;
 }
@@ -115,14 +126,19 @@ const std::vector<std::string>& blockPieces(Flavour flavour) {
     static const std::vector<std::string> none;
     static const std::vector<std::string> tables = {"\n|",  "|",         "\n-|", "-|",  "\n:-",
                                                     ":-:|", "\n|-|-|\n", "^",    "\n^", "\\|"};
-    static const std::vector<std::string> lists = {"\n- ", "\n+ ", "\n* ",   "\n1. ",      "\n2) ", "\n  ",   "\n\n",
-                                                   "[x] ", "[ ] ", "\n  - ", "\n  + [ ] ", "- ",    "* [x] ", "\n="};
-    static const std::vector<std::string> quotes = {"\n> ", "\n>",    ">",         "> ",    "\n>> ",
-                                                    "\n\n", "\n> - ", "\n> Tip: ", "\n    "};
+    static const std::vector<std::string> lists = {
+        "\n- ",  "\n+ ",  "\n* ",           "\n1. ",      "\n2) ",         "\n  ",          "\n\n",
+        "[x] ",  "[ ] ",  "\n  - ",         "\n  + [ ] ", "- ",             "* [x] ",         "\n=",
+        "\n  ---", "<br>  \n ", "\n- [ ] <div>\n  ", "\n- <details>\n\n  - "};
+    static const std::vector<std::string> quotes = {"\n> ",  "\n>",       ">",           "> ",         "\n>> ",
+                                                    "\n\n",  "\n> - ",    "\n> Tip: ",   "\n    ",     "\n> <div>\n>\n> > ",
+                                                    "\n>>",  "\n><a>\n>"};
     static const std::vector<std::string> directives = {"\n@D {\n", "\n}\n", "\n@E(a: 1)\n", "\n@F(x) {", "}",
                                                         "\n    ",   "\n\n",  "\n~~~ ",       "\n```\n"};
-    static const std::vector<std::string> html = {"\n<div>\n", "\n<div>", "<!--", "-->",  "\n<?",     "?>",
-                                                  "\n<a>",     "\n    ",  "\n\n", "\n- ", "\n</div>", "<pre>"};
+    static const std::vector<std::string> html = {"\n<div>\n",    "\n<div>",          "<!--",          "-->",
+                                                  "\n<?",         "?>",                "\n<a>",         "\n    ",
+                                                  "\n\n",         "\n- ",              "\n</div>",      "<pre>",
+                                                  "\n- <a>\n\n  - ", "\n1) <a>\n\n   2. ", "\n[r]: u\n<img>\n**B** t", "\n  "};
     static const std::vector<std::string> commands = {"\n\\param x ",     "\n@return ", "\n\\note ",
                                                       "\n    \\param y ", "\n@a ",      "\n\n",
                                                       "\\brief ",         "\n@D {\n",   "\n}\n"};
@@ -226,6 +242,24 @@ bool isCodeWithFenceLines(const RawMarkup& node) {
     return false;
 }
 
+/// A paragraph that begins with a tag alone on its line: the soft break after the tag is printed as
+/// a space, which keeps the tag from beginning an HTML block.
+bool isParagraphOfLoneTag(const RawMarkup& node) {
+    return node.kind() == MarkupKind::paragraph && node.childCount() > 1 &&
+           node.child(0)->kind() == MarkupKind::inlineHTML &&
+           node.child(0)->data().as<RawMarkupData::InlineHTML>()->rawHTML.view().find('\n') == std::string::npos &&
+           node.child(1)->kind() == MarkupKind::softBreak;
+}
+
+/// Whether the printed text reads back as the tree; with a lone tag before a soft break, with soft
+/// breaks and spaces taken as the same.
+bool readsBackAsTree(const Document& document, const Document& back) {
+    if (holdsKind(*document.raw().markup, isParagraphOfLoneTag)) {
+        return fixtures::sameTree(*document.withoutSoftBreaks(), *back.withoutSoftBreaks());
+    }
+    return fixtures::sameTree(document, back);
+}
+
 struct Shares {
     int documents = 0;
     int movedInline = 0;
@@ -284,7 +318,7 @@ Shares roundTrip(uint32_t first, uint32_t count, Flavour flavour) {
             ++shares.fenceLines;
         } else {
             ++shares.compared;
-            kept = fixtures::sameTree(document, back);
+            kept = readsBackAsTree(document, back);
             shares.kept += kept;
             shares.idempotentCompared += idempotent;
         }
@@ -305,11 +339,11 @@ TEST(FormatterRandomDocuments, ReadBackAsTheirTreeAndFormatToAFixedPoint) {
     for (Flavour flavour : flavours) {
         const Shares shares = roundTrip(0, perFlavour, flavour);
         shares.print(name(flavour));
+        EXPECT_GE(Shares::share(shares.kept, shares.compared), 99.5) << name(flavour);
+        EXPECT_GE(Shares::share(shares.idempotentCompared, shares.compared), 99.5) << name(flavour);
         total.add(shares);
     }
     total.print("all");
-    EXPECT_GE(Shares::share(total.kept, total.compared), 99.5);
-    EXPECT_GE(Shares::share(total.idempotentCompared, total.compared), 99.5);
 }
 
 }  // namespace

@@ -364,6 +364,27 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"_a*_a*a*_*a*__", "emphasis ending in starred emphasis beside a word amid emphasis, before emphasis"},
         {"+  e\n  <?", "an HTML block indented after a list item whose content stands further in, once in the item"},
         {"+  e\n  <div>", "an HTML block indented after a list item, once in the item"},
+        {"- <details>\n  <summary>Options</summary>\n\n  - first option\n  - second option\n\n  </details>",
+         "an HTML block before a nested list, once without the blank line that ends it"},
+        {"1) <a>\n\n   2. a", "an HTML block before a nested ordered list"},
+        {"+ <a>\n\n  - a", "an HTML block before a nested list of the other marker"},
+        {"> <div>\n>\n> > quoted", "an HTML block before a nested quote, once a blank line of the inner quote"},
+        {"><a>\n>\n>>#", "an HTML block before a nested quote holding a heading"},
+        {"- [ ] <div>\n  text\n  ---", "a task item whose underlined heading begins with a tag, once on the next line"},
+        {"- [``](a \"\n `\")", "a link title in a list item holding a line feed and a backtick, once its space lost"},
+        {"*****a*b*c*****", "strong emphasis all of strong emphasis all of emphasis, once its inner emphasis closing the outer one"},
+        {"***_}x_***", "emphasis all of strong emphasis all of emphasis, before punctuation"},
+        {"***_\\*_***", "emphasis all of strong emphasis all of emphasis, around an escaped star"},
+        {"****`|` ``Sym``* [X]***", "emphasis first in strong emphasis all of emphasis, before code"},
+        {"__*****::***** <x>__", "emphasis all of strong emphasis all of emphasis first in strong emphasis"},
+        {"使用*斜体***粗体**~~删除~~。", "strong emphasis between emphasis and strikethrough, once underscored beside a letter"},
+        {"Copyright &copy;**[ACME](https://acme.example)**", "a symbol before strong emphasis opening with a link"},
+        {"_:*-1*a_:", "emphasis nested once beside punctuation, once all starred"},
+        {"__*a*&a*a*a__", "emphases side by side in strong emphasis, once closing early"},
+        {"***a*3*_*", "emphasis ending in emphasis after emphasis first in emphasis"},
+        {"_~a*a*~__", "emphasis in strikethrough in emphasis beside strong emphasis"},
+        {"*a***a*a*a", "emphasis before strong emphasis holding emphasis, once one marker"},
+        {"__a*a*_ a_", "emphasis in strong emphasis in emphasis"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);
@@ -383,12 +404,34 @@ TEST(FormatterRoundTrip, AnInlineMovedToANewLineLeavesNoWhiteSpaceBehind) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"see [a\nb](u)", "see\n[a\nb](u)"},    {"see  [a\nb](u)", "see\n[a\nb](u)"},
         {"see\t![a\nb](u)", "see\n![a\nb](u)"}, {"[] [\nb](u)", "\\[]\n[\nb](u)"},
-        {"< [\nb](u)", "\\<\n[\nb](u)"},
+        {"< [\nb](u)", "\\<\n[\nb](u)"},  {"see ! [a\nb](u)", "see !\n[a\nb](u)"},
+        {"^ [\n]()", "^\n[\n]()"},
     };
     for (const auto& [markdown, expected] : cases) {
         const std::string formatted = Document::parsing(markdown).format();
         EXPECT_EQ(formatted, expected) << markdown;
         EXPECT_EQ(Document::parsing(formatted).format(), formatted) << markdown;
+    }
+}
+
+/// A tag alone on a paragraph's first line, which the text put there only after a link reference
+/// definition the tree does not keep, would begin an HTML block: the soft break after it prints as
+/// a space, and the paragraph reads back as a paragraph, its inlines kept. After a task box the tag
+/// begins no line, and its hard break keeps the two spaces that leave an empty text before it.
+TEST(FormatterRoundTrip, ALoneTagFirstInItsParagraphStaysInIt) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"[logo]: https://example.com/logo.png\n<img src=\"logo.png\">\n**Bold** text",
+         "<img src=\"logo.png\"> **Bold** text"},
+        {"[a]: u\n<b>\t\nc\nd", "<b> c\nd"},
+        {"- [x] <br>  \n [a][]", "- [x] <br>  \n  \\[a]\\[]"},
+    };
+    for (const auto& [markdown, expected] : cases) {
+        const std::string formatted = Document::parsing(markdown).format();
+        EXPECT_EQ(formatted, expected) << markdown;
+        const Document back = Document::parsing(formatted);
+        ASSERT_EQ(back.childCount(), 1) << markdown;
+        EXPECT_NE(back.child(0)->kind(), MarkupKind::htmlBlock) << markdown;
+        EXPECT_EQ(back.format(), formatted) << markdown;
     }
 }
 

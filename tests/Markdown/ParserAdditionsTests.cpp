@@ -1,5 +1,5 @@
 // The parser's additions to Markdown: attribute spans and definitions, table cell spans and the
-// backtick count of code spans, through the converted tree and through the accessors of the
+// backtick count of code spans and the delimiter character of emphasis, through the converted tree and through the accessors of the
 // project's cmark-gfm.
 #include "Markdown/Markdown.h"
 #include "Markdown/Parser/Internal/CMarkGFM.h"
@@ -408,6 +408,24 @@ TEST(CMarkNodeAdditions, BacktickCounts) {
     EXPECT_EQ(cmark_node_get_backtick_count(document.at({0})), 0);  // paragraph
     EXPECT_STREQ(cmark_node_get_type_string(document.at({1})), "code_block");
     EXPECT_EQ(cmark_node_get_backtick_count(document.at({1})), 0);
+}
+
+/// Each emphasis keeps the character of the runs it was read from, in cmark's node and in the
+/// converted tree; a built emphasis has none.
+TEST(CMarkNodeAdditions, EmphasisDelimiterCharacters) {
+    const CMarkDocument document("*a* __b__ _**c**_");
+    EXPECT_EQ(cmark_node_get_delimiter_char(document.at({0, 0})), '*');
+    EXPECT_EQ(cmark_node_get_delimiter_char(document.at({0, 1})), 0);  // text
+    EXPECT_EQ(cmark_node_get_delimiter_char(document.at({0, 2})), '_');
+    EXPECT_EQ(cmark_node_get_delimiter_char(document.at({0, 4})), '_');
+    EXPECT_EQ(cmark_node_get_delimiter_char(document.at({0, 4, 0})), '*');
+
+    const Document parsed = Document::parsing("*a* __b__ _**c**_");
+    EXPECT_EQ(parsed.child({0, 0})->raw().markup->sourceDelimiter(), '*');
+    EXPECT_EQ(parsed.child({0, 2})->raw().markup->sourceDelimiter(), '_');
+    EXPECT_EQ(parsed.child({0, 4, 0})->raw().markup->sourceDelimiter(), '*');
+    EXPECT_EQ(parsed.child({0, 1})->raw().markup->sourceDelimiter(), std::nullopt);
+    EXPECT_EQ(Emphasis(Text("a")).raw().markup->sourceDelimiter(), std::nullopt);
 }
 
 }  // namespace

@@ -70,6 +70,14 @@ public:
         return PayloadText::lending(std::string_view(copy, bytes.size()));
     }
 
+    /// Records the delimiter character ('*' or '_') a parsed emphasis was read from; any other
+    /// character records nothing.
+    static void setSourceDelimiter(RawMarkup* node, char delimiter) {
+        node->header_.flags |= delimiter == '*'   ? detail::StorageHeader::starDelimited
+                               : delimiter == '_' ? detail::StorageHeader::underscoreDelimited
+                                                  : 0;
+    }
+
     /// A node in this arena whose payload of type P is built in place by `makePayload(void*)`, with a
     /// compact range and the arena's nodes `children`, which it does not count.
     template <class P, class MakePayload>

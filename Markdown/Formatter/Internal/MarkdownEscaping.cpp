@@ -216,8 +216,15 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
     const std::size_t begin = out.size();
     // Before an inline that may move to a new line, the white space that ends the text goes with
     // the move: what comes before it is escaped as the end of the text.
+    // A link stands right after its final character only where no white space comes between.
     const std::size_t trimmed = context.beforeAtomic ? text.find_last_not_of(" \t") + 1 : text.size();
-    appendEscapedCharacters(out, text.substr(0, trimmed), context);
+    if (trimmed < text.size() && context.beforeLink) {
+        TextContext beforeSpace = context;
+        beforeSpace.beforeLink = false;
+        appendEscapedCharacters(out, text.substr(0, trimmed), beforeSpace);
+    } else {
+        appendEscapedCharacters(out, text.substr(0, trimmed), context);
+    }
     out.append(text.substr(trimmed));
     const bool trimmedAtEnd =
         !text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\v' || text.back() == '\f');
@@ -391,6 +398,10 @@ bool mayOpenBlock(std::string_view piece) {
 
 bool mayOpenBlockInRawLine(std::string_view line) {
     constexpr std::string_view openers = " \t#>=-+*_[|:@}<`~\\";
+    // A backtick or a tilde opens a block only as a fence, three of them.
+    if (!line.empty() && (line[0] == '`' || line[0] == '~')) {
+        return line.starts_with("```") || line.starts_with("~~~");
+    }
     return !line.empty() && (openers.find(line[0]) != std::string_view::npos || isDigit(line[0]));
 }
 

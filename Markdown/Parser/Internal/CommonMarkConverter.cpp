@@ -544,8 +544,14 @@ private:
                 return make<RawMarkupData::CustomInline>(MarkupKind::customInline, range, children,
                                                          copied(std::string_view(literal ? literal : "")));
             }
-            case CommonMarkNodeType::emphasis: return makeEmpty(MarkupKind::emphasis, range, children);
-            case CommonMarkNodeType::strong: return makeEmpty(MarkupKind::strong, range, children);
+            case CommonMarkNodeType::emphasis:
+            case CommonMarkNodeType::strong: {
+                RawMarkup* emphasis = makeEmpty(
+                    frame.type == CommonMarkNodeType::emphasis ? MarkupKind::emphasis : MarkupKind::strong, range,
+                    children);
+                RawMarkupArena::setSourceDelimiter(emphasis, static_cast<char>(cmark_node_get_delimiter_char(node)));
+                return emphasis;
+            }
             case CommonMarkNodeType::link:
                 return make<RawMarkupData::Link>(MarkupKind::link, range, children,
                                                  copied(nonEmpty(cmark_node_get_url(node), "link destination")),
