@@ -102,8 +102,10 @@ TEST(ModelListDecoding, ACallerGoneStopsItsRead) {
         decodeModelListInBackground(list, context.get(), [&](const ModelListResult&) { called = true; });
         QThread::msleep(20);  // well into the read
         context.reset();
-        EXPECT_EQ(testsupport::runningThreadCount(), threadsBefore)
-            << "a read goes on after its caller, fetch " << fetch;
+        // A read that went on would run for hundreds of milliseconds more.
+        EXPECT_TRUE(testsupport::threadCountFallsTo(threadsBefore, std::chrono::milliseconds(100)))
+            << "a read goes on after its caller, fetch " << fetch << ": " << testsupport::runningThreadCount()
+            << " threads against " << threadsBefore;
     }
     QTest::qWait(50);
     EXPECT_FALSE(called);
