@@ -132,7 +132,9 @@ protected:
             answer += socket.readAll();
         }
         answer += socket.readAll();
-        return Json::parse(answer.toStdString(), nullptr, false);
+        // A reply cut short (the program busy past the wait) reads as an empty description.
+        Json parsed = Json::parse(answer.toStdString(), nullptr, false);
+        return parsed.is_object() ? parsed : Json::object();
     }
 
     /// The texts of the program's visible panel windows.
@@ -602,7 +604,11 @@ protected:
             settingsWindow = windows.isEmpty() ? 0 : windows.front().id;
             return settingsWindow != 0 && inputFocus() == settingsWindow;
         })) << "the settings window does not have the keyboard";
-        const auto focus = [&] { return probe().value("focus", Json::object()); };
+        // No widget has the focus (null) for a moment after the window gets the keyboard.
+        const auto focus = [&] {
+            const Json focused = probe().value("focus", Json());
+            return focused.is_object() ? focused : Json::object();
+        };
         Json focused = focus();
         for (int tab = 0; tab < 15 && !focused.value("password", false); ++tab) {
             const Json before = focused;
