@@ -132,6 +132,79 @@ std::string inlineOutline(const RawMarkup& block) {
     return outline;
 }
 
+/// How many delimiters the emphases opened (closed) by one delimiter run of `character` take from
+/// it: the emphasis and, down its first (last) children, each emphasis of that character that
+/// begins (ends) where it does, as a parsed tree's ranges say.
+int64_t delimitersTakenFromRun(const RawMarkup& emphasis, char character, bool opening) {
+    const std::optional<SourceRange> range = emphasis.parsedRange();
+    int64_t taken = 0;
+    for (const RawMarkup* node = &emphasis; node && range && node->sourceDelimiter() == character;) {
+        const std::optional<SourceRange> own = node->parsedRange();
+        if (!own || (opening ? own->start() != range->start() : own->end() != range->end())) {
+            break;
+        }
+        taken += node->kind() == MarkupKind::strong ? 2 : 1;
+        node = node->childCount() == 0 ? nullptr : node->child(opening ? 0 : node->childCount() - 1).get();
+    }
+    return taken;
+}
+
+/// The number of columns from `start` to `end` on one line, or zero.
+int64_t columnsOnLine(const SourceLocation& start, const SourceLocation& end) {
+    return start.line == end.line && start.column < end.column ? end.column - start.column : 0;
+}
+
+/// How many of a character at each end of a run of texts are what the parser left of a delimiter
+/// run of the emphasis beside it, unescaped in the source: the witness that, printed so again,
+/// they keep the run the length it was read with.
+struct LeftoverDelimiters {
+    std::size_t leading = 0;
+    std::size_t trailing = 0;
+};
+
+/// The leftover delimiters of the run of texts `run`, the children of `parent` from `index` up to
+/// `end`. The parser gives a text left of a run the run's whole range, and each emphasis that a run
+/// opens (closes) begins (ends) where the run does.
+LeftoverDelimiters leftoverDelimiters(const RawMarkup& parent, int64_t index, int64_t end, std::string_view run) {
+    const auto sourceEmphasis = [&](int64_t at, char edge) -> const RawMarkup* {
+        if (at < 0 || at >= parent.childCount() || (edge != '*' && edge != '_')) return nullptr;
+        const RawMarkup* const node = parent.child(at).get();
+        return isEmphasisKind(node->kind()) && node->sourceDelimiter() == edge ? node : nullptr;
+    };
+    const RawMarkup* const closed = run.empty() ? nullptr : sourceEmphasis(index - 1, run.front());
+    const RawMarkup* const opened = run.empty() ? nullptr : sourceEmphasis(end, run.back());
+    if (!closed && !opened) {
+        return {};
+    }
+    const auto countAtEdge = [&](bool front) {
+        const char c = front ? run.front() : run.back();
+        const std::size_t other = front ? run.find_first_not_of(c) : run.find_last_not_of(c);
+        return other == std::string_view::npos ? run.size() : front ? other : run.size() - 1 - other;
+    };
+    const std::optional<SourceRange> first = parent.child(index)->parsedRange();
+    const std::optional<SourceRange> last = parent.child(end - 1)->parsedRange();
+    const std::optional<SourceRange> before = closed ? closed->parsedRange() : std::nullopt;
+    const std::optional<SourceRange> after = opened ? opened->parsedRange() : std::nullopt;
+    int64_t leading = first && before ? columnsOnLine(first->start(), before->end()) : 0;
+    int64_t trailing = last && after ? columnsOnLine(after->start(), last->end()) : 0;
+    if (leading > 0) leading -= delimitersTakenFromRun(*closed, run.front(), false);
+    if (trailing > 0) trailing -= delimitersTakenFromRun(*opened, run.back(), true);
+    // A run that closes the emphasis before the text and opens the one after it is one: what is
+    // left of it is all the text.
+    if (leading != 0 && trailing != 0 && end == index + 1 && first->start() == after->start() &&
+        last->end() == before->end()) {
+        const int64_t left = leading - delimitersTakenFromRun(*opened, run.back(), true);
+        const std::size_t all = left > 0 && static_cast<std::size_t>(left) == run.size() ? run.size() : 0;
+        return {all, 0};
+    }
+    const auto clamp = [](int64_t count, std::size_t most) {
+        return count > 0 ? std::min(static_cast<std::size_t>(count), most) : std::size_t{0};
+    };
+    LeftoverDelimiters leftover{clamp(leading, countAtEdge(true)), clamp(trailing, countAtEdge(false))};
+    if (leftover.leading + leftover.trailing > run.size()) leftover.trailing = run.size() - leftover.leading;
+    return leftover;
+}
+
 }  // namespace
 
 bool MarkupFormatter::readsBack(const Markup& block, const State& saved) const {
@@ -231,6 +304,19 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
                                    : parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading;
     context.afterOpening = inDelimiters && index == 0;
     context.beforeClosing = inDelimiters && end == count;
+    if (const LeftoverDelimiters leftover = leftoverDelimiters(siblings, index, end, run);
+        leftover.leading + leftover.trailing > 0) {
+        if (witnessMarkers_) {
+            printWithLeftoverDelimiters(run, leftover.leading, leftover.trailing, context, parent);
+            return;
+        }
+        // Escaped, the characters leave the delimiter run shorter than it was read.
+        if (!(context.lastStarJoinsOpening && leftover.leading == 0 && leftover.trailing == 1)) {
+            departsFromWitness_ = true;
+            delimitersMeet_ = true;
+            watchParagraphEnd();
+        }
+    }
     if (context.lastStarJoinsOpening && run.size() == 1) {
         // A lone star, at the start of a line before the stars of the emphasis and a word
         // character, neither begins a list item nor makes a thematic break.
@@ -238,6 +324,30 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
         return;
     }
     printEscapedText(run, context, parent);
+}
+
+void MarkupFormatter::printWithLeftoverDelimiters(std::string_view run, std::size_t leading, std::size_t trailing,
+                                                  const escaping::TextContext& context, const Markup& parent) {
+    const std::string_view middle = run.substr(leading, run.size() - leading - trailing);
+    if (leading > 0) {
+        print(run.substr(0, leading), parent);
+    }
+    if (!middle.empty()) {
+        // What the context says of the run's edges holds of the middle only where no delimiter
+        // stands between.
+        escaping::TextContext inner = context;
+        if (leading > 0) {
+            inner.startsParagraph = inner.startsLinkText = inner.firstAsReference = inner.afterOpening = false;
+        }
+        if (trailing > 0) {
+            inner.endsATXHeading = inner.endsLineInDirective = inner.beforeLink = inner.beforeAtomic = false;
+            inner.lastAsReference = inner.lastStarJoinsOpening = inner.beforeClosing = inner.endsLine = false;
+        }
+        printEscapedText(middle, inner, parent);
+    }
+    if (trailing > 0) {
+        print(run.substr(run.size() - trailing), parent);
+    }
 }
 
 void MarkupFormatter::printEscapedText(std::string_view text, const escaping::TextContext& context,
@@ -719,13 +829,16 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
                             closedEmphasisMarker_ == marker)) {
         delimitersMeet_ = true;
     }
-    // A paragraph's end is looked at only once its emphases may need printing again.
-    if (departsFromWitness_ && delimitersMeet_ && !heading_ && paragraphDepth_ < cursor_->depth() &&
+    watchParagraphEnd();
+    emphasisMarkers_.push_back(marker);
+}
+
+void MarkupFormatter::watchParagraphEnd() {
+    if (departsFromWitness_ && delimitersMeet_ && !heading_ && cursor_ && paragraphDepth_ < cursor_->depth() &&
         cursor_->valueAt(paragraphDepth_).kind() == MarkupKind::paragraph &&
         !cursor_->noteAt(paragraphDepth_).finish) {
         cursor_->noteAt(paragraphDepth_) = Pending{true, false, false, paragraphStart_};
     }
-    emphasisMarkers_.push_back(marker);
 }
 
 void MarkupFormatter::visitEmphasis(const Emphasis& node) {

@@ -173,6 +173,9 @@ private:
     /// than its source's beside other delimiters, and the inlines do not read back, has them
     /// printed again with the delimiter characters of their source, a witness of a form that does.
     bool reprintWithWitness(const Markup& block, const Pending& pending);
+    /// Has the end of the paragraph being printed looked at once its inlines may need printing
+    /// again with their source's delimiters.
+    void watchParagraphEnd();
     /// Whether the inlines printed since `saved` read back as the block's.
     bool readsBack(const Markup& block, const State& saved) const;
     void finishStrikethrough(const Markup& node);
@@ -188,6 +191,10 @@ private:
     /// Prints the parent's text at `index`: with `wholeRun`, the run of adjacent texts it begins
     /// (and nothing for a text inside a run), else that text alone.
     void printTextRun(const Markup& parent, int64_t index, bool wholeRun);
+    /// Prints a run of texts whose first `leading` and last `trailing` characters are what the
+    /// parser left of the delimiter runs beside it: those as they are, the rest escaped.
+    void printWithLeftoverDelimiters(std::string_view run, std::size_t leading, std::size_t trailing,
+                                     const escaping::TextContext& context, const Markup& parent);
     /// Prints a text escaped as inline content under `context`, for `element`.
     void printEscapedText(std::string_view text, const escaping::TextContext& context, const Markup& element);
     /// Whether the emphasis or strikethrough of this kind that closed just now has punctuation

@@ -385,6 +385,12 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"_~a*a*~__", "emphasis in strikethrough in emphasis beside strong emphasis"},
         {"*a***a*a*a", "emphasis before strong emphasis holding emphasis, once one marker"},
         {"__a*a*_ a_", "emphasis in strong emphasis in emphasis"},
+        {"**_a_*a**", "a star left of the run that opens emphasis around two emphases, once escaped"},
+        {"__*a*_a__", "an underscore left of the run that opens emphasis around two emphases, once escaped"},
+        {"[**_a_*a**](u)", "a star left of the run that opens emphasis in a link's text"},
+        {"_**_a_*a**_", "a star left of the run that opens emphasis in emphasis"},
+        {"# **_a_*a**", "a star left of the run that opens emphasis in a heading"},
+        {"> **_a_*a** *b*", "a star left of the run that opens emphasis before more emphasis in a quote"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);
@@ -394,6 +400,25 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
                                                                        << markdown << "\n---- formatted\n"
                                                                        << formatted;
         EXPECT_EQ(back.format(), formatted) << what << "\n---- input\n" << markdown;
+    }
+}
+
+/// A delimiter character that the parser left of a run whose rest opens or closes emphasis is
+/// escaped where that reads back, and printed unescaped, as its source had it, where only the run's
+/// whole length reads back as the tree.
+TEST(FormatterRoundTrip, ADelimiterLeftOfARunIsEscapedWhereThatReadsBack) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"**_a_*a**", "**_a_*a**"},
+        {"x \\***_a_*a**", "x \\***_a_*a**"},
+        {"**a*", "\\**a*"},
+        {"*a***b*", "*a*\\**b*"},
+        {"****a*", "\\*\\*\\**a*"},
+    };
+    for (const auto& [markdown, expected] : cases) {
+        const Document first = Document::parsing(markdown);
+        const std::string formatted = first.format();
+        EXPECT_EQ(formatted, expected) << markdown;
+        EXPECT_TRUE(sameTree(*first.raw().markup, *Document::parsing(formatted).raw().markup)) << markdown;
     }
 }
 
