@@ -205,6 +205,63 @@ LeftoverDelimiters leftoverDelimiters(const RawMarkup& parent, int64_t index, in
     return leftover;
 }
 
+/// The node's one child, or null.
+const RawMarkup* onlyChild(const RawMarkup& node) { return node.childCount() == 1 ? node.child(0).get() : nullptr; }
+
+/// Whether the node is a text that the parser's emphasis rules see as word characters at both
+/// ends once printed.
+bool isWordText(const RawMarkup* node) {
+    if (!node || node->kind() != MarkupKind::text) {
+        return false;
+    }
+    const std::string_view text = formatting::rawText(*node);
+    return !text.empty() && printedClassAtStart(text) == DelimiterNeighbour::other &&
+           printedClassAtEnd(text) == DelimiterNeighbour::other;
+}
+
+/// Whether the parent's child at `index`, in the given direction, begins or ends the block, is a
+/// break, or is a text whose printed character there is white space or punctuation: no word
+/// character beside a delimiter run there.
+bool noWordAt(const RawMarkup& parent, int64_t index, int64_t direction) {
+    const RawMarkup* const node = index >= 0 && index < parent.childCount() ? parent.child(index).get() : nullptr;
+    if (!node) {
+        return parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading;
+    }
+    if (node->kind() == MarkupKind::softBreak || node->kind() == MarkupKind::lineBreak) {
+        return true;
+    }
+    const std::string_view text = node->kind() == MarkupKind::text ? formatting::rawText(*node) : "";
+    return !text.empty() &&
+           (direction < 0 ? printedClassAtEnd(text) : printedClassAtStart(text)) != DelimiterNeighbour::other;
+}
+
+/// Whether the leftover delimiters of the run of texts `run` (the parent's children from `index`
+/// up to `end`), escaped, read back as the tree all the same. So they do where the emphasis beside
+/// them holds a word and nothing else and each of its delimiter runs, as read and as printed, can
+/// only open or only close: no word character stands outside them. The escaped characters then
+/// only shorten a run that nothing else could pair with.
+bool escapedLeftoverReadsAlike(const RawMarkup& parent, int64_t index, int64_t end, std::string_view run,
+                               const LeftoverDelimiters& leftover) {
+    if (leftover.trailing > 0) {
+        const std::string_view before = run.substr(0, run.size() - leftover.trailing);
+        const bool opensAfterNoWord = before.empty() ? noWordAt(parent, index - 1, -1)
+                                                     : printedClassAtEnd(before) != DelimiterNeighbour::other;
+        if (!opensAfterNoWord || !isWordText(onlyChild(*parent.child(end))) || !noWordAt(parent, end + 1, 1)) {
+            return false;
+        }
+    }
+    if (leftover.leading > 0) {
+        const std::string_view after = run.substr(leftover.leading);
+        const bool closesBeforeNoWord = after.empty() ? noWordAt(parent, end, 1)
+                                                      : printedClassAtStart(after) != DelimiterNeighbour::other;
+        if (!closesBeforeNoWord || !isWordText(onlyChild(*parent.child(index - 1))) ||
+            !noWordAt(parent, index - 2, -1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool MarkupFormatter::readsBack(const Markup& block, const State& saved) const {
@@ -304,14 +361,20 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
                                    : parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading;
     context.afterOpening = inDelimiters && index == 0;
     context.beforeClosing = inDelimiters && end == count;
-    if (const LeftoverDelimiters leftover = leftoverDelimiters(siblings, index, end, run);
+    const auto delimiterCharacter = [](char c) { return c == '*' || c == '_'; };
+    if (const LeftoverDelimiters leftover = (index > 0 && delimiterCharacter(run.front())) ||
+                                                    (end < count && delimiterCharacter(run.back()))
+                                                ? leftoverDelimiters(siblings, index, end, run)
+                                                : LeftoverDelimiters{};
         leftover.leading + leftover.trailing > 0) {
         if (witnessMarkers_) {
             printWithLeftoverDelimiters(run, leftover.leading, leftover.trailing, context, parent);
             return;
         }
-        // Escaped, the characters leave the delimiter run shorter than it was read.
-        if (!(context.lastStarJoinsOpening && leftover.leading == 0 && leftover.trailing == 1)) {
+        // Escaped, the characters leave the delimiter run shorter than it was read, which may
+        // pair it otherwise.
+        if (!(context.lastStarJoinsOpening && leftover.leading == 0 && leftover.trailing == 1) &&
+            !escapedLeftoverReadsAlike(siblings, index, end, run, leftover)) {
             departsFromWitness_ = true;
             delimitersMeet_ = true;
             watchParagraphEnd();
