@@ -244,16 +244,16 @@ bool escapedLeftoverReadsAlike(const RawMarkup& parent, int64_t index, int64_t e
                                const LeftoverDelimiters& leftover) {
     if (leftover.trailing > 0) {
         const std::string_view before = run.substr(0, run.size() - leftover.trailing);
-        const bool opensAfterNoWord = before.empty() ? noWordAt(parent, index - 1, -1)
-                                                     : printedClassAtEnd(before) != DelimiterNeighbour::other;
+        const bool opensAfterNoWord =
+            before.empty() ? noWordAt(parent, index - 1, -1) : printedClassAtEnd(before) != DelimiterNeighbour::other;
         if (!opensAfterNoWord || !isWordText(onlyChild(*parent.child(end))) || !noWordAt(parent, end + 1, 1)) {
             return false;
         }
     }
     if (leftover.leading > 0) {
         const std::string_view after = run.substr(leftover.leading);
-        const bool closesBeforeNoWord = after.empty() ? noWordAt(parent, end, 1)
-                                                      : printedClassAtStart(after) != DelimiterNeighbour::other;
+        const bool closesBeforeNoWord =
+            after.empty() ? noWordAt(parent, end, 1) : printedClassAtStart(after) != DelimiterNeighbour::other;
         if (!closesBeforeNoWord || !isWordText(onlyChild(*parent.child(index - 1))) ||
             !noWordAt(parent, index - 2, -1)) {
             return false;
@@ -362,10 +362,10 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     context.afterOpening = inDelimiters && index == 0;
     context.beforeClosing = inDelimiters && end == count;
     const auto delimiterCharacter = [](char c) { return c == '*' || c == '_'; };
-    if (const LeftoverDelimiters leftover = (index > 0 && delimiterCharacter(run.front())) ||
-                                                    (end < count && delimiterCharacter(run.back()))
-                                                ? leftoverDelimiters(siblings, index, end, run)
-                                                : LeftoverDelimiters{};
+    if (const LeftoverDelimiters leftover =
+            (index > 0 && delimiterCharacter(run.front())) || (end < count && delimiterCharacter(run.back()))
+                ? leftoverDelimiters(siblings, index, end, run)
+                : LeftoverDelimiters{};
         leftover.leading + leftover.trailing > 0) {
         if (witnessMarkers_) {
             printWithLeftoverDelimiters(run, leftover.leading, leftover.trailing, context, parent);
@@ -898,8 +898,7 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
 
 void MarkupFormatter::watchParagraphEnd() {
     if (departsFromWitness_ && delimitersMeet_ && !heading_ && cursor_ && paragraphDepth_ < cursor_->depth() &&
-        cursor_->valueAt(paragraphDepth_).kind() == MarkupKind::paragraph &&
-        !cursor_->noteAt(paragraphDepth_).finish) {
+        cursor_->valueAt(paragraphDepth_).kind() == MarkupKind::paragraph && !cursor_->noteAt(paragraphDepth_).finish) {
         cursor_->noteAt(paragraphDepth_) = Pending{true, false, false, paragraphStart_};
     }
 }
