@@ -3,6 +3,7 @@
 #include "assistant/render/MarkdownRender.h"
 #include "assistant/ui/render/MarkdownCodeBlockView.h"
 #include "assistant/ui/widgets/SelectableTextView.h"
+#include "tests/support/AllocationCount.h"
 #include "tests/support/AnswerSection.h"
 #include "tests/support/WidgetParts.h"
 
@@ -275,6 +276,23 @@ TEST(MarkdownBlockView, AStreamedListKeepsTheItemsItBuilt) {
     ASSERT_GE(after, 0);
     EXPECT_EQ(view.textBlock(after).color(), QColor(Qt::red));
     EXPECT_GE(textIndex(view, "item 40"), 0);
+}
+
+TEST(MarkdownBlockView, AListPlacedAgainAtAWidthItWasLaidOutForShapesNoTextAnew) {
+    // Items with styled runs, so each is shaped to be measured, and a marker that stands on its
+    // first baseline.
+    MarkdownBlockView view(assistant::MarkdownRender::of(lines(40, [](int i) {
+        return "- Check the **setting** number " + std::to_string(i) + " and restart `zarvo`\n";
+    })));
+    // A scroll area asks for the width with its scroll bar and without, again and again.
+    const int height = view.heightForWidth(400);
+    view.heightForWidth(380);
+    const int64_t before = testsupport::allocationCount();
+    EXPECT_EQ(view.heightForWidth(400), height);
+    const int64_t made = testsupport::allocationCount() - before;
+    // Laying a text out (shaping it) makes several objects; placing an item anew, a few in all.
+    ASSERT_EQ(view.textBlockCount(), 2 * 40);
+    EXPECT_LT(made, view.textBlockCount()) << "allocations while placing the list again";
 }
 
 TEST(MarkdownBlockView, WhatIsOnScreenIsDrawnWhileALongTextIsStillLaidOut) {
