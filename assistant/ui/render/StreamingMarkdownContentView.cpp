@@ -43,6 +43,9 @@ void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSna
             blockView_->setRender(std::move(render));
         }
         showMarkdown(true);
+        if (plainTextView_ && !snapshot.isFinal) {
+            keepPlainTextCurrent(snapshot.source);
+        }
         return;
     }
     snapshot_ = snapshot;
@@ -75,6 +78,19 @@ void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSna
         plainTextView_->setText(QString(fallbackSource.constData(), fallbackSource.size()));
     }
     showsFallback_ = true;
+}
+
+void StreamingMarkdownContentView::keepPlainTextCurrent(const QString& source) {
+    // A streamed answer falls back to plain text whenever its text ends inside a construct: the
+    // hidden plain text takes each snapshot's text and lays out what it gained, at the width it
+    // would be shown at, so falling back late in a long answer costs its end, not all of it.
+    if (plainTextView_->text() != source) {
+        plainTextView_->setText(source);
+    }
+    plainSource_ = source;
+    if (width() > 0) {
+        plainTextView_->heightForWidth(width());
+    }
 }
 
 void StreamingMarkdownContentView::showMarkdown(bool markdown) {

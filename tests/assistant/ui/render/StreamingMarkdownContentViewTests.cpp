@@ -162,6 +162,34 @@ TEST(StreamingMarkdownContentView, BuildsAgainOnlyWhenWhatIsShownChanges) {
     EXPECT_EQ(view.plainTextView()->text(), "");
 }
 
+TEST(StreamingMarkdownContentView, AnAnswerFallingBackToPlainTextLateLaysOutLittleOfItThen) {
+    // A list of 64 KB streamed as Markdown, a snapshot every hundred items, then a snapshot that
+    // ends inside a bold run.
+    AnswerArea answer;
+    QString text;
+    std::shared_ptr<const assistant::MarkdownRender> shown;
+    for (int i = 0; i < 1000; ++i) {
+        text += QStringLiteral("- Check the setting number %1 and restart the service after it\n").arg(i);
+        if (i % 100 == 99) {
+            MarkdownRenderSnapshot snapshot = snapshotOf(text, MarkdownPresentationMode::markdown);
+            snapshot.render =
+                assistant::MarkdownRender::sharingBlocksOf(assistant::MarkdownRender::of(text.toStdString()), shown);
+            shown = snapshot.render;
+            answer.view->setContent(snapshot, text, text.size());
+            answer.toEnd();
+            QApplication::processEvents();
+        }
+    }
+    text += QStringLiteral("- Check the **setting");
+    answer.view->setContent(snapshotOf(text, MarkdownPresentationMode::plainText), text, text.size());
+    answer.toEnd();
+    QApplication::processEvents();
+    ASSERT_NE(answer.view->plainTextView(), nullptr);
+    EXPECT_EQ(answer.view->plainTextView()->text(), text);
+    // Laid out whole in its first piece of layout: all that was new to it was its end.
+    EXPECT_FALSE(answer.view->plainTextView()->textBlock(0).isLayingOut());
+}
+
 TEST(StreamingMarkdownContentView, APlainTextSnapshotGivenAgainKeepsItsSelection) {
     AnswerArea answer;
     const MarkdownRenderSnapshot open = snapshotOf("Some text\n```\ncode so far", MarkdownPresentationMode::plainText);
