@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ui {
 
@@ -186,10 +187,20 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
     if (render == render_) {
         return;
     }
+    // What changed is repainted, from the first block that did down: a streamed answer changes at
+    // its end, which the scroll area then follows and paints whole anyway. Found while the blocks
+    // shown are all in place.
+    const std::size_t count = render ? render->blocks.size() : 0;
+    std::size_t changedFrom = 0;
+    while (changedFrom < std::min(count, blocks_.size()) &&
+           render->blocks[changedFrom].element == render_->blocks[changedFrom].element) {
+        ++changedFrom;
+    }
+    const std::optional<qreal> changedTop =
+        layout_->width() > 0 ? std::optional<qreal>(layout_->top(changedFrom)) : std::nullopt;
     enum class Kept { same, updated, fresh };
     std::vector<std::unique_ptr<Block>> next;
     std::vector<Kept> kept;
-    const std::size_t count = render ? render->blocks.size() : 0;
     next.reserve(count);
     kept.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -235,7 +246,11 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
         textBlocksChanged();
     }
     updateGeometry();
-    update();
+    if (changedTop) {
+        updateBelow(*changedTop);
+    } else {
+        update();
+    }
     // Once the layout has settled: the code cards to their places, also when the height stayed.
     schedulePlacement();
 }
@@ -254,17 +269,23 @@ void MarkdownBlockView::schedulePlacement() {
                 return;
             }
             const qreal before = layout_->contentHeight();
-            const std::size_t placements = layout_->placements();
+            firstLaidOut_ = std::numeric_limits<std::size_t>::max();
             layOutNear(width());
             if (layout_->contentHeight() != before) {
                 updateGeometry();
             }
             placeCodeBlocks();
-            if (layout_->placements() != placements) {
-                update();
+            if (firstLaidOut_ < layout_->count()) {
+                // The blocks laid out here and those they moved.
+                updateBelow(layout_->top(firstLaidOut_));
             }
         },
         Qt::QueuedConnection);
+}
+
+void MarkdownBlockView::updateBelow(qreal top) {
+    const int from = static_cast<int>(std::floor(top));
+    update(0, from, width(), std::max(0, height() - from));
 }
 
 void MarkdownBlockView::updateInPlace(Block& block, std::shared_ptr<const assistant::MarkdownElement> element) {
@@ -514,6 +535,7 @@ std::optional<qreal> MarkdownBlockView::firstBaseline(const Block& block, const 
 }
 
 qreal MarkdownBlockView::layOut(Block& block, qreal width) {
+    firstLaidOut_ = std::min(firstLaidOut_, block.index);
     build(block);
     block.textRects.assign(block.texts.size(), QRectF());
     block.codeRects.assign(block.codeBlocks.size(), QRect());

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTextLayout>
@@ -293,6 +294,39 @@ TEST(MarkdownBlockView, AListPlacedAgainAtAWidthItWasLaidOutForShapesNoTextAnew)
     // Laying a text out (shaping it) makes several objects; placing an item anew, a few in all.
     ASSERT_EQ(view.textBlockCount(), 2 * 40);
     EXPECT_LT(made, view.textBlockCount()) << "allocations while placing the list again";
+}
+
+/// The areas a widget is asked to paint.
+class PaintedAreas : public QObject {
+public:
+    explicit PaintedAreas(QWidget& widget) { widget.installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST(MarkdownBlockView, ANewRenderRepaintsOnlyFromTheFirstBlockThatChanged) {
+    const auto items = [](int count) { return lines(count, [](int i) { return "- item " + std::to_string(i) + "\n"; }); };
+    const std::shared_ptr<const assistant::MarkdownRender> first = assistant::MarkdownRender::of(items(30));
+    MarkdownBlockView view(first);
+    view.resize(400, view.heightForWidth(400));
+    view.show();
+    QApplication::processEvents();
+    const int lastItem = textIndex(view, "item 29");
+    ASSERT_GE(lastItem, 0);
+    const QRectF grown = view.textBlockRect(lastItem);
+
+    // The last item grows, as a streamed list does: what stands above it is painted as it was.
+    PaintedAreas areas(view);
+    view.setRender(assistant::MarkdownRender::sharingBlocksOf(
+        assistant::MarkdownRender::of(items(30) + "  and more\n"), first));
+    QApplication::processEvents();
+    EXPECT_TRUE(areas.painted.boundingRect().intersects(grown.toAlignedRect()));
+    EXPECT_GE(areas.painted.boundingRect().top(), static_cast<int>(grown.top()) - 10);
 }
 
 TEST(MarkdownBlockView, WhatIsOnScreenIsDrawnWhileALongTextIsStillLaidOut) {
