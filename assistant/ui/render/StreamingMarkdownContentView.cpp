@@ -89,6 +89,8 @@ void StreamingMarkdownContentView::keepPlainTextCurrent(const QString& source) {
     }
     plainSource_ = source;
     if (width() > 0) {
+        // Shown again, it is first asked for its height at the width it has: the one it will be given.
+        plainTextView_->resize(width(), plainTextView_->height());
         plainTextView_->heightForWidth(width());
     }
 }

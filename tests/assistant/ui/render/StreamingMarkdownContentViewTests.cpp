@@ -3,6 +3,7 @@
 #include "assistant/ui/render/MarkdownBlockView.h"
 #include "assistant/ui/render/MarkdownCodeBlockView.h"
 #include "assistant/ui/widgets/SelectableTextView.h"
+#include "tests/support/AllocationCount.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
 #include "tests/support/WidgetParts.h"
@@ -162,15 +163,16 @@ TEST(StreamingMarkdownContentView, BuildsAgainOnlyWhenWhatIsShownChanges) {
     EXPECT_EQ(view.plainTextView()->text(), "");
 }
 
-TEST(StreamingMarkdownContentView, AnAnswerFallingBackToPlainTextLateLaysOutLittleOfItThen) {
-    // A list of 64 KB streamed as Markdown, a snapshot every hundred items, then a snapshot that
-    // ends inside a bold run.
+/// The allocations of falling back to plain text, until it is laid out, after a list of `items`
+/// lines streamed as Markdown, a snapshot every two hundred lines; the snapshot that falls back
+/// ends inside a bold run.
+int64_t allocationsOfALateFallback(int items) {
     AnswerArea answer;
     QString text;
     std::shared_ptr<const assistant::MarkdownRender> shown;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < items; ++i) {
         text += QStringLiteral("- Check the setting number %1 and restart the service after it\n").arg(i);
-        if (i % 100 == 99) {
+        if (i % 200 == 199) {
             MarkdownRenderSnapshot snapshot = snapshotOf(text, MarkdownPresentationMode::markdown);
             snapshot.render =
                 assistant::MarkdownRender::sharingBlocksOf(assistant::MarkdownRender::of(text.toStdString()), shown);
@@ -181,13 +183,24 @@ TEST(StreamingMarkdownContentView, AnAnswerFallingBackToPlainTextLateLaysOutLitt
         }
     }
     text += QStringLiteral("- Check the **setting");
+    const int64_t before = testsupport::allocationCount();
     answer.view->setContent(snapshotOf(text, MarkdownPresentationMode::plainText), text, text.size());
     answer.toEnd();
     QApplication::processEvents();
-    ASSERT_NE(answer.view->plainTextView(), nullptr);
+    for (int turn = 0; turn < 100 && answer.view->plainTextView()->textBlock(0).isLayingOut(); ++turn) {
+        QApplication::processEvents();
+    }
+    const int64_t made = testsupport::allocationCount() - before;
     EXPECT_EQ(answer.view->plainTextView()->text(), text);
-    // Laid out whole in its first piece of layout: all that was new to it was its end.
     EXPECT_FALSE(answer.view->plainTextView()->textBlock(0).isLayingOut());
+    return made;
+}
+
+TEST(StreamingMarkdownContentView, FallingBackToPlainTextLateCostsTheSameForALongerAnswer) {
+    // Laying out a line makes several objects: laying out the whole text then would double them.
+    const int64_t shorter = allocationsOfALateFallback(1000);
+    const int64_t longer = allocationsOfALateFallback(2000);
+    EXPECT_LT(static_cast<double>(longer), 1.3 * static_cast<double>(shorter)) << shorter << " then " << longer;
 }
 
 TEST(StreamingMarkdownContentView, APlainTextSnapshotGivenAgainKeepsItsSelection) {
