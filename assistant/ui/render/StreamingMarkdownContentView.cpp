@@ -84,6 +84,9 @@ void StreamingMarkdownContentView::keepPlainTextCurrent(const QString& source) {
     // A streamed answer falls back to plain text whenever its text ends inside a construct: the
     // hidden plain text takes each snapshot's text and lays out what it gained, at the width it
     // would be shown at, so falling back late in a long answer costs its end, not all of it.
+    if (plainSource_.constData() == source.constData() && plainSource_.size() == source.size()) {
+        return;  // the snapshot given again with a fragment of the live text
+    }
     if (plainTextView_->text() != source) {
         plainTextView_->setText(source);
     }
