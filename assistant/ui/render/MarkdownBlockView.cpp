@@ -93,8 +93,9 @@ void correctScroll(QScrollBar& bar, BlockLayoutModel& layout) {
     }
 }
 
-/// Whether what was built for `built` can draw `next` once its texts and code are set anew: the same
-/// elements in the same arrangement, with the same styles, quote bars, dividers and code languages.
+/// Whether what was built for `built` can draw `next` once its texts, code, quote bars and paddings
+/// are set anew: the same elements in the same arrangement, with the same styles, dividers and code
+/// languages.
 bool sameShape(const assistant::MarkdownElement& built, const assistant::MarkdownElement& next) {
     if (built.content.index() != next.content.index()) {
         return false;
@@ -107,7 +108,8 @@ bool sameShape(const assistant::MarkdownElement& built, const assistant::Markdow
     }
     if (const auto* stack = built.as<assistant::StackElement>()) {
         const auto& other = *next.as<assistant::StackElement>();
-        if (stack->axis != other.axis || stack->spacing != other.spacing || stack->padding != other.padding ||
+        // Paddings are set anew (a quote's part loses its bottom one when a child follows it).
+        if (stack->axis != other.axis || stack->spacing != other.spacing ||
             stack->defaultTextColor != other.defaultTextColor || stack->children.size() != other.children.size()) {
             return false;
         }
@@ -120,6 +122,10 @@ bool sameShape(const assistant::MarkdownElement& built, const assistant::Markdow
     }
     if (const auto* code = built.as<assistant::CodeBlockElement>()) {
         return code->language == next.as<assistant::CodeBlockElement>()->language;
+    }
+    if (built.as<assistant::BarElement>()) {
+        // Set anew: the part above a quote's new last child reaches down to it.
+        return true;
     }
     return built == next;
 }
@@ -289,15 +295,18 @@ void MarkdownBlockView::updateBelow(qreal top) {
 }
 
 void MarkdownBlockView::updateInPlace(Block& block, std::shared_ptr<const assistant::MarkdownElement> element) {
-    std::vector<std::pair<const Node*, const assistant::MarkdownElement*>> pending{{&block.root, element.get()}};
+    std::vector<std::pair<Node*, const assistant::MarkdownElement*>> pending{{&block.root, element.get()}};
     while (!pending.empty()) {
         const auto [node, next] = pending.back();
         pending.pop_back();
-        if (const auto* text = next->as<assistant::TextElement>()) {
+        if (const auto* bar = next->as<assistant::BarElement>()) {
+            setBar(*node, *bar);
+        } else if (const auto* text = next->as<assistant::TextElement>()) {
             setStyledText(*block.texts[static_cast<std::size_t>(node->index)], text->text);
         } else if (const auto* code = next->as<assistant::CodeBlockElement>()) {
             block.codeBlocks[static_cast<std::size_t>(node->index)]->setCode(qString(code->code));
         } else if (const auto* stack = next->as<assistant::StackElement>()) {
+            node->padding = marginsOf(stack->padding);
             for (std::size_t i = 0; i < stack->children.size(); ++i) {
                 pending.push_back({&node->children[i], &stack->children[i]});
             }
@@ -399,12 +408,7 @@ MarkdownBlockView::Node MarkdownBlockView::buildNode(Block& block, const assista
             node.children.push_back(buildNode(block, child, inner));
         }
     } else if (const auto* bar = element.as<assistant::BarElement>()) {
-        node.kind = Node::Kind::bar;
-        node.width = bar->width;
-        node.cornerRadius = bar->cornerRadius;
-        node.fill = colorOf(bar->fill);
-        node.joinsAbove = bar->joinsAbove;
-        node.extendsBelow = bar->extendsBelow;
+        setBar(node, *bar);
     } else if (const auto* divider = element.as<assistant::DividerElement>()) {
         node.kind = Node::Kind::divider;
         node.padding = marginsOf(divider->padding);
@@ -420,6 +424,15 @@ MarkdownBlockView::Node MarkdownBlockView::buildNode(Block& block, const assista
         block.codeBlocks.push_back(view);
     }
     return node;
+}
+
+void MarkdownBlockView::setBar(Node& node, const assistant::BarElement& bar) {
+    node.kind = Node::Kind::bar;
+    node.width = bar.width;
+    node.cornerRadius = bar.cornerRadius;
+    node.fill = colorOf(bar.fill);
+    node.joinsAbove = bar.joinsAbove;
+    node.extendsBelow = bar.extendsBelow;
 }
 
 // --- Laying out ---

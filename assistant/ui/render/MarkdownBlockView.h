@@ -89,6 +89,8 @@ private:
     /// Builds a block's texts and code cards.
     void build(Block& block);
     Node buildNode(Block& block, const assistant::MarkdownElement& element, const QColor& defaultTextColor);
+    /// Makes `node` draw `bar`.
+    static void setBar(Node& node, const assistant::BarElement& bar);
     qreal placeNode(Block& block, const Node& node, QPointF origin, qreal width) const;
     qreal preferredWidth(const Block& block, const Node& node, qreal available) const;
     /// Where the first line of a placed node's text has its baseline, in its block; none without text.

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -277,6 +278,35 @@ TEST(MarkdownBlockView, AStreamedListKeepsTheItemsItBuilt) {
     ASSERT_GE(after, 0);
     EXPECT_EQ(view.textBlock(after).color(), QColor(Qt::red));
     EXPECT_GE(textIndex(view, "item 40"), 0);
+}
+
+TEST(MarkdownBlockView, AStreamedQuoteKeepsThePartAboveItsNewChildAndItsBarJoinsIt) {
+    const auto quote = [](int count) {
+        return lines(count, [](int i) { return "> quoted paragraph " + std::to_string(i) + "\n>\n"; });
+    };
+    const std::shared_ptr<const assistant::MarkdownRender> first = assistant::MarkdownRender::of(quote(3));
+    MarkdownBlockView view(first);
+    view.resize(400, view.heightForWidth(400));
+    const int last = textIndex(view, "quoted paragraph 2");
+    ASSERT_GE(last, 0);
+    // Marked, so the text it stays or is made anew tells.
+    const_cast<TextBlockLayout&>(view.textBlock(last)).setColor(Qt::red);
+
+    // Its bar now reaches down to the new part: the part is kept, with its text.
+    view.setRender(assistant::MarkdownRender::sharingBlocksOf(assistant::MarkdownRender::of(quote(4)), first));
+    view.resize(400, view.heightForWidth(400));
+    ASSERT_EQ(view.textBlockCount(), 4);
+    EXPECT_EQ(view.textBlock(last).color(), QColor(Qt::red));
+
+    // The bar runs unbroken from the first part's top to the last part's bottom.
+    QImage drawn(view.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    view.QWidget::render(&drawn);
+    const int top = static_cast<int>(std::ceil(view.textBlockRect(0).top()));
+    const int bottom = static_cast<int>(view.textBlockRect(3).bottom());
+    for (int y = top; y < bottom; ++y) {
+        ASSERT_NE(drawn.pixel(1, y), QColor(Qt::black).rgb()) << "row " << y;
+    }
 }
 
 TEST(MarkdownBlockView, AListPlacedAgainAtAWidthItWasLaidOutForShapesNoTextAnew) {
