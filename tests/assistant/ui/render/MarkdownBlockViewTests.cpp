@@ -261,44 +261,48 @@ TEST(MarkdownBlockView, LongListsAndQuotesAreBuiltOnlyNearTheVisiblePart) {
     }
 }
 
-TEST(MarkdownBlockView, AStreamedListKeepsTheItemsItBuilt) {
+TEST(MarkdownBlockView, AStreamedListOrQuoteKeepsThePiecesItBuilt) {
     const auto items = [](int count) { return lines(count, [](int i) { return "- item " + std::to_string(i) + "\n"; }); };
-    const std::shared_ptr<const assistant::MarkdownRender> first = assistant::MarkdownRender::of(items(40));
-    MarkdownBlockView view(first);
-    view.resize(400, view.heightForWidth(400));
-    const int kept = textIndex(view, "item 3");
-    ASSERT_GE(kept, 0);
-    // Marked, so the text it stays or is made anew tells.
-    const_cast<TextBlockLayout&>(view.textBlock(kept)).setColor(Qt::red);
-
-    view.setRender(assistant::MarkdownRender::sharingBlocksOf(assistant::MarkdownRender::of(items(41)), first));
-    view.resize(400, view.heightForWidth(400));
-    EXPECT_EQ(view.textBlockCount(), 2 * 41);
-    const int after = textIndex(view, "item 3");
-    ASSERT_GE(after, 0);
-    EXPECT_EQ(view.textBlock(after).color(), QColor(Qt::red));
-    EXPECT_GE(textIndex(view, "item 40"), 0);
-}
-
-TEST(MarkdownBlockView, AStreamedQuoteKeepsThePartAboveItsNewChildAndItsBarJoinsIt) {
     const auto quote = [](int count) {
         return lines(count, [](int i) { return "> quoted paragraph " + std::to_string(i) + "\n>\n"; });
     };
+    const struct {
+        const char* what;
+        std::string before;
+        std::string after;
+        QString kept;
+        int texts;
+        QString added;
+    } cases[] = {
+        {"a list gaining an item", items(40), items(41), "item 3", 2 * 41, "item 40"},
+        // The last part's bar now reaches down to the new one, and loses its padding below.
+        {"a quote gaining a child", quote(3), quote(4), "quoted paragraph 2", 4, "quoted paragraph 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<const assistant::MarkdownRender> first = assistant::MarkdownRender::of(c.before);
+        MarkdownBlockView view(first);
+        view.resize(400, view.heightForWidth(400));
+        const int kept = textIndex(view, c.kept);
+        ASSERT_GE(kept, 0);
+        // Marked, so the text it stays or is made anew tells.
+        const_cast<TextBlockLayout&>(view.textBlock(kept)).setColor(Qt::red);
+
+        view.setRender(assistant::MarkdownRender::sharingBlocksOf(assistant::MarkdownRender::of(c.after), first));
+        view.resize(400, view.heightForWidth(400));
+        EXPECT_EQ(view.textBlockCount(), c.texts);
+        const int after = textIndex(view, c.kept);
+        ASSERT_GE(after, 0);
+        EXPECT_EQ(view.textBlock(after).color(), QColor(Qt::red));
+        EXPECT_GE(textIndex(view, c.added), 0);
+    }
+
+    // The grown quote's bar runs unbroken from the first part's top to the last part's bottom.
     const std::shared_ptr<const assistant::MarkdownRender> first = assistant::MarkdownRender::of(quote(3));
     MarkdownBlockView view(first);
     view.resize(400, view.heightForWidth(400));
-    const int last = textIndex(view, "quoted paragraph 2");
-    ASSERT_GE(last, 0);
-    // Marked, so the text it stays or is made anew tells.
-    const_cast<TextBlockLayout&>(view.textBlock(last)).setColor(Qt::red);
-
-    // Its bar now reaches down to the new part: the part is kept, with its text.
     view.setRender(assistant::MarkdownRender::sharingBlocksOf(assistant::MarkdownRender::of(quote(4)), first));
     view.resize(400, view.heightForWidth(400));
-    ASSERT_EQ(view.textBlockCount(), 4);
-    EXPECT_EQ(view.textBlock(last).color(), QColor(Qt::red));
-
-    // The bar runs unbroken from the first part's top to the last part's bottom.
     QImage drawn(view.size(), QImage::Format_RGB32);
     drawn.fill(Qt::black);
     view.QWidget::render(&drawn);
