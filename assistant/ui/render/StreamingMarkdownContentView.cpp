@@ -45,6 +45,10 @@ void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSna
         showMarkdown(true);
         if (plainTextView_ && !snapshot.isFinal) {
             keepPlainTextCurrent(snapshot.source);
+        } else if (plainTextView_ && !plainTextView_->text().isEmpty()) {
+            // The final render is never shown as plain text: the copy of the answer goes.
+            plainTextView_->setText(QString());
+            plainSource_.clear();
         }
         return;
     }

@@ -196,6 +196,22 @@ int64_t allocationsOfALateFallback(int items) {
     return made;
 }
 
+TEST(StreamingMarkdownContentView, TheFinalRenderKeepsNoPlainCopyOfTheAnswer) {
+    AnswerArea answer;
+    const QString text = QStringLiteral("- one\n- two\n- three\n");
+    // The live text before the first render, then the renders.
+    answer.view->setContent(MarkdownRenderSnapshot::empty(), text.first(8), 0);
+    answer.view->setContent(snapshotOf(text.first(12), MarkdownPresentationMode::markdown), text, 8);
+    answer.view->setContent(finalSnapshotOf(text), text, text.size());
+    QApplication::processEvents();
+    ASSERT_NE(answer.view->blockView(), nullptr);
+    // The plain text hidden behind the blocks, which a final render never falls back to.
+    const auto plain = answer.view->findChildren<SelectableTextView*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_TRUE(plain[0]->isHidden());
+    EXPECT_EQ(plain[0]->text(), QString());
+}
+
 TEST(StreamingMarkdownContentView, FallingBackToPlainTextLateCostsTheSameForALongerAnswer) {
     // Laying out a line makes several objects: laying out the whole text then would double them.
     const int64_t shorter = allocationsOfALateFallback(1000);
