@@ -831,6 +831,7 @@ void MarkdownBlockView::paintEvent(QPaintEvent* event) {
     const bool newWidth = layout_->width() != std::max<qreal>(width(), 1);
     const qreal before = layout_->contentHeight();
     const std::size_t placements = layout_->placements();
+    firstLaidOut_ = std::numeric_limits<std::size_t>::max();
     layOutNear(width());
     if (layout_->contentHeight() != before) {
         updateGeometry();
@@ -838,8 +839,12 @@ void MarkdownBlockView::paintEvent(QPaintEvent* event) {
     if (newWidth || layout_->placements() != placements) {
         schedulePlacement();
     }
-    QPainter painter(this);
     const QRectF area = event->rect();
+    if (firstLaidOut_ < layout_->count() && layout_->top(firstLaidOut_) < area.top()) {
+        // Laid out above the part painted now: what it moved is painted next.
+        updateBelow(layout_->top(firstLaidOut_));
+    }
+    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const std::optional<std::size_t> first = layout_->blockAt(area.top());
