@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -194,6 +195,32 @@ int64_t allocationsOfALateFallback(int items) {
     EXPECT_EQ(answer.view->plainTextView()->text(), text);
     EXPECT_FALSE(answer.view->plainTextView()->textBlock(0).isLayingOut());
     return made;
+}
+
+TEST(StreamingMarkdownContentView, WhatIsOnScreenWhileAnAnswerStreamsIsItsWholeDrawing) {
+    // Each render repaints only what changed: what the screen holds is what drawing it all gives.
+    // Answers shorter than the area, so that no scrolling paints it all anew.
+    const QString quote = QStringLiteral("> Quoted line of the *source*.\n>\n> Another line, quoted.\n>\n"
+                                         "> The last one, which grows and wraps over the width of the area.\n");
+    const QString list = QStringLiteral("- Check the **setting**\n- Restart `zarvo`\n- Then check it again, "
+                                        "and once more, until it wraps over the width of the area\n");
+    for (const QString& text : {quote, list}) {
+        AnswerArea answer;
+        std::shared_ptr<const assistant::MarkdownRender> shown;
+        for (qsizetype end = 7; end <= text.size(); end += 7) {
+            MarkdownRenderSnapshot snapshot = snapshotOf(text.first(end), MarkdownPresentationMode::markdown);
+            snapshot.render = assistant::MarkdownRender::sharingBlocksOf(
+                assistant::MarkdownRender::of(snapshot.source.toStdString()), shown);
+            shown = snapshot.render;
+            answer.view->setContent(snapshot, text.first(end), end);
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            const QImage onScreen = answer.area.screen()->grabWindow(answer.area.winId()).toImage();
+            const QImage drawn = answer.area.grab().toImage();
+            ASSERT_EQ(onScreen.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32))
+                << "after " << end << " characters";
+        }
+        ASSERT_EQ(answer.area.verticalScrollBar()->maximum(), 0) << "the answer is to fit the area";
+    }
 }
 
 TEST(StreamingMarkdownContentView, TheFinalRenderKeepsNoPlainCopyOfTheAnswer) {
