@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ui {
 
@@ -92,8 +93,9 @@ void correctScroll(QScrollBar& bar, BlockLayoutModel& layout) {
     }
 }
 
-/// Whether what was built for `built` can draw `next` once its texts and code are set anew: the same
-/// elements in the same arrangement, with the same styles, quote bars, dividers and code languages.
+/// Whether what was built for `built` can draw `next` once its texts, code, quote bars and paddings
+/// are set anew: the same elements in the same arrangement, with the same styles, dividers and code
+/// languages.
 bool sameShape(const assistant::MarkdownElement& built, const assistant::MarkdownElement& next) {
     if (built.content.index() != next.content.index()) {
         return false;
@@ -106,7 +108,8 @@ bool sameShape(const assistant::MarkdownElement& built, const assistant::Markdow
     }
     if (const auto* stack = built.as<assistant::StackElement>()) {
         const auto& other = *next.as<assistant::StackElement>();
-        if (stack->axis != other.axis || stack->spacing != other.spacing || stack->padding != other.padding ||
+        // Paddings are set anew (a quote's part loses its bottom one when a child follows it).
+        if (stack->axis != other.axis || stack->spacing != other.spacing ||
             stack->defaultTextColor != other.defaultTextColor || stack->children.size() != other.children.size()) {
             return false;
         }
@@ -119,6 +122,10 @@ bool sameShape(const assistant::MarkdownElement& built, const assistant::Markdow
     }
     if (const auto* code = built.as<assistant::CodeBlockElement>()) {
         return code->language == next.as<assistant::CodeBlockElement>()->language;
+    }
+    if (built.as<assistant::BarElement>()) {
+        // Set anew: the part above a quote's new last child reaches down to it.
+        return true;
     }
     return built == next;
 }
@@ -186,10 +193,20 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
     if (render == render_) {
         return;
     }
+    // What changed is repainted, from the first block that did down: a streamed answer changes at
+    // its end, which the scroll area then follows and paints whole anyway. Found while the blocks
+    // shown are all in place.
+    const std::size_t count = render ? render->blocks.size() : 0;
+    std::size_t changedFrom = 0;
+    while (changedFrom < std::min(count, blocks_.size()) &&
+           render->blocks[changedFrom].element == render_->blocks[changedFrom].element) {
+        ++changedFrom;
+    }
+    const std::optional<qreal> changedTop =
+        layout_->width() > 0 ? std::optional<qreal>(layout_->top(changedFrom)) : std::nullopt;
     enum class Kept { same, updated, fresh };
     std::vector<std::unique_ptr<Block>> next;
     std::vector<Kept> kept;
-    const std::size_t count = render ? render->blocks.size() : 0;
     next.reserve(count);
     kept.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -235,7 +252,11 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
         textBlocksChanged();
     }
     updateGeometry();
-    update();
+    if (changedTop) {
+        updateBelow(*changedTop);
+    } else {
+        update();
+    }
     // Once the layout has settled: the code cards to their places, also when the height stayed.
     schedulePlacement();
 }
@@ -254,29 +275,38 @@ void MarkdownBlockView::schedulePlacement() {
                 return;
             }
             const qreal before = layout_->contentHeight();
-            const std::size_t placements = layout_->placements();
+            firstLaidOut_ = std::numeric_limits<std::size_t>::max();
             layOutNear(width());
             if (layout_->contentHeight() != before) {
                 updateGeometry();
             }
             placeCodeBlocks();
-            if (layout_->placements() != placements) {
-                update();
+            if (firstLaidOut_ < layout_->count()) {
+                // The blocks laid out here and those they moved.
+                updateBelow(layout_->top(firstLaidOut_));
             }
         },
         Qt::QueuedConnection);
 }
 
+void MarkdownBlockView::updateBelow(qreal top) {
+    const int from = static_cast<int>(std::floor(top));
+    update(0, from, width(), std::max(0, height() - from));
+}
+
 void MarkdownBlockView::updateInPlace(Block& block, std::shared_ptr<const assistant::MarkdownElement> element) {
-    std::vector<std::pair<const Node*, const assistant::MarkdownElement*>> pending{{&block.root, element.get()}};
+    std::vector<std::pair<Node*, const assistant::MarkdownElement*>> pending{{&block.root, element.get()}};
     while (!pending.empty()) {
         const auto [node, next] = pending.back();
         pending.pop_back();
-        if (const auto* text = next->as<assistant::TextElement>()) {
+        if (const auto* bar = next->as<assistant::BarElement>()) {
+            setBar(*node, *bar);
+        } else if (const auto* text = next->as<assistant::TextElement>()) {
             setStyledText(*block.texts[static_cast<std::size_t>(node->index)], text->text);
         } else if (const auto* code = next->as<assistant::CodeBlockElement>()) {
             block.codeBlocks[static_cast<std::size_t>(node->index)]->setCode(qString(code->code));
         } else if (const auto* stack = next->as<assistant::StackElement>()) {
+            node->padding = marginsOf(stack->padding);
             for (std::size_t i = 0; i < stack->children.size(); ++i) {
                 pending.push_back({&node->children[i], &stack->children[i]});
             }
@@ -378,12 +408,7 @@ MarkdownBlockView::Node MarkdownBlockView::buildNode(Block& block, const assista
             node.children.push_back(buildNode(block, child, inner));
         }
     } else if (const auto* bar = element.as<assistant::BarElement>()) {
-        node.kind = Node::Kind::bar;
-        node.width = bar->width;
-        node.cornerRadius = bar->cornerRadius;
-        node.fill = colorOf(bar->fill);
-        node.joinsAbove = bar->joinsAbove;
-        node.extendsBelow = bar->extendsBelow;
+        setBar(node, *bar);
     } else if (const auto* divider = element.as<assistant::DividerElement>()) {
         node.kind = Node::Kind::divider;
         node.padding = marginsOf(divider->padding);
@@ -399,6 +424,15 @@ MarkdownBlockView::Node MarkdownBlockView::buildNode(Block& block, const assista
         block.codeBlocks.push_back(view);
     }
     return node;
+}
+
+void MarkdownBlockView::setBar(Node& node, const assistant::BarElement& bar) {
+    node.kind = Node::Kind::bar;
+    node.width = bar.width;
+    node.cornerRadius = bar.cornerRadius;
+    node.fill = colorOf(bar.fill);
+    node.joinsAbove = bar.joinsAbove;
+    node.extendsBelow = bar.extendsBelow;
 }
 
 // --- Laying out ---
@@ -514,6 +548,7 @@ std::optional<qreal> MarkdownBlockView::firstBaseline(const Block& block, const 
 }
 
 qreal MarkdownBlockView::layOut(Block& block, qreal width) {
+    firstLaidOut_ = std::min(firstLaidOut_, block.index);
     build(block);
     block.textRects.assign(block.texts.size(), QRectF());
     block.codeRects.assign(block.codeBlocks.size(), QRect());
@@ -796,6 +831,7 @@ void MarkdownBlockView::paintEvent(QPaintEvent* event) {
     const bool newWidth = layout_->width() != std::max<qreal>(width(), 1);
     const qreal before = layout_->contentHeight();
     const std::size_t placements = layout_->placements();
+    firstLaidOut_ = std::numeric_limits<std::size_t>::max();
     layOutNear(width());
     if (layout_->contentHeight() != before) {
         updateGeometry();
@@ -803,8 +839,12 @@ void MarkdownBlockView::paintEvent(QPaintEvent* event) {
     if (newWidth || layout_->placements() != placements) {
         schedulePlacement();
     }
-    QPainter painter(this);
     const QRectF area = event->rect();
+    if (firstLaidOut_ < layout_->count() && layout_->top(firstLaidOut_) < area.top()) {
+        // Laid out above the part painted now: what it moved is painted next.
+        updateBelow(layout_->top(firstLaidOut_));
+    }
+    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const std::optional<std::size_t> first = layout_->blockAt(area.top());

@@ -21,6 +21,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <limits>
 
 #include <memory>
 #include <optional>
@@ -88,6 +89,8 @@ private:
     /// Builds a block's texts and code cards.
     void build(Block& block);
     Node buildNode(Block& block, const assistant::MarkdownElement& element, const QColor& defaultTextColor);
+    /// Makes `node` draw `bar`.
+    static void setBar(Node& node, const assistant::BarElement& bar);
     qreal placeNode(Block& block, const Node& node, QPointF origin, qreal width) const;
     qreal preferredWidth(const Block& block, const Node& node, qreal available) const;
     /// Where the first line of a placed node's text has its baseline, in its block; none without text.
@@ -112,6 +115,8 @@ private:
     void placeCodeBlocks();
     /// Lays out at the view's width and places the code cards on a later turn of the event loop.
     void schedulePlacement();
+    /// Repaints the part of the view from `top` down.
+    void updateBelow(qreal top);
     void rebuildTextIndex();
     /// Sets the texts and code of a built block to those of `element`, which has its shape.
     void updateInPlace(Block& block, std::shared_ptr<const assistant::MarkdownElement> element);
@@ -131,6 +136,8 @@ private:
     const std::unique_ptr<BlockLayoutModel> layout_;
     QPointer<QScrollArea> scrollArea_;
     bool placementQueued_ = false;
+    /// The first block laid out since the placement began; none: the largest index.
+    std::size_t firstLaidOut_ = std::numeric_limits<std::size_t>::max();
 };
 
 }  // namespace ui

@@ -43,6 +43,13 @@ void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSna
             blockView_->setRender(std::move(render));
         }
         showMarkdown(true);
+        if (plainTextView_ && !snapshot.isFinal) {
+            keepPlainTextCurrent(snapshot.source);
+        } else if (plainTextView_ && !plainTextView_->text().isEmpty()) {
+            // The final render is never shown as plain text: the copy of the answer goes.
+            plainTextView_->setText(QString());
+            plainSource_.clear();
+        }
         return;
     }
     snapshot_ = snapshot;
@@ -75,6 +82,24 @@ void StreamingMarkdownContentView::setContent(const assistant::MarkdownRenderSna
         plainTextView_->setText(QString(fallbackSource.constData(), fallbackSource.size()));
     }
     showsFallback_ = true;
+}
+
+void StreamingMarkdownContentView::keepPlainTextCurrent(const QString& source) {
+    // A streamed answer falls back to plain text whenever its text ends inside a construct: the
+    // hidden plain text takes each snapshot's text and lays out what it gained, at the width it
+    // would be shown at, so falling back late in a long answer costs its end, not all of it.
+    if (plainSource_.constData() == source.constData() && plainSource_.size() == source.size()) {
+        return;  // the snapshot given again with a fragment of the live text
+    }
+    if (plainTextView_->text() != source) {
+        plainTextView_->setText(source);
+    }
+    plainSource_ = source;
+    if (width() > 0) {
+        // Shown again, it is first asked for its height at the width it has: the one it will be given.
+        plainTextView_->resize(width(), plainTextView_->height());
+        plainTextView_->heightForWidth(width());
+    }
 }
 
 void StreamingMarkdownContentView::showMarkdown(bool markdown) {

@@ -41,6 +41,8 @@ private:
     /// (its mode changes whenever the text ends inside a construct and again when that closes), so
     /// each keeps what it built.
     void showMarkdown(bool markdown);
+    /// Gives the hidden plain text the source of a Markdown snapshot and lays out what it gained.
+    void keepPlainTextCurrent(const QString& source);
 
     assistant::MarkdownRenderSnapshot snapshot_;
     /// The plain text shows the live text given last, whole.

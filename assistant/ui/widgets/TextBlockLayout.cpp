@@ -469,14 +469,23 @@ void TextBlockLayout::layOutPiece(WidthLayout& laid) const {
 }
 
 qreal TextBlockLayout::firstBaseline(qreal width) const {
-    // The first line only: of a long paragraph, of its first window.
+    width = std::max<qreal>(width, 1);
     const Paragraph first = paragraph(0);
+    const auto laid =
+        std::find_if(layouts_.begin(), layouts_.end(), [&](const WidthLayout& layout) { return layout.width == width; });
+    if (laid != layouts_.end() && !isLong(first)) {
+        // A short first paragraph laid out for this width keeps its layout for drawing: asked again
+        // at each placement (a list's marker stands on it), the baseline shapes nothing anew.
+        const QTextLayout& layout = paragraphLayout(*laid, 0);
+        return layout.lineCount() > 0 ? layout.lineAt(0).ascent() : QFontMetricsF(font_).ascent();
+    }
+    // The first line only: of a long paragraph, of its first window.
     const std::unique_ptr<QTextLayout> layout = makeLayout(first.start, std::min(first.length, kLongParagraph));
     layout->beginLayout();
     QTextLine line = layout->createLine();
     qreal ascent = QFontMetricsF(font_).ascent();
     if (line.isValid()) {
-        line.setLineWidth(std::max<qreal>(width, 1));
+        line.setLineWidth(width);
         ascent = line.ascent();
     }
     layout->endLayout();

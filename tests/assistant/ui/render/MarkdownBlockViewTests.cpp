@@ -3,11 +3,13 @@
 #include "assistant/render/MarkdownRender.h"
 #include "assistant/ui/render/MarkdownCodeBlockView.h"
 #include "assistant/ui/widgets/SelectableTextView.h"
+#include "tests/support/AllocationCount.h"
 #include "tests/support/AnswerSection.h"
 #include "tests/support/WidgetParts.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTextLayout>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -258,23 +261,106 @@ TEST(MarkdownBlockView, LongListsAndQuotesAreBuiltOnlyNearTheVisiblePart) {
     }
 }
 
-TEST(MarkdownBlockView, AStreamedListKeepsTheItemsItBuilt) {
+TEST(MarkdownBlockView, AStreamedListOrQuoteKeepsThePiecesItBuilt) {
     const auto items = [](int count) { return lines(count, [](int i) { return "- item " + std::to_string(i) + "\n"; }); };
-    const std::shared_ptr<const assistant::MarkdownRender> first = assistant::MarkdownRender::of(items(40));
+    const auto quote = [](int count) {
+        return lines(count, [](int i) { return "> quoted paragraph " + std::to_string(i) + "\n>\n"; });
+    };
+    const struct {
+        const char* what;
+        std::string before;
+        std::string after;
+        QString kept;
+        int texts;
+        QString added;
+    } cases[] = {
+        {"a list gaining an item", items(40), items(41), "item 3", 2 * 41, "item 40"},
+        // The last part's bar now reaches down to the new one, and loses its padding below.
+        {"a quote gaining a child", quote(3), quote(4), "quoted paragraph 2", 4, "quoted paragraph 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<const assistant::MarkdownRender> first = assistant::MarkdownRender::of(c.before);
+        MarkdownBlockView view(first);
+        view.resize(400, view.heightForWidth(400));
+        const int kept = textIndex(view, c.kept);
+        ASSERT_GE(kept, 0);
+        // Marked, so the text it stays or is made anew tells.
+        const_cast<TextBlockLayout&>(view.textBlock(kept)).setColor(Qt::red);
+
+        view.setRender(assistant::MarkdownRender::sharingBlocksOf(assistant::MarkdownRender::of(c.after), first));
+        view.resize(400, view.heightForWidth(400));
+        EXPECT_EQ(view.textBlockCount(), c.texts);
+        const int after = textIndex(view, c.kept);
+        ASSERT_GE(after, 0);
+        EXPECT_EQ(view.textBlock(after).color(), QColor(Qt::red));
+        EXPECT_GE(textIndex(view, c.added), 0);
+    }
+
+    // The grown quote's bar runs unbroken from the first part's top to the last part's bottom.
+    const std::shared_ptr<const assistant::MarkdownRender> first = assistant::MarkdownRender::of(quote(3));
     MarkdownBlockView view(first);
     view.resize(400, view.heightForWidth(400));
-    const int kept = textIndex(view, "item 3");
-    ASSERT_GE(kept, 0);
-    // Marked, so the text it stays or is made anew tells.
-    const_cast<TextBlockLayout&>(view.textBlock(kept)).setColor(Qt::red);
-
-    view.setRender(assistant::MarkdownRender::sharingBlocksOf(assistant::MarkdownRender::of(items(41)), first));
+    view.setRender(assistant::MarkdownRender::sharingBlocksOf(assistant::MarkdownRender::of(quote(4)), first));
     view.resize(400, view.heightForWidth(400));
-    EXPECT_EQ(view.textBlockCount(), 2 * 41);
-    const int after = textIndex(view, "item 3");
-    ASSERT_GE(after, 0);
-    EXPECT_EQ(view.textBlock(after).color(), QColor(Qt::red));
-    EXPECT_GE(textIndex(view, "item 40"), 0);
+    QImage drawn(view.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    view.QWidget::render(&drawn);
+    const int top = static_cast<int>(std::ceil(view.textBlockRect(0).top()));
+    const int bottom = static_cast<int>(view.textBlockRect(3).bottom());
+    for (int y = top; y < bottom; ++y) {
+        ASSERT_NE(drawn.pixel(1, y), QColor(Qt::black).rgb()) << "row " << y;
+    }
+}
+
+TEST(MarkdownBlockView, AListPlacedAgainAtAWidthItWasLaidOutForShapesNoTextAnew) {
+    // Items with styled runs, so each is shaped to be measured, and a marker that stands on its
+    // first baseline.
+    MarkdownBlockView view(assistant::MarkdownRender::of(lines(40, [](int i) {
+        return "- Check the **setting** number " + std::to_string(i) + " and restart `zarvo`\n";
+    })));
+    // A scroll area asks for the width with its scroll bar and without, again and again.
+    const int height = view.heightForWidth(400);
+    view.heightForWidth(380);
+    const int64_t before = testsupport::allocationCount();
+    EXPECT_EQ(view.heightForWidth(400), height);
+    const int64_t made = testsupport::allocationCount() - before;
+    // Laying a text out (shaping it) makes several objects; placing an item anew, a few in all.
+    ASSERT_EQ(view.textBlockCount(), 2 * 40);
+    EXPECT_LT(made, view.textBlockCount()) << "allocations while placing the list again";
+}
+
+/// The areas a widget is asked to paint.
+class PaintedAreas : public QObject {
+public:
+    explicit PaintedAreas(QWidget& widget) { widget.installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST(MarkdownBlockView, ANewRenderRepaintsOnlyFromTheFirstBlockThatChanged) {
+    const auto items = [](int count) { return lines(count, [](int i) { return "- item " + std::to_string(i) + "\n"; }); };
+    const std::shared_ptr<const assistant::MarkdownRender> first = assistant::MarkdownRender::of(items(30));
+    MarkdownBlockView view(first);
+    view.resize(400, view.heightForWidth(400));
+    view.show();
+    QApplication::processEvents();
+    const int lastItem = textIndex(view, "item 29");
+    ASSERT_GE(lastItem, 0);
+    const QRectF grown = view.textBlockRect(lastItem);
+
+    // The last item grows, as a streamed list does: what stands above it is painted as it was.
+    PaintedAreas areas(view);
+    view.setRender(assistant::MarkdownRender::sharingBlocksOf(
+        assistant::MarkdownRender::of(items(30) + "  and more\n"), first));
+    QApplication::processEvents();
+    EXPECT_TRUE(areas.painted.boundingRect().intersects(grown.toAlignedRect()));
+    EXPECT_GE(areas.painted.boundingRect().top(), static_cast<int>(grown.top()) - 10);
 }
 
 TEST(MarkdownBlockView, WhatIsOnScreenIsDrawnWhileALongTextIsStillLaidOut) {

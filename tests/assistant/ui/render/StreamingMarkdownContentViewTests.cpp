@@ -3,6 +3,7 @@
 #include "assistant/ui/render/MarkdownBlockView.h"
 #include "assistant/ui/render/MarkdownCodeBlockView.h"
 #include "assistant/ui/widgets/SelectableTextView.h"
+#include "tests/support/AllocationCount.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
 #include "tests/support/WidgetParts.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -160,6 +162,88 @@ TEST(StreamingMarkdownContentView, BuildsAgainOnlyWhenWhatIsShownChanges) {
     view.setContent(MarkdownRenderSnapshot::empty(), "");
     EXPECT_EQ(view.blockView(), nullptr);
     EXPECT_EQ(view.plainTextView()->text(), "");
+}
+
+/// The allocations of falling back to plain text, until it is laid out, after a list of `items`
+/// lines streamed as Markdown, a snapshot every two hundred lines; the snapshot that falls back
+/// ends inside a bold run.
+int64_t allocationsOfALateFallback(int items) {
+    AnswerArea answer;
+    QString text;
+    std::shared_ptr<const assistant::MarkdownRender> shown;
+    for (int i = 0; i < items; ++i) {
+        text += QStringLiteral("- Check the setting number %1 and restart the service after it\n").arg(i);
+        if (i % 200 == 199) {
+            MarkdownRenderSnapshot snapshot = snapshotOf(text, MarkdownPresentationMode::markdown);
+            snapshot.render =
+                assistant::MarkdownRender::sharingBlocksOf(assistant::MarkdownRender::of(text.toStdString()), shown);
+            shown = snapshot.render;
+            answer.view->setContent(snapshot, text, text.size());
+            answer.toEnd();
+            QApplication::processEvents();
+        }
+    }
+    text += QStringLiteral("- Check the **setting");
+    const int64_t before = testsupport::allocationCount();
+    answer.view->setContent(snapshotOf(text, MarkdownPresentationMode::plainText), text, text.size());
+    answer.toEnd();
+    QApplication::processEvents();
+    for (int turn = 0; turn < 100 && answer.view->plainTextView()->textBlock(0).isLayingOut(); ++turn) {
+        QApplication::processEvents();
+    }
+    const int64_t made = testsupport::allocationCount() - before;
+    EXPECT_EQ(answer.view->plainTextView()->text(), text);
+    EXPECT_FALSE(answer.view->plainTextView()->textBlock(0).isLayingOut());
+    return made;
+}
+
+TEST(StreamingMarkdownContentView, WhatIsOnScreenWhileAnAnswerStreamsIsItsWholeDrawing) {
+    // Each render repaints only what changed: what the screen holds is what drawing it all gives.
+    // Answers shorter than the area, so that no scrolling paints it all anew.
+    const QString quote = QStringLiteral("> Quoted line of the *source*.\n>\n> Another line, quoted.\n>\n"
+                                         "> The last one, which grows and wraps over the width of the area.\n");
+    const QString list = QStringLiteral("- Check the **setting**\n- Restart `zarvo`\n- Then check it again, "
+                                        "and once more, until it wraps over the width of the area\n");
+    for (const QString& text : {quote, list}) {
+        AnswerArea answer;
+        std::shared_ptr<const assistant::MarkdownRender> shown;
+        for (qsizetype end = 7; end <= text.size(); end += 7) {
+            MarkdownRenderSnapshot snapshot = snapshotOf(text.first(end), MarkdownPresentationMode::markdown);
+            snapshot.render = assistant::MarkdownRender::sharingBlocksOf(
+                assistant::MarkdownRender::of(snapshot.source.toStdString()), shown);
+            shown = snapshot.render;
+            answer.view->setContent(snapshot, text.first(end), end);
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            const QImage onScreen = answer.area.screen()->grabWindow(answer.area.winId()).toImage();
+            const QImage drawn = answer.area.grab().toImage();
+            ASSERT_EQ(onScreen.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32))
+                << "after " << end << " characters";
+        }
+        ASSERT_EQ(answer.area.verticalScrollBar()->maximum(), 0) << "the answer is to fit the area";
+    }
+}
+
+TEST(StreamingMarkdownContentView, TheFinalRenderKeepsNoPlainCopyOfTheAnswer) {
+    AnswerArea answer;
+    const QString text = QStringLiteral("- one\n- two\n- three\n");
+    // The live text before the first render, then the renders.
+    answer.view->setContent(MarkdownRenderSnapshot::empty(), text.first(8), 0);
+    answer.view->setContent(snapshotOf(text.first(12), MarkdownPresentationMode::markdown), text, 8);
+    answer.view->setContent(finalSnapshotOf(text), text, text.size());
+    QApplication::processEvents();
+    ASSERT_NE(answer.view->blockView(), nullptr);
+    // The plain text hidden behind the blocks, which a final render never falls back to.
+    const auto plain = answer.view->findChildren<SelectableTextView*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_TRUE(plain[0]->isHidden());
+    EXPECT_EQ(plain[0]->text(), QString());
+}
+
+TEST(StreamingMarkdownContentView, FallingBackToPlainTextLateCostsTheSameForALongerAnswer) {
+    // Laying out a line makes several objects: laying out the whole text then would double them.
+    const int64_t shorter = allocationsOfALateFallback(1000);
+    const int64_t longer = allocationsOfALateFallback(2000);
+    EXPECT_LT(static_cast<double>(longer), 1.3 * static_cast<double>(shorter)) << shorter << " then " << longer;
 }
 
 TEST(StreamingMarkdownContentView, APlainTextSnapshotGivenAgainKeepsItsSelection) {
