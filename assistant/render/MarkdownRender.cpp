@@ -90,6 +90,28 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
         appendBlocksOf(std::move(elements[i]), i < kinds.size() ? kinds[i] : markdown::MarkupKind::paragraph,
                        kBlockSpacing, render->blocks);
     }
+    MarkdownBlockShapes shapes;
+    for (std::size_t i = 0; i < render->blocks.size(); ++i) {
+        render->blocks[i].shape = shapes.add(*render->blocks[i].element, i);
+    }
+    render->shapes = std::move(shapes).take();
+    std::vector<uint32_t> runShapes;
+    for (std::size_t first = 0; first < render->blocks.size(); first += kShapeRun) {
+        const std::size_t last = std::min(render->blocks.size(), first + kShapeRun);
+        ShapeRun& run = render->shapeRuns.emplace_back();
+        runShapes.clear();
+        for (std::size_t i = first; i < last; ++i) {
+            run.spacing += i == 0 ? 0 : render->blocks[i].spacingAbove;
+            runShapes.push_back(render->blocks[i].shape);
+        }
+        std::sort(runShapes.begin(), runShapes.end());
+        for (const uint32_t shape : runShapes) {
+            if (run.shapeCounts.empty() || run.shapeCounts.back().first != shape) {
+                run.shapeCounts.emplace_back(shape, 0);
+            }
+            ++run.shapeCounts.back().second;
+        }
+    }
     return render;
 }
 

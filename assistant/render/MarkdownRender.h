@@ -3,6 +3,7 @@
 // render lives as long as it is shown, and its elements hold all the view needs.
 #pragma once
 
+#include "assistant/render/MarkdownBlockShapes.h"
 #include "assistant/render/MarkdownElement.h"
 
 #include "Markdown/Base/Markup.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace assistant {
@@ -20,6 +22,8 @@ struct MarkdownRender {
         /// Immutable and shared: a block that two renders draw alike is the same object in both.
         std::shared_ptr<const MarkdownElement> element;
         double spacingAbove = 0;
+        /// Its index in `shapes`.
+        uint32_t shape = 0;
     };
 
     /// The number of top-level blocks of the parsed document.
@@ -29,6 +33,17 @@ struct MarkdownRender {
     /// stands in the whole, so a long one is shown, laid out and kept a piece at a time, like a run of
     /// paragraphs.
     std::vector<Block> blocks;
+    /// What the height estimates of the blocks read, once for the blocks alike.
+    std::vector<MarkdownBlockShape> shapes;
+    /// The blocks a run of `kShapeRun` at a time (the last one what is left): the shapes in it, each
+    /// with the number of its blocks that have it, and the space above its blocks (none above the
+    /// first of all). A run is estimated from its shapes, however many blocks it has.
+    struct ShapeRun {
+        std::vector<std::pair<uint32_t, uint32_t>> shapeCounts;
+        double spacing = 0;
+    };
+    static constexpr std::size_t kShapeRun = 1024;
+    std::vector<ShapeRun> shapeRuns;
 
     /// Parses `source` and builds its blocks. Safe on any thread.
     static std::shared_ptr<const MarkdownRender> of(std::string_view source);
