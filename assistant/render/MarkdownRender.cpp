@@ -17,6 +17,27 @@ constexpr double kBlockSpacing = 10;
 
 }  // namespace
 
+namespace {
+
+/// Adds a block, with the element of the block before when it is equal: a long run of equal items or
+/// breaks holds one.
+void push(MarkdownElement element, double spacingAbove, std::vector<MarkdownRender::Block>& blocks) {
+    if (!blocks.empty() && *blocks.back().element == element) {
+        blocks.push_back({blocks.back().element, spacingAbove});
+        return;
+    }
+    blocks.push_back({std::make_shared<const MarkdownElement>(std::move(element)), spacingAbove});
+}
+
+/// A row of `list`, with the list's padding.
+void pushListRow(MarkdownElement row, const StackElement& list, double spacingAbove,
+                 std::vector<MarkdownRender::Block>& blocks) {
+    std::get<StackElement>(row.content).padding.leading += list.padding.leading;
+    push(std::move(row), spacingAbove, blocks);
+}
+
+}  // namespace
+
 void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
                                     std::vector<Block>& blocks) {
     using markdown::MarkupKind;
@@ -24,8 +45,7 @@ void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKin
     if (stack && (kind == MarkupKind::unorderedList || kind == MarkupKind::orderedList)) {
         // The list's rows, each with the list's padding.
         for (MarkdownElement& row : stack->children) {
-            std::get<StackElement>(row.content).padding.leading += stack->padding.leading;
-            blocks.push_back({std::make_shared<const MarkdownElement>(std::move(row)), spacingAbove});
+            pushListRow(std::move(row), *stack, spacingAbove, blocks);
             spacingAbove = stack->spacing;
         }
         return;
@@ -51,44 +71,55 @@ void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKin
             child.children.push_back(std::move(children[i]));
             row.children.push_back({part});
             row.children.push_back({std::move(child)});
-            blocks.push_back({std::make_shared<const MarkdownElement>(MarkdownElement{std::move(row)}), spacingAbove});
+            push({std::move(row)}, spacingAbove, blocks);
             spacingAbove = content.spacing;
         }
         return;
     }
-    blocks.push_back({std::make_shared<const MarkdownElement>(std::move(element)), spacingAbove});
+    push(std::move(element), spacingAbove, blocks);
 }
 
 std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source) {
     auto render = std::make_shared<MarkdownRender>();
-    std::vector<MarkdownElement> elements;
-    std::vector<markdown::MarkupKind> kinds;
     {
         // Long tables are read a batch of rows at a time, and the answer is parsed without them.
         std::optional<MarkdownLongTables::Reduction> reduction = MarkdownLongTables::reduce(source);
         const markdown::Document document =
             reduction ? std::move(reduction->document) : markdown::Document::parsing(source);
         render->topLevelBlockCount = document.childCount();
-        // The footnote lines against the source the document was parsed from: their line numbers
-        // tell which of them its blocks show.
-        elements = MarkdownBlockRenderer::blockElements(document, reduction ? reduction->source : source);
-        kinds.reserve(elements.size());
+        // A block's element at a time, and a list's a row at a time, each dropped once it is split
+        // into the view's blocks: the elements of a long answer are never all whole at once.
+        int64_t index = 0;
         for (const markdown::Markup& child : document.children()) {
-            kinds.push_back(child.kind());
-        }
-        if (reduction) {
-            // A table's element is its plain text: with the rows left out put back.
-            for (const MarkdownLongTables::Reduction::Table& table : reduction->tables) {
-                auto& element = std::get<TextElement>(elements[static_cast<std::size_t>(table.block)].content);
-                element.text = StyledText::plain(MarkdownLongTables::tableText(*document.child(table.block), table));
+            const markdown::MarkupKind kind = child.kind();
+            if (kind == markdown::MarkupKind::unorderedList || kind == markdown::MarkupKind::orderedList) {
+                const StackElement list = MarkdownBlockRenderer::listStack();
+                double spacingAbove = kBlockSpacing;
+                MarkdownBlockRenderer::listRows(child, [&](MarkdownElement row) {
+                    pushListRow(std::move(row), list, spacingAbove, render->blocks);
+                    spacingAbove = list.spacing;
+                });
+            } else {
+                MarkdownElement element = MarkdownBlockRenderer::view(child);
+                if (reduction) {
+                    // A table's element is its plain text: with the rows left out put back.
+                    for (const MarkdownLongTables::Reduction::Table& table : reduction->tables) {
+                        if (table.block == index) {
+                            std::get<TextElement>(element.content).text =
+                                StyledText::plain(MarkdownLongTables::tableText(child, table));
+                        }
+                    }
+                }
+                appendBlocksOf(std::move(element), kind, kBlockSpacing, render->blocks);
             }
+            ++index;
         }
-    }
-    render->blocks.reserve(elements.size());
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        // The footnote lines after the blocks are paragraphs of a kind.
-        appendBlocksOf(std::move(elements[i]), i < kinds.size() ? kinds[i] : markdown::MarkupKind::paragraph,
-                       kBlockSpacing, render->blocks);
+        // The footnote lines against the source the document was parsed from: their line numbers
+        // tell which of them its blocks show. They are paragraphs of a kind.
+        for (MarkdownElement& line :
+             MarkdownBlockRenderer::footnoteLines(document, reduction ? reduction->source : source)) {
+            appendBlocksOf(std::move(line), markdown::MarkupKind::paragraph, kBlockSpacing, render->blocks);
+        }
     }
     MarkdownBlockShapes shapes;
     for (std::size_t i = 0; i < render->blocks.size(); ++i) {
