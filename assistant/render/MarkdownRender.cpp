@@ -79,47 +79,172 @@ void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKin
     push(std::move(element), spacingAbove, blocks);
 }
 
-std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source) {
-    auto render = std::make_shared<MarkdownRender>();
-    {
-        // Long tables are read a batch of rows at a time, and the answer is parsed without them.
-        std::optional<MarkdownLongTables::Reduction> reduction = MarkdownLongTables::reduce(source);
-        const markdown::Document document =
-            reduction ? std::move(reduction->document) : markdown::Document::parsing(source);
-        render->topLevelBlockCount = document.childCount();
-        // A block's element at a time, and a list's a row at a time, each dropped once it is split
-        // into the view's blocks: the elements of a long answer are never all whole at once.
-        int64_t index = 0;
-        for (const markdown::Markup& child : document.children()) {
-            const markdown::MarkupKind kind = child.kind();
-            if (kind == markdown::MarkupKind::unorderedList || kind == markdown::MarkupKind::orderedList) {
-                const StackElement list = MarkdownBlockRenderer::listStack();
-                double spacingAbove = kBlockSpacing;
-                MarkdownBlockRenderer::listRows(child, [&](MarkdownElement row) {
-                    pushListRow(std::move(row), list, spacingAbove, render->blocks);
-                    spacingAbove = list.spacing;
-                });
-            } else {
-                MarkdownElement element = MarkdownBlockRenderer::view(child);
-                if (reduction) {
-                    // A table's element is its plain text: with the rows left out put back.
-                    for (const MarkdownLongTables::Reduction::Table& table : reduction->tables) {
-                        if (table.block == index) {
-                            std::get<TextElement>(element.content).text =
-                                StyledText::plain(MarkdownLongTables::tableText(child, table));
-                        }
+namespace {
+
+/// A part of an answer parsed; long tables are read a batch of rows at a time, and the part is
+/// parsed without them.
+struct ParsedPart {
+    std::optional<MarkdownLongTables::Reduction> reduction;
+    markdown::Document document;
+
+    explicit ParsedPart(std::string_view text)
+        : reduction(MarkdownLongTables::reduce(text)),
+          document(reduction ? std::move(reduction->document) : markdown::Document::parsing(text)) {}
+};
+
+/// The first line of `text`.
+std::string_view firstLine(std::string_view text) { return text.substr(0, text.find('\n')); }
+
+/// The bullet of a line that starts an item of a bullet list at the line's start; none for other
+/// lines, and for a line of bullets that is a thematic break.
+std::optional<char> itemBullet(std::string_view line) {
+    if (line.size() < 2 || (line[0] != '-' && line[0] != '*' && line[0] != '+') || line[1] != ' ') {
+        return std::nullopt;
+    }
+    const std::size_t marks = static_cast<std::size_t>(std::count(line.begin(), line.end(), line[0]));
+    const bool onlyMarks = line.find_first_not_of(std::string{line[0], ' ', '\t', '\r'}) == std::string_view::npos;
+    const bool thematicBreak = line[0] != '+' && onlyMarks && marks >= 3;
+    return thematicBreak ? std::nullopt : std::optional(line[0]);
+}
+
+/// The character at `location` (line and byte column from 1) of `text`; none past its end.
+std::optional<char> characterAt(std::string_view text, int64_t line, int64_t column) {
+    std::size_t offset = 0;
+    for (int64_t i = 1; i < line; ++i) {
+        offset = text.find('\n', offset);
+        if (offset == std::string_view::npos) {
+            return std::nullopt;
+        }
+        ++offset;
+    }
+    offset += static_cast<std::size_t>(column - 1);
+    return offset < text.size() ? std::optional(text[offset]) : std::nullopt;
+}
+
+/// How a part of an answer, parsed, ends before `after`, the text that follows it.
+enum class PartEnd {
+    /// In a block the text after it could change.
+    open,
+    /// In a block no line after it continues or turns into another (a paragraph, a quote or a
+    /// table only after a blank line), so the text after it parses alone as it does after it.
+    closed,
+    /// In a bullet list that the text after it goes on with a new item of: parsed alone, that item
+    /// starts a list, of the same rows.
+    inList,
+};
+
+PartEnd partEnd(const ParsedPart& parsed, std::string_view part, std::string_view after) {
+    const markdown::Document& document = parsed.document;
+    const int64_t count = document.childCount();
+    if (count == 0) {
+        return PartEnd::open;
+    }
+    const bool blankLineAfter = part.ends_with("\n\n");
+    switch (document.child(count - 1)->kind()) {
+        case markdown::MarkupKind::heading:
+        case markdown::MarkupKind::thematicBreak: return PartEnd::closed;
+        case markdown::MarkupKind::paragraph:
+        case markdown::MarkupKind::blockQuote:
+        case markdown::MarkupKind::table: return blankLineAfter ? PartEnd::closed : PartEnd::open;
+        case markdown::MarkupKind::unorderedList: {
+            // A line at the start that is an item ends the items before it, whatever they hold; of
+            // the same list when it has the list's bullet.
+            const std::optional<char> next = itemBullet(firstLine(after));
+            const std::optional<markdown::SourceRange> range = document.child(count - 1)->range();
+            if (!next || !range) {
+                return PartEnd::open;
+            }
+            const std::optional<char> bullet = characterAt(parsed.reduction ? parsed.reduction->source : part,
+                                                           range->start().line, range->start().column);
+            return bullet == next ? PartEnd::inList : PartEnd::closed;
+        }
+        default: return PartEnd::open;
+    }
+}
+
+/// Adds the blocks of a parsed part of an answer.
+void appendBlocksOfPart(const ParsedPart& part, std::string_view text, MarkdownRender& render) {
+    const markdown::Document& document = part.document;
+    const std::optional<MarkdownLongTables::Reduction>& reduction = part.reduction;
+    render.topLevelBlockCount += document.childCount();
+    // A block's element at a time, and a list's a row at a time, each dropped once it is split
+    // into the view's blocks: the elements of a long answer are never all whole at once.
+    int64_t index = 0;
+    for (const markdown::Markup& child : document.children()) {
+        const markdown::MarkupKind kind = child.kind();
+        if (kind == markdown::MarkupKind::unorderedList || kind == markdown::MarkupKind::orderedList) {
+            const StackElement list = MarkdownBlockRenderer::listStack();
+            double spacingAbove = kBlockSpacing;
+            MarkdownBlockRenderer::listRows(child, [&](MarkdownElement row) {
+                pushListRow(std::move(row), list, spacingAbove, render.blocks);
+                spacingAbove = list.spacing;
+            });
+        } else {
+            MarkdownElement element = MarkdownBlockRenderer::view(child);
+            if (reduction) {
+                // A table's element is its plain text: with the rows left out put back.
+                for (const MarkdownLongTables::Reduction::Table& table : reduction->tables) {
+                    if (table.block == index) {
+                        std::get<TextElement>(element.content).text =
+                            StyledText::plain(MarkdownLongTables::tableText(child, table));
                     }
                 }
-                appendBlocksOf(std::move(element), kind, kBlockSpacing, render->blocks);
             }
-            ++index;
+            MarkdownRender::appendBlocksOf(std::move(element), kind, kBlockSpacing, render.blocks);
         }
-        // The footnote lines against the source the document was parsed from: their line numbers
-        // tell which of them its blocks show. They are paragraphs of a kind.
-        for (MarkdownElement& line :
-             MarkdownBlockRenderer::footnoteLines(document, reduction ? reduction->source : source)) {
-            appendBlocksOf(std::move(line), markdown::MarkupKind::paragraph, kBlockSpacing, render->blocks);
+        ++index;
+    }
+    // The footnote lines against the source the document was parsed from: their line numbers
+    // tell which of them its blocks show. They are paragraphs of a kind.
+    for (MarkdownElement& line : MarkdownBlockRenderer::footnoteLines(document, reduction ? reduction->source : text)) {
+        MarkdownRender::appendBlocksOf(std::move(line), markdown::MarkupKind::paragraph, kBlockSpacing, render.blocks);
+    }
+}
+
+/// The lines after a part that does not end closed that are tried as its end before the rest of the
+/// answer is parsed whole.
+constexpr int kPartEndsTried = 4;
+
+}  // namespace
+
+std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source, std::size_t partBytes) {
+    auto render = std::make_shared<MarkdownRender>();
+    // A long answer is parsed a part at a time, each part's tree dropped once its blocks are made,
+    // where a part ends in a block nothing after it changes, or between the items of a bullet list.
+    // Not an answer that defines link references or footnotes, which blocks anywhere in it may use.
+    const bool inParts = source.find("]:") == std::string_view::npos;
+    std::string_view rest = source;
+    bool continuesList = false;
+    while (!rest.empty()) {
+        std::optional<ParsedPart> parsed;
+        std::size_t length = rest.size();
+        PartEnd ending = PartEnd::open;
+        std::size_t end = partBytes;
+        for (int tried = 0; inParts && rest.size() > partBytes && tried < kPartEndsTried && !parsed; ++tried) {
+            end = rest.find('\n', end);
+            if (end == std::string_view::npos || end + 1 >= rest.size()) {
+                break;
+            }
+            ++end;
+            ParsedPart part(rest.substr(0, end));
+            ending = partEnd(part, rest.substr(0, end), rest.substr(end));
+            if (ending != PartEnd::open) {
+                parsed.emplace(std::move(part));
+                length = end;
+            }
         }
+        if (!parsed) {
+            parsed.emplace(rest);
+        }
+        const std::size_t first = render->blocks.size();
+        appendBlocksOfPart(*parsed, rest.substr(0, length), *render);
+        if (continuesList && first < render->blocks.size()) {
+            // The list of the part before goes on: its rows are one list's.
+            render->blocks[first].spacingAbove = MarkdownBlockRenderer::listStack().spacing;
+            --render->topLevelBlockCount;
+        }
+        continuesList = ending == PartEnd::inList && length < rest.size();
+        rest.remove_prefix(length);
     }
     MarkdownBlockShapes shapes;
     for (std::size_t i = 0; i < render->blocks.size(); ++i) {

@@ -8,6 +8,7 @@
 
 #include "Markdown/Base/Markup.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -45,8 +46,12 @@ struct MarkdownRender {
     static constexpr std::size_t kShapeRun = 1024;
     std::vector<ShapeRun> shapeRuns;
 
-    /// Parses `source` and builds its blocks. Safe on any thread.
-    static std::shared_ptr<const MarkdownRender> of(std::string_view source);
+    /// An answer longer than this is parsed a part of about this size at a time.
+    static constexpr std::size_t kPartBytes = 64 * 1024;
+
+    /// Parses `source` and builds its blocks, parsing a long one a part of about `partBytes` at a
+    /// time where the blocks stay as they are parsed whole. Safe on any thread.
+    static std::shared_ptr<const MarkdownRender> of(std::string_view source, std::size_t partBytes = kPartBytes);
 
     /// The blocks that show the element of one top-level block of the kind given: an item of a list or
     /// a child of a quote each, anything else whole. The first has `spacingAbove`; the others, the
