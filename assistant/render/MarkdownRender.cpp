@@ -23,10 +23,10 @@ namespace {
 /// breaks holds one.
 void push(MarkdownElement element, double spacingAbove, std::vector<MarkdownRender::Block>& blocks) {
     if (!blocks.empty() && *blocks.back().element == element) {
-        blocks.push_back({blocks.back().element, spacingAbove});
+        blocks.push_back({blocks.back().element, static_cast<float>(spacingAbove)});
         return;
     }
-    blocks.push_back({std::make_shared<const MarkdownElement>(std::move(element)), spacingAbove});
+    blocks.push_back({std::make_shared<const MarkdownElement>(std::move(element)), static_cast<float>(spacingAbove)});
 }
 
 /// A row of `list`, with the list's padding.
@@ -240,7 +240,7 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
         appendBlocksOfPart(*parsed, rest.substr(0, length), *render);
         if (continuesList && first < render->blocks.size()) {
             // The list of the part before goes on: its rows are one list's.
-            render->blocks[first].spacingAbove = MarkdownBlockRenderer::listStack().spacing;
+            render->blocks[first].spacingAbove = static_cast<float>(MarkdownBlockRenderer::listStack().spacing);
             --render->topLevelBlockCount;
         }
         continuesList = ending == PartEnd::inList && length < rest.size();

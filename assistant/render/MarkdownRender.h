@@ -22,7 +22,8 @@ struct MarkdownRender {
     struct Block {
         /// Immutable and shared: a block that two renders draw alike is the same object in both.
         std::shared_ptr<const MarkdownElement> element;
-        double spacingAbove = 0;
+        /// Single precision, which holds any spacing of the elements: a block is 24 bytes.
+        float spacingAbove = 0;
         /// Its index in `shapes`.
         uint32_t shape = 0;
     };

@@ -40,22 +40,36 @@ TEST(MarkdownBlockShapes, BlocksShareAShapeOnlyWhenTheirEstimatesReadTheSame) {
     }
 }
 
+MarkdownElement textOf(StyledText styled) {
+    TextElement text;
+    text.text = std::move(styled);
+    return {std::move(text)};
+}
+
+MarkdownElement stackOf(StackElement::Axis axis, std::vector<MarkdownElement> children) {
+    StackElement stack;
+    stack.axis = axis;
+    stack.children = std::move(children);
+    return {std::move(stack)};
+}
+
 TEST(MarkdownBlockShapes, CountsTheColumnsOfEachLine) {
     constexpr uint32_t q = MarkdownBlockShape::kQuarters;
     StyledText text = StyledText::plain("a");
     text.append({"b", InlinePresentationIntent::code, std::nullopt});
     text.append({"\xE4\xB8\xAD\nxy\xE2\x80\xA8z", InlinePresentationIntent::none, std::nullopt});
-    EXPECT_EQ(MarkdownBlockShape::lineColumnsOf({TextElement{.text = text}}),
+    EXPECT_EQ(MarkdownBlockShape::lineColumnsOf(textOf(text)),
               (std::vector<uint32_t>{3, q + (q + 1) + 2 * q, 2 * q, q}));
     // A code block's last line feed ends its last line.
     EXPECT_EQ(MarkdownBlockShape::lineColumnsOf({CodeBlockElement{"ab\n\nc\n", std::nullopt}}),
               (std::vector<uint32_t>{3, 2 * q, 0, q}));
-    // In a row, the marker and the content; a column, each child.
-    StackElement row{.axis = StackElement::Axis::horizontal};
-    row.children = {{TextElement{.text = StyledText::plain("1.")}},
-                    {StackElement{.children = {{TextElement{.text = StyledText::plain("ab")}},
-                                               {CodeBlockElement{"x", std::nullopt}}}}}};
-    EXPECT_EQ(MarkdownBlockShape::lineColumnsOf({row}), (std::vector<uint32_t>{1, 2 * q, 1, 2 * q, 1, q}));
+    // In a row, the marker and the content; in a column, each child.
+    const MarkdownElement row =
+        stackOf(StackElement::Axis::horizontal,
+                {textOf(StyledText::plain("1.")),
+                 stackOf(StackElement::Axis::vertical,
+                         {textOf(StyledText::plain("ab")), {CodeBlockElement{"x", std::nullopt}}})});
+    EXPECT_EQ(MarkdownBlockShape::lineColumnsOf(row), (std::vector<uint32_t>{1, 2 * q, 1, 2 * q, 1, q}));
 }
 
 TEST(MarkdownBlockShapes, RunsCountTheShapesAndSpacingOfTheirBlocks) {
