@@ -160,49 +160,40 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
     if (render == render_) {
         return;
     }
-    enum class Kept { same, updated, fresh };
-    std::vector<std::unique_ptr<Block>> next;
-    std::vector<Kept> kept;
+    // In place: a long answer's blocks are not copied.
     const std::size_t count = render ? render->blocks.size() : 0;
-    next.reserve(count);
-    kept.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& element = render->blocks[i].element;
-        const std::shared_ptr<const assistant::MarkdownElement>* before =
-            i < blocks_.size() ? &render_->blocks[i].element : nullptr;
-        if (before && *before == element) {
-            next.push_back(std::move(blocks_[i]));
-            kept.push_back(Kept::same);
-        } else if (before && layout_->isBuilt(i) && sameShape(**before, *element)) {
-            // The block a streamed answer grows at its end: its texts take the new text, laying out
-            // only what changed.
-            updateInPlace(*blocks_[i], element);
-            next.push_back(std::move(blocks_[i]));
-            kept.push_back(Kept::updated);
-        } else {
-            // Made when it is first built or measured.
-            next.push_back(nullptr);
-            kept.push_back(Kept::fresh);
-        }
-    }
     bool droppedBuilt = false;
-    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    const auto drop = [&](std::size_t i) {
         if (blocks_[i] && layout_->isBuilt(i)) {
             droppedBuilt = true;
             for (MarkdownCodeBlockView* card : blocks_[i]->codeBlocks) {
                 delete card;
             }
         }
+        blocks_[i].reset();
+    };
+    for (std::size_t i = count; i < blocks_.size(); ++i) {
+        drop(i);
     }
-    layout_->resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (kept[i] == Kept::updated) {
+    for (std::size_t i = 0; i < std::min(count, blocks_.size()); ++i) {
+        const auto& element = render->blocks[i].element;
+        const auto& before = render_->blocks[i].element;
+        if (before == element) {
+            continue;
+        }
+        if (layout_->isBuilt(i) && sameShape(*before, *element)) {
+            // The block a streamed answer grows at its end: its texts take the new text, laying out
+            // only what changed.
+            updateInPlace(*blocks_[i], element);
             layout_->contentChanged(i);
-        } else if (kept[i] == Kept::fresh) {
+        } else {
+            // Made when it is first built.
+            drop(i);
             layout_->replace(i);
         }
     }
-    blocks_ = std::move(next);
+    blocks_.resize(count);
+    layout_->resize(count);
     render_ = std::move(render);
     // The shapes are the new render's.
     estimates_ = {};
