@@ -107,6 +107,19 @@ std::optional<char> itemBullet(std::string_view line) {
     return thematicBreak ? std::nullopt : std::optional(line[0]);
 }
 
+/// Whether a line starts an item of an ordered list at the line's start.
+bool startsOrderedItem(std::string_view line) {
+    const std::size_t digits = line.find_first_not_of("0123456789");
+    return digits > 0 && digits != std::string_view::npos && digits + 1 < line.size() &&
+           (line[digits] == '.' || line[digits] == ')') && line[digits + 1] == ' ';
+}
+
+/// Whether a line is one of bullets, dashes or underscores only: a thematic break or a setext underline.
+bool isRule(std::string_view line) {
+    return !line.empty() && (line[0] == '-' || line[0] == '*' || line[0] == '_' || line[0] == '=') &&
+           line.find_first_not_of(std::string{line[0], ' ', '\t', '\r'}) == std::string_view::npos;
+}
+
 /// The character at `location` (line and byte column from 1) of `text`; none past its end.
 std::optional<char> characterAt(std::string_view text, int64_t line, int64_t column) {
     std::size_t offset = 0;
@@ -146,12 +159,19 @@ PartEnd partEnd(const ParsedPart& parsed, std::string_view part, std::string_vie
         case markdown::MarkupKind::paragraph:
         case markdown::MarkupKind::blockQuote:
         case markdown::MarkupKind::table: return blankLineAfter ? PartEnd::closed : PartEnd::open;
+        case markdown::MarkupKind::orderedList:
         case markdown::MarkupKind::unorderedList: {
             // A line at the start that is an item ends the items before it, whatever they hold; of
-            // the same list when it has the list's bullet.
-            const std::optional<char> next = itemBullet(firstLine(after));
+            // the same list when it has the list's bullet. After a blank line, a line at the start
+            // that is no item ends the list.
+            const std::string_view line = firstLine(after);
+            const std::optional<char> next = itemBullet(line);
+            if (!next && !startsOrderedItem(line)) {
+                const bool startsAtLineStart = !line.empty() && line[0] != ' ' && line[0] != '\t' && line[0] != '\r';
+                return blankLineAfter && startsAtLineStart ? PartEnd::closed : PartEnd::open;
+            }
             const std::optional<markdown::SourceRange> range = document.child(count - 1)->range();
-            if (!next || !range) {
+            if (!next || !range || document.child(count - 1)->kind() != markdown::MarkupKind::unorderedList) {
                 return PartEnd::open;
             }
             const std::optional<char> bullet = characterAt(parsed.reduction ? parsed.reduction->source : part,
@@ -201,9 +221,30 @@ void appendBlocksOfPart(const ParsedPart& part, std::string_view text, MarkdownR
     }
 }
 
-/// The lines after a part that does not end closed that are tried as its end before the rest of the
-/// answer is parsed whole.
+/// The places after a part's size that are tried as its end before the rest of the answer is parsed
+/// whole.
 constexpr int kPartEndsTried = 4;
+
+/// The next start of a line after `from` in `text`, within `distance`, where a part may end: after a
+/// blank line, a heading or a rule, or before an item of a bullet list; none when there is none.
+std::optional<std::size_t> nextPartEnd(std::string_view text, std::size_t from, std::size_t distance) {
+    const std::size_t limit = std::min(text.size(), from + distance);
+    std::size_t lineStart = text.rfind('\n', from == 0 ? 0 : from - 1);
+    lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+    while (lineStart < limit) {
+        const std::size_t next = text.find('\n', lineStart);
+        if (next == std::string_view::npos || next + 1 >= text.size()) {
+            return std::nullopt;
+        }
+        const std::string_view line = text.substr(lineStart, next - lineStart);
+        const std::size_t end = next + 1;
+        if (end > from && (line.empty() || line[0] == '#' || isRule(line) || itemBullet(firstLine(text.substr(end))))) {
+            return end;
+        }
+        lineStart = end;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -221,11 +262,11 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
         PartEnd ending = PartEnd::open;
         std::size_t end = partBytes;
         for (int tried = 0; inParts && rest.size() > partBytes && tried < kPartEndsTried && !parsed; ++tried) {
-            end = rest.find('\n', end);
-            if (end == std::string_view::npos || end + 1 >= rest.size()) {
+            const std::optional<std::size_t> candidate = nextPartEnd(rest, end, partBytes);
+            if (!candidate) {
                 break;
             }
-            ++end;
+            end = *candidate;
             ParsedPart part(rest.substr(0, end));
             ending = partEnd(part, rest.substr(0, end), rest.substr(end));
             if (ending != PartEnd::open) {

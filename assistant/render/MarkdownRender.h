@@ -48,7 +48,7 @@ struct MarkdownRender {
     std::vector<ShapeRun> shapeRuns;
 
     /// An answer longer than this is parsed a part of about this size at a time.
-    static constexpr std::size_t kPartBytes = 64 * 1024;
+    static constexpr std::size_t kPartBytes = 16 * 1024;
 
     /// Parses `source` and builds its blocks, parsing a long one a part of about `partBytes` at a
     /// time where the blocks stay as they are parsed whole. Safe on any thread.

@@ -60,6 +60,8 @@ TEST(MarkdownRender, AnAnswerParsedInPartsHasTheBlocksOfTheWhole) {
         repeated("- item with [a link][ref]\n", 20) + "\n[ref]: https://example.com\n",
         repeated("text[^1]\n\n", 20) + "[^1]: The note.\n",
         repeated("- item\n", 30) + "para\n" + repeated("- item\n", 30),
+        repeated("- a\n\n  continued\n\nafter\n\n1. x\n\n2. y\n\n   more\ntext\n\n", 10),
+        repeated("    code\n\n    more\n\ntext\n\n- a\n\n      code in item\n", 10),
     };
     for (const std::string& source : cases) {
         SCOPED_TRACE(source.substr(0, 40));
