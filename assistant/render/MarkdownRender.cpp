@@ -254,6 +254,9 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
     // where a part ends in a block nothing after it changes, or between the items of a bullet list.
     // Not an answer that defines link references or footnotes, which blocks anywhere in it may use.
     const bool inParts = source.find("]:") == std::string_view::npos;
+    // Each block stands on a line of its own at least: room for as many as there are lines, of which
+    // what is not used is never touched, so a long list's blocks are not copied as they grow.
+    render->blocks.reserve(static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n')) + 2);
     std::string_view rest = source;
     bool continuesList = false;
     while (!rest.empty()) {
