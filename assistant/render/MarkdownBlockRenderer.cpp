@@ -10,6 +10,7 @@
 #include "Markdown/BlockNodes/OrderedList.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -71,12 +72,16 @@ MarkdownElement heading(const markdown::Heading& heading) {
                        heading.level() == 1 ? kLevelOneHeadingColor : kHeadingColor);
 }
 
-MarkdownElement listView(const Markup& list, const std::function<std::string(uint64_t)>& marker, int depth) {
-    StackElement rows = stack(Axis::vertical, 6, Insets{0, 4, 0, 0});
+/// Each row of a list: its marker and its item's content.
+void forEachListRow(const Markup& list, int depth, const std::function<void(MarkdownElement row)>& take) {
+    const std::optional<uint64_t> start = list.kind() == MarkupKind::orderedList
+                                              ? std::optional(list.as<markdown::OrderedList>()->startIndex())
+                                              : std::nullopt;
     uint64_t position = 0;
     for (const Markup& item : list.children()) {
         TextElement markerText;
-        markerText.text = StyledText::plain(marker(position++));
+        markerText.text = StyledText::plain(start ? std::to_string(*start + position) + "." : std::string("•"));
+        ++position;
         markerText.font = TextFont{TextStyle::callout, false, false, true};
         markerText.secondary = true;
         markerText.selectable = false;
@@ -86,8 +91,13 @@ MarkdownElement listView(const Markup& list, const std::function<std::string(uin
         StackElement row = stack(Axis::horizontal, 7);
         row.children.push_back({std::move(markerText)});
         row.children.push_back({verticalStackOfChildren(item, 6, depth + 1)});
-        rows.children.push_back({std::move(row)});
+        take({std::move(row)});
     }
+}
+
+MarkdownElement listView(const Markup& list, int depth) {
+    StackElement rows = listStack();
+    forEachListRow(list, depth, [&rows](MarkdownElement row) { rows.children.push_back(std::move(row)); });
     return {std::move(rows)};
 }
 
@@ -153,14 +163,8 @@ MarkdownElement viewAt(const Markup& node, int depth) {
         case MarkupKind::heading: return heading(*node.as<markdown::Heading>());
         case MarkupKind::paragraph:
             return textElement(MarkdownInlineRenderer::attributedText(node), TextFont{}, kParagraphColor);
-        case MarkupKind::orderedList: {
-            const uint64_t start = node.as<markdown::OrderedList>()->startIndex();
-            return listView(
-                node, [start](uint64_t i) { return std::to_string(start + i) + "."; }, depth);
-        }
-        case MarkupKind::unorderedList:
-            return listView(
-                node, [](uint64_t) { return std::string("•"); }, depth);
+        case MarkupKind::orderedList:
+        case MarkupKind::unorderedList: return listView(node, depth);
         case MarkupKind::blockQuote: return blockQuote(node, depth);
         case MarkupKind::codeBlock: {
             const auto block = *node.as<markdown::CodeBlock>();
@@ -181,15 +185,29 @@ MarkdownElement viewAt(const Markup& node, int depth) {
 
 MarkdownElement view(const Markup& block) { return viewAt(block, 0); }
 
+StackElement listStack() { return stack(Axis::vertical, 6, Insets{0, 4, 0, 0}); }
+
+void listRows(const Markup& list, const std::function<void(MarkdownElement row)>& take) {
+    forEachListRow(list, 0, take);
+}
+
+std::vector<MarkdownElement> footnoteLines(const markdown::Document& document, std::string_view source) {
+    // Only the footnote lines no block shows: one read as paragraph text would be shown twice.
+    std::vector<MarkdownElement> lines;
+    for (std::string& line : MarkdownPlainTextRenderer::footnoteDefinitionsNoBlockShows(document, source)) {
+        lines.push_back(readableFallback(std::move(line)));
+    }
+    return lines;
+}
+
 std::vector<MarkdownElement> blockElements(const markdown::Document& document, std::string_view source) {
     std::vector<MarkdownElement> elements;
     elements.reserve(static_cast<std::size_t>(document.childCount()));
     for (const Markup& child : document.children()) {
         elements.push_back(view(child));
     }
-    // Only the footnote lines no block shows: one read as paragraph text would be shown twice.
-    for (std::string& line : MarkdownPlainTextRenderer::footnoteDefinitionsNoBlockShows(document, source)) {
-        elements.push_back(readableFallback(std::move(line)));
+    for (MarkdownElement& line : footnoteLines(document, source)) {
+        elements.push_back(std::move(line));
     }
     return elements;
 }

@@ -7,6 +7,7 @@
 #include "Markdown/Base/Document.h"
 #include "Markdown/Base/Markup.h"
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -28,5 +29,14 @@ std::vector<MarkdownElement> blockElements(const markdown::Document& document, s
 
 /// The element of one block node, with its children for containers.
 MarkdownElement view(const markdown::Markup& block);
+
+/// The stack that holds the rows of a list, without them.
+StackElement listStack();
+/// The rows of a top-level list one at a time, as its element holds them in a `listStack`: so a
+/// long list is made a row at a time.
+void listRows(const markdown::Markup& list, const std::function<void(MarkdownElement row)>& take);
+
+/// One text per footnote definition line of `source` that no block of `document` shows.
+std::vector<MarkdownElement> footnoteLines(const markdown::Document& document, std::string_view source);
 
 }  // namespace assistant::MarkdownBlockRenderer

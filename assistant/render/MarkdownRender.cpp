@@ -17,6 +17,27 @@ constexpr double kBlockSpacing = 10;
 
 }  // namespace
 
+namespace {
+
+/// Adds a block, with the element of the block before when it is equal: a long run of equal items or
+/// breaks holds one.
+void push(MarkdownElement element, double spacingAbove, std::vector<MarkdownRender::Block>& blocks) {
+    if (!blocks.empty() && *blocks.back().element == element) {
+        blocks.push_back({blocks.back().element, static_cast<float>(spacingAbove)});
+        return;
+    }
+    blocks.push_back({std::make_shared<const MarkdownElement>(std::move(element)), static_cast<float>(spacingAbove)});
+}
+
+/// A row of `list`, with the list's padding.
+void pushListRow(MarkdownElement row, const StackElement& list, double spacingAbove,
+                 std::vector<MarkdownRender::Block>& blocks) {
+    std::get<StackElement>(row.content).padding.leading += list.padding.leading;
+    push(std::move(row), spacingAbove, blocks);
+}
+
+}  // namespace
+
 void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
                                     std::vector<Block>& blocks) {
     using markdown::MarkupKind;
@@ -24,8 +45,7 @@ void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKin
     if (stack && (kind == MarkupKind::unorderedList || kind == MarkupKind::orderedList)) {
         // The list's rows, each with the list's padding.
         for (MarkdownElement& row : stack->children) {
-            std::get<StackElement>(row.content).padding.leading += stack->padding.leading;
-            blocks.push_back({std::make_shared<const MarkdownElement>(std::move(row)), spacingAbove});
+            pushListRow(std::move(row), *stack, spacingAbove, blocks);
             spacingAbove = stack->spacing;
         }
         return;
@@ -51,44 +71,246 @@ void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKin
             child.children.push_back(std::move(children[i]));
             row.children.push_back({part});
             row.children.push_back({std::move(child)});
-            blocks.push_back({std::make_shared<const MarkdownElement>(MarkdownElement{std::move(row)}), spacingAbove});
+            push({std::move(row)}, spacingAbove, blocks);
             spacingAbove = content.spacing;
         }
         return;
     }
-    blocks.push_back({std::make_shared<const MarkdownElement>(std::move(element)), spacingAbove});
+    push(std::move(element), spacingAbove, blocks);
 }
 
-std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source) {
-    auto render = std::make_shared<MarkdownRender>();
-    std::vector<MarkdownElement> elements;
-    std::vector<markdown::MarkupKind> kinds;
-    {
-        // Long tables are read a batch of rows at a time, and the answer is parsed without them.
-        std::optional<MarkdownLongTables::Reduction> reduction = MarkdownLongTables::reduce(source);
-        const markdown::Document document =
-            reduction ? std::move(reduction->document) : markdown::Document::parsing(source);
-        render->topLevelBlockCount = document.childCount();
-        // The footnote lines against the source the document was parsed from: their line numbers
-        // tell which of them its blocks show.
-        elements = MarkdownBlockRenderer::blockElements(document, reduction ? reduction->source : source);
-        kinds.reserve(elements.size());
-        for (const markdown::Markup& child : document.children()) {
-            kinds.push_back(child.kind());
+namespace {
+
+/// A part of an answer parsed; long tables are read a batch of rows at a time, and the part is
+/// parsed without them.
+struct ParsedPart {
+    std::optional<MarkdownLongTables::Reduction> reduction;
+    markdown::Document document;
+
+    explicit ParsedPart(std::string_view text)
+        : reduction(MarkdownLongTables::reduce(text)),
+          document(reduction ? std::move(reduction->document) : markdown::Document::parsing(text)) {}
+};
+
+/// The first line of `text`.
+std::string_view firstLine(std::string_view text) { return text.substr(0, text.find('\n')); }
+
+/// The bullet of a line that starts an item of a bullet list at the line's start; none for other
+/// lines, and for a line of bullets that is a thematic break.
+std::optional<char> itemBullet(std::string_view line) {
+    if (line.size() < 2 || (line[0] != '-' && line[0] != '*' && line[0] != '+') || line[1] != ' ') {
+        return std::nullopt;
+    }
+    const std::size_t marks = static_cast<std::size_t>(std::count(line.begin(), line.end(), line[0]));
+    const bool onlyMarks = line.find_first_not_of(std::string{line[0], ' ', '\t', '\r'}) == std::string_view::npos;
+    const bool thematicBreak = line[0] != '+' && onlyMarks && marks >= 3;
+    return thematicBreak ? std::nullopt : std::optional(line[0]);
+}
+
+/// Whether a line starts an item of an ordered list at the line's start.
+bool startsOrderedItem(std::string_view line) {
+    const std::size_t digits = line.find_first_not_of("0123456789");
+    return digits > 0 && digits != std::string_view::npos && digits + 1 < line.size() &&
+           (line[digits] == '.' || line[digits] == ')') && line[digits + 1] == ' ';
+}
+
+/// Whether a line is one of bullets, dashes or underscores only: a thematic break or a setext underline.
+bool isRule(std::string_view line) {
+    return !line.empty() && (line[0] == '-' || line[0] == '*' || line[0] == '_' || line[0] == '=') &&
+           line.find_first_not_of(std::string{line[0], ' ', '\t', '\r'}) == std::string_view::npos;
+}
+
+/// The character at `location` (line and byte column from 1) of `text`; none past its end.
+std::optional<char> characterAt(std::string_view text, int64_t line, int64_t column) {
+    std::size_t offset = 0;
+    for (int64_t i = 1; i < line; ++i) {
+        offset = text.find('\n', offset);
+        if (offset == std::string_view::npos) {
+            return std::nullopt;
         }
-        if (reduction) {
-            // A table's element is its plain text: with the rows left out put back.
-            for (const MarkdownLongTables::Reduction::Table& table : reduction->tables) {
-                auto& element = std::get<TextElement>(elements[static_cast<std::size_t>(table.block)].content);
-                element.text = StyledText::plain(MarkdownLongTables::tableText(*document.child(table.block), table));
+        ++offset;
+    }
+    offset += static_cast<std::size_t>(column - 1);
+    return offset < text.size() ? std::optional(text[offset]) : std::nullopt;
+}
+
+/// How a part of an answer, parsed, ends before `after`, the text that follows it.
+enum class PartEnd {
+    /// In a block the text after it could change.
+    open,
+    /// In a block no line after it continues or turns into another (a paragraph, a quote or a
+    /// table only after a blank line), so the text after it parses alone as it does after it.
+    closed,
+    /// In a bullet list that the text after it goes on with a new item of: parsed alone, that item
+    /// starts a list, of the same rows.
+    inList,
+};
+
+PartEnd partEnd(const ParsedPart& parsed, std::string_view part, std::string_view after) {
+    const markdown::Document& document = parsed.document;
+    const int64_t count = document.childCount();
+    if (count == 0) {
+        return PartEnd::open;
+    }
+    const bool blankLineAfter = part.ends_with("\n\n");
+    switch (document.child(count - 1)->kind()) {
+        case markdown::MarkupKind::heading:
+        case markdown::MarkupKind::thematicBreak: return PartEnd::closed;
+        case markdown::MarkupKind::paragraph:
+        case markdown::MarkupKind::blockQuote:
+        case markdown::MarkupKind::table: return blankLineAfter ? PartEnd::closed : PartEnd::open;
+        case markdown::MarkupKind::orderedList:
+        case markdown::MarkupKind::unorderedList: {
+            // A line at the start that is an item ends the items before it, whatever they hold; of
+            // the same list when it has the list's bullet. After a blank line, a line at the start
+            // that is no item ends the list.
+            const std::string_view line = firstLine(after);
+            const std::optional<char> next = itemBullet(line);
+            if (!next && !startsOrderedItem(line)) {
+                const bool startsAtLineStart = !line.empty() && line[0] != ' ' && line[0] != '\t' && line[0] != '\r';
+                return blankLineAfter && startsAtLineStart ? PartEnd::closed : PartEnd::open;
+            }
+            const std::optional<markdown::SourceRange> range = document.child(count - 1)->range();
+            if (!next || !range || document.child(count - 1)->kind() != markdown::MarkupKind::unorderedList) {
+                return PartEnd::open;
+            }
+            const std::optional<char> bullet = characterAt(parsed.reduction ? parsed.reduction->source : part,
+                                                           range->start().line, range->start().column);
+            return bullet == next ? PartEnd::inList : PartEnd::closed;
+        }
+        default: return PartEnd::open;
+    }
+}
+
+/// Adds the blocks of a parsed part of an answer.
+void appendBlocksOfPart(const ParsedPart& part, std::string_view text, MarkdownRender& render) {
+    const markdown::Document& document = part.document;
+    const std::optional<MarkdownLongTables::Reduction>& reduction = part.reduction;
+    render.topLevelBlockCount += document.childCount();
+    // A block's element at a time, and a list's a row at a time, each dropped once it is split
+    // into the view's blocks: the elements of a long answer are never all whole at once.
+    int64_t index = 0;
+    for (const markdown::Markup& child : document.children()) {
+        const markdown::MarkupKind kind = child.kind();
+        if (kind == markdown::MarkupKind::unorderedList || kind == markdown::MarkupKind::orderedList) {
+            const StackElement list = MarkdownBlockRenderer::listStack();
+            double spacingAbove = kBlockSpacing;
+            MarkdownBlockRenderer::listRows(child, [&](MarkdownElement row) {
+                pushListRow(std::move(row), list, spacingAbove, render.blocks);
+                spacingAbove = list.spacing;
+            });
+        } else {
+            MarkdownElement element = MarkdownBlockRenderer::view(child);
+            if (reduction) {
+                // A table's element is its plain text: with the rows left out put back.
+                for (const MarkdownLongTables::Reduction::Table& table : reduction->tables) {
+                    if (table.block == index) {
+                        std::get<TextElement>(element.content).text =
+                            StyledText::plain(MarkdownLongTables::tableText(child, table));
+                    }
+                }
+            }
+            MarkdownRender::appendBlocksOf(std::move(element), kind, kBlockSpacing, render.blocks);
+        }
+        ++index;
+    }
+    // The footnote lines against the source the document was parsed from: their line numbers
+    // tell which of them its blocks show. They are paragraphs of a kind.
+    for (MarkdownElement& line : MarkdownBlockRenderer::footnoteLines(document, reduction ? reduction->source : text)) {
+        MarkdownRender::appendBlocksOf(std::move(line), markdown::MarkupKind::paragraph, kBlockSpacing, render.blocks);
+    }
+}
+
+/// The places after a part's size that are tried as its end before the rest of the answer is parsed
+/// whole.
+constexpr int kPartEndsTried = 4;
+
+/// The next start of a line after `from` in `text`, within `distance`, where a part may end: after a
+/// blank line, a heading or a rule, or before an item of a bullet list; none when there is none.
+std::optional<std::size_t> nextPartEnd(std::string_view text, std::size_t from, std::size_t distance) {
+    const std::size_t limit = std::min(text.size(), from + distance);
+    std::size_t lineStart = text.rfind('\n', from == 0 ? 0 : from - 1);
+    lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+    while (lineStart < limit) {
+        const std::size_t next = text.find('\n', lineStart);
+        if (next == std::string_view::npos || next + 1 >= text.size()) {
+            return std::nullopt;
+        }
+        const std::string_view line = text.substr(lineStart, next - lineStart);
+        const std::size_t end = next + 1;
+        if (end > from && (line.empty() || line[0] == '#' || isRule(line) || itemBullet(firstLine(text.substr(end))))) {
+            return end;
+        }
+        lineStart = end;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source, std::size_t partBytes) {
+    auto render = std::make_shared<MarkdownRender>();
+    // A long answer is parsed a part at a time, each part's tree dropped once its blocks are made,
+    // where a part ends in a block nothing after it changes, or between the items of a bullet list.
+    // Not an answer that defines link references or footnotes, which blocks anywhere in it may use.
+    const bool inParts = source.find("]:") == std::string_view::npos;
+    // Each block stands on a line of its own at least: room for as many as there are lines, of which
+    // what is not used is never touched, so a long list's blocks are not copied as they grow.
+    render->blocks.reserve(static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n')) + 2);
+    std::string_view rest = source;
+    bool continuesList = false;
+    while (!rest.empty()) {
+        std::optional<ParsedPart> parsed;
+        std::size_t length = rest.size();
+        PartEnd ending = PartEnd::open;
+        std::size_t end = partBytes;
+        for (int tried = 0; inParts && rest.size() > partBytes && tried < kPartEndsTried && !parsed; ++tried) {
+            const std::optional<std::size_t> candidate = nextPartEnd(rest, end, partBytes);
+            if (!candidate) {
+                break;
+            }
+            end = *candidate;
+            ParsedPart part(rest.substr(0, end));
+            ending = partEnd(part, rest.substr(0, end), rest.substr(end));
+            if (ending != PartEnd::open) {
+                parsed.emplace(std::move(part));
+                length = end;
             }
         }
+        if (!parsed) {
+            parsed.emplace(rest);
+        }
+        const std::size_t first = render->blocks.size();
+        appendBlocksOfPart(*parsed, rest.substr(0, length), *render);
+        if (continuesList && first < render->blocks.size()) {
+            // The list of the part before goes on: its rows are one list's.
+            render->blocks[first].spacingAbove = static_cast<float>(MarkdownBlockRenderer::listStack().spacing);
+            --render->topLevelBlockCount;
+        }
+        continuesList = ending == PartEnd::inList && length < rest.size();
+        rest.remove_prefix(length);
     }
-    render->blocks.reserve(elements.size());
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        // The footnote lines after the blocks are paragraphs of a kind.
-        appendBlocksOf(std::move(elements[i]), i < kinds.size() ? kinds[i] : markdown::MarkupKind::paragraph,
-                       kBlockSpacing, render->blocks);
+    MarkdownBlockShapes shapes;
+    for (std::size_t i = 0; i < render->blocks.size(); ++i) {
+        render->blocks[i].shape = shapes.add(*render->blocks[i].element, i);
+    }
+    render->shapes = std::move(shapes).take();
+    std::vector<uint32_t> runShapes;
+    for (std::size_t first = 0; first < render->blocks.size(); first += kShapeRun) {
+        const std::size_t last = std::min(render->blocks.size(), first + kShapeRun);
+        ShapeRun& run = render->shapeRuns.emplace_back();
+        runShapes.clear();
+        for (std::size_t i = first; i < last; ++i) {
+            run.spacing += i == 0 ? 0 : render->blocks[i].spacingAbove;
+            runShapes.push_back(render->blocks[i].shape);
+        }
+        std::sort(runShapes.begin(), runShapes.end());
+        for (const uint32_t shape : runShapes) {
+            if (run.shapeCounts.empty() || run.shapeCounts.back().first != shape) {
+                run.shapeCounts.emplace_back(shape, 0);
+            }
+            ++run.shapeCounts.back().second;
+        }
     }
     return render;
 }

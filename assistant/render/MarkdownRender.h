@@ -3,13 +3,16 @@
 // render lives as long as it is shown, and its elements hold all the view needs.
 #pragma once
 
+#include "assistant/render/MarkdownBlockShapes.h"
 #include "assistant/render/MarkdownElement.h"
 
 #include "Markdown/Base/Markup.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace assistant {
@@ -19,7 +22,10 @@ struct MarkdownRender {
     struct Block {
         /// Immutable and shared: a block that two renders draw alike is the same object in both.
         std::shared_ptr<const MarkdownElement> element;
-        double spacingAbove = 0;
+        /// Single precision, which holds any spacing of the elements: a block is 24 bytes.
+        float spacingAbove = 0;
+        /// Its index in `shapes`.
+        uint32_t shape = 0;
     };
 
     /// The number of top-level blocks of the parsed document.
@@ -29,9 +35,24 @@ struct MarkdownRender {
     /// stands in the whole, so a long one is shown, laid out and kept a piece at a time, like a run of
     /// paragraphs.
     std::vector<Block> blocks;
+    /// What the height estimates of the blocks read, once for the blocks alike.
+    std::vector<MarkdownBlockShape> shapes;
+    /// The blocks a run of `kShapeRun` at a time (the last one what is left): the shapes in it, each
+    /// with the number of its blocks that have it, and the space above its blocks (none above the
+    /// first of all). A run is estimated from its shapes, however many blocks it has.
+    struct ShapeRun {
+        std::vector<std::pair<uint32_t, uint32_t>> shapeCounts;
+        double spacing = 0;
+    };
+    static constexpr std::size_t kShapeRun = 1024;
+    std::vector<ShapeRun> shapeRuns;
 
-    /// Parses `source` and builds its blocks. Safe on any thread.
-    static std::shared_ptr<const MarkdownRender> of(std::string_view source);
+    /// An answer longer than this is parsed a part of about this size at a time.
+    static constexpr std::size_t kPartBytes = 16 * 1024;
+
+    /// Parses `source` and builds its blocks, parsing a long one a part of about `partBytes` at a
+    /// time where the blocks stay as they are parsed whole. Safe on any thread.
+    static std::shared_ptr<const MarkdownRender> of(std::string_view source, std::size_t partBytes = kPartBytes);
 
     /// The blocks that show the element of one top-level block of the kind given: an item of a list or
     /// a child of a quote each, anything else whole. The first has `spacingAbove`; the others, the

@@ -5,6 +5,12 @@
 
 namespace ui {
 
+namespace {
+
+constexpr std::size_t kStartsValid = static_cast<std::size_t>(-1);
+
+}  // namespace
+
 std::optional<double> BlockLayoutModel::HeightCache::find(double width) const {
     for (const auto& [cachedWidth, height] : entries) {
         if (cachedWidth == width) {
@@ -29,56 +35,93 @@ BlockLayoutModel::BlockLayoutModel(Measures measures, double spacing, double min
     : measures_(std::move(measures)), spacing_(spacing), minimumMargin_(minimumMargin) {}
 
 void BlockLayoutModel::resize(std::size_t count) {
-    topsFrom_ = std::min({topsFrom_, blocks_.size(), count});
-    blocks_.resize(count);
+    for (std::size_t i = count; i < slots_.size(); ++i) {
+        drop(i);
+    }
+    const std::size_t kept = std::min(count, slots_.size());
+    slots_.resize(count, 0);
+    chunkHeights_.resize((count + kChunk - 1) / kChunk, -1);
+    // The chunk that ends differently now.
+    const std::size_t from = kept / kChunk;
+    if (from < chunkHeights_.size()) {
+        chunkHeights_[from] = -1;
+    }
+    startsFrom_ = std::min(startsFrom_, from);
+    for (ChunkTops& tops : chunkTops_) {
+        if (tops.chunk != static_cast<std::size_t>(-1) && tops.chunk >= from) {
+            tops = ChunkTops();
+        }
+    }
+}
+
+void BlockLayoutModel::drop(std::size_t index) {
+    if (const uint32_t slot = slots_[index]) {
+        built_[slot - 1] = Built();
+        free_.push_back(slot - 1);
+        slots_[index] = 0;
+    }
 }
 
 void BlockLayoutModel::replace(std::size_t index) {
-    blocks_[index] = Block();
-    topsFrom_ = std::min(topsFrom_, index);
+    drop(index);
+    changed(index);
 }
 
 void BlockLayoutModel::contentChanged(std::size_t index) {
-    Block& block = blocks_[index];
-    block.placedWidth = -1;
-    block.exact = HeightCache();
-    block.estimated = HeightCache();
-    topsFrom_ = std::min(topsFrom_, index);
+    if (const uint32_t slot = slots_[index]) {
+        Built& built = built_[slot - 1];
+        built.placedWidth = -1;
+        built.exact = HeightCache();
+    }
+    changed(index);
 }
 
-std::size_t BlockLayoutModel::builtCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(blocks_.begin(), blocks_.end(), [](const Block& block) { return block.built; }));
+void BlockLayoutModel::changed(std::size_t index) {
+    const std::size_t chunk = index / kChunk;
+    chunkHeights_[chunk] = -1;
+    startsFrom_ = std::min(startsFrom_, chunk);
+    for (ChunkTops& tops : chunkTops_) {
+        if (tops.chunk == chunk) {
+            tops = ChunkTops();
+        }
+    }
 }
 
 void BlockLayoutModel::place(std::size_t index, double width) {
-    Block& block = blocks_[index];
-    if (block.placedWidth == width) {
+    if (slots_[index] != 0 && built_[slots_[index] - 1].placedWidth == width) {
         return;
     }
     // Whole points, so the heights add up to the view's without rounding.
-    block.height = std::ceil(measures_.layOut(index, width));
-    block.built = true;
-    block.placedWidth = width;
-    block.exact.store(width, block.height);
-    topsFrom_ = std::min(topsFrom_, index);
+    const double height = std::ceil(measures_.layOut(index, width));
+    if (slots_[index] == 0) {
+        if (free_.empty()) {
+            built_.emplace_back();
+            slots_[index] = static_cast<uint32_t>(built_.size());
+        } else {
+            slots_[index] = free_.back() + 1;
+            free_.pop_back();
+        }
+    }
+    Built& built = built_[slots_[index] - 1];
+    built.block = index;
+    built.height = height;
+    built.placedWidth = width;
+    built.exact.store(width, height);
+    changed(index);
     ++placements_;
 }
 
 double BlockLayoutModel::heightOf(std::size_t index, double width) {
-    Block& block = blocks_[index];
-    if (block.placedWidth == width) {
-        return block.height;
+    if (const uint32_t slot = slots_[index]) {
+        const Built& built = built_[slot - 1];
+        if (built.placedWidth == width) {
+            return built.height;
+        }
+        if (const std::optional<double> exact = built.exact.find(width)) {
+            return *exact;
+        }
     }
-    if (const std::optional<double> exact = block.exact.find(width)) {
-        return *exact;
-    }
-    if (const std::optional<double> estimated = block.estimated.find(width)) {
-        return *estimated;
-    }
-    const double height = std::ceil(measures_.estimate(index, width));
-    block.estimated.store(width, height);
-    return height;
+    return std::ceil(measures_.estimate(index, width));
 }
 
 double BlockLayoutModel::spacingAbove(std::size_t index) const {
@@ -88,53 +131,123 @@ double BlockLayoutModel::spacingAbove(std::size_t index) const {
     return measures_.spacingAbove ? measures_.spacingAbove(index) : spacing_;
 }
 
-const std::vector<double>& BlockLayoutModel::tops() {
-    // Only from the first block whose height or place changed: a streamed answer changes at its end.
-    if (topsFrom_ <= blocks_.size()) {
-        tops_.resize(blocks_.size() + 1);
-        const std::size_t from = std::min(topsFrom_, blocks_.size());
-        double y = from == 0 ? 0 : tops_[from - 1] + heightOf(from - 1, width_);
-        for (std::size_t i = from; i < blocks_.size(); ++i) {
-            y += spacingAbove(i);
-            tops_[i] = y;
-            y += heightOf(i, width_);
+double BlockLayoutModel::runHeight(std::size_t first, std::size_t last, double width) {
+    double height = 0;
+    if (!measures_.estimateRun) {
+        for (std::size_t i = first; i < last; ++i) {
+            height += spacingAbove(i) + heightOf(i, width);
         }
-        tops_.back() = y;
-        topsFrom_ = kTopsValid;
+        return height;
     }
-    return tops_;
+    // The estimates, then the exact heights of the blocks that have one in place of theirs.
+    height = measures_.estimateRun(first, last, width);
+    for (std::size_t i = first; i < last; ++i) {
+        if (slots_[i] != 0) {
+            height += heightOf(i, width) - std::ceil(measures_.estimate(i, width));
+        }
+    }
+    return height;
 }
 
-double BlockLayoutModel::top(std::size_t index) { return tops()[index]; }
+const std::vector<double>& BlockLayoutModel::chunkStarts() {
+    // Only from the first chunk whose height changed: a streamed answer changes at its end.
+    if (startsFrom_ != kStartsValid) {
+        const std::size_t chunks = chunkHeights_.size();
+        chunkStarts_.resize(chunks + 1);
+        chunkStarts_[0] = 0;
+        for (std::size_t c = std::min(startsFrom_, chunks); c < chunks; ++c) {
+            if (chunkHeights_[c] < 0) {
+                chunkHeights_[c] = runHeight(c * kChunk, std::min(slots_.size(), (c + 1) * kChunk), width_);
+            }
+            chunkStarts_[c + 1] = chunkStarts_[c] + chunkHeights_[c];
+        }
+        startsFrom_ = kStartsValid;
+    }
+    return chunkStarts_;
+}
 
-double BlockLayoutModel::contentHeight() { return std::ceil(tops().back()); }
+const BlockLayoutModel::ChunkTops& BlockLayoutModel::chunkTops(std::size_t chunk) {
+    for (const ChunkTops& tops : chunkTops_) {
+        if (tops.chunk == chunk) {
+            return tops;
+        }
+    }
+    ChunkTops& tops = chunkTops_[nextChunkTops_];
+    nextChunkTops_ = (nextChunkTops_ + 1) % chunkTops_.size();
+    const std::size_t first = chunk * kChunk;
+    const std::size_t last = std::min(slots_.size(), first + kChunk);
+    tops.chunk = chunk;
+    tops.tops.resize(last - first + 1);
+    double y = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        y += spacingAbove(i);
+        tops.tops[i - first] = y;
+        y += heightOf(i, width_);
+    }
+    tops.tops.back() = y;
+    return tops;
+}
+
+double BlockLayoutModel::top(std::size_t index) {
+    const std::vector<double>& starts = chunkStarts();
+    if (index == slots_.size()) {
+        return starts.back();
+    }
+    const std::size_t chunk = index / kChunk;
+    return starts[chunk] + chunkTops(chunk).tops[index - chunk * kChunk];
+}
+
+double BlockLayoutModel::contentHeight() { return std::ceil(chunkStarts().back()); }
 
 double BlockLayoutModel::estimatedHeight(double width) {
     width = std::max<double>(width, 1);
+    if (width == width_) {
+        return contentHeight();
+    }
+    if (!measures_.estimateRun) {
+        return std::ceil(runHeight(0, slots_.size(), width));
+    }
     double height = 0;
-    for (std::size_t i = 0; i < blocks_.size(); ++i) {
-        height += spacingAbove(i) + heightOf(i, width);
+    for (std::size_t first = 0; first < slots_.size(); first += kChunk) {
+        height += measures_.estimateRun(first, std::min(slots_.size(), first + kChunk), width);
+    }
+    // The built blocks, which may have exact heights at the width.
+    for (const Built& built : built_) {
+        if (slots_.size() > built.block && slots_[built.block] != 0 && &built_[slots_[built.block] - 1] == &built) {
+            height += heightOf(built.block, width) - std::ceil(measures_.estimate(built.block, width));
+        }
     }
     return std::ceil(height);
 }
 
 std::optional<std::size_t> BlockLayoutModel::blockAt(double y) {
-    if (blocks_.empty()) {
+    if (slots_.empty()) {
         return std::nullopt;
     }
-    const std::vector<double>& starts = tops();
-    const auto after = std::upper_bound(starts.begin(), starts.end() - 1, y);
-    return static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - starts.begin() - 1, 0));
+    const std::vector<double>& starts = chunkStarts();
+    const auto chunkAfter = std::upper_bound(starts.begin(), starts.end() - 1, y);
+    const auto chunk = static_cast<std::size_t>(std::max<std::ptrdiff_t>(chunkAfter - starts.begin() - 1, 0));
+    const std::vector<double>& tops = chunkTops(chunk).tops;
+    const auto after = std::upper_bound(tops.begin(), tops.end() - 1, y - starts[chunk]);
+    const std::ptrdiff_t inChunk = after - tops.begin() - 1;
+    if (inChunk < 0) {
+        // In the space above the chunk's first block, which the block above it holds.
+        return chunk == 0 ? 0 : chunk * kChunk - 1;
+    }
+    return chunk * kChunk + static_cast<std::size_t>(inChunk);
 }
 
 void BlockLayoutModel::layOutNear(double width, std::optional<Span> visible, bool onScreen) {
     width = std::max<double>(width, 1);
     if (width != width_) {
         width_ = width;
-        topsFrom_ = 0;
+        std::fill(chunkHeights_.begin(), chunkHeights_.end(), -1);
+        startsFrom_ = 0;
+        chunkTops_ = {};
     }
+    const std::size_t count = slots_.size();
     if (!visible) {
-        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             place(i, width);
         }
         return;
@@ -142,25 +255,25 @@ void BlockLayoutModel::layOutNear(double width, std::optional<Span> visible, boo
     const double margin = std::max(visible->height, minimumMargin_);
     // The end, where a streamed answer grows and the view follows it.
     double covered = 0;
-    for (std::size_t i = blocks_.size(); i-- > 0 && covered < visible->height + margin;) {
+    for (std::size_t i = count; i-- > 0 && covered < visible->height + margin;) {
         place(i, width);
-        covered += blocks_[i].height + spacingAbove(i);
+        covered += heightOf(i, width) + spacingAbove(i);
     }
     // Around the visible part. A block above it that gets its exact height moves what is visible by
     // the difference.
     // From the first block the margin above the visible part meets.
     const std::size_t from = blockAt(visible->top - margin).value_or(0);
-    double y = tops()[from];
+    double y = top(from);
     double shift = 0;
-    for (std::size_t i = from; i < blocks_.size() && y < visible->bottom() + margin; ++i) {
+    for (std::size_t i = from; i < count && y < visible->bottom() + margin; ++i) {
         const double before = heightOf(i, width);
-        if (blocks_[i].placedWidth != width && y + before > visible->top - margin) {
+        if (!isPlaced(i) && y + before > visible->top - margin) {
             place(i, width);
             if (y + before <= visible->top) {
-                shift += blocks_[i].height - before;
+                shift += heightOf(i, width) - before;
             }
         }
-        y += heightOf(i, width) + (i + 1 < blocks_.size() ? spacingAbove(i + 1) : 0);
+        y += heightOf(i, width) + (i + 1 < count ? spacingAbove(i + 1) : 0);
     }
     if (onScreen) {
         scrollCorrection_ += shift;

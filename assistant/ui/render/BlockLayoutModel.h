@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -20,14 +21,23 @@ namespace ui {
 
 class BlockLayoutModel {
 public:
+    /// Blocks are summed a chunk of this many at a time: where they stand is found from the heights
+    /// of the chunks, and of the blocks in the chunk.
+    static constexpr std::size_t kChunk = 1024;
+
     /// What the model asks of the blocks it lays out.
     struct Measures {
-        /// A block's height for a width, from its content, without building anything.
+        /// A block's height for a width, from its content, without building anything. Asked for
+        /// again and again: it is to be cheap.
         std::function<double(std::size_t block, double width)> estimate;
         /// Builds a block if it is not built yet, lays it out for a width and gives its height.
         std::function<double(std::size_t block, double width)> layOut;
         /// The space above a block (not the first); when not given, the model's spacing.
         std::function<double(std::size_t block)> spacingAbove;
+        /// The estimates of the blocks from `first` to `last` (not included), each in whole points
+        /// and with the space above it (none above the first block of all), summed; asked for a
+        /// chunk at a time. When not given, the model sums the blocks' estimates.
+        std::function<double(std::size_t first, std::size_t last, double width)> estimateRun;
     };
 
     /// A vertical extent in the coordinates of the blocks (the first block's top is 0).
@@ -41,7 +51,7 @@ public:
     /// visible part (a visible part's height when that is more).
     BlockLayoutModel(Measures measures, double spacing, double minimumMargin);
 
-    std::size_t count() const { return blocks_.size(); }
+    std::size_t count() const { return slots_.size(); }
     /// Keeps the first `count` blocks as they are; new ones at the end are not built.
     void resize(std::size_t count);
     /// The block at `index` has other content, not built yet.
@@ -49,15 +59,17 @@ public:
     /// The built block at `index` took new content in place: its heights are measured anew.
     void contentChanged(std::size_t index);
 
-    bool isBuilt(std::size_t index) const { return blocks_[index].built; }
-    std::size_t builtCount() const;
+    bool isBuilt(std::size_t index) const { return slots_[index] != 0; }
+    std::size_t builtCount() const { return built_.size() - free_.size(); }
 
     /// The width laid out last (none yet: -1).
     double width() const { return width_; }
     /// How many times a block was laid out so far: a change tells that something was.
     std::size_t placements() const { return placements_; }
     /// The block is laid out for the width laid out last.
-    bool isPlaced(std::size_t index) const { return width_ > 0 && blocks_[index].placedWidth == width_; }
+    bool isPlaced(std::size_t index) const {
+        return width_ > 0 && slots_[index] != 0 && built_[slots_[index] - 1].placedWidth == width_;
+    }
 
     /// Lays out, for `width`, the blocks near `visible` and near the end, or every block when
     /// nothing says what is visible. Only a layout at the width `onScreen` adds to the scroll
@@ -91,30 +103,52 @@ private:
         void store(double width, double height);
     };
 
-    struct Block {
-        bool built = false;
+    /// What the model keeps of a built block; the others are only counted.
+    struct Built {
+        std::size_t block = 0;
         /// Laid out for this width (none: -1), with this height.
         double placedWidth = -1;
         double height = 0;
         HeightCache exact;
-        HeightCache estimated;
+    };
+
+    /// The tops of the blocks of a chunk from the chunk's start, and where it ends.
+    struct ChunkTops {
+        std::size_t chunk = static_cast<std::size_t>(-1);
+        std::vector<double> tops;
     };
 
     void place(std::size_t index, double width);
     /// The space between the block at `index` and the one above it.
     double spacingAbove(std::size_t index) const;
     double heightOf(std::size_t index, double width);
-    const std::vector<double>& tops();
+    /// The height of blocks `first` to `last` at `width`, with the space above each.
+    double runHeight(std::size_t first, std::size_t last, double width);
+    /// A block's height changed at the width laid out: the chunk holding it is summed anew.
+    void changed(std::size_t index);
+    /// Where each chunk starts, for the width laid out last.
+    const std::vector<double>& chunkStarts();
+    const ChunkTops& chunkTops(std::size_t chunk);
+    void drop(std::size_t index);
 
     Measures measures_;
     double spacing_;
     double minimumMargin_;
-    std::vector<Block> blocks_;
+    /// For each block, 1 + its index in `built_`, or 0 when it is not built.
+    std::vector<uint32_t> slots_;
+    std::vector<Built> built_;
+    /// The entries of `built_` no block uses.
+    std::vector<uint32_t> free_;
     double width_ = -1;
-    std::vector<double> tops_;
-    static constexpr std::size_t kTopsValid = static_cast<std::size_t>(-1);
-    /// The first block whose top is to be found again; `kTopsValid` when none is.
-    std::size_t topsFrom_ = 0;
+    /// Where each chunk starts, then where the last one ends; valid up to chunk `startsFrom_`.
+    std::vector<double> chunkStarts_;
+    /// The height of each chunk (with the space above each of its blocks); negative when it is to
+    /// be summed anew.
+    std::vector<double> chunkHeights_;
+    std::size_t startsFrom_ = 0;
+    /// The chunks whose blocks' tops were asked for last.
+    std::array<ChunkTops, 4> chunkTops_;
+    std::size_t nextChunkTops_ = 0;
     double scrollCorrection_ = 0;
     std::size_t placements_ = 0;
 };

@@ -33,8 +33,6 @@ constexpr qreal kMinimumMargin = 200;
 /// An answer whose estimated height is this many times the visible part's is taller than it at any
 /// width, unless the estimate is far off.
 constexpr qreal kSurelyTaller = 2;
-/// A block whose estimate counts more line lengths than this keeps them for the next width.
-constexpr std::size_t kRememberedColumns = 64;
 /// A code card's parts around its code: the header (its paddings and its copy button, which is
 /// taller than a caption line), the divider and the code's paddings. Only for estimates; a built card
 /// measures itself.
@@ -53,31 +51,10 @@ void openAnswerLink(const QUrl& url) {
     }
 }
 
-/// Columns are counted in quarters, so inline code can count a little wider than the text around it.
-constexpr uint32_t kQuarters = 4;
-
-/// Counts the columns of each line of UTF-8 text, a character outside ASCII as two (CJK characters
-/// are about that wide) and one of inline code as a column and a quarter (a fixed-pitch face is wider
-/// than the text's), continuing the last line of `columns` and starting one at each line feed or line
-/// separator, which breaks a line as a line feed does.
-void countColumns(std::string_view text, bool code, std::vector<uint32_t>& columns) {
-    const uint32_t narrow = code ? kQuarters + 1 : kQuarters;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '\n' || (byte == 0xE2 && text.substr(i, 3) == "\xE2\x80\xA8")) {
-            columns.push_back(0);
-        } else if (byte < 0x80) {
-            columns.back() += narrow;
-        } else if (byte >= 0xC0) {
-            columns.back() += 2 * kQuarters;
-        }
-    }
-}
-
 /// The lines a line of `columns` columns (in quarters) wraps to at `perLine` columns a line: a line
 /// that wraps breaks before the word that does not fit, leaving a few columns of each line empty.
 qreal wrappedLines(uint32_t columns, qreal perLine) {
-    const qreal length = static_cast<qreal>(columns) / kQuarters;
+    const qreal length = static_cast<qreal>(columns) / assistant::MarkdownBlockShape::kQuarters;
     if (length <= perLine) {
         return 1;
     }
@@ -166,10 +143,6 @@ struct MarkdownBlockView::Block {
     std::vector<QRectF> textRects;
     std::vector<Shape> shapes;
     std::vector<QRect> codeRects;
-
-    /// For estimates of its height at any width, measured at the first: for each text and code
-    /// block in the order the estimate meets them, its line count, then the columns of each line.
-    std::vector<uint32_t> lineColumns;
 };
 
 MarkdownBlockView::MarkdownBlockView(std::shared_ptr<const assistant::MarkdownRender> render, QWidget* parent)
@@ -178,7 +151,8 @@ MarkdownBlockView::MarkdownBlockView(std::shared_ptr<const assistant::MarkdownRe
           BlockLayoutModel::Measures{
               [this](std::size_t block, double width) { return estimate(block, width); },
               [this](std::size_t block, double width) { return layOut(blockAt(block), width); },
-              [this](std::size_t block) { return render_->blocks[block].spacingAbove; }},
+              [this](std::size_t block) { return render_->blocks[block].spacingAbove; },
+              [this](std::size_t first, std::size_t last, double width) { return estimateRun(first, last, width); }},
           kBlockSpacing, kMinimumMargin)) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -202,58 +176,51 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
            render->blocks[changedFrom].element == render_->blocks[changedFrom].element) {
         ++changedFrom;
     }
-    const std::optional<qreal> changedTop =
-        layout_->width() > 0 ? std::optional<qreal>(layout_->top(changedFrom)) : std::nullopt;
-    enum class Kept { same, updated, fresh };
-    std::vector<std::unique_ptr<Block>> next;
-    std::vector<Kept> kept;
-    next.reserve(count);
-    kept.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& element = render->blocks[i].element;
-        const std::shared_ptr<const assistant::MarkdownElement>* before =
-            i < blocks_.size() ? &render_->blocks[i].element : nullptr;
-        if (before && *before == element) {
-            next.push_back(std::move(blocks_[i]));
-            kept.push_back(Kept::same);
-        } else if (before && layout_->isBuilt(i) && sameShape(**before, *element)) {
-            // The block a streamed answer grows at its end: its texts take the new text, laying out
-            // only what changed.
-            updateInPlace(*blocks_[i], element);
-            next.push_back(std::move(blocks_[i]));
-            kept.push_back(Kept::updated);
-        } else {
-            // Made when it is first built or measured.
-            next.push_back(nullptr);
-            kept.push_back(Kept::fresh);
-        }
-    }
+    const bool laidOut = layout_->width() > 0;
+    const qreal changedTop = laidOut ? layout_->top(changedFrom) : 0;
+    // In place: a long answer's blocks are not copied.
     bool droppedBuilt = false;
-    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    const auto drop = [&](std::size_t i) {
         if (blocks_[i] && layout_->isBuilt(i)) {
             droppedBuilt = true;
             for (MarkdownCodeBlockView* card : blocks_[i]->codeBlocks) {
                 delete card;
             }
         }
+        blocks_[i].reset();
+    };
+    for (std::size_t i = count; i < blocks_.size(); ++i) {
+        drop(i);
     }
-    layout_->resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (kept[i] == Kept::updated) {
+    for (std::size_t i = changedFrom; i < std::min(count, blocks_.size()); ++i) {
+        const auto& element = render->blocks[i].element;
+        const auto& before = render_->blocks[i].element;
+        if (before == element) {
+            continue;
+        }
+        if (layout_->isBuilt(i) && sameShape(*before, *element)) {
+            // The block a streamed answer grows at its end: its texts take the new text, laying out
+            // only what changed.
+            updateInPlace(*blocks_[i], element);
             layout_->contentChanged(i);
-        } else if (kept[i] == Kept::fresh) {
+        } else {
+            // Made when it is first built.
+            drop(i);
             layout_->replace(i);
         }
     }
-    blocks_ = std::move(next);
+    blocks_.resize(count);
+    layout_->resize(count);
     render_ = std::move(render);
+    // The shapes are the new render's.
+    estimates_ = {};
     if (droppedBuilt) {
         rebuildTextIndex();
         textBlocksChanged();
     }
     updateGeometry();
-    if (changedTop) {
-        updateBelow(*changedTop);
+    if (laidOut) {
+        updateBelow(changedTop);
     } else {
         update();
     }
@@ -313,7 +280,6 @@ void MarkdownBlockView::updateInPlace(Block& block, std::shared_ptr<const assist
         }
     }
     block.element = std::move(element);
-    block.lineColumns.clear();
 }
 
 MarkdownBlockView::Block& MarkdownBlockView::blockAt(std::size_t index) {
@@ -557,41 +523,48 @@ qreal MarkdownBlockView::layOut(Block& block, qreal width) {
 }
 
 qreal MarkdownBlockView::estimate(std::size_t index, qreal width) {
-    std::size_t cursor = 0;
-    if (blocks_[index] && !blocks_[index]->lineColumns.empty()) {
-        return estimate(*blocks_[index]->element, width, blocks_[index]->lineColumns, true, cursor);
+    return estimateOfShape(render_->blocks[index].shape, width);
+}
+
+qreal MarkdownBlockView::estimateOfShape(uint32_t shape, qreal width) {
+    // Blocks of one shape have one estimate: each shape is estimated once a width.
+    auto table = std::find_if(estimates_.begin(), estimates_.end(),
+                              [width](const EstimatedHeights& heights) { return heights.width == width; });
+    if (table == estimates_.end()) {
+        table = estimates_.begin() + static_cast<std::ptrdiff_t>(nextEstimates_);
+        nextEstimates_ = (nextEstimates_ + 1) % estimates_.size();
+        table->width = width;
+        table->heights.assign(render_->shapes.size(), -1);
     }
-    scratchColumns_.clear();
-    const qreal height = estimate(*render_->blocks[index].element, width, scratchColumns_, false, cursor);
-    if (scratchColumns_.size() > kRememberedColumns) {
-        // A block of many lines is measured once for all widths.
-        blockAt(index).lineColumns = std::move(scratchColumns_);
-        scratchColumns_ = {};
+    qreal& height = table->heights[shape];
+    if (height < 0) {
+        const assistant::MarkdownBlockShape& measured = render_->shapes[shape];
+        std::size_t cursor = 0;
+        // Whole points, as the blocks are laid out.
+        height = std::ceil(estimate(*render_->blocks[measured.block].element, width, measured.lineColumns, cursor));
     }
     return height;
 }
 
-qreal MarkdownBlockView::estimatedLines(const assistant::MarkdownElement& element, qreal perLine,
-                                        std::vector<uint32_t>& columns, bool measured, std::size_t& cursor) {
-    if (!measured) {
-        // The line count, then the columns of each line.
-        const std::size_t start = columns.size();
-        columns.push_back(0);
-        columns.push_back(0);
-        if (const auto* text = element.as<assistant::TextElement>()) {
-            for (const assistant::StyledRun& run : text->text.runs) {
-                countColumns(run.text, assistant::contains(run.intent, assistant::InlinePresentationIntent::code),
-                             columns);
-            }
-        } else {
-            std::string_view code = std::get<assistant::CodeBlockElement>(element.content).code;
-            if (code.ends_with('\n')) {
-                code.remove_suffix(1);
-            }
-            countColumns(code, false, columns);
+qreal MarkdownBlockView::estimateRun(std::size_t first, std::size_t last, qreal width) {
+    static_assert(BlockLayoutModel::kChunk == assistant::MarkdownRender::kShapeRun);
+    const std::size_t run = first / assistant::MarkdownRender::kShapeRun;
+    qreal height = 0;
+    if (first % assistant::MarkdownRender::kShapeRun == 0 && run < render_->shapeRuns.size() &&
+        last == std::min(render_->blocks.size(), first + assistant::MarkdownRender::kShapeRun)) {
+        const assistant::MarkdownRender::ShapeRun& shapes = render_->shapeRuns[run];
+        for (const auto& [shape, count] : shapes.shapeCounts) {
+            height += static_cast<qreal>(count) * estimateOfShape(shape, width);
         }
-        columns[start] = static_cast<uint32_t>(columns.size() - start - 1);
+        return height + shapes.spacing;
     }
+    for (std::size_t i = first; i < last; ++i) {
+        height += (i == 0 ? 0 : render_->blocks[i].spacingAbove) + estimate(i, width);
+    }
+    return height;
+}
+
+qreal MarkdownBlockView::estimatedLines(qreal perLine, const std::vector<uint32_t>& columns, std::size_t& cursor) {
     perLine = std::max<qreal>(perLine, 1);
     const std::size_t count = columns[cursor++];
     qreal lines = 0;
@@ -602,18 +575,17 @@ qreal MarkdownBlockView::estimatedLines(const assistant::MarkdownElement& elemen
 }
 
 qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qreal width,
-                                  std::vector<uint32_t>& columns, bool measured, std::size_t& cursor) {
+                                  const std::vector<uint32_t>& columns, std::size_t& cursor) {
     if (const auto* text = element.as<assistant::TextElement>()) {
         const FontMeasures& font = *fontFor(text->font);
-        return estimatedLines(element, width / font.averageCharWidth(), columns, measured, cursor) *
-               font.printableAsciiLineHeight();
+        return estimatedLines(width / font.averageCharWidth(), columns, cursor) * font.printableAsciiLineHeight();
     }
     if (const auto* stack = element.as<assistant::StackElement>()) {
         const qreal inner = std::max<qreal>(1, width - stack->padding.leading - stack->padding.trailing);
         qreal extent = 0;
         if (stack->axis == assistant::StackElement::Axis::vertical) {
             for (const assistant::MarkdownElement& child : stack->children) {
-                extent += estimate(child, inner, columns, measured, cursor);
+                extent += estimate(child, inner, columns, cursor);
             }
             extent += stack->spacing * static_cast<qreal>(std::max<std::size_t>(stack->children.size(), 1) - 1);
         } else {
@@ -625,11 +597,10 @@ qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qre
                     const auto* marker = child.as<assistant::TextElement>();
                     x += (marker ? std::max<qreal>(marker->minimumWidth, 16) : 3) + stack->spacing;
                     if (marker) {
-                        extent = std::max(extent, estimate(child, width, columns, measured, cursor));
+                        extent = std::max(extent, estimate(child, width, columns, cursor));
                     }
                 } else {
-                    extent =
-                        std::max(extent, estimate(child, std::max<qreal>(1, inner - x), columns, measured, cursor));
+                    extent = std::max(extent, estimate(child, std::max<qreal>(1, inner - x), columns, cursor));
                 }
             }
         }
@@ -640,9 +611,8 @@ qreal MarkdownBlockView::estimate(const assistant::MarkdownElement& element, qre
     }
     if (element.as<assistant::CodeBlockElement>()) {
         const FontMeasures& font = *fontFor({assistant::TextStyle::callout, false, true, false});
-        return kCodeCardChrome +
-               estimatedLines(element, (width - 28) / font.averageCharWidth(), columns, measured, cursor) *
-                   font.printableAsciiLineHeight();
+        return kCodeCardChrome + estimatedLines((width - 28) / font.averageCharWidth(), columns, cursor) *
+                                     font.printableAsciiLineHeight();
     }
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <QMarginsF>
 #include <QPointer>
 
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -97,14 +98,17 @@ private:
     std::optional<qreal> firstBaseline(const Block& block, const Node& node) const;
     /// The block at `index`, made if it was not yet.
     Block& blockAt(std::size_t index);
-    /// The height of a block that is not laid out, from its elements.
+    /// The height of a block that is not laid out, from its shape, in whole points.
     qreal estimate(std::size_t index, qreal width);
-    qreal estimate(const assistant::MarkdownElement& element, qreal width, std::vector<uint32_t>& columns,
-                   bool measured, std::size_t& cursor);
+    qreal estimateOfShape(uint32_t shape, qreal width);
+    /// The estimates of the blocks from `first` to `last`, each with the space above it.
+    qreal estimateRun(std::size_t first, std::size_t last, qreal width);
+    /// The height of `element` from its line columns, read from `cursor` on.
+    qreal estimate(const assistant::MarkdownElement& element, qreal width, const std::vector<uint32_t>& columns,
+                   std::size_t& cursor);
     /// The lines a text or code block takes at `perLine` narrow characters a line, from the columns
-    /// of its lines, which are measured first unless `measured`.
-    static qreal estimatedLines(const assistant::MarkdownElement& element, qreal perLine,
-                                std::vector<uint32_t>& columns, bool measured, std::size_t& cursor);
+    /// of its lines.
+    static qreal estimatedLines(qreal perLine, const std::vector<uint32_t>& columns, std::size_t& cursor);
     /// The blocks are laid out for the width the view has.
     bool placedAtCurrentWidth(const Block& block) const;
     const std::shared_ptr<const FontMeasures>& fontFor(const assistant::TextFont& textFont);
@@ -126,8 +130,16 @@ private:
     std::vector<std::unique_ptr<Block>> blocks_;
     /// The code cards shown, near the visible part.
     std::vector<QPointer<MarkdownCodeBlockView>> shownCards_;
-    /// The line lengths of the block estimated last, when it keeps none of its own.
-    std::vector<uint32_t> scratchColumns_;
+    /// The estimated height of each shape of the render at a width (none yet: -1), for the widths
+    /// asked last (a scroll area asks for the width with and without its scroll bar, and a layout
+    /// for the width of the size hint).
+    struct EstimatedHeights {
+        /// None yet: not a number, equal to no width.
+        qreal width = std::numeric_limits<qreal>::quiet_NaN();
+        std::vector<qreal> heights;
+    };
+    std::array<EstimatedHeights, 3> estimates_;
+    std::size_t nextEstimates_ = 0;
     /// Every text built, with the block it belongs to and its index there.
     std::vector<std::pair<const Block*, int>> texts_;
     std::vector<FontEntry> fonts_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,6 +33,7 @@ struct Blocks {
                      laidOut.emplace_back(block, width);
                      return exact[block];
                  },
+                 {},
                  {}},
                 kSpacing, kMargin) {
         model.resize(exact.size());
@@ -162,6 +164,84 @@ TEST(BlockLayoutModel, KeepsTheVisiblePartInPlaceWhenBlocksAboveItGetTheirHeight
     offScreen.model.layOutNear(400, BlockLayoutModel::Span{5000, 300}, false);
     EXPECT_EQ(offScreen.built(), expected);
     EXPECT_EQ(offScreen.model.scrollCorrection(), 0);
+}
+
+/// Blocks in runs of one shape, estimated a run at a time as a view with shapes does: each block's
+/// estimate is its shape's, and a run's estimate sums its shapes'. Laid out, a block is 7 points
+/// taller than its estimate.
+struct ShapedBlocks {
+    std::size_t count;
+    int estimates = 0;
+    int runEstimates = 0;
+    BlockLayoutModel model;
+
+    static double estimateOf(std::size_t block) { return 20 + static_cast<double>(block % 3) * 15; }
+    static double spacingOf(std::size_t block) { return block % 5 == 0 ? 10 : 4; }
+
+    ShapedBlocks(std::size_t blocks, bool byRuns)
+        : count(blocks),
+          model({[this](std::size_t block, double) {
+                     ++estimates;
+                     return estimateOf(block);
+                 },
+                 [](std::size_t block, double) { return estimateOf(block) + 7; }, &spacingOf,
+                 byRuns ? std::function<double(std::size_t, std::size_t, double)>(
+                              [this](std::size_t first, std::size_t last, double) {
+                                  ++runEstimates;
+                                  double height = 0;
+                                  for (std::size_t i = first; i < last; ++i) {
+                                      height += (i == 0 ? 0 : spacingOf(i)) + estimateOf(i);
+                                  }
+                                  return height;
+                              })
+                        : nullptr},
+                kSpacing, kMargin) {
+        model.resize(count);
+    }
+};
+
+TEST(BlockLayoutModel, TheFirstLayoutOfALongAnswerEstimatesOnlyTheBlocksNearWhatItLaysOut) {
+    // Shown at its end, as a finished answer is: how many blocks are estimated one by one does not
+    // grow with the answer.
+    for (const std::size_t chunks : {50, 100, 200}) {
+        const std::size_t count = chunks * BlockLayoutModel::kChunk + 300;
+        ShapedBlocks blocks(count, true);
+        const double height = blocks.model.estimatedHeight(400);
+        blocks.model.layOutNear(400, BlockLayoutModel::Span{height - 300, 300}, true);
+        blocks.model.contentHeight();
+        blocks.model.blockAt(height - 150);
+        // The chunk at the end and the one before it, whatever the count.
+        EXPECT_LE(blocks.estimates, 2 * static_cast<int>(BlockLayoutModel::kChunk)) << count;
+    }
+}
+
+TEST(BlockLayoutModel, BlocksSummedByRunsStandWhereBlocksSummedOneByOneDo) {
+    // Laid out near the top, in the middle and at the end, at two widths: exact heights and
+    // estimates mixed, in runs whose estimates are summed whole.
+    const std::size_t count = 5000;
+    ShapedBlocks byRuns(count, true);
+    ShapedBlocks oneByOne(count, false);
+    for (BlockLayoutModel* model : {&byRuns.model, &oneByOne.model}) {
+        model->layOutNear(300, BlockLayoutModel::Span{0, 300}, true);
+        model->layOutNear(400, BlockLayoutModel::Span{60'000, 300}, true);
+        model->layOutNear(400, BlockLayoutModel::Span{2'000, 300}, true);
+        model->replace(1500);
+        model->contentChanged(1030);
+        model->resize(count - 3);
+    }
+    EXPECT_GT(byRuns.runEstimates, 0);
+    EXPECT_EQ(byRuns.model.contentHeight(), oneByOne.model.contentHeight());
+    for (const double width : {300.0, 400.0, 500.0}) {
+        EXPECT_EQ(byRuns.model.estimatedHeight(width), oneByOne.model.estimatedHeight(width)) << width;
+    }
+    for (const std::size_t block : {std::size_t{0}, std::size_t{1}, std::size_t{1023}, std::size_t{1024},
+                                    std::size_t{1031}, std::size_t{1501}, std::size_t{2600}, count - 3}) {
+        EXPECT_EQ(byRuns.model.top(block), oneByOne.model.top(block)) << block;
+    }
+    for (const double y : {-5.0, 0.0, 25'000.0, 61'234.0, 1e9}) {
+        EXPECT_EQ(byRuns.model.blockAt(y), oneByOne.model.blockAt(y)) << y;
+    }
+    EXPECT_EQ(byRuns.model.builtCount(), oneByOne.model.builtCount());
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#include "assistant/render/MarkdownRender.h"
+
+#include "assistant/render/MarkdownBlockRenderer.h"
+
+#include "Markdown/Base/Document.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace assistant {
+namespace {
+
+std::string repeated(const std::string& unit, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += unit;
+    return text;
+}
+
+TEST(MarkdownRender, EqualBlocksInARowShareOneElement) {
+    const struct {
+        std::string source;
+        std::size_t elements;  // distinct element objects
+    } cases[] = {
+        {repeated("- item\n", 300), 1},
+        {repeated("- [ ] x\n", 300), 1},
+        {repeated("---\n", 300), 1},
+        {repeated("p\n\n", 300), 1},
+        // The first and the last part of a quote differ from the parts between.
+        {repeated("> q\n>\n", 300), 3},
+        {repeated("- a\n- b\n", 150), 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.substr(0, 20));
+        const auto render = MarkdownRender::of(c.source);
+        ASSERT_EQ(render->blocks.size(), 300u);
+        std::set<const MarkdownElement*> elements;
+        for (const MarkdownRender::Block& block : render->blocks) elements.insert(block.element.get());
+        EXPECT_EQ(elements.size(), c.elements);
+    }
+}
+
+TEST(MarkdownRender, AnAnswerParsedInPartsHasTheBlocksOfTheWhole) {
+    // Parts of a few dozen bytes, so each answer is cut at many places: where a part may end and
+    // where it may not, each part shows what the whole does.
+    const std::string cases[] = {
+        repeated("p\n\n", 40) + repeated("---\n", 40) + repeated("# h\n", 20),
+        repeated("Title\n---\nsome text\n===\n\n", 12),
+        repeated("- one\n- two\n  - nested\n\n- loose\n", 12),
+        repeated("- a\n* b\n+ c\n- - -\n* * *\n", 12),
+        repeated("- [ ] task\n", 40) + "\ntext\n- after\n",
+        repeated("1. one\n2. two\n", 20) + repeated("7) seven\n", 10),
+        repeated("> quoted\n> on\n\n> again\nlazy\n\n", 10),
+        repeated("```\ncode\n\n---\n- no\n```\n", 10),
+        repeated("<div>\n\n- in html\n\n</div>\n", 10),
+        repeated("| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\n", 10),
+        repeated("---\n    indented\n\n---\n===\n", 10),
+        repeated("- item with [a link][ref]\n", 20) + "\n[ref]: https://example.com\n",
+        repeated("text[^1]\n\n", 20) + "[^1]: The note.\n",
+        repeated("- item\n", 30) + "para\n" + repeated("- item\n", 30),
+        repeated("- a\n\n  continued\n\nafter\n\n1. x\n\n2. y\n\n   more\ntext\n\n", 10),
+        repeated("    code\n\n    more\n\ntext\n\n- a\n\n      code in item\n", 10),
+    };
+    for (const std::string& source : cases) {
+        SCOPED_TRACE(source.substr(0, 40));
+        const auto whole = MarkdownRender::of(source, source.size());
+        for (const std::size_t partBytes : {8, 20, 33, 64}) {
+            SCOPED_TRACE(partBytes);
+            const auto inParts = MarkdownRender::of(source, partBytes);
+            EXPECT_EQ(inParts->topLevelBlockCount, whole->topLevelBlockCount);
+            ASSERT_EQ(inParts->blocks.size(), whole->blocks.size());
+            for (std::size_t i = 0; i < whole->blocks.size(); ++i) {
+                ASSERT_EQ(*inParts->blocks[i].element, *whole->blocks[i].element) << "block " << i;
+                ASSERT_EQ(inParts->blocks[i].spacingAbove, whole->blocks[i].spacingAbove) << "block " << i;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace assistant
