@@ -485,10 +485,15 @@ TEST(StreamingMarkdownContentView, ALongTokenLaidOutInPiecesEndsAtItsExactHeight
     ASSERT_EQ(blocks->textBlockCount(), 1);
     QElapsedTimer clock;
     clock.start();
-    // Until it has stood still for a few turns (the scroll bar, once it shows, narrows the width).
+    // Until it has stood still for a few turns (the scroll bar, once it shows, narrows the width),
+    // its scroll range too: the range follows the height a turn or more after the layout ends.
     int turns = 0;
+    QScrollBar* bar = answer.area.verticalScrollBar();
+    int range = -1;
     for (int still = 0; still < 3 && clock.elapsed() < 120'000; ++turns) {
-        const bool settled = !blocks->textBlockRect(0).isEmpty() && !blocks->textBlock(0).isLayingOut();
+        const bool settled = !blocks->textBlockRect(0).isEmpty() && !blocks->textBlock(0).isLayingOut() &&
+                             bar->maximum() == range && bar->value() == range;
+        range = bar->maximum();
         still = settled ? still + 1 : 0;
         answer.toEnd();
         QApplication::processEvents();
