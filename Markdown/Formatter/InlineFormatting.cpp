@@ -362,10 +362,12 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     context.afterOpening = inDelimiters && index == 0;
     context.beforeClosing = inDelimiters && end == count;
     const auto delimiterCharacter = [](char c) { return c == '*' || c == '_'; };
-    if (const LeftoverDelimiters leftover =
-            (index > 0 && delimiterCharacter(run.front())) || (end < count && delimiterCharacter(run.back()))
-                ? leftoverDelimiters(siblings, index, end, run)
-                : LeftoverDelimiters{};
+    // Once the block is to be read back anyway, only a second print looks at what is left over.
+    const bool leftoverMatters = witnessMarkers_ || !departsFromWitness_ || !delimitersMeet_;
+    if (const LeftoverDelimiters leftover = leftoverMatters && ((index > 0 && delimiterCharacter(run.front())) ||
+                                                                (end < count && delimiterCharacter(run.back())))
+                                                ? leftoverDelimiters(siblings, index, end, run)
+                                                : LeftoverDelimiters{};
         leftover.leading + leftover.trailing > 0) {
         if (witnessMarkers_) {
             printWithLeftoverDelimiters(run, leftover.leading, leftover.trailing, context, parent);
@@ -877,22 +879,25 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         const Marker sourceMarker = *source == '*' ? Marker::star : Marker::underline;
         if (witnessMarkers_) {
             marker = sourceMarker;
-        } else if (marker != sourceMarker && meetsDelimiters(*node.raw().markup, parent, index)) {
+        } else if (!departsFromWitness_ && marker != sourceMarker &&
+                   meetsDelimiters(*node.raw().markup, parent, index)) {
             departsFromWitness_ = true;
         }
     }
     // Runs of one character meet: in an emphasis of the same marker, of which it is not all, away
     // from white space and where its delimiters could do more than open and close it, or right
     // after the closing of one.
-    const bool sameAsEnclosing = !emphasisMarkers_.empty() && emphasisMarkers_.back() == marker && parent &&
-                                 parent->childCount() > 1 &&
-                                 !(endsWithSpace(result().size()) && textStartsWithSpace(childAt(parent, index + 1))) &&
-                                 !opensAndClosesOnly(*node.raw().markup, parent, index, result(), rawValue(marker)[0]);
-    if (sameAsEnclosing || (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 &&
-                            closedEmphasisMarker_ == marker)) {
-        delimitersMeet_ = true;
+    if (!delimitersMeet_) {
+        const bool sameAsEnclosing =
+            !emphasisMarkers_.empty() && emphasisMarkers_.back() == marker && parent && parent->childCount() > 1 &&
+            !(endsWithSpace(result().size()) && textStartsWithSpace(childAt(parent, index + 1))) &&
+            !opensAndClosesOnly(*node.raw().markup, parent, index, result(), rawValue(marker)[0]);
+        delimitersMeet_ = sameAsEnclosing || (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 &&
+                                              closedEmphasisMarker_ == marker);
     }
-    watchParagraphEnd();
+    if (departsFromWitness_ && delimitersMeet_) {
+        watchParagraphEnd();
+    }
     emphasisMarkers_.push_back(marker);
 }
 

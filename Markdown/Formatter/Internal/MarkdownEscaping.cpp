@@ -161,8 +161,8 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
     const Neighbour lastKind = neighbourBefore(text, text.size());
     bool lastReferenced = false;
     const char lastByte = text.back();
-    const bool trimmedAtLineEnd = lastStart + 1 == text.size() &&
-                                  (lastByte == ' ' || lastByte == '\t' || lastByte == '\v' || lastByte == '\f');
+    const bool trimmedAtLineEnd =
+        lastStart + 1 == text.size() && (lastByte == ' ' || lastByte == '\t' || lastByte == '\v' || lastByte == '\f');
     if ((context.lastAsReference && lastKind == Neighbour::other) ||
         (context.beforeClosing && lastKind == Neighbour::whitespace) || (context.endsLine && trimmedAtLineEnd)) {
         // The parser decodes the last character from there and looks at no byte after it: stray
@@ -218,13 +218,14 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
     // the move: what comes before it is escaped as the end of the text.
     // A link stands right after its final character only where no white space comes between.
     const std::size_t trimmed = context.beforeAtomic ? text.find_last_not_of(" \t") + 1 : text.size();
+    TextContext beforeSpace;
+    const TextContext* escapedAs = &context;
     if (trimmed < text.size() && context.beforeLink) {
-        TextContext beforeSpace = context;
+        beforeSpace = context;
         beforeSpace.beforeLink = false;
-        appendEscapedCharacters(out, text.substr(0, trimmed), beforeSpace);
-    } else {
-        appendEscapedCharacters(out, text.substr(0, trimmed), context);
+        escapedAs = &beforeSpace;
     }
+    appendEscapedCharacters(out, text.substr(0, trimmed), *escapedAs);
     out.append(text.substr(trimmed));
     const bool trimmedAtEnd =
         !text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\v' || text.back() == '\f');
