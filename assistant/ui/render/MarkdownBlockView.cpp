@@ -171,8 +171,9 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
     // its end, which the scroll area then follows and paints whole anyway. Found while the blocks
     // shown are all in place.
     const std::size_t count = render ? render->blocks.size() : 0;
+    const std::size_t shownCount = layout_->count();
     std::size_t changedFrom = 0;
-    while (changedFrom < std::min(count, blocks_.size()) &&
+    while (changedFrom < std::min(count, shownCount) &&
            render->blocks[changedFrom].element == render_->blocks[changedFrom].element) {
         ++changedFrom;
     }
@@ -180,36 +181,36 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
     const qreal changedTop = laidOut ? layout_->top(changedFrom) : 0;
     // In place: a long answer's blocks are not copied.
     bool droppedBuilt = false;
-    const auto drop = [&](std::size_t i) {
-        if (blocks_[i] && layout_->isBuilt(i)) {
-            droppedBuilt = true;
-            for (MarkdownCodeBlockView* card : blocks_[i]->codeBlocks) {
-                delete card;
-            }
+    const auto drop = [&](std::map<std::size_t, std::unique_ptr<Block>>::iterator built) {
+        droppedBuilt = true;
+        for (MarkdownCodeBlockView* card : built->second->codeBlocks) {
+            delete card;
         }
-        blocks_[i].reset();
+        return blocks_.erase(built);
     };
-    for (std::size_t i = count; i < blocks_.size(); ++i) {
-        drop(i);
+    for (auto built = blocks_.lower_bound(count); built != blocks_.end();) {
+        built = drop(built);
     }
-    for (std::size_t i = changedFrom; i < std::min(count, blocks_.size()); ++i) {
+    for (std::size_t i = changedFrom; i < std::min(count, shownCount); ++i) {
         const auto& element = render->blocks[i].element;
         const auto& before = render_->blocks[i].element;
         if (before == element) {
             continue;
         }
-        if (layout_->isBuilt(i) && sameShape(*before, *element)) {
+        const auto built = blocks_.find(i);
+        if (built != blocks_.end() && sameShape(*before, *element)) {
             // The block a streamed answer grows at its end: its texts take the new text, laying out
             // only what changed.
-            updateInPlace(*blocks_[i], element);
+            updateInPlace(*built->second, element);
             layout_->contentChanged(i);
         } else {
             // Made when it is first built.
-            drop(i);
+            if (built != blocks_.end()) {
+                drop(built);
+            }
             layout_->replace(i);
         }
     }
-    blocks_.resize(count);
     layout_->resize(count);
     render_ = std::move(render);
     // The shapes are the new render's.
@@ -294,10 +295,7 @@ MarkdownBlockView::Block& MarkdownBlockView::blockAt(std::size_t index) {
 
 void MarkdownBlockView::rebuildTextIndex() {
     texts_.clear();
-    for (const std::unique_ptr<Block>& block : blocks_) {
-        if (!block) {
-            continue;
-        }
+    for (const auto& [index, block] : blocks_) {
         block->firstText = static_cast<int>(texts_.size());
         for (std::size_t i = 0; i < block->texts.size(); ++i) {
             texts_.emplace_back(block.get(), static_cast<int>(i));
@@ -728,18 +726,18 @@ void MarkdownBlockView::placeCodeBlocks() {
     const std::optional<QRectF> part = visiblePart();
     const qreal margin = part ? std::max(part->height(), kMinimumMargin) : 0;
     std::size_t from = 0;
-    std::size_t to = blocks_.size();
-    if (part && !blocks_.empty() && layout_->width() == std::max<qreal>(width(), 1)) {
+    std::size_t to = layout_->count();
+    if (part && to > 0 && layout_->width() == std::max<qreal>(width(), 1)) {
         from = layout_->blockAt(part->top() - margin).value_or(0);
         to = layout_->blockAt(part->bottom() + margin).value_or(0) + 1;
     }
     std::vector<QPointer<MarkdownCodeBlockView>> shown;
-    for (std::size_t i = from; i < to; ++i) {
-        const Block* block = blocks_[i].get();
-        if (!block || block->codeBlocks.empty() || !placedAtCurrentWidth(*block)) {
+    for (auto built = blocks_.lower_bound(from); built != blocks_.end() && built->first < to; ++built) {
+        const Block* block = built->second.get();
+        if (block->codeBlocks.empty() || !placedAtCurrentWidth(*block)) {
             continue;
         }
-        const qreal top = layout_->top(i);
+        const qreal top = layout_->top(built->first);
         for (std::size_t card = 0; card < block->codeBlocks.size(); ++card) {
             MarkdownCodeBlockView* view = block->codeBlocks[card];
             const QRect placed = block->codeRects[card].translated(0, static_cast<int>(std::round(top)));
@@ -764,11 +762,12 @@ void MarkdownBlockView::visitTextBlocksNear(const QRectF& area, const std::funct
         return;
     }
     const std::optional<std::size_t> first = layout_->blockAt(area.top());
-    for (std::size_t i = first.value_or(blocks_.size()); i < blocks_.size() && layout_->top(i) <= area.bottom(); ++i) {
-        if (!layout_->isPlaced(i)) {
+    for (auto built = first ? blocks_.lower_bound(*first) : blocks_.end();
+         built != blocks_.end() && layout_->top(built->first) <= area.bottom(); ++built) {
+        if (!layout_->isPlaced(built->first)) {
             continue;
         }
-        const Block& block = *blocks_[i];
+        const Block& block = *built->second;
         for (std::size_t text = 0; text < block.texts.size(); ++text) {
             if (!visit(block.firstText + static_cast<int>(text))) {
                 return;
@@ -818,15 +817,15 @@ void MarkdownBlockView::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const std::optional<std::size_t> first = layout_->blockAt(area.top());
-    for (std::size_t i = first.value_or(blocks_.size()); i < blocks_.size(); ++i) {
-        const qreal y = layout_->top(i);
+    for (auto built = first ? blocks_.lower_bound(*first) : blocks_.end(); built != blocks_.end(); ++built) {
+        const qreal y = layout_->top(built->first);
         if (y > area.bottom()) {
             break;
         }
-        if (!layout_->isPlaced(i)) {
+        if (!layout_->isPlaced(built->first)) {
             continue;
         }
-        for (const Shape& placed : blocks_[i]->shapes) {
+        for (const Shape& placed : built->second->shapes) {
             const QRectF rect = placed.rect.translated(0, y);
             if (!rect.intersects(area)) {
                 continue;

@@ -23,7 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -126,8 +126,8 @@ private:
     void updateInPlace(Block& block, std::shared_ptr<const assistant::MarkdownElement> element);
 
     std::shared_ptr<const assistant::MarkdownRender> render_;
-    /// By position; null for a block neither built nor measured yet.
-    std::vector<std::unique_ptr<Block>> blocks_;
+    /// The blocks built, by position: a block not built has nothing here.
+    std::map<std::size_t, std::unique_ptr<Block>> blocks_;
     /// The code cards shown, near the visible part.
     std::vector<QPointer<MarkdownCodeBlockView>> shownCards_;
     /// The estimated height of each shape of the render at a width (none yet: -1), for the widths

@@ -117,6 +117,24 @@ TEST(MarkdownBlockView, BuildsOnlyTheBlocksNearTheVisiblePartAndTheEnd) {
     EXPECT_LT(panel.view->textBlockCount(), texts / 2);
 }
 
+TEST(MarkdownBlockView, KeepsNothingForTheBlocksItDidNotBuild) {
+    // What a shown view holds beyond its render, for answers of many tiny paragraphs: a block more
+    // costs no more than where the layout counts it, whatever the view built near the end.
+    const auto heldFor = [](int paragraphs) {
+        std::string answer;
+        for (int i = 0; i < paragraphs; ++i) answer += "p\n\n";
+        const std::shared_ptr<const assistant::MarkdownRender> render = assistant::MarkdownRender::of(answer);
+        const int64_t before = testsupport::allocatedBytes();
+        Panel panel(render);
+        return testsupport::allocatedBytes() - before;
+    };
+    // The first view sets up what the process keeps for any view after it (fonts, caches).
+    heldFor(100);
+    const int64_t shorter = heldFor(20'000);
+    const int64_t longer = heldFor(40'000);
+    EXPECT_LT(static_cast<double>(longer - shorter) / 20'000, 6);
+}
+
 TEST(MarkdownBlockView, ShowsOnlyTheCodeCardsNearTheVisiblePart) {
     Panel panel(assistant::MarkdownRender::of(longAnswer(200)));
     // Scrolled through the whole answer: every block was built once, with its code card.
