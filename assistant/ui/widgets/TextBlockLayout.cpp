@@ -431,7 +431,6 @@ void TextBlockLayout::layOutPiece(WidthLayout& laid) const {
     }
     // The paragraphs before the first that changed stand where they stood.
     laid.tops.resize(laid.firstDirty + 1);
-    laid.tops[0] = 0;
     const Clock::time_point started = Clock::now();
     Piece piece{started + std::max(pieceLeft_, Clock::duration::zero())};
     const auto spend = qScopeGuard([&] { pieceLeft_ -= Clock::now() - started; });

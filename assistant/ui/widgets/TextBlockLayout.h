@@ -20,6 +20,7 @@
 #pragma once
 
 #include "assistant/ui/widgets/FontMeasures.h"
+#include "assistant/ui/widgets/ParagraphTops.h"
 
 #include <QColor>
 #include <QFont>
@@ -133,7 +134,7 @@ private:
         /// the height of the whole. What lies after is estimated from the paragraphs' count and
         /// length when asked (`top`), so a piece of layout costs what it lays out, however much
         /// text is left.
-        std::vector<qreal> tops;
+        ParagraphTops tops;
         /// The first paragraph not laid out (for long paragraphs: up to the end of their lines), or
         /// their count.
         std::size_t firstDirty = 0;

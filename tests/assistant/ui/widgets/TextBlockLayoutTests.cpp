@@ -1,5 +1,6 @@
 #include "assistant/ui/widgets/TextBlockLayout.h"
 
+#include "tests/support/AllocationCount.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
 
@@ -192,6 +193,23 @@ TEST(TextBlockLayout, ManyShortLinesCostTheirPlaceAndHeightOnly) {
     if (!testsupport::kSanitizedBuild) {
         EXPECT_LT(testsupport::residentBytes() - before, 64 * 1024 * 1024);
     }
+}
+
+TEST(TextBlockLayout, AShortLineLaidOutAtThreeWidthsKeepsAFewBytesForEach) {
+    // Where each line starts in the text, and where it stands at each width laid out, with the room
+    // their growing vectors keep. Before, with eight bytes a line at each width, it took 57 bytes a line.
+    constexpr int kLines = 65'536;
+    const int64_t before = testsupport::allocatedBytes();
+    TextBlockLayout block;
+    block.setFont(textFont());
+    block.setText(QStringLiteral("a\n").repeated(kLines));
+    for (qreal width : {380.0, 396.0, 420.0}) {
+        block.height(width);
+        while (block.isLayingOut()) block.layOutFurther();
+    }
+    const qreal height = block.height(420);
+    EXPECT_NEAR(height / (kLines + 1), std::ceil(QFontMetricsF(textFont()).height()), 1.0);
+    EXPECT_LT(static_cast<double>(testsupport::allocatedBytes() - before) / kLines, 40);
 }
 
 // What is not laid out yet stands where an estimate from its length puts it, made when asked: a
