@@ -483,12 +483,16 @@ TEST(StreamingMarkdownContentView, ALongTokenLaidOutInPiecesEndsAtItsExactHeight
     MarkdownBlockView* blocks = answer.view->blockView();
     ASSERT_NE(blocks, nullptr);
     ASSERT_EQ(blocks->textBlockCount(), 1);
+    // Kept at the end as the answer view keeps it, through every change of the scroll range: the
+    // range may shrink for a moment (the scroll bar shown or hidden changes the width), which
+    // pulls the value back, and grow again.
+    QScrollBar* bar = answer.area.verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::rangeChanged, bar, [&] { answer.toEnd(); });
     QElapsedTimer clock;
     clock.start();
     // Until it has stood still for a few turns (the scroll bar, once it shows, narrows the width),
     // its scroll range too: the range follows the height a turn or more after the layout ends.
     int turns = 0;
-    QScrollBar* bar = answer.area.verticalScrollBar();
     int range = -1;
     for (int still = 0; still < 3 && clock.elapsed() < 120'000; ++turns) {
         const bool settled = !blocks->textBlockRect(0).isEmpty() && !blocks->textBlock(0).isLayingOut() &&
