@@ -312,7 +312,7 @@ bool MarkupFormatter::reprintWithWitness(const Markup& block, const Pending& pen
     witnessMarkers_ = true;
     departsFromWitness_ = false;
     delimitersMeet_ = false;
-    cursor_->note() = Pending{true, false, false, saved, true};
+    cursor_->note() = Pending{true, false, false, true, saved};
     cursor_->repeat();
     return true;
 }
@@ -904,7 +904,7 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
 void MarkupFormatter::watchParagraphEnd() {
     if (departsFromWitness_ && delimitersMeet_ && !heading_ && cursor_ && paragraphDepth_ < cursor_->depth() &&
         cursor_->valueAt(paragraphDepth_).kind() == MarkupKind::paragraph && !cursor_->noteAt(paragraphDepth_).finish) {
-        cursor_->noteAt(paragraphDepth_) = Pending{true, false, false, paragraphStart_};
+        cursor_->noteAt(paragraphDepth_) = Pending{true, false, false, false, paragraphStart_};
     }
 }
 
