@@ -165,7 +165,9 @@ struct LeftoverDelimiters {
 /// The leftover delimiters of the run of texts `run`, the children of `parent` from `index` up to
 /// `end`. The parser gives a text left of a run the run's whole range, and each emphasis that a run
 /// opens (closes) begins (ends) where the run does.
-LeftoverDelimiters leftoverDelimiters(const RawMarkup& parent, int64_t index, int64_t end, std::string_view run) {
+/// Few texts stand beside a delimiter run: the look is kept out of the way of the others.
+[[gnu::noinline]] LeftoverDelimiters leftoverDelimiters(const RawMarkup& parent, int64_t index, int64_t end,
+                                                        std::string_view run) {
     const auto sourceEmphasis = [&](int64_t at, char edge) -> const RawMarkup* {
         if (at < 0 || at >= parent.childCount() || (edge != '*' && edge != '_')) return nullptr;
         const RawMarkup* const node = parent.child(at).get();
@@ -240,8 +242,8 @@ bool noWordAt(const RawMarkup& parent, int64_t index, int64_t direction) {
 /// them holds a word and nothing else and each of its delimiter runs, as read and as printed, can
 /// only open or only close: no word character stands outside them. The escaped characters then
 /// only shorten a run that nothing else could pair with.
-bool escapedLeftoverReadsAlike(const RawMarkup& parent, int64_t index, int64_t end, std::string_view run,
-                               const LeftoverDelimiters& leftover) {
+[[gnu::noinline]] bool escapedLeftoverReadsAlike(const RawMarkup& parent, int64_t index, int64_t end,
+                                                 std::string_view run, const LeftoverDelimiters& leftover) {
     if (leftover.trailing > 0) {
         const std::string_view before = run.substr(0, run.size() - leftover.trailing);
         const bool opensAfterNoWord =
@@ -364,22 +366,23 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     const auto delimiterCharacter = [](char c) { return c == '*' || c == '_'; };
     // Once the block is to be read back anyway, only a second print looks at what is left over.
     const bool leftoverMatters = witnessMarkers_ || !departsFromWitness_ || !delimitersMeet_;
-    if (const LeftoverDelimiters leftover = leftoverMatters && ((index > 0 && delimiterCharacter(run.front())) ||
-                                                                (end < count && delimiterCharacter(run.back())))
-                                                ? leftoverDelimiters(siblings, index, end, run)
-                                                : LeftoverDelimiters{};
-        leftover.leading + leftover.trailing > 0) {
-        if (witnessMarkers_) {
-            printWithLeftoverDelimiters(run, leftover.leading, leftover.trailing, context, parent);
-            return;
-        }
-        // Escaped, the characters leave the delimiter run shorter than it was read, which may
-        // pair it otherwise.
-        if (!(context.lastStarJoinsOpening && leftover.leading == 0 && leftover.trailing == 1) &&
-            !escapedLeftoverReadsAlike(siblings, index, end, run, leftover)) {
-            departsFromWitness_ = true;
-            delimitersMeet_ = true;
-            watchParagraphEnd();
+    const bool besideDelimiters =
+        (index > 0 && delimiterCharacter(run.front())) || (end < count && delimiterCharacter(run.back()));
+    if (leftoverMatters && besideDelimiters) [[unlikely]] {
+        if (const LeftoverDelimiters leftover = leftoverDelimiters(siblings, index, end, run);
+            leftover.leading + leftover.trailing > 0) {
+            if (witnessMarkers_) {
+                printWithLeftoverDelimiters(run, leftover.leading, leftover.trailing, context, parent);
+                return;
+            }
+            // Escaped, the characters leave the delimiter run shorter than it was read, which may
+            // pair it otherwise.
+            if (!(context.lastStarJoinsOpening && leftover.leading == 0 && leftover.trailing == 1) &&
+                !escapedLeftoverReadsAlike(siblings, index, end, run, leftover)) {
+                departsFromWitness_ = true;
+                delimitersMeet_ = true;
+                watchParagraphEnd();
+            }
         }
     }
     if (context.lastStarJoinsOpening && run.size() == 1) {
