@@ -65,8 +65,9 @@ bool opensBeforePunctuation(const RawMarkup& emphasis) {
 bool lastStarOpensWithEmphasis(const RawMarkup& parent, int64_t index, std::string_view run);
 
 /// Whether the delimiters of the emphasis, the parent's child at `index`, may meet others: it holds
-/// delimited inlines, stands beside one, or stands first or last in one.
-bool meetsDelimiters(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index) {
+/// delimited inlines, stands beside one, or stands first or last in one. Asked only of an emphasis
+/// that takes another marker than its source's, it stays out of the emphasis' common path.
+[[gnu::noinline]] bool meetsDelimiters(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index) {
     for (const RawMarkupRef& child : emphasis.children()) {
         if (isDelimited(child->kind())) return true;
     }
@@ -491,9 +492,10 @@ bool textStartsWithSpace(const RawMarkup* node) {
 /// Whether the emphasis, the parent's child at `index` printed after `printed` with delimiters of
 /// `marker`, can only open where it opens and only close where it closes: white space or other
 /// punctuation than the marker before it and a word character after its opening, a word character
-/// before its closing and white space or other punctuation after it.
-bool opensAndClosesOnly(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index, std::string_view printed,
-                        char marker) {
+/// before its closing and white space or other punctuation after it. Asked only of an emphasis
+/// inside one of the same marker, it stays out of the emphasis' common path.
+[[gnu::noinline]] bool opensAndClosesOnly(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index,
+                                          std::string_view printed, char marker) {
     const int64_t count = emphasis.childCount();
     if (count == 0 || printed.empty() || printed.back() == marker || emphasis.child(0)->kind() != MarkupKind::text ||
         emphasis.child(count - 1)->kind() != MarkupKind::text) {
