@@ -65,8 +65,9 @@ bool opensBeforePunctuation(const RawMarkup& emphasis) {
 bool lastStarOpensWithEmphasis(const RawMarkup& parent, int64_t index, std::string_view run);
 
 /// Whether the delimiters of the emphasis, the parent's child at `index`, may meet others: it holds
-/// delimited inlines, stands beside one, or stands first or last in one.
-bool meetsDelimiters(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index) {
+/// delimited inlines, stands beside one, or stands first or last in one. Asked only of an emphasis
+/// that takes another marker than its source's, it stays out of the emphasis' common path.
+[[gnu::noinline]] bool meetsDelimiters(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index) {
     for (const RawMarkupRef& child : emphasis.children()) {
         if (isDelimited(child->kind())) return true;
     }
@@ -165,7 +166,9 @@ struct LeftoverDelimiters {
 /// The leftover delimiters of the run of texts `run`, the children of `parent` from `index` up to
 /// `end`. The parser gives a text left of a run the run's whole range, and each emphasis that a run
 /// opens (closes) begins (ends) where the run does.
-LeftoverDelimiters leftoverDelimiters(const RawMarkup& parent, int64_t index, int64_t end, std::string_view run) {
+/// Few texts stand beside a delimiter run: the look is kept out of the way of the others.
+[[gnu::noinline]] LeftoverDelimiters leftoverDelimiters(const RawMarkup& parent, int64_t index, int64_t end,
+                                                        std::string_view run) {
     const auto sourceEmphasis = [&](int64_t at, char edge) -> const RawMarkup* {
         if (at < 0 || at >= parent.childCount() || (edge != '*' && edge != '_')) return nullptr;
         const RawMarkup* const node = parent.child(at).get();
@@ -240,8 +243,8 @@ bool noWordAt(const RawMarkup& parent, int64_t index, int64_t direction) {
 /// them holds a word and nothing else and each of its delimiter runs, as read and as printed, can
 /// only open or only close: no word character stands outside them. The escaped characters then
 /// only shorten a run that nothing else could pair with.
-bool escapedLeftoverReadsAlike(const RawMarkup& parent, int64_t index, int64_t end, std::string_view run,
-                               const LeftoverDelimiters& leftover) {
+[[gnu::noinline]] bool escapedLeftoverReadsAlike(const RawMarkup& parent, int64_t index, int64_t end,
+                                                 std::string_view run, const LeftoverDelimiters& leftover) {
     if (leftover.trailing > 0) {
         const std::string_view before = run.substr(0, run.size() - leftover.trailing);
         const bool opensAfterNoWord =
@@ -312,7 +315,7 @@ bool MarkupFormatter::reprintWithWitness(const Markup& block, const Pending& pen
     witnessMarkers_ = true;
     departsFromWitness_ = false;
     delimitersMeet_ = false;
-    cursor_->note() = Pending{true, false, false, saved, true};
+    cursor_->note() = Pending{true, false, false, true, saved};
     cursor_->repeat();
     return true;
 }
@@ -364,22 +367,23 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     const auto delimiterCharacter = [](char c) { return c == '*' || c == '_'; };
     // Once the block is to be read back anyway, only a second print looks at what is left over.
     const bool leftoverMatters = witnessMarkers_ || !departsFromWitness_ || !delimitersMeet_;
-    if (const LeftoverDelimiters leftover = leftoverMatters && ((index > 0 && delimiterCharacter(run.front())) ||
-                                                                (end < count && delimiterCharacter(run.back())))
-                                                ? leftoverDelimiters(siblings, index, end, run)
-                                                : LeftoverDelimiters{};
-        leftover.leading + leftover.trailing > 0) {
-        if (witnessMarkers_) {
-            printWithLeftoverDelimiters(run, leftover.leading, leftover.trailing, context, parent);
-            return;
-        }
-        // Escaped, the characters leave the delimiter run shorter than it was read, which may
-        // pair it otherwise.
-        if (!(context.lastStarJoinsOpening && leftover.leading == 0 && leftover.trailing == 1) &&
-            !escapedLeftoverReadsAlike(siblings, index, end, run, leftover)) {
-            departsFromWitness_ = true;
-            delimitersMeet_ = true;
-            watchParagraphEnd();
+    const bool besideDelimiters =
+        (index > 0 && delimiterCharacter(run.front())) || (end < count && delimiterCharacter(run.back()));
+    if (leftoverMatters && besideDelimiters) [[unlikely]] {
+        if (const LeftoverDelimiters leftover = leftoverDelimiters(siblings, index, end, run);
+            leftover.leading + leftover.trailing > 0) {
+            if (witnessMarkers_) {
+                printWithLeftoverDelimiters(run, leftover.leading, leftover.trailing, context, parent);
+                return;
+            }
+            // Escaped, the characters leave the delimiter run shorter than it was read, which may
+            // pair it otherwise.
+            if (!(context.lastStarJoinsOpening && leftover.leading == 0 && leftover.trailing == 1) &&
+                !escapedLeftoverReadsAlike(siblings, index, end, run, leftover)) {
+                departsFromWitness_ = true;
+                delimitersMeet_ = true;
+                watchParagraphEnd();
+            }
         }
     }
     if (context.lastStarJoinsOpening && run.size() == 1) {
@@ -488,9 +492,10 @@ bool textStartsWithSpace(const RawMarkup* node) {
 /// Whether the emphasis, the parent's child at `index` printed after `printed` with delimiters of
 /// `marker`, can only open where it opens and only close where it closes: white space or other
 /// punctuation than the marker before it and a word character after its opening, a word character
-/// before its closing and white space or other punctuation after it.
-bool opensAndClosesOnly(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index, std::string_view printed,
-                        char marker) {
+/// before its closing and white space or other punctuation after it. Asked only of an emphasis
+/// inside one of the same marker, it stays out of the emphasis' common path.
+[[gnu::noinline]] bool opensAndClosesOnly(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index,
+                                          std::string_view printed, char marker) {
     const int64_t count = emphasis.childCount();
     if (count == 0 || printed.empty() || printed.back() == marker || emphasis.child(0)->kind() != MarkupKind::text ||
         emphasis.child(count - 1)->kind() != MarkupKind::text) {
@@ -904,7 +909,7 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
 void MarkupFormatter::watchParagraphEnd() {
     if (departsFromWitness_ && delimitersMeet_ && !heading_ && cursor_ && paragraphDepth_ < cursor_->depth() &&
         cursor_->valueAt(paragraphDepth_).kind() == MarkupKind::paragraph && !cursor_->noteAt(paragraphDepth_).finish) {
-        cursor_->noteAt(paragraphDepth_) = Pending{true, false, false, paragraphStart_};
+        cursor_->noteAt(paragraphDepth_) = Pending{true, false, false, false, paragraphStart_};
     }
 }
 

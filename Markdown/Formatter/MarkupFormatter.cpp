@@ -193,7 +193,7 @@ void MarkupFormatter::walkWith(const Markup& node, bool cellContent) {
 void MarkupFormatter::descend(bool finish, bool secondAttempt) {
     descending_ = true;
     if (finish) {
-        cursor_->note() = Pending{true, false, secondAttempt, state()};
+        cursor_->note() = Pending{true, false, secondAttempt, false, state()};
     }
 }
 
@@ -275,7 +275,7 @@ void MarkupFormatter::moveToNewLine() {
 }
 
 void MarkupFormatter::reprint() {
-    cursor_->note() = Pending{false, true, true, State()};
+    cursor_->note() = Pending{false, true, true, false, State()};
     cursor_->repeat();
 }
 
@@ -295,7 +295,7 @@ void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
     ++linkTextDepth_;
     reprintDepth_ += secondAttempt;
     print(node.kind() == MarkupKind::image ? "![" : node.kind() == MarkupKind::inlineAttributes ? "^[" : "[", node);
-    cursor_->note() = Pending{true, false, secondAttempt, saved};
+    cursor_->note() = Pending{true, false, secondAttempt, false, saved};
     descend();
 }
 

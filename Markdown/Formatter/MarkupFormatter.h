@@ -129,10 +129,10 @@ private:
         /// The node is entered again to be printed a second time, on a new line.
         bool reprint = false;
         bool secondAttempt = false;
-        /// The state before the node was printed.
-        State saved;
         /// A paragraph's or a heading's inlines are printed again with their source's markers.
         bool withWitness = false;
+        /// The state before the node was printed (after the flags, which share its first word).
+        State saved;
     };
     using Cursor = MarkupCursor<Pending>;
 
