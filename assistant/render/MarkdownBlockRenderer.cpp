@@ -72,16 +72,22 @@ MarkdownElement heading(const markdown::Heading& heading) {
                        heading.level() == 1 ? kLevelOneHeadingColor : kHeadingColor);
 }
 
+/// The marker of each item of `list`, by its position counted from 0.
+std::function<std::string(uint64_t)> markerOf(const Markup& list) {
+    if (list.kind() == MarkupKind::orderedList) {
+        const uint64_t start = list.as<markdown::OrderedList>()->startIndex();
+        return [start](uint64_t i) { return std::to_string(start + i) + "."; };
+    }
+    return [](uint64_t) { return std::string("•"); };
+}
+
 /// Each row of a list: its marker and its item's content.
-void forEachListRow(const Markup& list, int depth, const std::function<void(MarkdownElement row)>& take) {
-    const std::optional<uint64_t> start = list.kind() == MarkupKind::orderedList
-                                              ? std::optional(list.as<markdown::OrderedList>()->startIndex())
-                                              : std::nullopt;
+void forEachListRow(const Markup& list, const std::function<std::string(uint64_t)>& marker, int depth,
+                    const std::function<void(MarkdownElement row)>& take) {
     uint64_t position = 0;
     for (const Markup& item : list.children()) {
         TextElement markerText;
-        markerText.text = StyledText::plain(start ? std::to_string(*start + position) + "." : std::string("•"));
-        ++position;
+        markerText.text = StyledText::plain(marker(position++));
         markerText.font = TextFont{TextStyle::callout, false, false, true};
         markerText.secondary = true;
         markerText.selectable = false;
@@ -95,9 +101,9 @@ void forEachListRow(const Markup& list, int depth, const std::function<void(Mark
     }
 }
 
-MarkdownElement listView(const Markup& list, int depth) {
+MarkdownElement listView(const Markup& list, const std::function<std::string(uint64_t)>& marker, int depth) {
     StackElement rows = listStack();
-    forEachListRow(list, depth, [&rows](MarkdownElement row) { rows.children.push_back(std::move(row)); });
+    forEachListRow(list, marker, depth, [&rows](MarkdownElement row) { rows.children.push_back(std::move(row)); });
     return {std::move(rows)};
 }
 
@@ -164,7 +170,7 @@ MarkdownElement viewAt(const Markup& node, int depth) {
         case MarkupKind::paragraph:
             return textElement(MarkdownInlineRenderer::attributedText(node), TextFont{}, kParagraphColor);
         case MarkupKind::orderedList:
-        case MarkupKind::unorderedList: return listView(node, depth);
+        case MarkupKind::unorderedList: return listView(node, markerOf(node), depth);
         case MarkupKind::blockQuote: return blockQuote(node, depth);
         case MarkupKind::codeBlock: {
             const auto block = *node.as<markdown::CodeBlock>();
@@ -188,7 +194,7 @@ MarkdownElement view(const Markup& block) { return viewAt(block, 0); }
 StackElement listStack() { return stack(Axis::vertical, 6, Insets{0, 4, 0, 0}); }
 
 void listRows(const Markup& list, const std::function<void(MarkdownElement row)>& take) {
-    forEachListRow(list, 0, take);
+    forEachListRow(list, markerOf(list), 0, take);
 }
 
 std::vector<MarkdownElement> footnoteLines(const markdown::Document& document, std::string_view source) {

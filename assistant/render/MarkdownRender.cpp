@@ -15,10 +15,6 @@ namespace {
 /// The space between two top-level blocks.
 constexpr double kBlockSpacing = 10;
 
-}  // namespace
-
-namespace {
-
 /// Adds a block, with the element of the block before when it is equal: a long run of equal items or
 /// breaks holds one.
 void push(MarkdownElement element, double spacingAbove, std::vector<MarkdownRender::Block>& blocks) {

@@ -213,7 +213,7 @@ double BlockLayoutModel::estimatedHeight(double width) {
     }
     // The built blocks, which may have exact heights at the width.
     for (const Built& built : built_) {
-        if (slots_.size() > built.block && slots_[built.block] != 0 && &built_[slots_[built.block] - 1] == &built) {
+        if (built.block != kNoBlock) {
             height += heightOf(built.block, width) - std::ceil(measures_.estimate(built.block, width));
         }
     }

@@ -47,8 +47,8 @@ public:
         double bottom() const { return top + height; }
     };
 
-    /// `spacing` lies between two blocks unless the measures say otherwise; blocks are laid out at least `minimumMargin` around the
-    /// visible part (a visible part's height when that is more).
+    /// `spacing` lies between two blocks unless the measures say otherwise; blocks are laid out at
+    /// least `minimumMargin` around the visible part (a visible part's height when that is more).
     BlockLayoutModel(Measures measures, double spacing, double minimumMargin);
 
     std::size_t count() const { return slots_.size(); }
@@ -103,9 +103,12 @@ private:
         void store(double width, double height);
     };
 
+    static constexpr std::size_t kNoBlock = static_cast<std::size_t>(-1);
+
     /// What the model keeps of a built block; the others are only counted.
     struct Built {
-        std::size_t block = 0;
+        /// None for an entry no block uses.
+        std::size_t block = kNoBlock;
         /// Laid out for this width (none: -1), with this height.
         double placedWidth = -1;
         double height = 0;
