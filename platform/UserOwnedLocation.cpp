@@ -11,6 +11,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -54,9 +57,10 @@ bool isPrivateGroupOfUser(gid_t gid) {
 std::optional<QString> whyNotOwned(const QString& what, const QString& path) {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;  // nothing there
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return std::nullopt;  // nothing there
         return QStringLiteral("%1 %2 cannot be examined (%3)")
-            .arg(what, path, QString::fromLocal8Bit(std::strerror(errno)));
+            .arg(what, path, QString::fromLocal8Bit(std::strerror(error)));
     }
     const QString real = QFileInfo(path).canonicalFilePath();
     const QString shown =

@@ -75,6 +75,8 @@ struct AIService::Stream {
     std::optional<int> status;
     bool reasoningSeen = false;
     bool answerSeen = false;
+    /// Answer or reasoning text came: the reply is an event stream, whatever else it holds.
+    bool textSeen() const { return answerSeen || reasoningSeen; }
     /// Bytes read since the last answer or reasoning text.
     qsizetype bytesWithoutText = 0;
     bool ended = false;
@@ -257,7 +259,7 @@ void AIService::readAvailable(quint64 generation) {
     const QByteArray chunk = reply_->read(kReadChunkBytes);
     stream.bytesWithoutText += chunk.size();
     const qsizetype startRoom = kMaxErrorBodyBytes - stream.start.size();
-    if (startRoom > 0 && !stream.answerSeen) stream.start += chunk.first(std::min(chunk.size(), startRoom));
+    if (startRoom > 0 && !stream.textSeen()) stream.start += chunk.first(std::min(chunk.size(), startRoom));
     const QList<QByteArray> lines = stream.lines.feed(chunk);
     for (const QByteArray& line : lines) {
         handleLine(generation, line);
@@ -381,13 +383,10 @@ void AIService::endStream(quint64 generation) {
 
 std::optional<AIError> AIService::notAnEventStream() const {
     const Stream& stream = *stream_;
-    if (stream.answerSeen || (!stream.otherContentType && !stream.strayLineSeen)) return std::nullopt;
+    if (stream.textSeen() || (!stream.otherContentType && !stream.strayLineSeen)) return std::nullopt;
     std::optional<QString> message = http::serviceMessage(stream.start);
     if (!message || message->isEmpty()) {
-        LineSplitter splitter;
-        QList<QByteArray> lines = splitter.feed(stream.start);
-        if (std::optional<QByteArray> last = splitter.finish()) lines.append(*last);
-        message = QString::fromUtf8(lines.join('\n')).trimmed().left(kMaxBodyStartLength);
+        message = QString::fromUtf8(joinLines(stream.start, "\n")).trimmed().left(kMaxBodyStartLength);
     }
     if (message->isEmpty()) return AIError::invalidResponse();
     return AIError::notAnEventStream(*message);

@@ -71,12 +71,11 @@ std::optional<QByteArray> LineSplitter::finish() {
     return last;
 }
 
-QByteArray joinLines(QByteArrayView bytes) {
+QByteArray joinLines(QByteArrayView bytes, QByteArrayView separator) {
     LineSplitter splitter;
-    QByteArray joined;
-    for (const QByteArray& line : splitter.feed(bytes)) joined += line;
-    if (std::optional<QByteArray> last = splitter.finish()) joined += *last;
-    return joined;
+    QList<QByteArray> lines = splitter.feed(bytes);
+    if (std::optional<QByteArray> last = splitter.finish()) lines.append(*last);
+    return lines.join(separator);
 }
 
 }  // namespace assistant

@@ -41,7 +41,7 @@ private:
     std::optional<QByteArray> streamStart_ = QByteArray();
 };
 
-/// The lines of `bytes` joined without separator.
-QByteArray joinLines(QByteArrayView bytes);
+/// The lines of `bytes` joined, with `separator` between them.
+QByteArray joinLines(QByteArrayView bytes, QByteArrayView separator = {});
 
 }  // namespace assistant

@@ -34,7 +34,8 @@ void SettingsWindow::changeEvent(QEvent* event) {
     // window comes back once the event loop turns.
     if (event->type() == QEvent::WindowStateChange && isMinimized()) {
         QTimer::singleShot(0, this, [this] {
-            if (isMinimized()) showNormal();
+            // Not a window closed meanwhile.
+            if (isVisible() && isMinimized()) showNormal();
         });
     }
 }

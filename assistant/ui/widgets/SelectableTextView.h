@@ -51,8 +51,8 @@ private:
     TextBlockLayout block_;
 };
 
-/// A message from elsewhere that the user may want to copy (an error, a server's text, a path) in
-/// `font` and `colour`, shown as written. It wraps between words, and anywhere in a word too long for
+/// A message from elsewhere (an error, a server's text, a path) in `font` and `colour`, shown as
+/// written and selectable unless the caller turns that off. It wraps between words, and anywhere in a word too long for
 /// its width (a token a service echoes), so that it never widens its window.
 SelectableTextView* messageText(const QString& text, const QFont& font, const QColor& colour);
 

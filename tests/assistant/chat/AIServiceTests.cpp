@@ -595,6 +595,8 @@ TEST_F(AIServiceTest, AReplyThatIsNoEventStreamIsAFailureWithTheServersWords) {
          std::nullopt},
         {"answer and stray bytes", ScriptedResponse::eventStream().send("noise\n").data(delta("content", "ok")),
          std::nullopt},
+        {"reasoning and stray bytes",
+         ScriptedResponse::eventStream().send("noise\n").data(delta("reasoning", "thinking")).done(), std::nullopt},
     };
     for (const Case& c : cases) {
         server.enqueue(c.response);
