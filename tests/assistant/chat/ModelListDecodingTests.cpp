@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <thread>
 #include <vector>
 
 namespace assistant {
@@ -121,6 +123,19 @@ TEST(ModelListDecoding, AStoppedReadIsACancellation) {
         EXPECT_TRUE(std::get<RequestFailure>(result).isCancellation());
     }
     EXPECT_EQ(std::get<QStringList>(decodedModelList(listOf(2))), QStringList({"m1", "m2"}));
+}
+
+// Told to stop while it reads a long list, a read ends with a cancellation then, not with the list.
+TEST(ModelListDecoding, AReadStoppedPartWayIsACancellation) {
+    const QByteArray body = listOf(400'000);
+    std::stop_source stop;
+    std::optional<ModelListResult> result;
+    std::thread reader([&] { result = decodedModelList(body, stop.get_token()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop.request_stop();
+    reader.join();
+    ASSERT_TRUE(result && std::holds_alternative<RequestFailure>(*result));
+    EXPECT_TRUE(std::get<RequestFailure>(*result).isCancellation());
 }
 
 }  // namespace
