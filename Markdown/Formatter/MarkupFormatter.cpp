@@ -127,11 +127,15 @@ void MarkupFormatter::learnAncestors(const Markup& node, bool withNode) {
 void MarkupFormatter::walk(const Markup& node, bool cellContent) {
     walkWith(node, cellContent);
     if (!cursor_) {
-        // Between walks no node value lies in the walk's memory, which a copy does not share.
+        // Between walks no node value lies in the walk's memory, which a copy does not share, and
+        // no paragraph's emphasis bookkeeping is left for the next walk.
         heading_.reset();
         movable_.reset();
         prefixBlock_.reset();
         memory_.path.release();
+        witnessMarkers_ = false;
+        departsFromWitness_ = false;
+        delimitersMeet_ = false;
     }
 }
 
