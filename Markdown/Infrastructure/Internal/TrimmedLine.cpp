@@ -87,10 +87,8 @@ std::optional<TrimmedLine::ListItemContent> TrimmedLine::listItemContent(std::st
     int64_t column = 0;
     const auto advance = [&column](char c) {
         // A tab moves to the next multiple of 4; the bytes that continue a UTF-8 sequence take none.
-        if (c == '\t') {
-            column = (column / 4 + 1) * 4;
-        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-            ++column;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            column = nextColumn(c, column);
         }
     };
     std::size_t position = 0;
@@ -134,7 +132,7 @@ std::optional<TrimmedLine::ListItemContent> TrimmedLine::listItemContent(std::st
 int64_t TrimmedLine::indentationColumnCount() const {
     int64_t columns = 0;
     for (std::size_t position = 0; isWhitespaceAt(position); ++position) {
-        columns = text_[position] == '\t' ? (columns / 4 + 1) * 4 : columns + 1;
+        columns = nextColumn(text_[position], columns);
     }
     return columns;
 }

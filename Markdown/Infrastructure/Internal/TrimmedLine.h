@@ -116,15 +116,23 @@ public:
         int64_t column = 0;
     };
     static std::optional<ListItemContent> listItemContent(std::string_view text, std::size_t from = 0);
-    /// The column of a code fence that opens a list item's content in the rest (see
-    /// listItemContent()); nothing when the rest is no such line.
-    std::optional<int64_t> listItemCodeFenceColumn() const {
-        const std::optional<ListItemContent> content = listItemContent(text_, parseIndex_);
-        if (!content || !(startsWithAt(content->offset, "```") || startsWithAt(content->offset, "~~~"))) {
+    /// The column after a character at `column`: a tab moves to the next multiple of 4, anything
+    /// else one on.
+    static constexpr int64_t nextColumn(char c, int64_t column) {
+        return c == '\t' ? (column / 4 + 1) * 4 : column + 1;
+    }
+    /// The column of a code fence that opens a list item's content in `text` from `from` on (see
+    /// listItemContent()); nothing when that is no such line.
+    static std::optional<int64_t> listItemCodeFenceColumn(std::string_view text, std::size_t from = 0) {
+        const std::optional<ListItemContent> content = listItemContent(text, from);
+        if (!content || !(text.substr(content->offset).starts_with("```") ||
+                          text.substr(content->offset).starts_with("~~~"))) {
             return std::nullopt;
         }
         return content->column;
     }
+    /// The same for the rest of the line.
+    std::optional<int64_t> listItemCodeFenceColumn() const { return listItemCodeFenceColumn(text_, parseIndex_); }
 
     /// Byte offset just past the character at `offset` of the line's text.
     std::size_t characterEnd(std::size_t offset) const {

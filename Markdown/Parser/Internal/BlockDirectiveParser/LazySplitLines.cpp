@@ -47,10 +47,7 @@ std::size_t findBreak(std::string_view input, std::size_t from, char lead,
 }
 
 /// Whether "```" or "~~~" may open a list item's content on `line`, bytes taken as they are.
-bool opensListItemFence(std::string_view line) {
-    const std::optional<TrimmedLine::ListItemContent> content = TrimmedLine::listItemContent(line);
-    return content && (line.substr(content->offset).starts_with("```") || line.substr(content->offset).starts_with("~~~"));
-}
+bool opensListItemFence(std::string_view line) { return TrimmedLine::listItemCodeFenceColumn(line).has_value(); }
 
 }  // namespace
 
@@ -115,7 +112,7 @@ LazySplitLines::Iterator::PassedLines LazySplitLines::Iterator::passLinesUntil(c
         std::size_t position = lineStart_;
         int64_t indentation = 0;
         for (; position < lineEnd_ && (data[position] == ' ' || data[position] == '\t'); ++position) {
-            indentation = data[position] == '\t' ? (indentation / 4 + 1) * 4 : indentation + 1;
+            indentation = TrimmedLine::nextColumn(data[position], indentation);
         }
         if (position < lineEnd_ &&
             (stopsAt[static_cast<unsigned char>(data[position])] || indentation < stops.leastIndentation ||

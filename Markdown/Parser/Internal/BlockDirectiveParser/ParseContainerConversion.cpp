@@ -53,7 +53,7 @@ RawMarkupRef parseLineRun(const LineSequence& lines, int64_t adjustment, RangeAd
         std::size_t position = line.parseIndex();
         int64_t column = 0;
         while (line.isWhitespaceAt(position)) {
-            const int64_t next = line.untrimmedText()[position] == '\t' ? (column / 4 + 1) * 4 : column + 1;
+            const int64_t next = TrimmedLine::nextColumn(line.untrimmedText()[position], column);
             if (next > adjustment) {
                 break;
             }
