@@ -173,18 +173,6 @@ bool holdsInlineThatMoves(const markdown::Markup& root) {
     });
 }
 
-/// Whether a paragraph begins with a tag alone on its line, before a soft break: printed there, the
-/// tag would begin an HTML block, so the printer writes the break as a space, by design, and the
-/// trees are compared with soft breaks as spaces.
-bool holdsLoneTagBeforeSoftBreak(const markdown::Markup& root) {
-    return anyNode(root, [](const markdown::Markup& node) {
-        if (node.kind() != markdown::MarkupKind::paragraph || node.childCount() < 2) return false;
-        const auto tag = node.child(0)->as<markdown::InlineHTML>();
-        return tag && tag->rawHTML().find('\n') == std::string_view::npos &&
-               node.child(1)->kind() == markdown::MarkupKind::softBreak;
-    });
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -203,11 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!idempotenceChecked) {
         return 0;
     }
-    const bool sameTree = markdown::fixtures::sameTree(document, reparsed);
-    const bool sameTreeBreaksAsSpaces =
-        holdsLoneTagBeforeSoftBreak(document) &&
-        markdown::fixtures::sameTree(*document.withoutSoftBreaks(), *reparsed.withoutSoftBreaks());
-    if ((sameTree || sameTreeBreaksAsSpaces || holdsInlineThatMoves(document)) && twice == once) {
+    // A lone tag before a soft break has that break printed as a space, by design.
+    const bool readsBack = markdown::fixtures::readsBackAsTree(document, reparsed);
+    if ((readsBack || holdsInlineThatMoves(document)) && twice == once) {
         return 0;
     }
     // What the parser reads otherwise than the tree says, whatever the printer writes.
@@ -224,6 +210,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         (holdsCodeThePreParserMiscounts(document) || holdsCodeThePreParserMiscounts(reparsed))) {
         return 0;
     }
-    fuzz::fail(std::string(sameTree ? "formatting is not idempotent" : "the printed text reads back as another tree") +
+    fuzz::fail(std::string(readsBack ? "formatting is not idempotent" : "the printed text reads back as another tree") +
                ":\n--- input\n" + std::string(input.text) + "\n--- once\n" + once + "\n--- twice\n" + twice + "\n---");
 }

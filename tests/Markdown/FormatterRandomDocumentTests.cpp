@@ -242,24 +242,6 @@ bool isCodeWithFenceLines(const RawMarkup& node) {
     return false;
 }
 
-/// A paragraph that begins with a tag alone on its line: the soft break after the tag is printed as
-/// a space, which keeps the tag from beginning an HTML block.
-bool isParagraphOfLoneTag(const RawMarkup& node) {
-    return node.kind() == MarkupKind::paragraph && node.childCount() > 1 &&
-           node.child(0)->kind() == MarkupKind::inlineHTML &&
-           node.child(0)->data().as<RawMarkupData::InlineHTML>()->rawHTML.view().find('\n') == std::string::npos &&
-           node.child(1)->kind() == MarkupKind::softBreak;
-}
-
-/// Whether the printed text reads back as the tree; with a lone tag before a soft break, with soft
-/// breaks and spaces taken as the same.
-bool readsBackAsTree(const Document& document, const Document& back) {
-    if (holdsKind(*document.raw().markup, isParagraphOfLoneTag)) {
-        return fixtures::sameTree(*document.withoutSoftBreaks(), *back.withoutSoftBreaks());
-    }
-    return fixtures::sameTree(document, back);
-}
-
 struct Shares {
     int documents = 0;
     int movedInline = 0;
@@ -318,7 +300,7 @@ Shares roundTrip(uint32_t first, uint32_t count, Flavour flavour) {
             ++shares.fenceLines;
         } else {
             ++shares.compared;
-            kept = readsBackAsTree(document, back);
+            kept = fixtures::readsBackAsTree(document, back);
             shares.kept += kept;
             shares.idempotentCompared += idempotent;
         }

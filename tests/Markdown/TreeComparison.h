@@ -73,4 +73,31 @@ inline bool sameTree(const Markup& first, const Markup& second) {
     return sameTree(*first.raw().markup, *second.raw().markup);
 }
 
+/// Whether a paragraph begins with a tag alone on its line, before a soft break: printed there, the
+/// tag would begin an HTML block, so the printer writes the break as a space.
+inline bool holdsLoneTagBeforeSoftBreak(const RawMarkup& root) {
+    std::vector<const RawMarkup*> pending{&root};
+    while (!pending.empty()) {
+        const RawMarkup& node = *pending.back();
+        pending.pop_back();
+        if (node.kind() == MarkupKind::paragraph && node.childCount() > 1 &&
+            node.child(0)->kind() == MarkupKind::inlineHTML &&
+            node.child(0)->data().as<RawMarkupData::InlineHTML>()->rawHTML.view().find('\n') == std::string::npos &&
+            node.child(1)->kind() == MarkupKind::softBreak) {
+            return true;
+        }
+        for (const RawMarkupRef& child : node.children()) pending.push_back(child.get());
+    }
+    return false;
+}
+
+/// Whether `back`, the printed form of `document` read again, reads as its tree; where a lone tag
+/// stands before a soft break, with soft breaks and spaces taken as the same.
+inline bool readsBackAsTree(const Document& document, const Document& back) {
+    if (holdsLoneTagBeforeSoftBreak(*document.raw().markup)) {
+        return sameTree(*document.withoutSoftBreaks(), *back.withoutSoftBreaks());
+    }
+    return sameTree(document, back);
+}
+
 }  // namespace markdown::fixtures
