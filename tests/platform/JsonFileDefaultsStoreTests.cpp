@@ -1,5 +1,7 @@
 #include "platform/JsonFileDefaultsStore.h"
 
+#include "tests/support/Nobody.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -463,8 +465,6 @@ TEST_F(JsonFileDefaultsStoreTest, WritesLeaveNoTemporaryFilesBehind) {
     EXPECT_TRUE(JsonFileDefaultsStore(path()).keys().isEmpty());
 }
 
-constexpr uid_t kNobody = 65534;
-
 mode_t modeOf(const QString& path) {
     struct stat status {};
     ::stat(QFile::encodeName(path).constData(), &status);
@@ -504,10 +504,10 @@ TEST_F(JsonFileDefaultsStoreTest, SettingsAnotherUserCouldPlaceAreNeitherReadNor
         ::chmod(QFile::encodeName(folder).constData(), c.folderMode);
         ::chmod(QFile::encodeName(folder + "/settings.json").constData(), c.fileMode);
         const auto giveAway = [](const QString& path) {
-            return ::chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0;
+            return ::chown(QFile::encodeName(path).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
         };
         const auto giveGroupAway = [](const QString& path) {
-            return ::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), kNobody) == 0;
+            return ::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), testsupport::kNobodyGroup) == 0;
         };
         if ((c.folderGivenAway && !giveAway(folder)) || (c.fileGivenAway && !giveAway(folder + "/settings.json")) ||
             (c.folderGroupGivenAway && !giveGroupAway(folder))) {
@@ -571,7 +571,7 @@ TEST_F(JsonFileDefaultsStoreTest, AStartRemovesWhatWritesCutShortLeftAndNothingE
         for (const QString& file : notOurs) writeFile(file, "the user's");
         const QString someoneElses = settings + ".writing-planted";
         writeFile(someoneElses, "another user's");
-        const bool givenAway = ::chown(QFile::encodeName(someoneElses).constData(), kNobody, kNobody) == 0;
+        const bool givenAway = ::chown(QFile::encodeName(someoneElses).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
 
         JsonFileDefaultsStore store(settings);
         EXPECT_FALSE(QFile::exists(leftover));

@@ -1,5 +1,7 @@
 #include "assistant/app/SingleInstance.h"
 
+#include "tests/support/Nobody.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,7 +31,6 @@ namespace app {
 namespace {
 
 constexpr int kWaitMSecs = 10000;
-constexpr uid_t kNobody = 65534;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -113,7 +114,7 @@ TEST_F(SingleInstanceTest, AnotherUsersFilesInTheSharedTemporaryFolderStopNothin
     writeFile(shared.filePath(name + ".lock"), "not a lock of ours");
     writeFile(shared.filePath(name), "not our socket");
     [[maybe_unused]] const int owned =
-        ::chown(QFile::encodeName(shared.filePath(name + ".lock")).constData(), kNobody, kNobody);
+        ::chown(QFile::encodeName(shared.filePath(name + ".lock")).constData(), testsupport::kNobody, testsupport::kNobodyGroup);
 
     const ScopedEnvironment temporary("TMPDIR", shared.path().toUtf8());
     const ScopedEnvironment runtimeDirectory("XDG_RUNTIME_DIR", runtime.path().toUtf8());
@@ -187,10 +188,10 @@ TEST(SingleInstanceFolder, OnlyAFolderNobodyElseCanEnterIsUsed) {
     ASSERT_TRUE(QFile::link(xdg, own));
     EXPECT_EQ(SingleInstance::privateRuntimeDirectory(QString(), parent.path()), QString());
     QFile::remove(own);
-    if (make(own, 0700, kNobody)) {
+    if (make(own, 0700, testsupport::kNobody)) {
         EXPECT_EQ(SingleInstance::privateRuntimeDirectory(QString(), parent.path()), QString());
         EXPECT_EQ(SingleInstance::privateRuntimeDirectory(xdg, parent.path()), xdg);
-        make(xdg, 0700, kNobody);
+        make(xdg, 0700, testsupport::kNobody);
         EXPECT_EQ(SingleInstance::privateRuntimeDirectory(xdg, parent.path()), QString()) << "someone else's";
     }
 
@@ -265,7 +266,7 @@ TEST_F(SingleInstanceTest, TheLockIsNotKeptInASettingsFolderAnotherUserMayChange
     const QString planted = config.filePath("shared");
     ASSERT_TRUE(QDir().mkpath(planted));
     ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0777), 0);
-    const bool givenAway = ::chown(QFile::encodeName(planted).constData(), kNobody, kNobody) == 0;
+    const bool givenAway = ::chown(QFile::encodeName(planted).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
     ASSERT_TRUE(givenAway || ::geteuid() != 0);
     ASSERT_TRUE(QFile::link(planted, config.filePath("zarvo")));
 
@@ -304,8 +305,8 @@ TEST_F(SingleInstanceTest, AnotherUsersLockAndSocketInTheFallbackFolderAreNeverT
     QLocalServer planter;
     planter.setSocketOptions(QLocalServer::WorldAccessOption);
     ASSERT_TRUE(planter.listen(socketPath));
-    const bool givenAway = ::chown(QFile::encodeName(plantedLock).constData(), kNobody, kNobody) == 0 &&
-                           ::chown(QFile::encodeName(socketPath).constData(), kNobody, kNobody) == 0;
+    const bool givenAway = ::chown(QFile::encodeName(plantedLock).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0 &&
+                           ::chown(QFile::encodeName(socketPath).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
     if (!givenAway && ::geteuid() != 0) {
         GTEST_SKIP() << "only root can give files to another user";
     }
@@ -325,7 +326,7 @@ TEST_F(SingleInstanceTest, AnotherUsersLockAndSocketInTheFallbackFolderAreNeverT
     QLocalServer replacement;
     replacement.setSocketOptions(QLocalServer::WorldAccessOption);
     ASSERT_TRUE(replacement.listen(socketPath));
-    ASSERT_EQ(::chown(QFile::encodeName(socketPath).constData(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(socketPath).constData(), testsupport::kNobody, testsupport::kNobodyGroup), 0);
     QSignalSpy replaced(&replacement, &QLocalServer::newConnection);
     EXPECT_EQ(claimLater(settingsPath(), runtime.path()), SingleInstance::Claim::runningSilent);
     QTest::qWait(50);

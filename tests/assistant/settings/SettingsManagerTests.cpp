@@ -2,6 +2,7 @@
 
 #include "assistant/settings/KeychainHelper.h"
 #include "platform/JsonFileDefaultsStore.h"
+#include "tests/support/Nobody.h"
 #include "tests/support/platform/InMemoryDefaultsStore.h"
 #include "tests/support/platform/InMemoryKeychainStore.h"
 
@@ -465,7 +466,7 @@ TEST(SettingsManagerPlantedFolderTest, SettingsAnotherUserCouldPlaceAreNotUsedAn
     file.close();
     ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0777), 0);
     // Another user's where root runs the test (as CI does); one's own but open to all otherwise.
-    const bool givenAway = ::chown(QFile::encodeName(planted).constData(), 65534, 65534) == 0;
+    const bool givenAway = ::chown(QFile::encodeName(planted).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
     ASSERT_TRUE(givenAway || ::geteuid() != 0);
     QDir().mkpath(dir.filePath("config"));
     ASSERT_TRUE(QFile::link(planted, dir.filePath("config/zarvo")));
