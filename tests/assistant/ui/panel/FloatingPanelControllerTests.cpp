@@ -310,21 +310,33 @@ int answerEndHiddenBy(PresetPromptView& view) {
 // rendered answer keeps to the end; with pauses, every snapshot does.
 TEST_F(FloatingPanelControllerTest, AStreamedAnswerEndsWithItsLastLineInView) {
     // Headings over paragraphs that wrap: the heights of the blocks not yet laid out are estimates.
-    QString answer;
+    QString sections;
     for (int i = 1; i <= 16; ++i) {
-        answer += "## Section " + QString::number(i) + "\n\nWhat section " + QString::number(i) +
-                  " says, in a sentence or two that wrap over more than one line of the panel.\n\n";
+        sections += "## Section " + QString::number(i) + "\n\nWhat section " + QString::number(i) +
+                    " says, in a sentence or two that wrap over more than one line of the panel.\n\n";
+    }
+    // A list of items with lists inside, whose lines wrap.
+    QString nested;
+    for (int i = 1; i <= 12; ++i) {
+        const QString n = QString::number(i);
+        nested += "- Step " + n + ": what to do first, in words that wrap over the width of the panel.\n" +
+                  "  - Detail " + n + ".1, which says a little more about it than fits on one line\n" + "  - Detail " +
+                  n + ".2, short\n" + "    - Note " + n +
+                  ".2.1, deeper still, and long enough to wrap in the panel too\n";
     }
     const struct {
         const char* what;
+        const QString& answer;
         int chunk;
         std::chrono::milliseconds pause;
     } cases[] = {
-        {"96 characters every 30 ms", 96, std::chrono::milliseconds(30)},
-        {"520 characters every 100 ms", 520, std::chrono::milliseconds(100)},
+        {"sections, 96 characters every 30 ms", sections, 96, std::chrono::milliseconds(30)},
+        {"sections, 520 characters every 100 ms", sections, 520, std::chrono::milliseconds(100)},
+        {"nested list, 200 characters every 5 ms", nested, 200, std::chrono::milliseconds(5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const QString& answer = c.answer;
         testsupport::ScriptedResponse stream = testsupport::ScriptedResponse::eventStream();
         for (qsizetype at = 0; at < answer.size(); at += c.chunk) {
             stream.data(testsupport::delta("content", answer.mid(at, c.chunk))).delay(c.pause);
@@ -345,6 +357,7 @@ TEST_F(FloatingPanelControllerTest, AStreamedAnswerEndsWithItsLastLineInView) {
         EXPECT_EQ(controller->panel()->size(), QSize(380, 360));
         EXPECT_GT(bar->maximum(), 0) << "the answer is taller than the panel";
         EXPECT_EQ(answerEndHiddenBy(view), 0);
+        EXPECT_EQ(bar->value(), bar->maximum());
         controller->close();
     }
 }
