@@ -1,6 +1,8 @@
 #include "assistant/ui/widgets/TextBlockLayout.h"
 
 #include "assistant/ui/widgets/Palette.h"
+#include "assistant/ui/widgets/TextStyles.h"
+#include "assistant/ui/widgets/WesternPunctuation.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -225,6 +227,7 @@ std::unique_ptr<QTextLayout> TextBlockLayout::makeLayout(int start, int length) 
     layout->setTextOption(option_);
     // Keep the shaped text between line breaking, drawing and hit testing.
     layout->setCacheEnabled(true);
+    QList<QTextLayout::FormatRange> formats;
     if (!formats_.isEmpty()) {
         // Ranges one after another (as styled runs make them): only those that meet the span, found
         // by bisection, so laying out a text a line at a time costs its formats once in all.
@@ -234,7 +237,6 @@ std::unique_ptr<QTextLayout> TextBlockLayout::makeLayout(int start, int length) 
                 return r.start + r.length <= start;
             });
         }
-        QList<QTextLayout::FormatRange> formats;
         for (auto range = first; range != formats_.end(); ++range) {
             if (formatsInOrder_ && range->start >= start + length) {
                 break;
@@ -248,8 +250,10 @@ std::unique_ptr<QTextLayout> TextBlockLayout::makeLayout(int start, int length) 
                 formats.append(shifted);
             }
         }
-        layout->setFormats(formats);
     }
+    // Code keeps its grid: there a CJK face's wide punctuation takes two columns, as it should.
+    if (!font_.fixedPitch()) formats.append(westernPunctuationRanges(layout->text(), formats, latinFamily()));
+    if (!formats.isEmpty()) layout->setFormats(formats);
     return layout;
 }
 

@@ -92,6 +92,25 @@ QFont withCjkWeights(QFont font) {
     return font;
 }
 
+QString latinFamily() {
+    static const QString family = [] {
+        const auto isLatin = [](const QString& candidate) {
+            const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(candidate);
+            return systems.contains(QFontDatabase::Latin) && !systems.contains(QFontDatabase::SimplifiedChinese) &&
+                   !systems.contains(QFontDatabase::Japanese);
+        };
+        if (const QString resolved = QFontInfo(QApplication::font()).family(); isLatin(resolved)) return resolved;
+        for (const QString& candidate : QFontDatabase::families(QFontDatabase::Latin)) {
+            if (QFontDatabase::isPrivateFamily(candidate) || QFontDatabase::isFixedPitch(candidate)) continue;
+            const bool sans = candidate.contains(QLatin1String("Sans"), Qt::CaseInsensitive) &&
+                              !candidate.contains(QLatin1String("Mono"), Qt::CaseInsensitive);
+            if (sans && isLatin(candidate)) return candidate;
+        }
+        return QString();
+    }();
+    return family;
+}
+
 QString fixedPitchFamily() {
     static const QString family = [] {
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

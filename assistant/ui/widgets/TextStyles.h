@@ -35,6 +35,11 @@ QFont withCjkWeights(QFont font);
 /// That family ("Noto Sans CJK SC" and the like), or empty.
 QString cjkFamilyWithWeights();
 
+/// A face for Latin text without CJK characters, which sets Western punctuation (curly quotes,
+/// dashes, the ellipsis) at Latin widths: the family the application's font resolves to, or else the
+/// first installed sans-serif family that has no simplified Chinese. Empty when there is none.
+QString latinFamily();
+
 /// The system's fixed-pitch font, with CJK weights: code, digit hints and monospaced digits. It names
 /// the installed family the system's fixed font resolves to, since a generic alias such as
 /// "monospace" followed by a CJK family would resolve to that proportional CJK family.
