@@ -160,6 +160,9 @@ void TextBlockLayout::paragraphsChanged(std::size_t index, bool appended) {
         laid.tops.resize(std::min(laid.tops.size(), laid.firstDirty + 1));
     }
     heights_.clear();
+    if (index == 0) {
+        firstLine_.reset();
+    }
     pieceLeft_ = kLayoutPiece;
 }
 
@@ -217,6 +220,7 @@ void TextBlockLayout::forgetLayouts() {
         laid = WidthLayout{};
     }
     heights_.clear();
+    firstLine_.reset();
     pieceLeft_ = kLayoutPiece;
 }
 
@@ -269,6 +273,10 @@ std::unique_ptr<QTextLayout> TextBlockLayout::shortParagraphLayout(const Paragra
     }
     layout->endLayout();
     *height = paragraph.length == 0 ? measures().lineHeight() : y;
+    if (paragraph.start == 0 && paragraph.length > 0 && layout->lineCount() == 1) {
+        const QTextLine line = layout->lineAt(0);
+        firstLine_ = OneLine{width, line.naturalTextWidth(), *height, line.ascent()};
+    }
     return layout;
 }
 
@@ -291,6 +299,11 @@ qreal TextBlockLayout::layOutParagraph(WidthLayout& laid, std::size_t index, Pie
     piece.characters += text.length + 1;
     if (const std::optional<qreal> line = oneLineHeight(text, laid.width)) {
         return *line;
+    }
+    if (index == 0) {
+        if (const std::optional<OneLine> line = firstLineAt(laid.width)) {
+            return line->height;
+        }
     }
     qreal height = 0;
     shortParagraphLayout(text, laid.width, &height);
@@ -321,6 +334,16 @@ qreal TextBlockLayout::top(const WidthLayout& laid, std::size_t index) const {
     const qreal average = characters / static_cast<qreal>(paragraphs);
     const qreal linesEach = average <= perLine ? 1 : average / perLine + 0.5;
     return laid.tops[known] + static_cast<qreal>(paragraphs) * linesEach * measures().printableAsciiLineHeight();
+}
+
+std::optional<TextBlockLayout::OneLine> TextBlockLayout::firstLineAt(qreal width) const {
+    // Wider, its line stays whole; narrower, while the line fits with a margin for the overhang of
+    // its last glyph and for rounding.
+    if (firstLine_ &&
+        (width >= firstLine_->width || firstLine_->naturalWidth + measures().widestPrintableAscii() <= width)) {
+        return firstLine_;
+    }
+    return std::nullopt;
 }
 
 std::optional<qreal> TextBlockLayout::oneLineHeight(const Paragraph& paragraph, qreal width) const {
@@ -473,6 +496,9 @@ void TextBlockLayout::layOutPiece(WidthLayout& laid) const {
 
 qreal TextBlockLayout::firstBaseline(qreal width) const {
     width = std::max<qreal>(width, 1);
+    if (const std::optional<OneLine> line = firstLineAt(width)) {
+        return line->ascent;
+    }
     const Paragraph first = paragraph(0);
     const auto laid =
         std::find_if(layouts_.begin(), layouts_.end(), [&](const WidthLayout& layout) { return layout.width == width; });

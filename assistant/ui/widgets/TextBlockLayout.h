@@ -8,7 +8,8 @@
 // width, where it stands; its layout is made again when it is drawn), and a long paragraph is broken
 // one line at a time, each line found in a window of the text just wider than a line, so a token of
 // a megabyte without a break costs no more than a megabyte of prose. Appending lays out again only
-// the last line of the old text onwards; drawing and hit testing touch only the lines they meet.
+// the last line of the old text onwards; drawing and hit testing touch only the lines they meet. A
+// first line laid out whole on one line is not laid out again for another width it fits in.
 //
 // A text that takes long to lay out is laid out a piece at a time: a change of the text, and each call
 // of `layOutFurther`, buys a few milliseconds of layout (and at least 16,384 characters, so a short
@@ -123,6 +124,15 @@ private:
         int start = 0;
         int length = 0;
     };
+    /// The first paragraph, short, as laid out when it took one line: at any width it fits in, it
+    /// takes one line as high, on the same baseline, so another width lays none of it out again.
+    struct OneLine {
+        /// The width it was laid out in, and the width of its line.
+        qreal width = 0;
+        qreal naturalWidth = 0;
+        qreal height = 0;
+        qreal ascent = 0;
+    };
     /// The text laid out for one width. Three are kept, as a scroll area asks for the width with and
     /// without its scroll bar, again and again, and a layout that shows and hides the text between
     /// two streamed snapshots asks for a third: evicting one of those would lay the whole text out
@@ -182,6 +192,8 @@ private:
     const QTextLayout& paragraphLayout(WidthLayout& laid, std::size_t index) const;
     /// The lines of a long paragraph, or null for a short one.
     static const std::vector<Line>* longLinesOf(const WidthLayout& laid, std::size_t index);
+    /// The first paragraph's line, when it surely takes the one line it took before at `width`.
+    std::optional<OneLine> firstLineAt(qreal width) const;
     /// The height of a short paragraph that surely takes one line of the font at `width` (printable
     /// ASCII only, unformatted, narrow enough whatever its letters), measured without laying it out.
     std::optional<qreal> oneLineHeight(const Paragraph& paragraph, qreal width) const;
@@ -239,6 +251,8 @@ private:
     /// What is left of the time for the current piece of layout: renewed when the text changes and
     /// by `layOutFurther`.
     mutable Clock::duration pieceLeft_ = std::chrono::milliseconds(8);
+    /// The first paragraph's line, once it was laid out on one line.
+    mutable std::optional<OneLine> firstLine_;
     /// Heights already measured, by width (layouts ask for a few widths over and over).
     mutable std::vector<std::pair<qreal, qreal>> heights_;
 };

@@ -348,6 +348,34 @@ TEST(MarkdownBlockView, AListPlacedAgainAtAWidthItWasLaidOutForShapesNoTextAnew)
     EXPECT_LT(made, view.textBlockCount()) << "allocations while placing the list again";
 }
 
+TEST(MarkdownBlockView, AListLaidOutAtOneWidthIsPlacedAtAnotherItsLinesFitInWithoutShapingItsTextsAnew) {
+    // A scroll area asks for the width without its scroll bar and then with it, and a layout for the
+    // width of the size hint: items whose lines fit in each are shaped once. Before, each width
+    // shaped every item and its marker again (2,081 allocations against 201 now): the first screens
+    // of a streamed answer were laid out three times.
+    const std::string list = lines(40, [](int i) {
+        return "- Check the **setting** number " + std::to_string(i) + " and restart `zarvo`\n";
+    });
+    MarkdownBlockView view(assistant::MarkdownRender::of(list));
+    view.heightForWidth(394);
+    for (const int width : {400, 380}) {
+        const int64_t before = testsupport::allocationCount();
+        const int height = view.heightForWidth(width);
+        const int64_t made = testsupport::allocationCount() - before;
+        ASSERT_EQ(view.textBlockCount(), 2 * 40);
+        // Shaping a text makes a few dozen objects; keeping where it stands at a width, a few.
+        EXPECT_LT(made, 4 * view.textBlockCount()) << "allocations while placing the list at " << width;
+        // Where it stands is where a view laid out only at that width puts it.
+        MarkdownBlockView fresh(assistant::MarkdownRender::of(list));
+        EXPECT_EQ(height, fresh.heightForWidth(width)) << width;
+        view.resize(width, height);
+        fresh.resize(width, height);
+        for (int text = 0; text < view.textBlockCount(); ++text) {
+            ASSERT_EQ(view.textBlockRect(text), fresh.textBlockRect(text)) << "text " << text << " at " << width;
+        }
+    }
+}
+
 /// The areas a widget is asked to paint.
 class PaintedAreas : public QObject {
 public:

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -341,6 +342,57 @@ TEST(TextBlockLayout, TextsSharingTheirFontsMeasuresLayOutAsWithTheFontAlone) {
             EXPECT_EQ(sharing.height(width), alone.height(width)) << text.left(40).toStdString() << " at " << width;
         }
         EXPECT_EQ(sharing.naturalWidth(), alone.naturalWidth()) << text.left(40).toStdString();
+    }
+}
+
+// A line laid out at one width is the same line at any width it fits in: asked there, its height and
+// baseline are those of a fresh layout, and nothing is shaped anew. Before, each width shaped the
+// text again, for its height and once more for its baseline.
+TEST(TextBlockLayout, ALineIsNotShapedAgainAtAnotherWidthItFitsIn) {
+    QTextLayout::FormatRange large;
+    large.start = 6;
+    large.length = 5;
+    large.format.setFontPointSize(20);
+    const struct {
+        QString text;
+        QList<QTextLayout::FormatRange> formats;
+    } cases[] = {
+        {QStringLiteral("Check the setting and restart the service"), {}},
+        {QStringLiteral("Check the large word, whose line is taller"), {large}},
+        {QStringLiteral("שלום עולם, a line from right to left"), {}},
+    };
+    // Measured once for all texts in the font, as a view's texts share them.
+    const auto measures = std::make_shared<const FontMeasures>(textFont());
+    measures->widestPrintableAscii();
+    for (const auto& [text, formats] : cases) {
+        const auto made = [&](const QString& content) {
+            auto block = std::make_unique<TextBlockLayout>();
+            block->setFont(measures);
+            block->setText(content, formats);
+            return block;
+        };
+        const std::unique_ptr<TextBlockLayout> block = made(text);
+        block->height(400);
+        const qreal natural = block->naturalWidth();
+        // Wider, narrower with room to spare, barely wide enough, and too narrow for one line.
+        for (const qreal width : {420.0, natural + 40, natural + 1, natural / 2}) {
+            const std::string where = text.left(12).toStdString() + " at " + std::to_string(width);
+            const int64_t before = testsupport::allocationCount();
+            const qreal height = block->height(width);
+            const qreal baseline = block->firstBaseline(width);
+            const int64_t allocated = testsupport::allocationCount() - before;
+            const std::unique_ptr<TextBlockLayout> fresh = made(text);
+            EXPECT_EQ(height, fresh->height(width)) << where;
+            EXPECT_EQ(baseline, fresh->firstBaseline(width)) << where;
+            if (width >= natural + 40) {
+                // Keeping where its paragraph stands at the width takes a few; shaping it, a dozen or more.
+                EXPECT_LE(allocated, 4) << where;
+            }
+        }
+        // A text that grows is laid out anew: past the width, it takes two lines there.
+        const QString longer = text + QStringLiteral(" and a few more words");
+        block->setText(longer, formats);
+        EXPECT_EQ(block->height(natural + 40), made(longer)->height(natural + 40)) << text.left(12).toStdString();
     }
 }
 
