@@ -319,8 +319,8 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::sharingBlocksOf(
     std::shared_ptr<MarkdownRender> shared;
     const std::size_t common = std::min(render->blocks.size(), previous->blocks.size());
     for (std::size_t i = 0; i < common; ++i) {
-        // An element is one run of equal blocks: it takes the one before of the first block of the
-        // run that has an equal one there.
+        // A run of equal blocks has one element: it takes the equal one `previous` has at the first
+        // of its blocks where it has one.
         const uint32_t index = render->blocks[i].element;
         const auto& element = (shared ? shared->elements : render->elements)[index];
         const auto& before = previous->elementOf(i);

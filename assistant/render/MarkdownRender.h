@@ -68,8 +68,9 @@ struct MarkdownRender {
     /// others, the spacing of their container.
     void appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove);
 
-    /// `render` with each block that equals the block at the same position of `previous` replaced by
-    /// that one, so the view can keep what it built for it. Either may be null.
+    /// `render` with the element of each block that equals the block at the same position of
+    /// `previous` replaced by that one (for all the blocks of its run), so the view can keep what it
+    /// built for it. Either may be null.
     static std::shared_ptr<const MarkdownRender> sharingBlocksOf(std::shared_ptr<const MarkdownRender> render,
                                                                  const std::shared_ptr<const MarkdownRender>& previous);
 };

@@ -146,6 +146,7 @@ private:
     Measures measures_;
     double spacing_;
     double minimumMargin_;
+    /// The number of blocks.
     std::size_t count_ = 0;
     /// The slots of each chunk that has had a built block since it was made: the blocks of the
     /// others, never built, take no room.
