@@ -44,10 +44,9 @@ MarkdownRender wholeBlocks(const std::string& answer) {
     MarkdownRender blocks;
     for (std::size_t i = 0; i < whole.children.size(); ++i) {
         const bool ofDocument = i < static_cast<std::size_t>(document.childCount());
-        blocks.appendBlocksOf(whole.children[i],
-                              ofDocument ? document.child(static_cast<int64_t>(i))->kind()
-                                         : markdown::MarkupKind::paragraph,
-                              10);
+        blocks.appendBlocksOf(
+            whole.children[i],
+            ofDocument ? document.child(static_cast<int64_t>(i))->kind() : markdown::MarkupKind::paragraph, 10);
     }
     return blocks;
 }
