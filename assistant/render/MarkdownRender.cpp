@@ -17,31 +17,28 @@ constexpr double kBlockSpacing = 10;
 
 /// Adds a block, with the element of the block before when it is equal: a long run of equal items or
 /// breaks holds one.
-void push(MarkdownElement element, double spacingAbove, std::vector<MarkdownRender::Block>& blocks) {
-    if (!blocks.empty() && *blocks.back().element == element) {
-        blocks.push_back({blocks.back().element, static_cast<float>(spacingAbove)});
-        return;
+void push(MarkdownElement element, double spacingAbove, MarkdownRender& render) {
+    if (render.blocks.empty() || *render.elements.back() != element) {
+        render.elements.push_back(std::make_shared<const MarkdownElement>(std::move(element)));
     }
-    blocks.push_back({std::make_shared<const MarkdownElement>(std::move(element)), static_cast<float>(spacingAbove)});
+    render.blocks.push_back({static_cast<uint32_t>(render.elements.size() - 1), static_cast<float>(spacingAbove)});
 }
 
 /// A row of `list`, with the list's padding.
-void pushListRow(MarkdownElement row, const StackElement& list, double spacingAbove,
-                 std::vector<MarkdownRender::Block>& blocks) {
+void pushListRow(MarkdownElement row, const StackElement& list, double spacingAbove, MarkdownRender& render) {
     std::get<StackElement>(row.content).padding.leading += list.padding.leading;
-    push(std::move(row), spacingAbove, blocks);
+    push(std::move(row), spacingAbove, render);
 }
 
 }  // namespace
 
-void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
-                                    std::vector<Block>& blocks) {
+void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove) {
     using markdown::MarkupKind;
     auto* stack = std::get_if<StackElement>(&element.content);
     if (stack && (kind == MarkupKind::unorderedList || kind == MarkupKind::orderedList)) {
         // The list's rows, each with the list's padding.
         for (MarkdownElement& row : stack->children) {
-            pushListRow(std::move(row), *stack, spacingAbove, blocks);
+            pushListRow(std::move(row), *stack, spacingAbove, *this);
             spacingAbove = stack->spacing;
         }
         return;
@@ -67,12 +64,12 @@ void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKin
             child.children.push_back(std::move(children[i]));
             row.children.push_back({part});
             row.children.push_back({std::move(child)});
-            push({std::move(row)}, spacingAbove, blocks);
+            push({std::move(row)}, spacingAbove, *this);
             spacingAbove = content.spacing;
         }
         return;
     }
-    push(std::move(element), spacingAbove, blocks);
+    push(std::move(element), spacingAbove, *this);
 }
 
 namespace {
@@ -192,7 +189,7 @@ void appendBlocksOfPart(const ParsedPart& part, std::string_view text, MarkdownR
             const StackElement list = MarkdownBlockRenderer::listStack();
             double spacingAbove = kBlockSpacing;
             MarkdownBlockRenderer::listRows(child, [&](MarkdownElement row) {
-                pushListRow(std::move(row), list, spacingAbove, render.blocks);
+                pushListRow(std::move(row), list, spacingAbove, render);
                 spacingAbove = list.spacing;
             });
         } else {
@@ -206,14 +203,14 @@ void appendBlocksOfPart(const ParsedPart& part, std::string_view text, MarkdownR
                     }
                 }
             }
-            MarkdownRender::appendBlocksOf(std::move(element), kind, kBlockSpacing, render.blocks);
+            render.appendBlocksOf(std::move(element), kind, kBlockSpacing);
         }
         ++index;
     }
     // The footnote lines against the source the document was parsed from: their line numbers
     // tell which of them its blocks show. They are paragraphs of a kind.
     for (MarkdownElement& line : MarkdownBlockRenderer::footnoteLines(document, reduction ? reduction->source : text)) {
-        MarkdownRender::appendBlocksOf(std::move(line), markdown::MarkupKind::paragraph, kBlockSpacing, render.blocks);
+        render.appendBlocksOf(std::move(line), markdown::MarkupKind::paragraph, kBlockSpacing);
     }
 }
 
@@ -288,7 +285,10 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
     }
     MarkdownBlockShapes shapes;
     for (std::size_t i = 0; i < render->blocks.size(); ++i) {
-        render->blocks[i].shape = shapes.add(*render->blocks[i].element, i);
+        Block& block = render->blocks[i];
+        // A run of equal blocks has one shape.
+        const bool likeBefore = i > 0 && render->blocks[i - 1].element == block.element;
+        block.shape = likeBefore ? render->blocks[i - 1].shape : shapes.add(*render->elementOf(i), i);
     }
     render->shapes = std::move(shapes).take();
     std::vector<uint32_t> runShapes;
@@ -319,15 +319,18 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::sharingBlocksOf(
     std::shared_ptr<MarkdownRender> shared;
     const std::size_t common = std::min(render->blocks.size(), previous->blocks.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const auto& block = render->blocks[i].element;
-        const auto& before = previous->blocks[i].element;
-        if (block == before || *block != *before) {
+        // A run of equal blocks has one element: it takes the equal one `previous` has at the first
+        // of its blocks where it has one.
+        const uint32_t index = render->blocks[i].element;
+        const auto& element = (shared ? shared->elements : render->elements)[index];
+        const auto& before = previous->elementOf(i);
+        if (element == before || *element != *before) {
             continue;
         }
         if (!shared) {
             shared = std::make_shared<MarkdownRender>(*render);
         }
-        shared->blocks[i].element = before;
+        shared->elements[index] = before;
     }
     return shared ? shared : render;
 }

@@ -18,11 +18,12 @@
 namespace assistant {
 
 struct MarkdownRender {
-    /// One block of the view's stack, with the space above it.
+    /// One block of the view's stack, with the space above it: 12 bytes, so an answer of millions
+    /// of tiny blocks costs little more than its text.
     struct Block {
-        /// Immutable and shared: a block that two renders draw alike is the same object in both.
-        std::shared_ptr<const MarkdownElement> element;
-        /// Single precision, which holds any spacing of the elements: a block is 24 bytes.
+        /// Its index in `elements`.
+        uint32_t element = 0;
+        /// Single precision, which holds any spacing of the elements.
         float spacingAbove = 0;
         /// Its index in `shapes`.
         uint32_t shape = 0;
@@ -35,6 +36,14 @@ struct MarkdownRender {
     /// stands in the whole, so a long one is shown, laid out and kept a piece at a time, like a run of
     /// paragraphs.
     std::vector<Block> blocks;
+    /// The elements of the blocks, one for each run of equal blocks in a row. Immutable and shared:
+    /// a block that two renders draw alike is the same object in both.
+    std::vector<std::shared_ptr<const MarkdownElement>> elements;
+
+    /// The element of the block at `index`.
+    const std::shared_ptr<const MarkdownElement>& elementOf(std::size_t index) const {
+        return elements[blocks[index].element];
+    }
     /// What the height estimates of the blocks read, once for the blocks alike.
     std::vector<MarkdownBlockShape> shapes;
     /// The blocks a run of `kShapeRun` at a time (the last one what is left): the shapes in it, each
@@ -54,14 +63,14 @@ struct MarkdownRender {
     /// time where the blocks stay as they are parsed whole. Safe on any thread.
     static std::shared_ptr<const MarkdownRender> of(std::string_view source, std::size_t partBytes = kPartBytes);
 
-    /// The blocks that show the element of one top-level block of the kind given: an item of a list or
-    /// a child of a quote each, anything else whole. The first has `spacingAbove`; the others, the
-    /// spacing of their container.
-    static void appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
-                               std::vector<Block>& blocks);
+    /// Adds the blocks that show the element of one top-level block of the kind given: an item of a
+    /// list or a child of a quote each, anything else whole. The first has `spacingAbove`; the
+    /// others, the spacing of their container.
+    void appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove);
 
-    /// `render` with each block that equals the block at the same position of `previous` replaced by
-    /// that one, so the view can keep what it built for it. Either may be null.
+    /// `render` with the element of each block that equals the block at the same position of
+    /// `previous` replaced by that one (for all the blocks of its run), so the view can keep what it
+    /// built for it. Either may be null.
     static std::shared_ptr<const MarkdownRender> sharingBlocksOf(std::shared_ptr<const MarkdownRender> render,
                                                                  const std::shared_ptr<const MarkdownRender>& previous);
 };

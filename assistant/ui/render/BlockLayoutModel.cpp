@@ -35,11 +35,14 @@ BlockLayoutModel::BlockLayoutModel(Measures measures, double spacing, double min
     : measures_(std::move(measures)), spacing_(spacing), minimumMargin_(minimumMargin) {}
 
 void BlockLayoutModel::resize(std::size_t count) {
-    for (std::size_t i = count; i < slots_.size(); ++i) {
-        drop(i);
+    for (const Built& built : built_) {
+        if (built.block != kNoBlock && built.block >= count) {
+            drop(built.block);
+        }
     }
-    const std::size_t kept = std::min(count, slots_.size());
-    slots_.resize(count, 0);
+    const std::size_t kept = std::min(count, count_);
+    count_ = count;
+    slots_.resize((count + kChunk - 1) / kChunk);
     chunkHeights_.resize((count + kChunk - 1) / kChunk, -1);
     // The chunk that ends differently now.
     const std::size_t from = kept / kChunk;
@@ -55,10 +58,10 @@ void BlockLayoutModel::resize(std::size_t count) {
 }
 
 void BlockLayoutModel::drop(std::size_t index) {
-    if (const uint32_t slot = slots_[index]) {
+    if (const uint32_t slot = slotOf(index)) {
         built_[slot - 1] = Built();
         free_.push_back(slot - 1);
-        slots_[index] = 0;
+        (*slots_[index / kChunk])[index % kChunk] = 0;
     }
 }
 
@@ -68,7 +71,7 @@ void BlockLayoutModel::replace(std::size_t index) {
 }
 
 void BlockLayoutModel::contentChanged(std::size_t index) {
-    if (const uint32_t slot = slots_[index]) {
+    if (const uint32_t slot = slotOf(index)) {
         Built& built = built_[slot - 1];
         built.placedWidth = -1;
         built.exact = HeightCache();
@@ -88,21 +91,27 @@ void BlockLayoutModel::changed(std::size_t index) {
 }
 
 void BlockLayoutModel::place(std::size_t index, double width) {
-    if (slots_[index] != 0 && built_[slots_[index] - 1].placedWidth == width) {
+    if (const uint32_t slot = slotOf(index); slot != 0 && built_[slot - 1].placedWidth == width) {
         return;
     }
     // Whole points, so the heights add up to the view's without rounding.
     const double height = std::ceil(measures_.layOut(index, width));
-    if (slots_[index] == 0) {
+    uint32_t slot = slotOf(index);
+    if (slot == 0) {
         if (free_.empty()) {
             built_.emplace_back();
-            slots_[index] = static_cast<uint32_t>(built_.size());
+            slot = static_cast<uint32_t>(built_.size());
         } else {
-            slots_[index] = free_.back() + 1;
+            slot = free_.back() + 1;
             free_.pop_back();
         }
+        std::unique_ptr<ChunkSlots>& chunk = slots_[index / kChunk];
+        if (!chunk) {
+            chunk = std::make_unique<ChunkSlots>();
+        }
+        (*chunk)[index % kChunk] = slot;
     }
-    Built& built = built_[slots_[index] - 1];
+    Built& built = built_[slot - 1];
     built.block = index;
     built.height = height;
     built.placedWidth = width;
@@ -112,7 +121,7 @@ void BlockLayoutModel::place(std::size_t index, double width) {
 }
 
 double BlockLayoutModel::heightOf(std::size_t index, double width) {
-    if (const uint32_t slot = slots_[index]) {
+    if (const uint32_t slot = slotOf(index)) {
         const Built& built = built_[slot - 1];
         if (built.placedWidth == width) {
             return built.height;
@@ -142,7 +151,7 @@ double BlockLayoutModel::runHeight(std::size_t first, std::size_t last, double w
     // The estimates, then the exact heights of the blocks that have one in place of theirs.
     height = measures_.estimateRun(first, last, width);
     for (std::size_t i = first; i < last; ++i) {
-        if (slots_[i] != 0) {
+        if (slotOf(i) != 0) {
             height += heightOf(i, width) - std::ceil(measures_.estimate(i, width));
         }
     }
@@ -157,7 +166,7 @@ const std::vector<double>& BlockLayoutModel::chunkStarts() {
         chunkStarts_[0] = 0;
         for (std::size_t c = std::min(startsFrom_, chunks); c < chunks; ++c) {
             if (chunkHeights_[c] < 0) {
-                chunkHeights_[c] = runHeight(c * kChunk, std::min(slots_.size(), (c + 1) * kChunk), width_);
+                chunkHeights_[c] = runHeight(c * kChunk, std::min(count_, (c + 1) * kChunk), width_);
             }
             chunkStarts_[c + 1] = chunkStarts_[c] + chunkHeights_[c];
         }
@@ -175,7 +184,7 @@ const BlockLayoutModel::ChunkTops& BlockLayoutModel::chunkTops(std::size_t chunk
     ChunkTops& tops = chunkTops_[nextChunkTops_];
     nextChunkTops_ = (nextChunkTops_ + 1) % chunkTops_.size();
     const std::size_t first = chunk * kChunk;
-    const std::size_t last = std::min(slots_.size(), first + kChunk);
+    const std::size_t last = std::min(count_, first + kChunk);
     tops.chunk = chunk;
     tops.tops.resize(last - first + 1);
     double y = 0;
@@ -190,7 +199,7 @@ const BlockLayoutModel::ChunkTops& BlockLayoutModel::chunkTops(std::size_t chunk
 
 double BlockLayoutModel::top(std::size_t index) {
     const std::vector<double>& starts = chunkStarts();
-    if (index == slots_.size()) {
+    if (index == count_) {
         return starts.back();
     }
     const std::size_t chunk = index / kChunk;
@@ -205,11 +214,11 @@ double BlockLayoutModel::estimatedHeight(double width) {
         return contentHeight();
     }
     if (!measures_.estimateRun) {
-        return std::ceil(runHeight(0, slots_.size(), width));
+        return std::ceil(runHeight(0, count_, width));
     }
     double height = 0;
-    for (std::size_t first = 0; first < slots_.size(); first += kChunk) {
-        height += measures_.estimateRun(first, std::min(slots_.size(), first + kChunk), width);
+    for (std::size_t first = 0; first < count_; first += kChunk) {
+        height += measures_.estimateRun(first, std::min(count_, first + kChunk), width);
     }
     // The built blocks, which may have exact heights at the width.
     for (const Built& built : built_) {
@@ -221,7 +230,7 @@ double BlockLayoutModel::estimatedHeight(double width) {
 }
 
 std::optional<std::size_t> BlockLayoutModel::blockAt(double y) {
-    if (slots_.empty()) {
+    if (count_ == 0) {
         return std::nullopt;
     }
     const std::vector<double>& starts = chunkStarts();
@@ -245,7 +254,7 @@ void BlockLayoutModel::layOutNear(double width, std::optional<Span> visible, boo
         startsFrom_ = 0;
         chunkTops_ = {};
     }
-    const std::size_t count = slots_.size();
+    const std::size_t count = count_;
     if (!visible) {
         for (std::size_t i = 0; i < count; ++i) {
             place(i, width);

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,7 +52,7 @@ public:
     /// least `minimumMargin` around the visible part (a visible part's height when that is more).
     BlockLayoutModel(Measures measures, double spacing, double minimumMargin);
 
-    std::size_t count() const { return slots_.size(); }
+    std::size_t count() const { return count_; }
     /// Keeps the first `count` blocks as they are; new ones at the end are not built.
     void resize(std::size_t count);
     /// The block at `index` has other content, not built yet.
@@ -59,7 +60,7 @@ public:
     /// The built block at `index` took new content in place: its heights are measured anew.
     void contentChanged(std::size_t index);
 
-    bool isBuilt(std::size_t index) const { return slots_[index] != 0; }
+    bool isBuilt(std::size_t index) const { return slotOf(index) != 0; }
     std::size_t builtCount() const { return built_.size() - free_.size(); }
 
     /// The width laid out last (none yet: -1).
@@ -68,7 +69,8 @@ public:
     std::size_t placements() const { return placements_; }
     /// The block is laid out for the width laid out last.
     bool isPlaced(std::size_t index) const {
-        return width_ > 0 && slots_[index] != 0 && built_[slots_[index] - 1].placedWidth == width_;
+        const uint32_t slot = slotOf(index);
+        return width_ > 0 && slot != 0 && built_[slot - 1].placedWidth == width_;
     }
 
     /// Lays out, for `width`, the blocks near `visible` and near the end, or every block when
@@ -121,6 +123,13 @@ private:
         std::vector<double> tops;
     };
 
+    /// The slots of the blocks of a chunk: for each, 1 + its index in `built_`, or 0 when it is not built.
+    using ChunkSlots = std::array<uint32_t, kChunk>;
+    uint32_t slotOf(std::size_t index) const {
+        const std::unique_ptr<ChunkSlots>& chunk = slots_[index / kChunk];
+        return chunk ? (*chunk)[index % kChunk] : 0;
+    }
+
     void place(std::size_t index, double width);
     /// The space between the block at `index` and the one above it.
     double spacingAbove(std::size_t index) const;
@@ -137,8 +146,11 @@ private:
     Measures measures_;
     double spacing_;
     double minimumMargin_;
-    /// For each block, 1 + its index in `built_`, or 0 when it is not built.
-    std::vector<uint32_t> slots_;
+    /// The number of blocks.
+    std::size_t count_ = 0;
+    /// The slots of each chunk that has had a built block since it was made: the blocks of the
+    /// others, never built, take no room.
+    std::vector<std::unique_ptr<ChunkSlots>> slots_;
     std::vector<Built> built_;
     /// The entries of `built_` no block uses.
     std::vector<uint32_t> free_;

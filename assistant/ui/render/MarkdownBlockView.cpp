@@ -174,7 +174,7 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
     const std::size_t shownCount = layout_->count();
     std::size_t changedFrom = 0;
     while (changedFrom < std::min(count, shownCount) &&
-           render->blocks[changedFrom].element == render_->blocks[changedFrom].element) {
+           render->elementOf(changedFrom) == render_->elementOf(changedFrom)) {
         ++changedFrom;
     }
     const bool laidOut = layout_->width() > 0;
@@ -192,8 +192,8 @@ void MarkdownBlockView::setRender(std::shared_ptr<const assistant::MarkdownRende
         built = drop(built);
     }
     for (std::size_t i = changedFrom; i < std::min(count, shownCount); ++i) {
-        const auto& element = render->blocks[i].element;
-        const auto& before = render_->blocks[i].element;
+        const auto& element = render->elementOf(i);
+        const auto& before = render_->elementOf(i);
         if (before == element) {
             continue;
         }
@@ -287,7 +287,7 @@ MarkdownBlockView::Block& MarkdownBlockView::blockAt(std::size_t index) {
     std::unique_ptr<Block>& block = blocks_[index];
     if (!block) {
         block = std::make_unique<Block>();
-        block->element = render_->blocks[index].element;
+        block->element = render_->elementOf(index);
         block->index = index;
     }
     return *block;
@@ -539,7 +539,7 @@ qreal MarkdownBlockView::estimateOfShape(uint32_t shape, qreal width) {
         const assistant::MarkdownBlockShape& measured = render_->shapes[shape];
         std::size_t cursor = 0;
         // Whole points, as the blocks are laid out.
-        height = std::ceil(estimate(*render_->blocks[measured.block].element, width, measured.lineColumns, cursor));
+        height = std::ceil(estimate(*render_->elementOf(measured.block), width, measured.lineColumns, cursor));
     }
     return height;
 }

@@ -126,7 +126,8 @@ void TextBlockLayout::appendText(QStringView text) {
         } else {
             grown = -1;
         }
-        naturalWidths_.resize(paragraphCount(), -1);
+        // The paragraphs it gained are measured when asked: a long text is not, and would keep a
+        // width for each of its lines.
     }
     if (text.contains(QLatin1Char('\t')) && option_.tabStopDistance() <= 0) {
         updateTabStops();

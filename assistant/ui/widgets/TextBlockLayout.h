@@ -237,7 +237,8 @@ private:
 
     /// Where each paragraph starts.
     std::vector<int> starts_;
-    /// The unwrapped width of each paragraph measured so far (negative: not yet); empty until asked.
+    /// The unwrapped width of each paragraph measured so far (negative, or past its end: not yet);
+    /// empty until asked.
     mutable std::vector<qreal> naturalWidths_;
     mutable std::array<WidthLayout, 3> layouts_;
     /// When each layout was used last, on the clock below (a new width takes the one used least

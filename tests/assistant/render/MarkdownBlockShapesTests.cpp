@@ -34,7 +34,7 @@ TEST(MarkdownBlockShapes, BlocksShareAShapeOnlyWhenTheirEstimatesReadTheSame) {
         EXPECT_EQ(render->blocks.front().shape == render->blocks.back().shape, c.shared);
         for (std::size_t i = 0; i < render->blocks.size(); ++i) {
             const MarkdownBlockShape& shape = render->shapes[render->blocks[i].shape];
-            EXPECT_EQ(shape.lineColumns, MarkdownBlockShape::lineColumnsOf(*render->blocks[i].element)) << i;
+            EXPECT_EQ(shape.lineColumns, MarkdownBlockShape::lineColumnsOf(*render->elementOf(i))) << i;
             EXPECT_LE(shape.block, i);
         }
     }

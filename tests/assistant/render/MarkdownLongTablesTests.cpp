@@ -38,16 +38,15 @@ std::string markedRow(int i) {
 const std::string kHeading = "| A | B | C |\n|---|:-:|--:|\n";
 
 /// The blocks the view shows for the whole answer parsed at once.
-std::vector<MarkdownRender::Block> wholeBlocks(const std::string& answer) {
+MarkdownRender wholeBlocks(const std::string& answer) {
     const StackElement whole = *MarkdownBlockRenderer::blocks(answer).as<StackElement>();
     const markdown::Document document = markdown::Document::parsing(answer);
-    std::vector<MarkdownRender::Block> blocks;
+    MarkdownRender blocks;
     for (std::size_t i = 0; i < whole.children.size(); ++i) {
         const bool ofDocument = i < static_cast<std::size_t>(document.childCount());
-        MarkdownRender::appendBlocksOf(whole.children[i],
-                                       ofDocument ? document.child(static_cast<int64_t>(i))->kind()
-                                                  : markdown::MarkupKind::paragraph,
-                                       10, blocks);
+        blocks.appendBlocksOf(
+            whole.children[i],
+            ofDocument ? document.child(static_cast<int64_t>(i))->kind() : markdown::MarkupKind::paragraph, 10);
     }
     return blocks;
 }
@@ -102,12 +101,12 @@ TEST(MarkdownLongTables, AnAnswerWithLongTablesRendersAsTheWholeParsed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::shared_ptr<const MarkdownRender> render = MarkdownRender::of(c.answer);
-        const std::vector<MarkdownRender::Block> whole = wholeBlocks(c.answer);
+        const MarkdownRender whole = wholeBlocks(c.answer);
         EXPECT_EQ(render->topLevelBlockCount, markdown::Document::parsing(c.answer).childCount());
-        ASSERT_EQ(render->blocks.size(), whole.size());
-        for (std::size_t i = 0; i < whole.size(); ++i) {
-            EXPECT_EQ(*render->blocks[i].element, *whole[i].element) << "block " << i;
-            EXPECT_EQ(render->blocks[i].spacingAbove, whole[i].spacingAbove) << "block " << i;
+        ASSERT_EQ(render->blocks.size(), whole.blocks.size());
+        for (std::size_t i = 0; i < whole.blocks.size(); ++i) {
+            EXPECT_EQ(*render->elementOf(i), *whole.elementOf(i)) << "block " << i;
+            EXPECT_EQ(render->blocks[i].spacingAbove, whole.blocks[i].spacingAbove) << "block " << i;
         }
         const std::optional<MarkdownLongTables::Reduction> reduction = MarkdownLongTables::reduce(c.answer);
         EXPECT_EQ(reduction ? reduction->tables.size() : 0, c.longTables);
@@ -145,10 +144,10 @@ TEST(MarkdownLongTables, AnswersOfLongTablesAmongOtherBlocksRenderAsTheWholePars
         }
         SCOPED_TRACE(answer);
         const std::shared_ptr<const MarkdownRender> render = MarkdownRender::of(answer);
-        const std::vector<MarkdownRender::Block> whole = wholeBlocks(answer);
-        ASSERT_EQ(render->blocks.size(), whole.size());
-        for (std::size_t i = 0; i < whole.size(); ++i) {
-            ASSERT_EQ(*render->blocks[i].element, *whole[i].element) << "block " << i;
+        const MarkdownRender whole = wholeBlocks(answer);
+        ASSERT_EQ(render->blocks.size(), whole.blocks.size());
+        for (std::size_t i = 0; i < whole.blocks.size(); ++i) {
+            ASSERT_EQ(*render->elementOf(i), *whole.elementOf(i)) << "block " << i;
         }
         reduced += MarkdownLongTables::reduce(answer) ? 1 : 0;
     }
@@ -175,7 +174,7 @@ TEST(MarkdownLongTables, ALongTableCostsTheRenderLittleMoreThanItsText) {
         const std::shared_ptr<const MarkdownRender> render = MarkdownRender::of(answer);
         const long long peak = testsupport::residentPeakBytes() - before;
         ASSERT_EQ(render->blocks.size(), 1u);
-        const std::string& text = render->blocks[0].element->as<TextElement>()->text.string();
+        const std::string& text = render->elementOf(0)->as<TextElement>()->text.string();
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + (answer.size() - kHeading.size()) / c.row.size() - 1);
 #if !defined(__SANITIZE_ADDRESS__)
         EXPECT_LT(peak, 10 * static_cast<long long>(answer.size())) << peak / 1048576 << " MB";

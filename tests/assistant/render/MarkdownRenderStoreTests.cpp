@@ -328,9 +328,9 @@ TEST(MarkdownRenderStore, UnchangedBlocksAreSharedWithThePreviousRender) {
     const std::shared_ptr<const MarkdownRender> second = f.store->snapshot().render;
     ASSERT_EQ(first->blocks.size(), 3u);
     ASSERT_EQ(second->blocks.size(), 4u);
-    EXPECT_EQ(second->blocks[0].element, first->blocks[0].element);
-    EXPECT_EQ(second->blocks[1].element, first->blocks[1].element);
-    EXPECT_NE(second->blocks[2].element, first->blocks[2].element);
+    EXPECT_EQ(second->elementOf(0), first->elementOf(0));
+    EXPECT_EQ(second->elementOf(1), first->elementOf(1));
+    EXPECT_NE(second->elementOf(2), first->elementOf(2));
 }
 
 }  // namespace

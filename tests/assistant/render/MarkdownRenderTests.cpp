@@ -1,6 +1,7 @@
 #include "assistant/render/MarkdownRender.h"
 
 #include "assistant/render/MarkdownBlockRenderer.h"
+#include "tests/support/AllocationCount.h"
 
 #include "Markdown/Base/Document.h"
 
@@ -37,9 +38,25 @@ TEST(MarkdownRender, EqualBlocksInARowShareOneElement) {
         const auto render = MarkdownRender::of(c.source);
         ASSERT_EQ(render->blocks.size(), 300u);
         std::set<const MarkdownElement*> elements;
-        for (const MarkdownRender::Block& block : render->blocks) elements.insert(block.element.get());
+        for (std::size_t i = 0; i < render->blocks.size(); ++i) elements.insert(render->elementOf(i).get());
         EXPECT_EQ(elements.size(), c.elements);
     }
+}
+
+TEST(MarkdownRender, ABlockOfARunOfEqualBlocksCostsAFewBytes) {
+    // What a render holds for an answer of many tiny paragraphs, all of one element: room for a block
+    // a line, of which they use half (the room not used is never touched). Before, each block held
+    // a pointer of its own to the element: 48 bytes a paragraph.
+    const auto heldFor = [](int paragraphs) {
+        const std::string answer = repeated("p\n\n", paragraphs);
+        const int64_t before = testsupport::allocatedBytes();
+        const auto render = MarkdownRender::of(answer);
+        EXPECT_EQ(render->blocks.size(), static_cast<std::size_t>(paragraphs));
+        return testsupport::allocatedBytes() - before;
+    };
+    const int64_t shorter = heldFor(20'000);
+    const int64_t longer = heldFor(40'000);
+    EXPECT_LT(static_cast<double>(longer - shorter) / 20'000, 30);
 }
 
 TEST(MarkdownRender, AnAnswerParsedInPartsHasTheBlocksOfTheWhole) {
@@ -72,7 +89,7 @@ TEST(MarkdownRender, AnAnswerParsedInPartsHasTheBlocksOfTheWhole) {
             EXPECT_EQ(inParts->topLevelBlockCount, whole->topLevelBlockCount);
             ASSERT_EQ(inParts->blocks.size(), whole->blocks.size());
             for (std::size_t i = 0; i < whole->blocks.size(); ++i) {
-                ASSERT_EQ(*inParts->blocks[i].element, *whole->blocks[i].element) << "block " << i;
+                ASSERT_EQ(*inParts->elementOf(i), *whole->elementOf(i)) << "block " << i;
                 ASSERT_EQ(inParts->blocks[i].spacingAbove, whole->blocks[i].spacingAbove) << "block " << i;
             }
         }

@@ -1,5 +1,7 @@
 #include "assistant/ui/render/BlockLayoutModel.h"
 
+#include "tests/support/AllocationCount.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -139,6 +141,29 @@ TEST(BlockLayoutModel, BuildsOnlyTheBlocksNearTheVisiblePartAndTheEnd) {
     EXPECT_EQ(blocks.model.isBuilt(0), true);
     EXPECT_EQ(blocks.model.isBuilt(2), true);  // within the minimum margin of 200
     EXPECT_EQ(blocks.model.isBuilt(3), false);
+}
+
+TEST(BlockLayoutModel, KeepsNothingForTheBlocksItDidNotBuild) {
+    // A million blocks laid out in the middle and at the end: one never built costs no more than its
+    // share of its chunk. Before, each kept four bytes for where it would be built.
+    constexpr std::size_t kCount = 1'000'000;
+    Blocks blocks({});
+    blocks.exact.assign(kCount, 100);
+    const int64_t before = testsupport::allocatedBytes();
+    blocks.model.resize(kCount);
+    blocks.model.layOutNear(400, BlockLayoutModel::Span{55'000'000, 300}, true);
+    EXPECT_LT(static_cast<double>(testsupport::allocatedBytes() - before) / kCount, 0.5);
+    const std::vector<std::size_t> built = blocks.built();
+    ASSERT_EQ(built.size(), 15u);
+    EXPECT_EQ(built.front(), 55'000'000 / 110 - 3);
+    EXPECT_EQ(built.back(), kCount - 1);
+
+    // The blocks dropped at the end come back not built.
+    blocks.model.resize(kCount - 3);
+    blocks.model.resize(kCount);
+    EXPECT_EQ(blocks.model.builtCount(), 12u);
+    EXPECT_FALSE(blocks.model.isBuilt(kCount - 1));
+    EXPECT_TRUE(blocks.model.isBuilt(kCount - 4));
 }
 
 TEST(BlockLayoutModel, KeepsTheVisiblePartInPlaceWhenBlocksAboveItGetTheirHeights) {

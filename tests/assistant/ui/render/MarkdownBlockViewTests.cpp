@@ -50,7 +50,7 @@ int textsIn(const assistant::MarkdownElement& element) {
 
 int textsIn(const assistant::MarkdownRender& render) {
     int count = 0;
-    for (const auto& block : render.blocks) count += textsIn(*block.element);
+    for (std::size_t i = 0; i < render.blocks.size(); ++i) count += textsIn(*render.elementOf(i));
     return count;
 }
 

@@ -213,6 +213,38 @@ TEST(TextBlockLayout, AShortLineLaidOutAtThreeWidthsKeepsAFewBytesForEach) {
     EXPECT_LT(static_cast<double>(testsupport::allocatedBytes() - before) / kLines, 40);
 }
 
+TEST(TextBlockLayout, AppendingToATextWhoseWidthWasMeasuredKeepsNoWidthForTheLinesItGains) {
+    // A streamed answer's first fragment is measured unwrapped; the lines appended after it are
+    // measured only when the width is asked for again. Before, each line gained kept eight bytes.
+    constexpr int kLines = 65'536;
+    const QString lines = QStringLiteral("\na").repeated(kLines);
+    const auto heldAfterAppending = [&](bool measured) {
+        TextBlockLayout block;
+        block.setFont(textFont());
+        block.setText(QStringLiteral("first"));
+        if (measured) block.naturalWidth();
+        const int64_t before = testsupport::allocatedBytes();
+        block.appendText(lines);
+        return testsupport::allocatedBytes() - before;
+    };
+    EXPECT_LT(static_cast<double>(heldAfterAppending(true) - heldAfterAppending(false)) / kLines, 1);
+
+    // Asked again, the width is that of the whole text: the line it measured and those it gained.
+    const QString widest = QStringLiteral("\na line wider than all the others");
+    const QString few = QStringLiteral("\na").repeated(200);
+    for (const QString& appended : {QStringLiteral(" and more of the first line"), widest + few, few + widest}) {
+        TextBlockLayout grown;
+        grown.setFont(textFont());
+        grown.setText(QStringLiteral("first"));
+        grown.naturalWidth();
+        grown.appendText(appended);
+        TextBlockLayout whole;
+        whole.setFont(textFont());
+        whole.setText(QStringLiteral("first") + appended);
+        EXPECT_EQ(grown.naturalWidth(), whole.naturalWidth()) << appended.left(40).toStdString();
+    }
+}
+
 // What is not laid out yet stands where an estimate from its length puts it, made when asked: a
 // piece of layout costs what it lays out, not a place for every paragraph left at every width
 // asked for. Before, 8,388,608 short lines took 195 MB and 100 to 160 ms for each piece.
