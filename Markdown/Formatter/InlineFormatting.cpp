@@ -166,9 +166,7 @@ struct LeftoverDelimiters {
 /// The leftover delimiters of the run of texts `run`, the children of `parent` from `index` up to
 /// `end`. The parser gives a text left of a run the run's whole range, and each emphasis that a run
 /// opens (closes) begins (ends) where the run does.
-/// Few texts stand beside a delimiter run: the look is kept out of the way of the others.
-[[gnu::noinline]] LeftoverDelimiters leftoverDelimiters(const RawMarkup& parent, int64_t index, int64_t end,
-                                                        std::string_view run) {
+LeftoverDelimiters leftoverDelimiters(const RawMarkup& parent, int64_t index, int64_t end, std::string_view run) {
     const auto sourceEmphasis = [&](int64_t at, char edge) -> const RawMarkup* {
         if (at < 0 || at >= parent.childCount() || (edge != '*' && edge != '_')) return nullptr;
         const RawMarkup* const node = parent.child(at).get();
@@ -265,6 +263,66 @@ bool noWordAt(const RawMarkup& parent, int64_t index, int64_t direction) {
     return true;
 }
 
+/// Whether the text holds nothing but ASCII letters and digits, and spaces where `spaces` says so.
+bool isPlain(std::string_view text, bool spaces) {
+    return std::all_of(text.begin(), text.end(), [&](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (spaces && c == ' ');
+    });
+}
+
+/// A word held by emphases that one pair of delimiter runs makes, and how many delimiters each of
+/// those runs has.
+struct RunPairedWord {
+    std::string_view word;
+    std::size_t delimiters = 0;
+};
+
+/// The word of letters and digits that the emphasis holds, read from runs of `c`, through strong
+/// emphases each the only child of the one around it: the nesting that a run opening only and one
+/// closing only, of equal length, make. Nothing for any other emphasis.
+std::optional<RunPairedWord> runPairedWord(const RawMarkup& emphasis, char c) {
+    std::size_t delimiters = 0;
+    for (const RawMarkup* node = &emphasis;;) {
+        const bool paired = node == &emphasis ? isEmphasisKind(node->kind()) : node->kind() == MarkupKind::strong;
+        if (!paired || node->sourceDelimiter() != c || node->childCount() != 1) {
+            return std::nullopt;
+        }
+        delimiters += node->kind() == MarkupKind::strong ? 2 : 1;
+        node = node->child(0).get();
+        if (node->kind() == MarkupKind::text) {
+            const std::string_view word = formatting::rawText(*node);
+            return !word.empty() && isPlain(word, false) ? std::optional(RunPairedWord{word, delimiters})
+                                                         : std::nullopt;
+        }
+    }
+}
+
+/// Whether `printed` shows the emphasis of `paired`, closed at `closingEnd` and followed by what was
+/// printed after it, as one run of `c` that can only open, the word as it is, and one run that can
+/// only close: the closing run then pairs with the opening one alone, whatever stands around them.
+bool printedAsOnePair(std::string_view printed, std::size_t closingEnd, const RunPairedWord& paired, char c) {
+    const std::size_t runs = paired.delimiters;
+    const std::size_t length = 2 * runs + paired.word.size();
+    if (closingEnd < length || closingEnd >= printed.size()) {
+        return false;
+    }
+    const std::size_t start = closingEnd - length;
+    const std::string_view shown = printed.substr(start, length);
+    if (shown.substr(0, runs).find_first_not_of(c) != std::string_view::npos ||
+        shown.substr(runs, paired.word.size()) != paired.word ||
+        shown.substr(runs + paired.word.size()).find_first_not_of(c) != std::string_view::npos) {
+        return false;
+    }
+    const std::string_view before = printed.substr(0, start);
+    const char after = printed[closingEnd];
+    const bool opensOnly =
+        before.empty() || (before.back() != c && before.back() != '\\' &&
+                           formatting::neighbourBeforeDelimiterRun(before) != DelimiterNeighbour::other);
+    const bool closesOnly = after != c && after != '~' &&
+                            formatting::neighbourAtStart(printed.substr(closingEnd)) == DelimiterNeighbour::punctuation;
+    return opensOnly && closesOnly;
+}
+
 }  // namespace
 
 bool MarkupFormatter::readsBack(const Markup& block, const State& saved) const {
@@ -355,8 +413,8 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     context.startsLinkText = index == 0 && (parent.kind() == MarkupKind::link || parent.kind() == MarkupKind::image ||
                                             parent.kind() == MarkupKind::inlineAttributes);
     context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
-    context.firstAsReference = index > 0 && isDelimited(siblings.child(index - 1)->kind()) &&
-                               closesAfterPunctuation(siblings.child(index - 1)->kind());
+    const MarkupKind previous = index > 0 ? siblings.child(index - 1)->kind() : parent.kind();
+    context.firstAsReference = index > 0 && isDelimited(previous) && closesAfterPunctuation(previous);
     context.lastAsReference = end < count && isDelimited(next) && opensBeforePunctuation(*siblings.child(end));
     context.lastStarJoinsOpening = lastStarOpensWithEmphasis(siblings, end, run);
     const bool inDelimiters = isEmphasisKind(parent.kind()) || parent.kind() == MarkupKind::strikethrough;
@@ -364,27 +422,12 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
                                    : parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading;
     context.afterOpening = inDelimiters && index == 0;
     context.beforeClosing = inDelimiters && end == count;
+    // Only a text beside an emphasis, at a delimiter character, may hold what is left of its runs.
     const auto delimiterCharacter = [](char c) { return c == '*' || c == '_'; };
-    // Once the block is to be read back anyway, only a second print looks at what is left over.
-    const bool leftoverMatters = witnessMarkers_ || !departsFromWitness_ || !delimitersMeet_;
-    const bool besideDelimiters =
-        (index > 0 && delimiterCharacter(run.front())) || (end < count && delimiterCharacter(run.back()));
-    if (leftoverMatters && besideDelimiters) [[unlikely]] {
-        if (const LeftoverDelimiters leftover = leftoverDelimiters(siblings, index, end, run);
-            leftover.leading + leftover.trailing > 0) {
-            if (witnessMarkers_) {
-                printWithLeftoverDelimiters(run, leftover.leading, leftover.trailing, context, parent);
-                return;
-            }
-            // Escaped, the characters leave the delimiter run shorter than it was read, which may
-            // pair it otherwise.
-            if (!(context.lastStarJoinsOpening && leftover.leading == 0 && leftover.trailing == 1) &&
-                !escapedLeftoverReadsAlike(siblings, index, end, run, leftover)) {
-                departsFromWitness_ = true;
-                delimitersMeet_ = true;
-                watchParagraphEnd();
-            }
-        }
+    if (((index > 0 && isEmphasisKind(previous) && delimiterCharacter(run.front())) ||
+         (end < count && isEmphasisKind(next) && delimiterCharacter(run.back()))) &&
+        printedWithLeftoverDelimiters(siblings, index, end, run, context, parent)) [[unlikely]] {
+        return;
     }
     if (context.lastStarJoinsOpening && run.size() == 1) {
         // A lone star, at the start of a line before the stars of the emphasis and a word
@@ -393,6 +436,49 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
         return;
     }
     printEscapedText(run, context, parent);
+}
+
+bool MarkupFormatter::printedWithLeftoverDelimiters(const RawMarkup& siblings, int64_t index, int64_t end,
+                                                    std::string_view run, const escaping::TextContext& context,
+                                                    const Markup& parent) {
+    // Once the block is to be read back anyway, only a second print looks at what is left over.
+    if (!witnessMarkers_ && departsFromWitness_ && delimitersMeet_) {
+        return false;
+    }
+    const LeftoverDelimiters leftover = leftoverDelimiters(siblings, index, end, run);
+    if (leftover.leading + leftover.trailing == 0) {
+        return false;
+    }
+    if (witnessMarkers_) {
+        printWithLeftoverDelimiters(run, leftover.leading, leftover.trailing, context, parent);
+        return true;
+    }
+    // Escaped, the characters leave the delimiter run shorter than it was read, which may pair it
+    // otherwise.
+    if ((context.lastStarJoinsOpening && leftover.leading == 0 && leftover.trailing == 1) ||
+        escapedLeftoverReadsAlike(siblings, index, end, run, leftover)) {
+        return false;
+    }
+    // A block that holds nothing but plain words besides an emphasis that one pair of runs makes
+    // and the leftover after it has no other delimiter runs: what its two printed runs can do shows
+    // once the escaped leftover stands after them.
+    const bool plainBlock = (siblings.kind() == MarkupKind::paragraph || siblings.kind() == MarkupKind::heading) &&
+                            end == siblings.childCount() && leftover.trailing == 0 && !context.lastStarJoinsOpening &&
+                            isPlain(run.substr(leftover.leading), true) &&
+                            (index == 1 || (index == 2 && siblings.child(0)->kind() == MarkupKind::text &&
+                                            isPlain(formatting::rawText(*siblings.child(0)), true)));
+    const std::optional<RunPairedWord> paired =
+        plainBlock ? runPairedWord(*siblings.child(index - 1), run.front()) : std::nullopt;
+    const std::size_t closingEnd = result().size();
+    if (paired) {
+        printEscapedText(run, context, parent);
+    }
+    if (!paired || !printedAsOnePair(result(), closingEnd, *paired, run.front())) {
+        departsFromWitness_ = true;
+        delimitersMeet_ = true;
+        watchParagraphEnd();
+    }
+    return paired.has_value();
 }
 
 void MarkupFormatter::printWithLeftoverDelimiters(std::string_view run, std::size_t leading, std::size_t trailing,

@@ -152,10 +152,10 @@ void MarkupFormatter::walkWith(const Markup& node, bool cellContent) {
             if (cursor.note().finish) {
                 finish(cursor.value(), cursor.note());
             }
-        } else if (cursor.note().reprint) {
-            beginAtomic(cursor.value(), true);
-        } else if (cursor.note().withWitness) {
-            // A paragraph or a heading entered again has its inlines printed again, nothing before.
+        } else if (cursor.note().reprint || cursor.note().withWitness) {
+            // A paragraph or a heading entered again with its source's delimiters has its inlines
+            // printed again, nothing before them.
+            if (cursor.note().reprint) beginAtomic(cursor.value(), true);
         } else if (cursor.depth() > 0 && cursor.raw().kind() == MarkupKind::text) {
             // Texts and breaks print from the raw tree, without a node value of their own; each text
             // of a cell prints alone.

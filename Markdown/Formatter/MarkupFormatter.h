@@ -191,6 +191,14 @@ private:
     /// Prints the parent's text at `index`: with `wholeRun`, the run of adjacent texts it begins
     /// (and nothing for a text inside a run), else that text alone.
     void printTextRun(const Markup& parent, int64_t index, bool wholeRun);
+    /// For a run of texts (the children of `siblings` from `index` up to `end`) beside an emphasis:
+    /// looks for what the parser left of the emphasis' delimiter runs in it, prints the run with
+    /// those as they are where the block is printed with its source's delimiters, and has the block
+    /// read back where their escapes may pair the runs otherwise; true where it printed the run.
+    /// Few texts stand there: the look is kept out of the common text's way.
+    [[gnu::noinline]] bool printedWithLeftoverDelimiters(const RawMarkup& siblings, int64_t index, int64_t end,
+                                                         std::string_view run, const escaping::TextContext& context,
+                                                         const Markup& parent);
     /// Prints a run of texts whose first `leading` and last `trailing` characters are what the
     /// parser left of the delimiter runs beside it: those as they are, the rest escaped.
     void printWithLeftoverDelimiters(std::string_view run, std::size_t leading, std::size_t trailing,
