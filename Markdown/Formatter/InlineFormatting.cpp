@@ -68,8 +68,8 @@ bool lastStarOpensWithEmphasis(const RawMarkup& parent, int64_t index, std::stri
 /// delimited inlines, stands beside one, or stands first or last in one. Asked only of an emphasis
 /// that takes another marker than its source's, it stays out of the emphasis' common path.
 [[gnu::noinline]] bool meetsDelimiters(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index) {
-    for (const RawMarkupRef& child : emphasis.children()) {
-        if (isDelimited(child->kind())) return true;
+    for (int64_t at = 0; at < emphasis.childCount(); ++at) {
+        if (isDelimited(emphasis.child(at)->kind())) return true;
     }
     const auto delimitedAt = [&](int64_t at) {
         return parent && at >= 0 && at < parent->childCount() && isDelimited(parent->child(at)->kind());
@@ -133,15 +133,44 @@ std::string inlineOutline(const RawMarkup& block) {
     return outline;
 }
 
+/// A place in a parsed node's source, as a line and a column.
+struct SourcePlace {
+    int64_t line = 0;
+    int64_t column = 0;
+    friend bool operator==(const SourcePlace&, const SourcePlace&) = default;
+};
+
+/// Where a parsed node begins and ends in its source; nowhere for a node without a parsed range.
+struct SourceSpan {
+    bool parsed = false;
+    SourcePlace start;
+    SourcePlace end;
+};
+
+/// The node's parsed range as lines and columns, read in place where the node keeps it so.
+SourceSpan sourceSpan(const RawMarkup* node) {
+    if (!node) {
+        return {};
+    }
+    if (const RawMarkup::CompactRange* compact = node->compactParsedRange()) {
+        return {true, {compact->startLine, compact->startColumn}, {compact->endLine, compact->endColumn}};
+    }
+    const std::optional<SourceRange> range = node->parsedRange();
+    if (!range) {
+        return {};
+    }
+    return {true, {range->start().line, range->start().column}, {range->end().line, range->end().column}};
+}
+
 /// How many delimiters the emphases opened (closed) by one delimiter run of `character` take from
 /// it: the emphasis and, down its first (last) children, each emphasis of that character that
 /// begins (ends) where it does, as a parsed tree's ranges say.
 int64_t delimitersTakenFromRun(const RawMarkup& emphasis, char character, bool opening) {
-    const std::optional<SourceRange> range = emphasis.parsedRange();
+    const SourceSpan range = sourceSpan(&emphasis);
     int64_t taken = 0;
-    for (const RawMarkup* node = &emphasis; node && range && node->sourceDelimiter() == character;) {
-        const std::optional<SourceRange> own = node->parsedRange();
-        if (!own || (opening ? own->start() != range->start() : own->end() != range->end())) {
+    for (const RawMarkup* node = &emphasis; node && range.parsed && node->sourceDelimiter() == character;) {
+        const SourceSpan own = sourceSpan(node);
+        if (!own.parsed || (opening ? own.start != range.start : own.end != range.end)) {
             break;
         }
         taken += node->kind() == MarkupKind::strong ? 2 : 1;
@@ -151,7 +180,7 @@ int64_t delimitersTakenFromRun(const RawMarkup& emphasis, char character, bool o
 }
 
 /// The number of columns from `start` to `end` on one line, or zero.
-int64_t columnsOnLine(const SourceLocation& start, const SourceLocation& end) {
+int64_t columnsOnLine(const SourcePlace& start, const SourcePlace& end) {
     return start.line == end.line && start.column < end.column ? end.column - start.column : 0;
 }
 
@@ -182,18 +211,17 @@ LeftoverDelimiters leftoverDelimiters(const RawMarkup& parent, int64_t index, in
         const std::size_t other = front ? run.find_first_not_of(c) : run.find_last_not_of(c);
         return other == std::string_view::npos ? run.size() : front ? other : run.size() - 1 - other;
     };
-    const std::optional<SourceRange> first = parent.child(index)->parsedRange();
-    const std::optional<SourceRange> last = parent.child(end - 1)->parsedRange();
-    const std::optional<SourceRange> before = closed ? closed->parsedRange() : std::nullopt;
-    const std::optional<SourceRange> after = opened ? opened->parsedRange() : std::nullopt;
-    int64_t leading = first && before ? columnsOnLine(first->start(), before->end()) : 0;
-    int64_t trailing = last && after ? columnsOnLine(after->start(), last->end()) : 0;
+    const SourceSpan first = sourceSpan(parent.child(index).get());
+    const SourceSpan last = sourceSpan(parent.child(end - 1).get());
+    const SourceSpan before = sourceSpan(closed);
+    const SourceSpan after = sourceSpan(opened);
+    int64_t leading = first.parsed && before.parsed ? columnsOnLine(first.start, before.end) : 0;
+    int64_t trailing = last.parsed && after.parsed ? columnsOnLine(after.start, last.end) : 0;
     if (leading > 0) leading -= delimitersTakenFromRun(*closed, run.front(), false);
     if (trailing > 0) trailing -= delimitersTakenFromRun(*opened, run.back(), true);
     // A run that closes the emphasis before the text and opens the one after it is one: what is
     // left of it is all the text.
-    if (leading != 0 && trailing != 0 && end == index + 1 && first->start() == after->start() &&
-        last->end() == before->end()) {
+    if (leading != 0 && trailing != 0 && end == index + 1 && first.start == after.start && last.end == before.end) {
         const int64_t left = leading - delimitersTakenFromRun(*opened, run.back(), true);
         const std::size_t all = left > 0 && static_cast<std::size_t>(left) == run.size() ? run.size() : 0;
         return {all, 0};
