@@ -124,13 +124,13 @@ public:
 private:
     /// What the walk keeps for a node from its enter to its exit.
     struct Pending {
+        /// Why a node is entered again: to be printed a second time, on a new line (reprint), or, a
+        /// paragraph or a heading, to have its inlines printed again with their source's markers.
+        enum class Again : uint8_t { no, reprint, withWitness };
         /// The node's exit prints its end (finish).
         bool finish = false;
-        /// The node is entered again to be printed a second time, on a new line.
-        bool reprint = false;
+        Again again = Again::no;
         bool secondAttempt = false;
-        /// A paragraph's or a heading's inlines are printed again with their source's markers.
-        bool withWitness = false;
         /// The state before the node was printed (after the flags, which share its first word).
         State saved;
     };
