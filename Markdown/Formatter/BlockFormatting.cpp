@@ -282,8 +282,10 @@ void MarkupFormatter::visitParagraph(const Paragraph& node) {
     loneTag_.reset();
     departsFromWitness_ = false;
     delimitersMeet_ = false;
+    // The paragraph's note keeps the state before it, which its end is given once its emphases may
+    // need printing again.
     paragraphDepth_ = cursor_->depth();
-    paragraphStart_ = state();
+    cursor_->note().saved = state();
     descend();
 }
 

@@ -419,7 +419,7 @@ void MarkupFormatter::printWithLeftoverDelimiters(std::string_view run, std::siz
 void MarkupFormatter::watchParagraphEnd() {
     if (departsFromWitness_ && delimitersMeet_ && !heading_ && cursor_ && paragraphDepth_ < cursor_->depth() &&
         cursor_->valueAt(paragraphDepth_).kind() == MarkupKind::paragraph && !cursor_->noteAt(paragraphDepth_).finish) {
-        cursor_->noteAt(paragraphDepth_) = Pending{true, Pending::Again::no, false, paragraphStart_};
+        cursor_->noteAt(paragraphDepth_).finish = true;
     }
 }
 

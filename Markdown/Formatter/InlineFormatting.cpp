@@ -117,8 +117,10 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
                                             parent.kind() == MarkupKind::inlineAttributes);
     context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
     const MarkupKind previous = index > 0 ? siblings.child(index - 1)->kind() : parent.kind();
-    context.firstAsReference = index > 0 && isDelimited(previous) && closesAfterPunctuation(previous);
-    context.lastAsReference = end < count && isDelimited(next) && opensBeforePunctuation(*siblings.child(end));
+    const bool afterDelimited = index > 0 && isDelimited(previous);
+    const bool beforeDelimited = end < count && isDelimited(next);
+    context.firstAsReference = afterDelimited && closesAfterPunctuation(previous);
+    context.lastAsReference = beforeDelimited && opensBeforePunctuation(*siblings.child(end));
     context.lastStarJoinsOpening = lastStarOpensWithEmphasis(siblings, end, run);
     const bool inDelimiters = isEmphasisKind(parent.kind()) || parent.kind() == MarkupKind::strikethrough;
     context.endsLine = end < count ? next == MarkupKind::softBreak
@@ -127,8 +129,7 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     context.beforeClosing = inDelimiters && end == count;
     // Only a text beside an emphasis, at a delimiter character, may hold what is left of its runs.
     const auto delimiterCharacter = [](char c) { return c == '*' || c == '_'; };
-    if (((index > 0 && isEmphasisKind(previous) && delimiterCharacter(run.front())) ||
-         (end < count && isEmphasisKind(next) && delimiterCharacter(run.back()))) &&
+    if (((afterDelimited && delimiterCharacter(run.front())) || (beforeDelimited && delimiterCharacter(run.back()))) &&
         printedWithLeftoverDelimiters(siblings, index, end, run, context, parent)) [[unlikely]] {
         return;
     }

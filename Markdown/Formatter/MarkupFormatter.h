@@ -272,10 +272,8 @@ private:
     bool departsFromWitness_ = false;
     /// Delimiter runs of one character of the block being printed meet.
     bool delimitersMeet_ = false;
-    /// The paragraph being printed: its depth on the walk's path and the state before it, which
-    /// its end is given once its emphases may need printing again.
+    /// The depth on the walk's path of the paragraph being printed.
     std::size_t paragraphDepth_ = 0;
-    State paragraphStart_;
     int64_t strikethroughDepth_ = 0;
     int64_t directiveDepth_ = 0;
     /// The marker of the emphasis closed last, and where the output ended after its delimiter.
