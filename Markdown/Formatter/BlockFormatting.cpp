@@ -284,7 +284,6 @@ void MarkupFormatter::visitParagraph(const Paragraph& node) {
     delimitersMeet_ = false;
     // The paragraph's note keeps the state before it, which its end is given once its emphases may
     // need printing again.
-    paragraphDepth_ = cursor_->depth();
     cursor_->note().saved = state();
     descend();
 }

@@ -417,9 +417,15 @@ void MarkupFormatter::printWithLeftoverDelimiters(std::string_view run, std::siz
 }
 
 void MarkupFormatter::watchParagraphEnd() {
-    if (departsFromWitness_ && delimitersMeet_ && !heading_ && cursor_ && paragraphDepth_ < cursor_->depth() &&
-        cursor_->valueAt(paragraphDepth_).kind() == MarkupKind::paragraph && !cursor_->noteAt(paragraphDepth_).finish) {
-        cursor_->noteAt(paragraphDepth_).finish = true;
+    if (!departsFromWitness_ || !delimitersMeet_ || heading_ || !cursor_) {
+        return;
+    }
+    // The paragraph being printed is the nearest on the walk's path.
+    for (std::size_t depth = cursor_->depth(); depth-- > 0;) {
+        if (cursor_->rawAt(depth).kind() == MarkupKind::paragraph) {
+            cursor_->noteAt(depth).finish = true;
+            return;
+        }
     }
 }
 

@@ -272,8 +272,6 @@ private:
     bool departsFromWitness_ = false;
     /// Delimiter runs of one character of the block being printed meet.
     bool delimitersMeet_ = false;
-    /// The depth on the walk's path of the paragraph being printed.
-    std::size_t paragraphDepth_ = 0;
     int64_t strikethroughDepth_ = 0;
     int64_t directiveDepth_ = 0;
     /// The marker of the emphasis closed last, and where the output ended after its delimiter.
