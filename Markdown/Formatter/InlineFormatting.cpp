@@ -178,7 +178,7 @@ std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
 namespace {
 
 /// The child of `parent` at `index`, or null outside its children.
-const RawMarkup* childAt(const RawMarkup* parent, int64_t index) {
+inline const RawMarkup* childAt(const RawMarkup* parent, int64_t index) {
     return parent && index >= 0 && index < parent->childCount() ? parent->child(index).get() : nullptr;
 }
 
