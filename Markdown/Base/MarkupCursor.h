@@ -95,6 +95,8 @@ public:
     Note& note() { return path_.back().note; }
     /// The note of the node at `depth` on the current path (0 for the root).
     Note& noteAt(std::size_t depth) { return path_[depth].note; }
+    /// The node at `depth` on the current path, as its tree stores it.
+    const RawMarkup& rawAt(std::size_t depth) const { return **path_[depth].node; }
 
     /// After an enter: the walk goes on past the node, without its children and without its exit.
     void skipChildren() { skipping_ = true; }

@@ -178,12 +178,9 @@ public:
     void setParsedRange(std::optional<SourceRange> range);
     /// The range of a parsed node as its lines and columns, in place, with the arena's source; null
     /// when the node has no range or keeps it another way. Read and moved by the same adjustment.
-    CompactRange* compactParsedRange() {
-        return (header_.flags & (detail::StorageHeader::hasRange | detail::StorageHeader::rangeStored |
-                                 detail::StorageHeader::rangeInArena)) == detail::StorageHeader::hasRange
-                   ? &range_
-                   : nullptr;
-    }
+    CompactRange* compactParsedRange() { return rangeIsCompact() ? &range_ : nullptr; }
+    /// The same, to read without the cost of a `SourceRange`.
+    const CompactRange* compactParsedRange() const { return rangeIsCompact() ? &range_ : nullptr; }
 
     /// The payload of type P, or null when the kind differs.
     template <class P>
@@ -264,6 +261,10 @@ private:
     }
     std::size_t childrenBytes() const {
         return hasChunkedChildren() ? sizeof(ChildChunk*) : header_.count * sizeof(RawMarkupRef);
+    }
+    bool rangeIsCompact() const {
+        return (header_.flags & (detail::StorageHeader::hasRange | detail::StorageHeader::rangeStored |
+                                 detail::StorageHeader::rangeInArena)) == detail::StorageHeader::hasRange;
     }
     std::optional<SourceRange>* storedRange() const {
         return reinterpret_cast<std::optional<SourceRange>*>(const_cast<char*>(reinterpret_cast<const char*>(this)) +

@@ -282,8 +282,9 @@ void MarkupFormatter::visitParagraph(const Paragraph& node) {
     loneTag_.reset();
     departsFromWitness_ = false;
     delimitersMeet_ = false;
-    paragraphDepth_ = cursor_->depth();
-    paragraphStart_ = state();
+    // The paragraph's note keeps the state before it, which its end is given once its emphases may
+    // need printing again.
+    cursor_->note().saved = state();
     descend();
 }
 
@@ -425,9 +426,10 @@ void MarkupFormatter::visitThematicBreak(const ThematicBreak& node) {
 void MarkupFormatter::visitBlockQuote(const BlockQuote& node) {
     const OptionalNode<Markup> parent = node.parent();
     const bool inQuote = parent && parent->kind() == MarkupKind::blockQuote;
-    const MarkupKind before = node.indexInParent() > 0 ? siblingKind(*parent, node.indexInParent() - 1)
-                                                       : MarkupKind::document;
-    if (inQuote && node.indexInParent() > 0 && before != MarkupKind::blockQuote && before != MarkupKind::htmlBlock) {
+    // The kind before it is asked only inside a quote: a document's children may be many.
+    const MarkupKind before =
+        inQuote && node.indexInParent() > 0 ? siblingKind(*parent, node.indexInParent() - 1) : MarkupKind::document;
+    if (before != MarkupKind::document && before != MarkupKind::blockQuote && before != MarkupKind::htmlBlock) {
         queueNewline();
     } else if (result().size() == openHTMLBlockEnd_) {
         ensurePendingNewlines(1);
@@ -470,8 +472,8 @@ void MarkupFormatter::visitList(const Markup& node) {
         const RawMarkup* firstItem = node.childCount() > 0 ? node.raw().markup->child(0).get() : nullptr;
         const bool startsEmpty = firstItem && (firstItem->childCount() == 0 || startsBelowMarker(*firstItem));
         // Nor can it end an HTML block, which only a blank line ends.
-        const bool afterHTMLBlock = siblingKind(*parent, node.indexInParent() - 1) == MarkupKind::htmlBlock;
-        if (!grandparent || !isList(grandparent->kind()) || startsEmpty || afterHTMLBlock) {
+        if (!grandparent || !isList(grandparent->kind()) || startsEmpty ||
+            siblingKind(*parent, node.indexInParent() - 1) == MarkupKind::htmlBlock) {
             ensurePendingNewlines(2);
         }
     }

@@ -68,8 +68,8 @@ bool lastStarOpensWithEmphasis(const RawMarkup& parent, int64_t index, std::stri
 /// delimited inlines, stands beside one, or stands first or last in one. Asked only of an emphasis
 /// that takes another marker than its source's, it stays out of the emphasis' common path.
 [[gnu::noinline]] bool meetsDelimiters(const RawMarkup& emphasis, const RawMarkup* parent, int64_t index) {
-    for (const RawMarkupRef& child : emphasis.children()) {
-        if (isDelimited(child->kind())) return true;
+    for (int64_t at = 0; at < emphasis.childCount(); ++at) {
+        if (isDelimited(emphasis.child(at)->kind())) return true;
     }
     const auto delimitedAt = [&](int64_t at) {
         return parent && at >= 0 && at < parent->childCount() && isDelimited(parent->child(at)->kind());
@@ -79,246 +79,7 @@ bool lastStarOpensWithEmphasis(const RawMarkup& parent, int64_t index, std::stri
     return atEdgeOfDelimited || delimitedAt(index - 1) || delimitedAt(index + 1);
 }
 
-/// The inlines below a block written out as one text: each text as it is, so that adjacent ones
-/// join as the parser's pieces do, with a soft break as a space and each run of white space as one
-/// space (an inline that moves to a new line takes the white space before it along); every other
-/// node as a mark of its kind and its payload's texts, and a mark where a container ends.
-std::string inlineOutline(const RawMarkup& block) {
-    std::string outline;
-    const auto append = [&](const std::optional<std::string_view>& text) {
-        outline += text ? '\x03' : '\x04';
-        outline += text.value_or("");
-    };
-    std::vector<std::pair<const RawMarkup*, int64_t>> pending{{&block, 0}};
-    while (!pending.empty()) {
-        const RawMarkup& node = *pending.back().first;
-        const int64_t at = pending.back().second++;
-        if (at == node.childCount()) {
-            outline += '\x02';
-            pending.pop_back();
-            continue;
-        }
-        const RawMarkup& child = *node.child(at);
-        if (child.kind() == MarkupKind::text || child.kind() == MarkupKind::softBreak) {
-            const std::string_view text = child.kind() == MarkupKind::text ? formatting::rawText(child) : " ";
-            for (const char c : text) {
-                const bool space = c == ' ' || c == '\t' || c == '\n';
-                if (!space) {
-                    outline += c;
-                } else if (outline.empty() || outline.back() != ' ') {
-                    outline += ' ';
-                }
-            }
-            continue;
-        }
-        outline += '\x01';
-        outline += static_cast<char>(child.kind());
-        if (const auto* code = child.as<RawMarkupData::InlineCode>()) append(code->code.view());
-        if (const auto* html = child.as<RawMarkupData::InlineHTML>()) append(html->rawHTML.view());
-        if (const auto* custom = child.as<RawMarkupData::CustomInline>()) append(custom->text.view());
-        if (const auto* attributes = child.as<RawMarkupData::InlineAttributes>()) {
-            append(attributes->attributes.view());
-        }
-        if (const auto* link = child.as<RawMarkupData::Link>()) {
-            append(link->destination.view());
-            append(link->title.view());
-        }
-        if (const auto* image = child.as<RawMarkupData::Image>()) {
-            append(image->source.view());
-            append(image->title.view());
-        }
-        if (const auto* symbol = child.as<RawMarkupData::SymbolLink>()) append(symbol->destination.view());
-        pending.emplace_back(&child, 0);
-    }
-    return outline;
-}
-
-/// How many delimiters the emphases opened (closed) by one delimiter run of `character` take from
-/// it: the emphasis and, down its first (last) children, each emphasis of that character that
-/// begins (ends) where it does, as a parsed tree's ranges say.
-int64_t delimitersTakenFromRun(const RawMarkup& emphasis, char character, bool opening) {
-    const std::optional<SourceRange> range = emphasis.parsedRange();
-    int64_t taken = 0;
-    for (const RawMarkup* node = &emphasis; node && range && node->sourceDelimiter() == character;) {
-        const std::optional<SourceRange> own = node->parsedRange();
-        if (!own || (opening ? own->start() != range->start() : own->end() != range->end())) {
-            break;
-        }
-        taken += node->kind() == MarkupKind::strong ? 2 : 1;
-        node = node->childCount() == 0 ? nullptr : node->child(opening ? 0 : node->childCount() - 1).get();
-    }
-    return taken;
-}
-
-/// The number of columns from `start` to `end` on one line, or zero.
-int64_t columnsOnLine(const SourceLocation& start, const SourceLocation& end) {
-    return start.line == end.line && start.column < end.column ? end.column - start.column : 0;
-}
-
-/// How many of a character at each end of a run of texts are what the parser left of a delimiter
-/// run of the emphasis beside it, unescaped in the source: the witness that, printed so again,
-/// they keep the run the length it was read with.
-struct LeftoverDelimiters {
-    std::size_t leading = 0;
-    std::size_t trailing = 0;
-};
-
-/// The leftover delimiters of the run of texts `run`, the children of `parent` from `index` up to
-/// `end`. The parser gives a text left of a run the run's whole range, and each emphasis that a run
-/// opens (closes) begins (ends) where the run does.
-/// Few texts stand beside a delimiter run: the look is kept out of the way of the others.
-[[gnu::noinline]] LeftoverDelimiters leftoverDelimiters(const RawMarkup& parent, int64_t index, int64_t end,
-                                                        std::string_view run) {
-    const auto sourceEmphasis = [&](int64_t at, char edge) -> const RawMarkup* {
-        if (at < 0 || at >= parent.childCount() || (edge != '*' && edge != '_')) return nullptr;
-        const RawMarkup* const node = parent.child(at).get();
-        return isEmphasisKind(node->kind()) && node->sourceDelimiter() == edge ? node : nullptr;
-    };
-    const RawMarkup* const closed = run.empty() ? nullptr : sourceEmphasis(index - 1, run.front());
-    const RawMarkup* const opened = run.empty() ? nullptr : sourceEmphasis(end, run.back());
-    if (!closed && !opened) {
-        return {};
-    }
-    const auto countAtEdge = [&](bool front) {
-        const char c = front ? run.front() : run.back();
-        const std::size_t other = front ? run.find_first_not_of(c) : run.find_last_not_of(c);
-        return other == std::string_view::npos ? run.size() : front ? other : run.size() - 1 - other;
-    };
-    const std::optional<SourceRange> first = parent.child(index)->parsedRange();
-    const std::optional<SourceRange> last = parent.child(end - 1)->parsedRange();
-    const std::optional<SourceRange> before = closed ? closed->parsedRange() : std::nullopt;
-    const std::optional<SourceRange> after = opened ? opened->parsedRange() : std::nullopt;
-    int64_t leading = first && before ? columnsOnLine(first->start(), before->end()) : 0;
-    int64_t trailing = last && after ? columnsOnLine(after->start(), last->end()) : 0;
-    if (leading > 0) leading -= delimitersTakenFromRun(*closed, run.front(), false);
-    if (trailing > 0) trailing -= delimitersTakenFromRun(*opened, run.back(), true);
-    // A run that closes the emphasis before the text and opens the one after it is one: what is
-    // left of it is all the text.
-    if (leading != 0 && trailing != 0 && end == index + 1 && first->start() == after->start() &&
-        last->end() == before->end()) {
-        const int64_t left = leading - delimitersTakenFromRun(*opened, run.back(), true);
-        const std::size_t all = left > 0 && static_cast<std::size_t>(left) == run.size() ? run.size() : 0;
-        return {all, 0};
-    }
-    const auto clamp = [](int64_t count, std::size_t most) {
-        return count > 0 ? std::min(static_cast<std::size_t>(count), most) : std::size_t{0};
-    };
-    LeftoverDelimiters leftover{clamp(leading, countAtEdge(true)), clamp(trailing, countAtEdge(false))};
-    if (leftover.leading + leftover.trailing > run.size()) leftover.trailing = run.size() - leftover.leading;
-    return leftover;
-}
-
-/// The node's one child, or null.
-const RawMarkup* onlyChild(const RawMarkup& node) { return node.childCount() == 1 ? node.child(0).get() : nullptr; }
-
-/// Whether the node is a text that the parser's emphasis rules see as word characters at both
-/// ends once printed.
-bool isWordText(const RawMarkup* node) {
-    if (!node || node->kind() != MarkupKind::text) {
-        return false;
-    }
-    const std::string_view text = formatting::rawText(*node);
-    return !text.empty() && printedClassAtStart(text) == DelimiterNeighbour::other &&
-           printedClassAtEnd(text) == DelimiterNeighbour::other;
-}
-
-/// Whether the parent's child at `index`, in the given direction, begins or ends the block, is a
-/// break, or is a text whose printed character there is white space or punctuation: no word
-/// character beside a delimiter run there.
-bool noWordAt(const RawMarkup& parent, int64_t index, int64_t direction) {
-    const RawMarkup* const node = index >= 0 && index < parent.childCount() ? parent.child(index).get() : nullptr;
-    if (!node) {
-        return parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading;
-    }
-    if (node->kind() == MarkupKind::softBreak || node->kind() == MarkupKind::lineBreak) {
-        return true;
-    }
-    const std::string_view text = node->kind() == MarkupKind::text ? formatting::rawText(*node) : "";
-    return !text.empty() &&
-           (direction < 0 ? printedClassAtEnd(text) : printedClassAtStart(text)) != DelimiterNeighbour::other;
-}
-
-/// Whether the leftover delimiters of the run of texts `run` (the parent's children from `index`
-/// up to `end`), escaped, read back as the tree all the same. So they do where the emphasis beside
-/// them holds a word and nothing else and each of its delimiter runs, as read and as printed, can
-/// only open or only close: no word character stands outside them. The escaped characters then
-/// only shorten a run that nothing else could pair with.
-[[gnu::noinline]] bool escapedLeftoverReadsAlike(const RawMarkup& parent, int64_t index, int64_t end,
-                                                 std::string_view run, const LeftoverDelimiters& leftover) {
-    if (leftover.trailing > 0) {
-        const std::string_view before = run.substr(0, run.size() - leftover.trailing);
-        const bool opensAfterNoWord =
-            before.empty() ? noWordAt(parent, index - 1, -1) : printedClassAtEnd(before) != DelimiterNeighbour::other;
-        if (!opensAfterNoWord || !isWordText(onlyChild(*parent.child(end))) || !noWordAt(parent, end + 1, 1)) {
-            return false;
-        }
-    }
-    if (leftover.leading > 0) {
-        const std::string_view after = run.substr(leftover.leading);
-        const bool closesBeforeNoWord =
-            after.empty() ? noWordAt(parent, end, 1) : printedClassAtStart(after) != DelimiterNeighbour::other;
-        if (!closesBeforeNoWord || !isWordText(onlyChild(*parent.child(index - 1))) ||
-            !noWordAt(parent, index - 2, -1)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
-
-bool MarkupFormatter::readsBack(const Markup& block, const State& saved) const {
-    // The block's lines without their line prefix, lazy ones as they are. Begun after a task box,
-    // they are read in a task item of their own.
-    const bool afterTaskBox = !saved.atLineStart && saved.queuedNewlines == 0;
-    const std::string& prefix = linePrefixOf(block);
-    const std::string_view printed = std::string_view(result()).substr(saved.resultBytes);
-    std::string lines = afterTaskBox ? "- [ ] " : "";
-    lines.reserve(lines.size() + printed.size());
-    bool begun = false;
-    for (std::size_t start = 0; start <= printed.size();) {
-        std::size_t end = printed.find('\n', start);
-        end = end == std::string_view::npos ? printed.size() : end;
-        std::string_view line = printed.substr(start, end - start);
-        if (!prefix.empty() && line.starts_with(prefix)) line.remove_prefix(prefix.size());
-        if (begun || !line.empty()) {
-            if (afterTaskBox && begun) lines += "  ";
-            begun = true;
-            lines += line;
-            lines += '\n';
-        }
-        start = end + 1;
-    }
-    const Document back = Document::parsing(lines);
-    const RawMarkup* container = back.raw().markup.get();
-    if (afterTaskBox) {
-        container = container->childCount() == 1 ? container->child(0).get() : nullptr;
-        container = container && container->childCount() == 1 ? container->child(0).get() : nullptr;
-    }
-    return container && container->childCount() == 1 && container->child(0)->kind() == MarkupKind::paragraph &&
-           inlineOutline(*container->child(0)) == inlineOutline(*block.raw().markup);
-}
-
-bool MarkupFormatter::reprintWithWitness(const Markup& block, const Pending& pending) {
-    if (pending.withWitness) {
-        witnessMarkers_ = false;
-        return false;
-    }
-    if (!departsFromWitness_ || !delimitersMeet_ || readsBack(block, pending.saved)) {
-        return false;
-    }
-    const State saved = pending.saved;
-    restoreState(saved);
-    loneTag_.reset();
-    closedEmphasisEnd_ = std::string::npos;
-    closedStrikethroughEnd_ = std::string::npos;
-    witnessMarkers_ = true;
-    departsFromWitness_ = false;
-    delimitersMeet_ = false;
-    cursor_->note() = Pending{true, false, false, true, saved};
-    cursor_->repeat();
-    return true;
-}
 
 void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool wholeRun) {
     // A run of adjacent texts is escaped as one: brackets and delimiters pair across them. A text
@@ -355,36 +116,22 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     context.startsLinkText = index == 0 && (parent.kind() == MarkupKind::link || parent.kind() == MarkupKind::image ||
                                             parent.kind() == MarkupKind::inlineAttributes);
     context.endsATXHeading = heading_ && headingPrintsATX_ && parent.kind() == MarkupKind::heading && end == count;
-    context.firstAsReference = index > 0 && isDelimited(siblings.child(index - 1)->kind()) &&
-                               closesAfterPunctuation(siblings.child(index - 1)->kind());
-    context.lastAsReference = end < count && isDelimited(next) && opensBeforePunctuation(*siblings.child(end));
+    const MarkupKind previous = index > 0 ? siblings.child(index - 1)->kind() : parent.kind();
+    const bool afterDelimited = index > 0 && isDelimited(previous);
+    const bool beforeDelimited = end < count && isDelimited(next);
+    context.firstAsReference = afterDelimited && closesAfterPunctuation(previous);
+    context.lastAsReference = beforeDelimited && opensBeforePunctuation(*siblings.child(end));
     context.lastStarJoinsOpening = lastStarOpensWithEmphasis(siblings, end, run);
     const bool inDelimiters = isEmphasisKind(parent.kind()) || parent.kind() == MarkupKind::strikethrough;
     context.endsLine = end < count ? next == MarkupKind::softBreak
                                    : parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading;
     context.afterOpening = inDelimiters && index == 0;
     context.beforeClosing = inDelimiters && end == count;
+    // Only a text beside an emphasis, at a delimiter character, may hold what is left of its runs.
     const auto delimiterCharacter = [](char c) { return c == '*' || c == '_'; };
-    // Once the block is to be read back anyway, only a second print looks at what is left over.
-    const bool leftoverMatters = witnessMarkers_ || !departsFromWitness_ || !delimitersMeet_;
-    const bool besideDelimiters =
-        (index > 0 && delimiterCharacter(run.front())) || (end < count && delimiterCharacter(run.back()));
-    if (leftoverMatters && besideDelimiters) [[unlikely]] {
-        if (const LeftoverDelimiters leftover = leftoverDelimiters(siblings, index, end, run);
-            leftover.leading + leftover.trailing > 0) {
-            if (witnessMarkers_) {
-                printWithLeftoverDelimiters(run, leftover.leading, leftover.trailing, context, parent);
-                return;
-            }
-            // Escaped, the characters leave the delimiter run shorter than it was read, which may
-            // pair it otherwise.
-            if (!(context.lastStarJoinsOpening && leftover.leading == 0 && leftover.trailing == 1) &&
-                !escapedLeftoverReadsAlike(siblings, index, end, run, leftover)) {
-                departsFromWitness_ = true;
-                delimitersMeet_ = true;
-                watchParagraphEnd();
-            }
-        }
+    if (((afterDelimited && delimiterCharacter(run.front())) || (beforeDelimited && delimiterCharacter(run.back()))) &&
+        printedWithLeftoverDelimiters(siblings, index, end, run, context, parent)) [[unlikely]] {
+        return;
     }
     if (context.lastStarJoinsOpening && run.size() == 1) {
         // A lone star, at the start of a line before the stars of the emphasis and a word
@@ -393,30 +140,6 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
         return;
     }
     printEscapedText(run, context, parent);
-}
-
-void MarkupFormatter::printWithLeftoverDelimiters(std::string_view run, std::size_t leading, std::size_t trailing,
-                                                  const escaping::TextContext& context, const Markup& parent) {
-    const std::string_view middle = run.substr(leading, run.size() - leading - trailing);
-    if (leading > 0) {
-        print(run.substr(0, leading), parent);
-    }
-    if (!middle.empty()) {
-        // What the context says of the run's edges holds of the middle only where no delimiter
-        // stands between.
-        escaping::TextContext inner = context;
-        if (leading > 0) {
-            inner.startsParagraph = inner.startsLinkText = inner.firstAsReference = inner.afterOpening = false;
-        }
-        if (trailing > 0) {
-            inner.endsATXHeading = inner.endsLineInDirective = inner.beforeLink = inner.beforeAtomic = false;
-            inner.lastAsReference = inner.lastStarJoinsOpening = inner.beforeClosing = inner.endsLine = false;
-        }
-        printEscapedText(middle, inner, parent);
-    }
-    if (trailing > 0) {
-        print(run.substr(run.size() - trailing), parent);
-    }
 }
 
 void MarkupFormatter::printEscapedText(std::string_view text, const escaping::TextContext& context,
@@ -455,7 +178,7 @@ std::string MarkupFormatter::emphasisDelimiter(const Markup& node) const {
 namespace {
 
 /// The child of `parent` at `index`, or null outside its children.
-const RawMarkup* childAt(const RawMarkup* parent, int64_t index) {
+inline const RawMarkup* childAt(const RawMarkup* parent, int64_t index) {
     return parent && index >= 0 && index < parent->childCount() ? parent->child(index).get() : nullptr;
 }
 
@@ -904,13 +627,6 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
         watchParagraphEnd();
     }
     emphasisMarkers_.push_back(marker);
-}
-
-void MarkupFormatter::watchParagraphEnd() {
-    if (departsFromWitness_ && delimitersMeet_ && !heading_ && cursor_ && paragraphDepth_ < cursor_->depth() &&
-        cursor_->valueAt(paragraphDepth_).kind() == MarkupKind::paragraph && !cursor_->noteAt(paragraphDepth_).finish) {
-        cursor_->noteAt(paragraphDepth_) = Pending{true, false, false, false, paragraphStart_};
-    }
 }
 
 void MarkupFormatter::visitEmphasis(const Emphasis& node) {

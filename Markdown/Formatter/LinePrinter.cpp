@@ -5,6 +5,7 @@
 #include "Markdown/Infrastructure/Unicode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace markdown {
@@ -31,14 +32,20 @@ int64_t LinePrinter::characterCount(std::string_view text) {
     int64_t count = 0;
     for (std::size_t i = 0; i < text.size();) {
         // Eight bytes at a time while they are ASCII without a carriage return: one character each.
-        if (i + 8 <= text.size()) {
+        // The last ones of a text of eight or more are read as the end of its last eight, those
+        // counted already shifted out (the bytes shifted in are zeros: ASCII, no carriage return).
+        if (text.size() >= 8) {
+            const std::size_t at = std::min(i, text.size() - 8);
+            const std::size_t bytes = std::min<std::size_t>(8, text.size() - i);
             uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
+            std::memcpy(&word, text.data() + at, 8);
+            const unsigned counted = static_cast<unsigned>(i - at) * 8;
+            word = std::endian::native == std::endian::little ? word >> counted : word << counted;
             constexpr uint64_t ones = 0x0101010101010101, highBits = 0x8080808080808080;
             const uint64_t carriageReturns = word ^ (ones * '\r');
             if (((word | ((carriageReturns - ones) & ~carriageReturns)) & highBits) == 0) {
-                count += 8;
-                i += 8;
+                count += static_cast<int64_t>(bytes);
+                i += bytes;
                 continue;
             }
         }

@@ -152,10 +152,10 @@ void MarkupFormatter::walkWith(const Markup& node, bool cellContent) {
             if (cursor.note().finish) {
                 finish(cursor.value(), cursor.note());
             }
-        } else if (cursor.note().reprint) {
-            beginAtomic(cursor.value(), true);
-        } else if (cursor.note().withWitness) {
-            // A paragraph or a heading entered again has its inlines printed again, nothing before.
+        } else if (cursor.note().again != Pending::Again::no) {
+            // A paragraph or a heading entered again with its source's delimiters has its inlines
+            // printed again, nothing before them.
+            if (cursor.note().again == Pending::Again::reprint) beginAtomic(cursor.value(), true);
         } else if (cursor.depth() > 0 && cursor.raw().kind() == MarkupKind::text) {
             // Texts and breaks print from the raw tree, without a node value of their own; each text
             // of a cell prints alone.
@@ -197,7 +197,7 @@ void MarkupFormatter::walkWith(const Markup& node, bool cellContent) {
 void MarkupFormatter::descend(bool finish, bool secondAttempt) {
     descending_ = true;
     if (finish) {
-        cursor_->note() = Pending{true, false, secondAttempt, false, state()};
+        cursor_->note() = Pending{true, Pending::Again::no, secondAttempt, state()};
     }
 }
 
@@ -279,7 +279,7 @@ void MarkupFormatter::moveToNewLine() {
 }
 
 void MarkupFormatter::reprint() {
-    cursor_->note() = Pending{false, true, true, false, State()};
+    cursor_->note() = Pending{false, Pending::Again::reprint, true, State()};
     cursor_->repeat();
 }
 
@@ -299,7 +299,7 @@ void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
     ++linkTextDepth_;
     reprintDepth_ += secondAttempt;
     print(node.kind() == MarkupKind::image ? "![" : node.kind() == MarkupKind::inlineAttributes ? "^[" : "[", node);
-    cursor_->note() = Pending{true, false, secondAttempt, false, saved};
+    cursor_->note() = Pending{true, Pending::Again::no, secondAttempt, saved};
     descend();
 }
 

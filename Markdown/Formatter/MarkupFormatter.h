@@ -124,13 +124,13 @@ public:
 private:
     /// What the walk keeps for a node from its enter to its exit.
     struct Pending {
+        /// Why a node is entered again: to be printed a second time, on a new line (reprint), or, a
+        /// paragraph or a heading, to have its inlines printed again with their source's markers.
+        enum class Again : uint8_t { no, reprint, withWitness };
         /// The node's exit prints its end (finish).
         bool finish = false;
-        /// The node is entered again to be printed a second time, on a new line.
-        bool reprint = false;
+        Again again = Again::no;
         bool secondAttempt = false;
-        /// A paragraph's or a heading's inlines are printed again with their source's markers.
-        bool withWitness = false;
         /// The state before the node was printed (after the flags, which share its first word).
         State saved;
     };
@@ -191,6 +191,14 @@ private:
     /// Prints the parent's text at `index`: with `wholeRun`, the run of adjacent texts it begins
     /// (and nothing for a text inside a run), else that text alone.
     void printTextRun(const Markup& parent, int64_t index, bool wholeRun);
+    /// For a run of texts (the children of `siblings` from `index` up to `end`) beside an emphasis:
+    /// looks for what the parser left of the emphasis' delimiter runs in it, prints the run with
+    /// those as they are where the block is printed with its source's delimiters, and has the block
+    /// read back where their escapes may pair the runs otherwise; true where it printed the run.
+    /// Few texts stand there: the look is kept out of the common text's way.
+    [[gnu::noinline]] bool printedWithLeftoverDelimiters(const RawMarkup& siblings, int64_t index, int64_t end,
+                                                         std::string_view run, const escaping::TextContext& context,
+                                                         const Markup& parent);
     /// Prints a run of texts whose first `leading` and last `trailing` characters are what the
     /// parser left of the delimiter runs beside it: those as they are, the rest escaped.
     void printWithLeftoverDelimiters(std::string_view run, std::size_t leading, std::size_t trailing,
@@ -264,10 +272,6 @@ private:
     bool departsFromWitness_ = false;
     /// Delimiter runs of one character of the block being printed meet.
     bool delimitersMeet_ = false;
-    /// The paragraph being printed: its depth on the walk's path and the state before it, which
-    /// its end is given once its emphases may need printing again.
-    std::size_t paragraphDepth_ = 0;
-    State paragraphStart_;
     int64_t strikethroughDepth_ = 0;
     int64_t directiveDepth_ = 0;
     /// The marker of the emphasis closed last, and where the output ended after its delimiter.
