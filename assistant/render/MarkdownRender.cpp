@@ -322,9 +322,9 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::sharingBlocksOf(
         // A run of equal blocks has one element: it takes the equal one `previous` has at the first
         // of its blocks where it has one.
         const uint32_t index = render->blocks[i].element;
-        const auto& element = (shared ? shared->elements : render->elements)[index];
+        const auto& element = render->elements[index];
         const auto& before = previous->elementOf(i);
-        if (element == before || *element != *before) {
+        if (element == before || (shared && shared->elements[index] != element) || *element != *before) {
             continue;
         }
         if (!shared) {

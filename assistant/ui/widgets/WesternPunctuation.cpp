@@ -20,13 +20,10 @@ bool isWesternPunctuation(QChar c) {
     }
 }
 
-bool isCjk(QChar c) {
-    const char16_t u = c.unicode();
+bool isCjk(char32_t c) {
     // CJK symbols and punctuation, and the full-width forms.
-    if ((u >= 0x3000 && u <= 0x303F) || (u >= 0xFF00 && u <= 0xFFEF)) return true;
-    // A surrogate stands for a character outside the basic plane: the CJK ideographs there.
-    if (c.isSurrogate()) return true;
-    switch (c.script()) {
+    if ((c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF)) return true;
+    switch (QChar::script(c)) {
         case QChar::Script_Han:
         case QChar::Script_Hiragana:
         case QChar::Script_Katakana:
@@ -34,6 +31,23 @@ bool isCjk(QChar c) {
         case QChar::Script_Bopomofo: return true;
         default: return false;
     }
+}
+
+/// The character that ends just before `at`, and the one that starts at `at`; none past the text.
+char32_t characterBefore(QStringView text, int at) {
+    if (at <= 0) return 0;
+    if (at >= 2 && text[at - 1].isLowSurrogate() && text[at - 2].isHighSurrogate()) {
+        return QChar::surrogateToUcs4(text[at - 2], text[at - 1]);
+    }
+    return text[at - 1].unicode();
+}
+
+char32_t characterAt(QStringView text, int at) {
+    if (at >= text.size()) return 0;
+    if (at + 1 < text.size() && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate()) {
+        return QChar::surrogateToUcs4(text[at], text[at + 1]);
+    }
+    return text[at].unicode();
 }
 
 bool hasFamilyOfItsOwn(int position, const QList<QTextLayout::FormatRange>& formats) {
@@ -60,7 +74,7 @@ QList<QTextLayout::FormatRange> westernPunctuationRanges(QStringView text,
         }
         int end = i + 1;
         while (end < size && isWesternPunctuation(text[end])) ++end;
-        const bool besideCjk = (i > 0 && isCjk(text[i - 1])) || (end < size && isCjk(text[end]));
+        const bool besideCjk = isCjk(characterBefore(text, i)) || isCjk(characterAt(text, end));
         if (!besideCjk) {
             for (int at = i; at < end; ++at) {
                 if (hasFamilyOfItsOwn(at, formats)) continue;

@@ -43,6 +43,17 @@ TEST(MarkdownRender, EqualBlocksInARowShareOneElement) {
     }
 }
 
+TEST(MarkdownRender, ARunOfEqualBlocksSharesTheElementThePreviousRenderHasAtItsFirstBlock) {
+    // Three equal paragraphs, one run, where the render before had a different paragraph between
+    // two of them: the run takes the element of its first block, whose view is kept.
+    const auto previous = MarkdownRender::of("p\n\nq\n\np\n");
+    const auto shared = MarkdownRender::sharingBlocksOf(MarkdownRender::of("p\n\np\n\np\n"), previous);
+    ASSERT_EQ(shared->blocks.size(), 3u);
+    ASSERT_NE(previous->elementOf(0), previous->elementOf(2));
+    EXPECT_EQ(shared->elementOf(0), previous->elementOf(0));
+    EXPECT_EQ(shared->elementOf(2), previous->elementOf(0));
+}
+
 TEST(MarkdownRender, ABlockOfARunOfEqualBlocksCostsAFewBytes) {
     // What a render holds for an answer of many tiny paragraphs, all of one element: room for a block
     // a line, of which they use half (the room not used is never touched). Before, each block held

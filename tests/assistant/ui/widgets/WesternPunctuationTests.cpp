@@ -38,6 +38,9 @@ TEST(WesternPunctuation, TakesTheLatinFaceWhereNoCjkCharacterStandsBeside) {
         {"“你好” – ok", {{5, 1}}},
         {"全角：“quoted”。", {}},
         {"plain 'straight' quotes -- stay", {}},
+        // Characters outside the basic plane: an ideograph of CJK extension B, an emoji.
+        {"𠀀“𠀁”", {}},
+        {"😀’s", {{2, 1}}},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);
