@@ -242,12 +242,9 @@ void MarkdownBlockView::schedulePlacement() {
             if (!isVisible()) {
                 return;
             }
-            const qreal before = layout_->contentHeight();
             firstLaidOut_ = std::numeric_limits<std::size_t>::max();
             layOutNear(width());
-            if (layout_->contentHeight() != before) {
-                updateGeometry();
-            }
+            askForLaidOutHeight();
             placeCodeBlocks();
             if (firstLaidOut_ < layout_->count()) {
                 // The blocks laid out here and those they moved.
@@ -255,6 +252,16 @@ void MarkdownBlockView::schedulePlacement() {
             }
         },
         Qt::QueuedConnection);
+}
+
+bool MarkdownBlockView::askForLaidOutHeight() {
+    // Compared with the height the view has, not with the one laid out before: the layouts may have
+    // given it a height estimated at its width, which laying out there replaces by another.
+    if (layout_->width() != std::max<qreal>(width(), 1) || static_cast<int>(layout_->contentHeight()) == height()) {
+        return false;
+    }
+    updateGeometry();
+    return true;
 }
 
 void MarkdownBlockView::updateBelow(qreal top) {
@@ -693,11 +700,8 @@ void MarkdownBlockView::findScrollArea() {
 }
 
 void MarkdownBlockView::scrolled() {
-    const qreal before = layout_->contentHeight();
     layOutNear(width());
-    if (layout_->contentHeight() != before) {
-        updateGeometry();
-    } else if (scrollArea_ && layout_->scrollCorrection() != 0) {
+    if (!askForLaidOutHeight() && scrollArea_ && layout_->scrollCorrection() != 0) {
         // The heights moved within the blocks: the range stays, so the shift can be made now.
         correctScroll(*scrollArea_->verticalScrollBar(), *layout_);
     }
@@ -785,11 +789,8 @@ void MarkdownBlockView::resizeEvent(QResizeEvent* event) {
         schedulePlacement();
         return;
     }
-    const qreal before = layout_->contentHeight();
     layOutNear(width());
-    if (layout_->contentHeight() != before) {
-        updateGeometry();
-    }
+    askForLaidOutHeight();
     placeCodeBlocks();
 }
 
@@ -798,13 +799,10 @@ void MarkdownBlockView::paintEvent(QPaintEvent* event) {
     // took another height: what is painted is laid out first. The heights it brings go to the
     // layouts, and the code cards to their places, on the next turn.
     const bool newWidth = layout_->width() != std::max<qreal>(width(), 1);
-    const qreal before = layout_->contentHeight();
     const std::size_t placements = layout_->placements();
     firstLaidOut_ = std::numeric_limits<std::size_t>::max();
     layOutNear(width());
-    if (layout_->contentHeight() != before) {
-        updateGeometry();
-    }
+    askForLaidOutHeight();
     if (newWidth || layout_->placements() != placements) {
         schedulePlacement();
     }

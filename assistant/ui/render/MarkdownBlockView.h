@@ -119,6 +119,9 @@ private:
     void placeCodeBlocks();
     /// Lays out at the view's width and places the code cards on a later turn of the event loop.
     void schedulePlacement();
+    /// Tells the layouts around the view when the height laid out at its width is not the one it
+    /// has; whether it did.
+    bool askForLaidOutHeight();
     /// Repaints the part of the view from `top` down.
     void updateBelow(qreal top);
     void rebuildTextIndex();

@@ -362,5 +362,66 @@ TEST_F(FloatingPanelControllerTest, AStreamedAnswerEndsWithItsLastLineInView) {
     }
 }
 
+// A reply that lands whole while the panel grows from the list's size to the answer's is laid out at
+// each width the growth passes through: once the panel stands, the answer's last line is whole at
+// the bottom of the area and no empty range lies below it.
+TEST_F(FloatingPanelControllerTest, AReplyThatLandsWholeWhileThePanelGrowsEndsInView) {
+    const QString line =
+        "A line of about a hundred characters, which says a little and wraps in the panel at its width.";
+    QString quote;
+    QString item = "- " + line + "\n";
+    QString paragraph;
+    QString withFootnote;
+    QString numbered;
+    for (int i = 0; i < 30; ++i) {
+        quote += "> " + line + "\n";
+        item += i > 0 ? "  " + line + "\n" : QString();
+        paragraph += line + " ";
+    }
+    for (int i = 0; i < 12; ++i) withFootnote += "A sentence with a note.[^1] " + line + "\n\n";
+    withFootnote += "[^1]: The footnote text.\n";
+    // Sub-bullets indented three spaces: items 10–12 take them for lists of their own.
+    for (int i = 1; i <= 12; ++i) numbered += QString("%1. Step %1\n   - first\n   - second\n").arg(i);
+    numbered += "\nA short paragraph.\n";
+    const struct {
+        const char* what;
+        QString answer;
+    } cases[] = {
+        {"a quote of 30 lines", quote},
+        {"a quote of 20 lines", quote.left(quote.size() * 2 / 3)},
+        {"one list item of 30 lines", item},
+        {"the quote, then a paragraph", quote + "\nAfter the quote.\n"},
+        {"the quote, then a nested quote", quote + ">\n> > " + line + "\n"},
+        {"one paragraph of 30 sentences", paragraph},
+        {"a footnote line last", withFootnote},
+        {"numbered items, some of whose sub-bullets are lists of their own", numbered},
+    };
+    for (const std::chrono::milliseconds wait : {std::chrono::milliseconds(0), std::chrono::milliseconds(60)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", " << wait.count() << " ms after the request");
+            environment.server.enqueue(testsupport::ScriptedResponse::eventStream()
+                                           .delay(wait)
+                                           .data(testsupport::delta("content", c.answer))
+                                           .done());
+            auto controller = shownAt(300, 700);
+            PresetPromptView& view = *controller->view();
+            view.model().choosePrompt(environment.settings.customPrompts().front());
+            const auto* shown = testsupport::part<StreamingMarkdownContentView>(view, "answerView");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shown->snapshot().isFinal && shown->blockView(); }, 15000));
+            finishFrameChange(*controller);
+            QScrollBar* bar = testsupport::part<QScrollArea>(view, "scrollArea")->verticalScrollBar();
+            for (int range = -1, turns = 0; turns < 50 && range != bar->maximum(); ++turns) {
+                range = bar->maximum();
+                QTest::qWait(20);
+            }
+            MarkdownBlockView& blocks = *shown->blockView();
+            EXPECT_EQ(blocks.height(), blocks.heightForWidth(blocks.width())) << "the height laid out at its width";
+            EXPECT_EQ(answerEndHiddenBy(view), 0);
+            EXPECT_EQ(bar->value(), bar->maximum());
+            controller->close();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ui
