@@ -62,12 +62,14 @@ qreal wrappedLines(uint32_t columns, qreal perLine) {
 }
 
 /// Moves the scroll area by the layout's scroll correction, so the visible part stays in place,
-/// unless the area keeps to the end: there the end stays in view, whatever changed above it.
-void correctScroll(QScrollBar& bar, BlockLayoutModel& layout) {
+/// unless the area stands at the end, or stood there when the blocks above took their heights: there
+/// the end stays in view, whatever changed above it.
+void correctScroll(QScrollBar& bar, BlockLayoutModel& layout, bool stoodAtEnd) {
     const int shift = static_cast<int>(std::round(layout.takeScrollCorrection()));
-    if (shift != 0 && bar.value() != bar.maximum()) {
-        bar.setValue(bar.value() + shift);
+    if (shift == 0 || bar.value() == bar.maximum()) {
+        return;
     }
+    bar.setValue(stoodAtEnd ? bar.maximum() : bar.value() + shift);
 }
 
 /// Whether what was built for `built` can draw `next` once its texts, code, quote bars and paddings
@@ -642,7 +644,14 @@ void MarkdownBlockView::layOutNear(qreal width) const {
     }
     // Only the width on screen moves what is visible (a layout also asks for other widths).
     const bool onScreen = std::max<qreal>(width, 1) == std::max<qreal>(this->width(), 1);
+    const double correction = layout_->scrollCorrection();
     layout_->layOutNear(width, visible, onScreen);
+    if (layout_->scrollCorrection() != correction && scrollArea_) {
+        // The height a move to the end found there may not be the one the range ends at, once the
+        // blocks above are exact: what stood at the end stays there.
+        const QScrollBar& bar = *scrollArea_->verticalScrollBar();
+        correctedAtEnd_ = bar.value() == bar.maximum();
+    }
 }
 
 int MarkdownBlockView::heightForWidth(int width) const {
@@ -695,7 +704,7 @@ void MarkdownBlockView::findScrollArea() {
     connect(bar, &QScrollBar::valueChanged, this, &MarkdownBlockView::scrolled);
     connect(bar, &QScrollBar::rangeChanged, this, [this] {
         // The new heights have reached the scroll area.
-        correctScroll(*scrollArea_->verticalScrollBar(), *layout_);
+        correctScroll(*scrollArea_->verticalScrollBar(), *layout_, std::exchange(correctedAtEnd_, false));
     });
 }
 
@@ -703,7 +712,7 @@ void MarkdownBlockView::scrolled() {
     layOutNear(width());
     if (!askForLaidOutHeight() && scrollArea_ && layout_->scrollCorrection() != 0) {
         // The heights moved within the blocks: the range stays, so the shift can be made now.
-        correctScroll(*scrollArea_->verticalScrollBar(), *layout_);
+        correctScroll(*scrollArea_->verticalScrollBar(), *layout_, std::exchange(correctedAtEnd_, false));
     }
     placeCodeBlocks();
     update();

@@ -151,6 +151,8 @@ private:
     const std::unique_ptr<BlockLayoutModel> layout_;
     QPointer<QScrollArea> scrollArea_;
     bool placementQueued_ = false;
+    /// The scroll correction waiting for the scroll area was made while the area stood at its end.
+    mutable bool correctedAtEnd_ = false;
     /// The first block laid out since the placement began; none: the largest index.
     std::size_t firstLaidOut_ = std::numeric_limits<std::size_t>::max();
 };

@@ -520,6 +520,56 @@ TEST(StreamingMarkdownContentView, ALongTokenLaidOutInPiecesEndsAtItsExactHeight
     EXPECT_EQ(whole.positionAt(QPointF(rect.width(), rect.height() - 4), rect.width()), token.size());
 }
 
+// A finished answer shown at its top and moved to the end once (the End key, the thumb dragged to
+// the bottom) ends there: the blocks above the visible part that the move lays out for the first
+// time replace their estimates, and the area stays at the end of the range they make.
+TEST(StreamingMarkdownContentView, AFinishedAnswerShownAtItsTopReachesItsEndInOneMove) {
+    const auto answerOf = [](const std::function<QString(int)>& line) {
+        QString answer;
+        for (int i = 1; answer.size() < 200 * 1024; ++i) answer += line(i);
+        return answer;
+    };
+    const struct {
+        const char* what;
+        QString answer;
+    } cases[] = {
+        {"a flat list",
+         answerOf([](int i) { return QString("- Check the **setting** number %1 and restart `zarvo` after it\n").arg(i); })},
+        {"an ordered list",
+         answerOf([](int i) { return QString("%1. Open the panel and choose the **prompt** you need\n").arg(i); })},
+        {"a task list", answerOf([](int i) { return QString("- [%1] Task %2\n").arg(i % 3 == 0 ? "x" : " ").arg(i); })},
+        {"sections", answerOf([](int i) {
+             return QString("## Section %1\n\nWhat section %1 says, in a sentence or two that wrap over more than "
+                            "one line of the panel.\n\n")
+                 .arg(i);
+         })},
+    };
+    for (const auto& c : cases) {
+        for (const int viewport : {314, 414, 514}) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", " << viewport << " px high");
+            AnswerArea answer;
+            answer.area.resize(380, viewport + 2);
+            runEventLoop(20);
+            answer.view->setContent(finalSnapshotOf(c.answer), c.answer);
+            runEventLoop(100);
+            QScrollBar* bar = answer.area.verticalScrollBar();
+            ASSERT_EQ(bar->value(), 0);
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+            runEventLoop(200);
+            MarkdownBlockView* blocks = answer.view->blockView();
+            qreal lastLine = 0;
+            for (int i = 0; i < blocks->textBlockCount(); ++i) {
+                lastLine = std::max(lastLine, blocks->textBlockRect(i).bottom());
+            }
+            EXPECT_EQ(bar->value(), bar->maximum());
+            const int below = answer.area.viewport()->height() -
+                              blocks->mapTo(answer.area.viewport(), QPointF(0, lastLine).toPoint()).y();
+            EXPECT_GE(below, 0) << "the last line is whole";
+            EXPECT_LE(below, 2) << "and at the bottom";
+        }
+    }
+}
+
 // 2,097,152 short lines: one paragraph of as many soft breaks. What the view keeps for them (the
 // render, the texts and their layouts at the widths a scroll area asks for) stays near the answer's
 // size: some tens of bytes a line, not the parsed document (some hundreds) and a record of some tens
