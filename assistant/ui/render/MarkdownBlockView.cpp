@@ -259,15 +259,65 @@ void MarkdownBlockView::schedulePlacement() {
 bool MarkdownBlockView::askForLaidOutHeight() {
     // Compared with the height the view has, not with the one laid out before: the layouts may have
     // given it a height estimated at its width, which laying out there replaces by another.
-    if (layout_->width() != std::max<qreal>(width(), 1) || static_cast<int>(layout_->contentHeight()) == height()) {
+    if (layout_->width() != std::max<qreal>(width(), 1)) {
+        return false;
+    }
+    if (heightShowing(layout_->contentHeight()) == height()) {
+        // The height may have changed beyond what the view shows.
+        keepWindowOverVisiblePart();
         return false;
     }
     updateGeometry();
     return true;
 }
 
+int MarkdownBlockView::heightShowing(double contentHeight) {
+    return static_cast<int>(std::min<double>(contentHeight, kTallestHeight));
+}
+
+bool MarkdownBlockView::keepWindowOverVisiblePart() {
+    if (movingWindow_ || layout_->width() != std::max<qreal>(width(), 1)) {
+        return false;
+    }
+    // The blocks' coordinates where the view's last one shows the end.
+    const qreal last = std::max<qreal>(0, layout_->contentHeight() - height());
+    qreal target = std::min(origin_, last);
+    bool keepsWhatIsVisible = false;
+    const std::optional<QRectF> visible = visiblePart();
+    if (last > 0 && scrollArea_ && visible) {
+        const QScrollBar& bar = *scrollArea_->verticalScrollBar();
+        const QRectF part = visible->translated(0, -origin_);
+        if (bar.value() == bar.maximum() && part.bottom() >= height()) {
+            // Moved to the end of the range, or kept there while the answer grows: the end shows.
+            target = last;
+        } else if (bar.value() == bar.minimum() && part.top() <= 0) {
+            target = 0;
+        } else if ((part.top() < kWindowMargin && origin_ > 0) || (part.bottom() > height() - kWindowMargin && origin_ < last)) {
+            // Scrolled near an edge of the view with more of the answer beyond it: the view shows the
+            // part around what is visible, which stays where it is.
+            target = std::clamp(std::round(origin_ + part.center().y() - height() / 2.0), 0.0, last);
+            keepsWhatIsVisible = true;
+        }
+    }
+    if (target == origin_) {
+        return false;
+    }
+    const qreal moved = target - origin_;
+    origin_ = target;
+    if (keepsWhatIsVisible && scrollArea_) {
+        movingWindow_ = true;
+        QScrollBar& bar = *scrollArea_->verticalScrollBar();
+        bar.setValue(bar.value() - static_cast<int>(moved));
+        movingWindow_ = false;
+    }
+    layOutNear(width());
+    placeCodeBlocks();
+    update();
+    return true;
+}
+
 void MarkdownBlockView::updateBelow(qreal top) {
-    const int from = static_cast<int>(std::floor(top));
+    const int from = std::max(0, static_cast<int>(std::floor(top - origin_)));
     update(0, from, width(), std::max(0, height() - from));
 }
 
@@ -322,7 +372,7 @@ QRectF MarkdownBlockView::textBlockRect(int index) const {
     if (!placedAtCurrentWidth(*block)) {
         return QRectF();
     }
-    return block->textRects[static_cast<std::size_t>(text)].translated(0, layout_->top(block->index));
+    return block->textRects[static_cast<std::size_t>(text)].translated(0, layout_->top(block->index) - origin_);
 }
 
 bool MarkdownBlockView::placedAtCurrentWidth(const Block& block) const {
@@ -631,7 +681,7 @@ std::optional<QRectF> MarkdownBlockView::visiblePart() const {
             if (!viewport->isAncestorOf(this)) {
                 return std::nullopt;
             }
-            return QRectF(QPointF(mapFrom(viewport, QPoint(0, 0))), QSizeF(viewport->size()));
+            return QRectF(QPointF(mapFrom(viewport, QPoint(0, 0))) + QPointF(0, origin_), QSizeF(viewport->size()));
         }
     }
     return std::nullopt;
@@ -663,12 +713,12 @@ int MarkdownBlockView::heightForWidth(int width) const {
         if (const std::optional<QRectF> part = visiblePart()) {
             const double estimated = layout_->estimatedHeight(width);
             if (estimated > kSurelyTaller * part->height()) {
-                return static_cast<int>(estimated);
+                return heightShowing(estimated);
             }
         }
     }
     layOutNear(width);
-    return static_cast<int>(layout_->contentHeight());
+    return heightShowing(layout_->contentHeight());
 }
 
 QSize MarkdownBlockView::sizeHint() const {
@@ -676,9 +726,9 @@ QSize MarkdownBlockView::sizeHint() const {
     // nothing at a width of its own: a layout asks for the size hint of a view that its height for
     // the width it gets will replace.
     if (layout_->width() > 0) {
-        return QSize(kNominalWidth, static_cast<int>(layout_->contentHeight()));
+        return QSize(kNominalWidth, heightShowing(layout_->contentHeight()));
     }
-    return QSize(kNominalWidth, static_cast<int>(layout_->estimatedHeight(kNominalWidth)));
+    return QSize(kNominalWidth, heightShowing(layout_->estimatedHeight(kNominalWidth)));
 }
 
 QSize MarkdownBlockView::minimumSizeHint() const { return QSize(0, 0); }
@@ -709,6 +759,9 @@ void MarkdownBlockView::findScrollArea() {
 }
 
 void MarkdownBlockView::scrolled() {
+    if (movingWindow_ || keepWindowOverVisiblePart()) {
+        return;
+    }
     layOutNear(width());
     if (!askForLaidOutHeight() && scrollArea_ && layout_->scrollCorrection() != 0) {
         // The heights moved within the blocks: the range stays, so the shift can be made now.
@@ -753,7 +806,7 @@ void MarkdownBlockView::placeCodeBlocks() {
         const qreal top = layout_->top(built->first);
         for (std::size_t card = 0; card < block->codeBlocks.size(); ++card) {
             MarkdownCodeBlockView* view = block->codeBlocks[card];
-            const QRect placed = block->codeRects[card].translated(0, static_cast<int>(std::round(top)));
+            const QRect placed = block->codeRects[card].translated(0, static_cast<int>(std::round(top - origin_)));
             if (view->geometry() != placed) {
                 view->setGeometry(placed);
             }
@@ -774,9 +827,10 @@ void MarkdownBlockView::visitTextBlocksNear(const QRectF& area, const std::funct
     if (layout_->width() != std::max<qreal>(width(), 1)) {
         return;
     }
-    const std::optional<std::size_t> first = layout_->blockAt(area.top());
+    const QRectF inBlocks = area.translated(0, origin_);
+    const std::optional<std::size_t> first = layout_->blockAt(inBlocks.top());
     for (auto built = first ? blocks_.lower_bound(*first) : blocks_.end();
-         built != blocks_.end() && layout_->top(built->first) <= area.bottom(); ++built) {
+         built != blocks_.end() && layout_->top(built->first) <= inBlocks.bottom(); ++built) {
         if (!layout_->isPlaced(built->first)) {
             continue;
         }
@@ -816,16 +870,16 @@ void MarkdownBlockView::paintEvent(QPaintEvent* event) {
         schedulePlacement();
     }
     const QRectF area = event->rect();
-    if (firstLaidOut_ < layout_->count() && layout_->top(firstLaidOut_) < area.top()) {
+    if (firstLaidOut_ < layout_->count() && layout_->top(firstLaidOut_) - origin_ < area.top()) {
         // Laid out above the part painted now: what it moved is painted next.
         updateBelow(layout_->top(firstLaidOut_));
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const std::optional<std::size_t> first = layout_->blockAt(area.top());
+    const std::optional<std::size_t> first = layout_->blockAt(area.top() + origin_);
     for (auto built = first ? blocks_.lower_bound(*first) : blocks_.end(); built != blocks_.end(); ++built) {
-        const qreal y = layout_->top(built->first);
+        const qreal y = layout_->top(built->first) - origin_;
         if (y > area.bottom()) {
             break;
         }

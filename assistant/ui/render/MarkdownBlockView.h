@@ -40,6 +40,11 @@ class MarkdownBlockView : public TextSurface {
     Q_OBJECT
 
 public:
+    /// The view is at most this tall, well within what a widget may be: an answer taller than that
+    /// shows the part of this height around what is visible, and moves it when the scroll area
+    /// comes near one of its edges, so every part of any answer can be scrolled to.
+    static constexpr int kTallestHeight = 1 << 23;
+
     explicit MarkdownBlockView(std::shared_ptr<const assistant::MarkdownRender> render, QWidget* parent = nullptr);
     ~MarkdownBlockView() override;
 
@@ -112,8 +117,14 @@ private:
     /// The blocks are laid out for the width the view has.
     bool placedAtCurrentWidth(const Block& block) const;
     const std::shared_ptr<const FontMeasures>& fontFor(const assistant::TextFont& textFont);
-    /// The part of the view on screen in the scroll area, or the whole view outside one.
+    /// The part of the blocks on screen in the scroll area (where the first block's top is 0), or
+    /// nothing outside one.
     std::optional<QRectF> visiblePart() const;
+    /// The height the view takes for blocks of `contentHeight`.
+    static int heightShowing(double contentHeight);
+    /// For an answer taller than the view: shows the blocks around the visible part, or the end
+    /// when the scroll area stands at the end. Whether it moved what the view shows.
+    bool keepWindowOverVisiblePart();
     void findScrollArea();
     void scrolled();
     void placeCodeBlocks();
@@ -151,6 +162,11 @@ private:
     const std::unique_ptr<BlockLayoutModel> layout_;
     QPointer<QScrollArea> scrollArea_;
     bool placementQueued_ = false;
+    /// Where the view's top stands in the blocks: above 0 only for an answer taller than the view.
+    qreal origin_ = 0;
+    /// How near an edge of the view the visible part may come before the view shows another part.
+    static constexpr qreal kWindowMargin = 1 << 21;
+    bool movingWindow_ = false;
     /// The scroll correction waiting for the scroll area was made while the area stood at its end.
     mutable bool correctedAtEnd_ = false;
     /// The first block laid out since the placement began; none: the largest index.

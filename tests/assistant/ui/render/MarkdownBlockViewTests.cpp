@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -174,6 +175,63 @@ TEST(MarkdownBlockView, WhatIsOnScreenStaysPutWhileBlocksAboveGetTheirHeights) {
         // above changed their heights meanwhile.
         ASSERT_EQ(panel.onScreen(text).y(), before.y() + 120) << "step " << step << ", scrolled " << moved;
     }
+}
+
+// An answer taller than any widget may be (16,777,215 px) is scrolled to its end, its start and any
+// part between: the view shows the part of itself around what is visible, and what is visible
+// stays where it is when it shows another part.
+TEST(MarkdownBlockView, AnAnswerTallerThanAWidgetMayBeIsScrolledEverywhere) {
+    std::string answer;
+    constexpr int kParagraphs = 700'000;
+    for (int i = 1; i <= kParagraphs; ++i) answer += "L" + std::to_string(i) + "\n\n";
+    Panel panel(assistant::MarkdownRender::of(answer));
+    QWidget& viewport = *panel.area.viewport();
+    // The numbers of the paragraphs whose line is whole on screen.
+    const auto shown = [&] {
+        std::vector<int> numbers;
+        for (int i = 0; i < panel.view->textBlockCount(); ++i) {
+            const QRectF rect = panel.view->textBlockRect(i);
+            const QRect onScreen(panel.view->mapTo(&viewport, rect.topLeft().toPoint()), rect.size().toSize());
+            if (!rect.isNull() && viewport.rect().contains(onScreen)) {
+                numbers.push_back(panel.view->textBlock(i).text().mid(1).toInt());
+            }
+        }
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    ASSERT_EQ(panel.view->height(), MarkdownBlockView::kTallestHeight);
+
+    panel.bar().triggerAction(QAbstractSlider::SliderToMaximum);
+    Panel::settle();
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown().back(), kParagraphs) << "the end";
+    EXPECT_EQ(panel.bar().value(), panel.bar().maximum());
+
+    panel.bar().triggerAction(QAbstractSlider::SliderToMinimum);
+    Panel::settle();
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown().front(), 1) << "the start";
+
+    // A wheel turn at a time, from just before where the view shows another part of the answer to
+    // well past it: the text moves by exactly what the area scrolled, and the answer goes on.
+    panel.bar().setValue(panel.view->height() * 3 / 4 - 2000);
+    Panel::settle();
+    int previousTop = shown().front();
+    for (int step = 0; step < 40; ++step) {
+        const int text = panel.visibleText();
+        ASSERT_GE(text, 0) << "step " << step;
+        const QPointF before = panel.onScreen(text);
+        panel.bar().setValue(panel.bar().value() + 120);
+        Panel::settle();
+        ASSERT_EQ(panel.onScreen(text).y(), before.y() - 120) << "step " << step;
+        const std::vector<int> numbers = shown();
+        ASSERT_FALSE(numbers.empty()) << "step " << step;
+        EXPECT_GT(numbers.front(), previousTop) << "step " << step;
+        EXPECT_LE(numbers.front(), previousTop + 6) << "step " << step;
+        previousTop = numbers.front();
+    }
+    EXPECT_GT(panel.bar().value(), 0);
+    EXPECT_LT(panel.bar().value(), panel.view->height() * 3 / 4 - 2000) << "the view shows a later part";
 }
 
 TEST(MarkdownBlockView, SizesAskedForOtherWidthsLayNothingOut) {
