@@ -83,7 +83,7 @@ std::function<std::string(uint64_t)> markerOf(const Markup& list) {
 
 /// Each row of a list: its marker and its item's content.
 void forEachListRow(const Markup& list, const std::function<std::string(uint64_t)>& marker, int depth,
-                    const std::function<void(MarkdownElement row)>& take) {
+                    const std::function<void(MarkdownElement row, const Markup& item)>& take) {
     uint64_t position = 0;
     for (const Markup& item : list.children()) {
         TextElement markerText;
@@ -97,13 +97,14 @@ void forEachListRow(const Markup& list, const std::function<std::string(uint64_t
         StackElement row = stack(Axis::horizontal, 7);
         row.children.push_back({std::move(markerText)});
         row.children.push_back({verticalStackOfChildren(item, 6, depth + 1)});
-        take({std::move(row)});
+        take({std::move(row)}, item);
     }
 }
 
 MarkdownElement listView(const Markup& list, const std::function<std::string(uint64_t)>& marker, int depth) {
     StackElement rows = listStack();
-    forEachListRow(list, marker, depth, [&rows](MarkdownElement row) { rows.children.push_back(std::move(row)); });
+    forEachListRow(list, marker, depth,
+                   [&rows](MarkdownElement row, const Markup&) { rows.children.push_back(std::move(row)); });
     return {std::move(rows)};
 }
 
@@ -193,7 +194,7 @@ MarkdownElement view(const Markup& block) { return viewAt(block, 0); }
 
 StackElement listStack() { return stack(Axis::vertical, 6, Insets{0, 4, 0, 0}); }
 
-void listRows(const Markup& list, const std::function<void(MarkdownElement row)>& take) {
+void listRows(const Markup& list, const std::function<void(MarkdownElement row, const Markup& item)>& take) {
     forEachListRow(list, markerOf(list), 0, take);
 }
 

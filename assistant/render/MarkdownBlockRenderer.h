@@ -34,7 +34,8 @@ MarkdownElement view(const markdown::Markup& block);
 StackElement listStack();
 /// The rows of a top-level list one at a time, as its element holds them in a `listStack`: so a
 /// long list is made a row at a time.
-void listRows(const markdown::Markup& list, const std::function<void(MarkdownElement row)>& take);
+void listRows(const markdown::Markup& list,
+              const std::function<void(MarkdownElement row, const markdown::Markup& item)>& take);
 
 /// One text per footnote definition line of `source` that no block of `document` shows.
 std::vector<MarkdownElement> footnoteLines(const markdown::Document& document, std::string_view source);

@@ -331,7 +331,7 @@ std::optional<Reduction> reduce(std::string_view answer) {
             }
             if (rowsText || doubtful) {
                 if (!firstFailure) {
-                    reduction.tables.push_back({block, std::move(*rowsText)});
+                    reduction.tables.push_back({block, std::move(*rowsText), tables[i].leftOutRows});
                 }
                 next.push_back(std::move(tables[i]));
             } else if (!firstFailure) {

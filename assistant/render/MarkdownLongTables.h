@@ -33,6 +33,8 @@ struct Reduction {
         /// The plain text of the body rows left out, as the table of the whole answer reads them:
         /// each on a line, empty rows left out.
         std::string rowsText;
+        /// The lines of the answer they took.
+        int64_t linesLeftOut = 0;
     };
 
     std::string source;

@@ -2,6 +2,7 @@
 
 #include "assistant/render/MarkdownBlockRenderer.h"
 #include "assistant/render/MarkdownLongTables.h"
+#include "assistant/render/MarkdownSourceLines.h"
 
 #include "Markdown/Base/Document.h"
 
@@ -15,30 +16,41 @@ namespace {
 /// The space between two top-level blocks.
 constexpr double kBlockSpacing = 10;
 
-/// Adds a block, with the element of the block before when it is equal: a long run of equal items or
-/// breaks holds one.
-void push(MarkdownElement element, double spacingAbove, MarkdownRender& render) {
+/// Adds a block starting on source line `line`, with the element of the block before when it is
+/// equal: a long run of equal items or breaks holds one.
+void push(MarkdownElement element, double spacingAbove, uint32_t line, MarkdownRender& render) {
     if (render.blocks.empty() || *render.elements.back() != element) {
         render.elements.push_back(std::make_shared<const MarkdownElement>(std::move(element)));
     }
     render.blocks.push_back({static_cast<uint32_t>(render.elements.size() - 1), static_cast<float>(spacingAbove)});
+    render.lines.append(line);
 }
 
 /// A row of `list`, with the list's padding.
-void pushListRow(MarkdownElement row, const StackElement& list, double spacingAbove, MarkdownRender& render) {
+void pushListRow(MarkdownElement row, const StackElement& list, double spacingAbove, uint32_t line,
+                 MarkdownRender& render) {
     std::get<StackElement>(row.content).padding.leading += list.padding.leading;
-    push(std::move(row), spacingAbove, render);
+    push(std::move(row), spacingAbove, line, render);
+}
+
+/// The `index`th of `lines`, or the line of the block before when there are not as many.
+uint32_t lineOrBefore(const std::vector<uint32_t>& lines, std::size_t index, const MarkdownRender& render) {
+    if (index < lines.size()) {
+        return lines[index];
+    }
+    return render.lines.size() > 0 ? render.lines.lineOf(render.lines.size() - 1) : 1;
 }
 
 }  // namespace
 
-void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove) {
+void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
+                                    const std::vector<uint32_t>& blockLines) {
     using markdown::MarkupKind;
     auto* stack = std::get_if<StackElement>(&element.content);
     if (stack && (kind == MarkupKind::unorderedList || kind == MarkupKind::orderedList)) {
         // The list's rows, each with the list's padding.
-        for (MarkdownElement& row : stack->children) {
-            pushListRow(std::move(row), *stack, spacingAbove, *this);
+        for (std::size_t i = 0; i < stack->children.size(); ++i) {
+            pushListRow(std::move(stack->children[i]), *stack, spacingAbove, lineOrBefore(blockLines, i, *this), *this);
             spacingAbove = stack->spacing;
         }
         return;
@@ -64,12 +76,12 @@ void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKin
             child.children.push_back(std::move(children[i]));
             row.children.push_back({part});
             row.children.push_back({std::move(child)});
-            push({std::move(row)}, spacingAbove, *this);
+            push({std::move(row)}, spacingAbove, lineOrBefore(blockLines, i, *this), *this);
             spacingAbove = content.spacing;
         }
         return;
     }
-    push(std::move(element), spacingAbove, *this);
+    push(std::move(element), spacingAbove, lineOrBefore(blockLines, 0, *this), *this);
 }
 
 namespace {
@@ -175,11 +187,24 @@ PartEnd partEnd(const ParsedPart& parsed, std::string_view part, std::string_vie
     }
 }
 
-/// Adds the blocks of a parsed part of an answer.
-void appendBlocksOfPart(const ParsedPart& part, std::string_view text, MarkdownRender& render) {
+/// The line `node` starts on in its document's source, or `otherwise` when it has no range.
+uint32_t startLine(const markdown::Markup& node, uint32_t otherwise) {
+    const std::optional<markdown::SourceRange> range = node.range();
+    return range ? static_cast<uint32_t>(std::max<int64_t>(1, range->start().line)) : otherwise;
+}
+
+/// Adds the blocks of a parsed part of an answer, whose first line is line `firstLine` of the answer.
+void appendBlocksOfPart(const ParsedPart& part, std::string_view text, uint32_t firstLine, MarkdownRender& render) {
     const markdown::Document& document = part.document;
     const std::optional<MarkdownLongTables::Reduction>& reduction = part.reduction;
     render.topLevelBlockCount += document.childCount();
+    // The lines of the part's document in the answer: after a long table, the lines of the rows it
+    // was parsed without come in too.
+    uint32_t linesBefore = firstLine - 1;
+    const auto answerLine = [&](const markdown::Markup& node) {
+        const uint32_t before = render.lines.size() > 0 ? render.lines.lineOf(render.lines.size() - 1) : firstLine;
+        return startLine(node, before - linesBefore) + linesBefore;
+    };
     // A block's element at a time, and a list's a row at a time, each dropped once it is split
     // into the view's blocks: the elements of a long answer are never all whole at once.
     int64_t index = 0;
@@ -188,27 +213,40 @@ void appendBlocksOfPart(const ParsedPart& part, std::string_view text, MarkdownR
         if (kind == markdown::MarkupKind::unorderedList || kind == markdown::MarkupKind::orderedList) {
             const StackElement list = MarkdownBlockRenderer::listStack();
             double spacingAbove = kBlockSpacing;
-            MarkdownBlockRenderer::listRows(child, [&](MarkdownElement row) {
-                pushListRow(std::move(row), list, spacingAbove, render);
+            MarkdownBlockRenderer::listRows(child, [&](MarkdownElement row, const markdown::Markup& item) {
+                pushListRow(std::move(row), list, spacingAbove, answerLine(item), render);
                 spacingAbove = list.spacing;
             });
         } else {
             MarkdownElement element = MarkdownBlockRenderer::view(child);
+            const MarkdownLongTables::Reduction::Table* reducedTable = nullptr;
             if (reduction) {
                 // A table's element is its plain text: with the rows left out put back.
                 for (const MarkdownLongTables::Reduction::Table& table : reduction->tables) {
                     if (table.block == index) {
                         std::get<TextElement>(element.content).text =
                             StyledText::plain(MarkdownLongTables::tableText(child, table));
+                        reducedTable = &table;
                     }
                 }
             }
-            render.appendBlocksOf(std::move(element), kind, kBlockSpacing);
+            // A quote's children are blocks of their own.
+            std::vector<uint32_t> lines{answerLine(child)};
+            if (kind == markdown::MarkupKind::blockQuote) {
+                lines.clear();
+                for (const markdown::Markup& quoted : child.children()) {
+                    lines.push_back(answerLine(quoted));
+                }
+            }
+            render.appendBlocksOf(std::move(element), kind, kBlockSpacing, lines);
+            if (reducedTable) {
+                linesBefore += static_cast<uint32_t>(reducedTable->linesLeftOut);
+            }
         }
         ++index;
     }
     // The footnote lines against the source the document was parsed from: their line numbers
-    // tell which of them its blocks show. They are paragraphs of a kind.
+    // tell which of them its blocks show. They are paragraphs of a kind, shown last.
     for (MarkdownElement& line : MarkdownBlockRenderer::footnoteLines(document, reduction ? reduction->source : text)) {
         render.appendBlocksOf(std::move(line), markdown::MarkupKind::paragraph, kBlockSpacing);
     }
@@ -252,6 +290,8 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
     render->blocks.reserve(static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n')) + 2);
     std::string_view rest = source;
     bool continuesList = false;
+    // The line of the answer the part starts on.
+    uint32_t firstLine = 1;
     while (!rest.empty()) {
         std::optional<ParsedPart> parsed;
         std::size_t length = rest.size();
@@ -274,13 +314,14 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
             parsed.emplace(rest);
         }
         const std::size_t first = render->blocks.size();
-        appendBlocksOfPart(*parsed, rest.substr(0, length), *render);
+        appendBlocksOfPart(*parsed, rest.substr(0, length), firstLine, *render);
         if (continuesList && first < render->blocks.size()) {
             // The list of the part before goes on: its rows are one list's.
             render->blocks[first].spacingAbove = static_cast<float>(MarkdownBlockRenderer::listStack().spacing);
             --render->topLevelBlockCount;
         }
         continuesList = ending == PartEnd::inList && length < rest.size();
+        firstLine += parsedLineAt(rest.substr(0, length), length) - 1;
         rest.remove_prefix(length);
     }
     MarkdownBlockShapes shapes;

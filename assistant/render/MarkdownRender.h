@@ -3,6 +3,7 @@
 // render lives as long as it is shown, and its elements hold all the view needs.
 #pragma once
 
+#include "assistant/render/MarkdownBlockLines.h"
 #include "assistant/render/MarkdownBlockShapes.h"
 #include "assistant/render/MarkdownElement.h"
 
@@ -40,6 +41,9 @@ struct MarkdownRender {
     /// a block that two renders draw alike is the same object in both.
     std::vector<std::shared_ptr<const MarkdownElement>> elements;
 
+    /// The source line each block starts on, so a place in the text is found among the blocks.
+    MarkdownBlockLines lines;
+
     /// The element of the block at `index`.
     const std::shared_ptr<const MarkdownElement>& elementOf(std::size_t index) const {
         return elements[blocks[index].element];
@@ -65,8 +69,10 @@ struct MarkdownRender {
 
     /// Adds the blocks that show the element of one top-level block of the kind given: an item of a
     /// list or a child of a quote each, anything else whole. The first has `spacingAbove`; the
-    /// others, the spacing of their container.
-    void appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove);
+    /// others, the spacing of their container. `blockLines` are the source lines the blocks start on, in
+    /// their order; a block without one takes the line of the block before it.
+    void appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
+                        const std::vector<uint32_t>& blockLines = {});
 
     /// `render` with the element of each block that equals the block at the same position of
     /// `previous` replaced by that one (for all the blocks of its run), so the view can keep what it

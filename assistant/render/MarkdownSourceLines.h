@@ -1,7 +1,9 @@
 // The lines of a Markdown source as the line-based scans read them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
 
@@ -52,5 +54,32 @@ private:
 };
 
 inline MarkdownSourceLines markdownSourceLines(std::string_view text) { return MarkdownSourceLines(text); }
+
+/// The line (counted from 1) that `position` of `text` lies on, its lines ending where the parser
+/// ends them: at a line feed, a carriage return, or the two in that order. Costs the text up to it.
+template <typename Char>
+uint32_t parsedLineAt(std::basic_string_view<Char> text, std::size_t position) {
+    uint32_t line = 1;
+    position = std::min(position, text.size());
+    for (std::size_t i = 0; i < position; ++i) {
+        if (text[i] == Char('\n') || (text[i] == Char('\r') && (i + 1 == text.size() || text[i + 1] != Char('\n')))) {
+            ++line;
+        }
+    }
+    return line;
+}
+
+/// Where line `line` (counted from 1, as `parsedLineAt` counts) of `text` starts: its end when the
+/// text has fewer lines.
+template <typename Char>
+std::size_t parsedLineStart(std::basic_string_view<Char> text, uint32_t line) {
+    std::size_t i = 0;
+    for (uint32_t at = 1; at < line && i < text.size(); ++i) {
+        if (text[i] == Char('\n') || (text[i] == Char('\r') && (i + 1 == text.size() || text[i + 1] != Char('\n')))) {
+            ++at;
+        }
+    }
+    return i;
+}
 
 }  // namespace assistant

@@ -247,6 +247,7 @@ void MarkdownBlockView::schedulePlacement() {
             firstLaidOut_ = std::numeric_limits<std::size_t>::max();
             layOutNear(width());
             askForLaidOutHeight();
+            showKeptPlace();
             placeCodeBlocks();
             if (firstLaidOut_ < layout_->count()) {
                 // The blocks laid out here and those they moved.
@@ -752,10 +753,21 @@ void MarkdownBlockView::findScrollArea() {
     }
     QScrollBar* bar = area->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &MarkdownBlockView::scrolled);
-    connect(bar, &QScrollBar::rangeChanged, this, [this] {
-        // The new heights have reached the scroll area.
-        correctScroll(*scrollArea_->verticalScrollBar(), *layout_, std::exchange(correctedAtEnd_, false));
-    });
+    // The new heights have reached the scroll area.
+    connect(bar, &QScrollBar::rangeChanged, this, &MarkdownBlockView::keepVisiblePartInPlace);
+    // The reader moves on: the place kept for them is theirs to leave.
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this] { keptPlace_.reset(); });
+    connect(bar, &QAbstractSlider::sliderPressed, this, [this] { keptPlace_.reset(); });
+}
+
+void MarkdownBlockView::keepVisiblePartInPlace() {
+    if (keptPlace_) {
+        layout_->takeScrollCorrection();
+        correctedAtEnd_ = false;
+        showKeptPlace();
+        return;
+    }
+    correctScroll(*scrollArea_->verticalScrollBar(), *layout_, std::exchange(correctedAtEnd_, false));
 }
 
 void MarkdownBlockView::scrolled() {
@@ -763,12 +775,63 @@ void MarkdownBlockView::scrolled() {
         return;
     }
     layOutNear(width());
-    if (!askForLaidOutHeight() && scrollArea_ && layout_->scrollCorrection() != 0) {
+    if (!askForLaidOutHeight() && scrollArea_ && layout_->scrollCorrection() != 0 && !showingKeptPlace_) {
         // The heights moved within the blocks: the range stays, so the shift can be made now.
-        correctScroll(*scrollArea_->verticalScrollBar(), *layout_, std::exchange(correctedAtEnd_, false));
+        keepVisiblePartInPlace();
     }
     placeCodeBlocks();
     update();
+}
+
+std::optional<ReadingPlace> MarkdownBlockView::readingPlace() const {
+    const std::optional<QRectF> part = visiblePart();
+    if (!part || !render_ || layout_->count() == 0 || layout_->width() != std::max<qreal>(width(), 1)) {
+        return std::nullopt;
+    }
+    const qreal y = std::max<qreal>(part->top(), 0);
+    const std::size_t block = layout_->blockAt(y).value_or(0);
+    return ReadingPlace{render_->lines.lineOf(block), y - layout_->top(block), y - part->top()};
+}
+
+void MarkdownBlockView::keepReadingPlace(const ReadingPlace& place) {
+    keptPlace_ = place;
+    showKeptPlace();
+}
+
+void MarkdownBlockView::showKeptPlace() {
+    // Laid out, and scrolled to, again while what the scroll lays out changes where the place
+    // stands: blocks above it replace their estimates.
+    for (int round = 0; round < 4 && keptPlace_ && !showingKeptPlace_; ++round) {
+        if (!scrollArea_ || !render_ || layout_->count() == 0 || layout_->width() != std::max<qreal>(width(), 1)) {
+            return;
+        }
+        const std::size_t block = render_->lines.blockAt(keptPlace_->line).value_or(0);
+        const uint32_t line = render_->lines.lineOf(block);
+        const qreal top = layout_->top(block);
+        const qreal bottom = layout_->top(block + 1);
+        qreal y = top;
+        if (keptPlace_->line > line && block + 1 < layout_->count()) {
+            // A line inside a block of several: as far down it as the line is among its lines.
+            const uint32_t next = render_->lines.lineOf(block + 1);
+            y += (bottom - top) * (keptPlace_->line - line) / std::max<qreal>(1, next - line);
+        }
+        y = std::min(y + keptPlace_->below, bottom);
+        const qreal last = std::max<qreal>(0, layout_->contentHeight() - height());
+        if (y - origin_ < kWindowMargin || y - origin_ > height() - kWindowMargin) {
+            origin_ = std::clamp(std::round(y - height() / 2.0), 0.0, last);
+            update();
+        }
+        QScrollBar& bar = *scrollArea_->verticalScrollBar();
+        const int target = mapTo(scrollArea_->widget(), QPoint(0, 0)).y() +
+                           static_cast<int>(std::round(y - origin_ - keptPlace_->at));
+        if (bar.value() == target) {
+            return;
+        }
+        showingKeptPlace_ = true;
+        bar.setValue(target);
+        showingKeptPlace_ = false;
+        layout_->takeScrollCorrection();
+    }
 }
 
 void MarkdownBlockView::showEvent(QShowEvent* event) {

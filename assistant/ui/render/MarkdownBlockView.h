@@ -13,6 +13,7 @@
 #pragma once
 
 #include "assistant/render/MarkdownRender.h"
+#include "assistant/ui/render/ReadingPlace.h"
 #include "assistant/ui/widgets/TextSurface.h"
 
 #include <QColor>
@@ -51,6 +52,13 @@ public:
     /// Shows another render, keeping what was built for the blocks it shares with the one shown.
     void setRender(std::shared_ptr<const assistant::MarkdownRender> render);
     const std::shared_ptr<const assistant::MarkdownRender>& render() const { return render_; }
+
+    /// Where the reader is: the place at the top of the visible part of the enclosing scroll area.
+    /// Nothing outside one or before the view is laid out.
+    std::optional<ReadingPlace> readingPlace() const;
+    /// Keeps `place` where it says in the enclosing scroll area, as the view is laid out and its
+    /// blocks take their heights, until the reader scrolls.
+    void keepReadingPlace(const ReadingPlace& place);
 
     /// The texts of the blocks built so far.
     int textBlockCount() const override { return static_cast<int>(texts_.size()); }
@@ -127,6 +135,11 @@ private:
     bool keepWindowOverVisiblePart();
     void findScrollArea();
     void scrolled();
+    /// Keeps what is visible where it is once blocks above it took other heights: the reading place
+    /// kept, or else the scroll area moved by the layout's scroll correction.
+    void keepVisiblePartInPlace();
+    /// Scrolls to the reading place kept.
+    void showKeptPlace();
     void placeCodeBlocks();
     /// Lays out at the view's width and places the code cards on a later turn of the event loop.
     void schedulePlacement();
@@ -167,6 +180,8 @@ private:
     /// How near an edge of the view the visible part may come before the view shows another part.
     static constexpr qreal kWindowMargin = 1 << 21;
     bool movingWindow_ = false;
+    std::optional<ReadingPlace> keptPlace_;
+    bool showingKeptPlace_ = false;
     /// The scroll correction waiting for the scroll area was made while the area stood at its end.
     mutable bool correctedAtEnd_ = false;
     /// The first block laid out since the placement began; none: the largest index.

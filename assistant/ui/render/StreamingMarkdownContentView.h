@@ -4,9 +4,16 @@
 #pragma once
 
 #include "assistant/render/MarkdownRenderSnapshot.h"
+#include "assistant/ui/render/ReadingPlace.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
+
+class QScrollArea;
+class QScrollBar;
 
 namespace ui {
 
@@ -43,6 +50,13 @@ private:
     void showMarkdown(bool markdown);
     /// Gives the hidden plain text the source of a Markdown snapshot and lays out what it gained.
     void keepPlainTextCurrent(const QString& source);
+    /// The scroll area the view is shown in, if any.
+    QScrollArea* scrollArea() const;
+    /// Where the reader is in what is shown now; nothing outside a scroll area.
+    std::optional<ReadingPlace> readingPlace() const;
+    /// Keeps `place` where it says while the plain text is shown, until the reader scrolls.
+    void keepPlainReadingPlace(const ReadingPlace& place);
+    void showPlainReadingPlace();
 
     assistant::MarkdownRenderSnapshot snapshot_;
     /// The plain text shows the live text given last, whole.
@@ -53,6 +67,9 @@ private:
     bool showsMarkdown_ = false;
     MarkdownBlockView* blockView_ = nullptr;
     SelectableTextView* plainTextView_ = nullptr;
+    /// Where the reader was when the plain text took the place of the blocks.
+    std::optional<ReadingPlace> plainPlace_;
+    QPointer<QScrollBar> watchedBar_;
 };
 
 }  // namespace ui

@@ -801,6 +801,11 @@ int TextBlockLayout::positionAt(const QPointF& point, qreal width) const {
     return positionIn(laid, paragraphAtY(laid, point.y()), point, false, nullptr);
 }
 
+qreal TextBlockLayout::paragraphTop(int position, qreal width) const {
+    const WidthLayout& laid = layOut(width);
+    return text_.isEmpty() ? 0 : top(laid, paragraphAt(position));
+}
+
 std::optional<QUrl> TextBlockLayout::linkAt(const QPointF& point, qreal width) const {
     if (!hasLinks_) {
         return std::nullopt;

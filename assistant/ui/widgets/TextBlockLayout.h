@@ -104,6 +104,9 @@ public:
     /// The text position (between characters) nearest to a point given relative to the block laid
     /// out in `width`.
     int positionAt(const QPointF& point, qreal width) const;
+    /// Where the paragraph (the text between two line breaks) holding text position `position`
+    /// starts, relative to the block laid out in `width`.
+    qreal paragraphTop(int position, qreal width) const;
     /// The link under a point given relative to the block laid out in `width`.
     std::optional<QUrl> linkAt(const QPointF& point, qreal width) const;
     /// The word around a text position, as [start, end).

@@ -520,6 +520,88 @@ TEST(StreamingMarkdownContentView, ALongTokenLaidOutInPiecesEndsAtItsExactHeight
     EXPECT_EQ(whole.positionAt(QPointF(rect.width(), rect.height() - 4), rect.width()), token.size());
 }
 
+/// Where the text `needle` stands in the visible area of `answer`: the top of the line that holds
+/// it, in the plain text or among the blocks, whichever is shown.
+std::optional<int> onScreen(AnswerArea& answer, const QString& needle) {
+    QWidget* viewport = answer.area.viewport();
+    if (SelectableTextView* plain = answer.view->plainTextView()) {
+        const TextBlockLayout& text = plain->textBlock(0);
+        const QRectF rect = plain->textBlockRect(0);
+        const qsizetype at = text.text().indexOf(needle);
+        if (at < 0) return std::nullopt;
+        const qreal top = rect.top() + text.paragraphTop(static_cast<int>(at), rect.width());
+        return plain->mapTo(viewport, QPoint(0, static_cast<int>(std::round(top)))).y();
+    }
+    MarkdownBlockView* blocks = answer.view->blockView();
+    for (int i = 0; i < blocks->textBlockCount(); ++i) {
+        const QRectF rect = blocks->textBlockRect(i);
+        if (!rect.isNull() && blocks->textBlock(i).text().contains(needle)) {
+            return blocks->mapTo(viewport, rect.topLeft().toPoint()).y();
+        }
+    }
+    return std::nullopt;
+}
+
+// The text at the top of the answer area stays where it is when the answer's plain text gives way to its
+// blocks (the final render of an answer that streamed without a pause, a construct that closed) or
+// its blocks to the plain text (a construct that opened), though the two differ in height everywhere
+// above it.
+TEST(StreamingMarkdownContentView, TheReadingPlaceHoldsWhenPlainTextAndBlocksTakeTurns) {
+    QString list;
+    for (int i = 1; list.size() < 200 * 1024; ++i) {
+        list += QString("- Check the **setting** number %1 and restart `zarvo` after it\n").arg(i);
+    }
+    QString sections;
+    for (int i = 1; i <= 60; ++i) {
+        sections += QString("## Section %1\n\nWhat section %1 says, in a sentence or two that wrap over more than one "
+                            "line of the panel, and a little more.\n\n")
+                        .arg(i);
+    }
+    const struct {
+        const char* what;
+        QString answer;
+        QString read;  // the text scrolled to
+        int at;        // where on screen: at the top of the visible area, or cut by it
+    } cases[] = {
+        {"a long list", list, "number 1095 ", 0},
+        {"sections", sections, "What section 21 says", 0},
+        {"sections, the top of the area in a paragraph's second line", sections, "What section 33 says", -20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerArea answer;
+        answer.area.resize(380, 316);
+        // The live text as it streamed, scrolled up to the text, as the reader left it.
+        answer.view->setContent(MarkdownRenderSnapshot::empty(), c.answer, 0);
+        runEventLoop(100);
+        QScrollBar* bar = answer.area.verticalScrollBar();
+        for (int round = 0; round < 3; ++round) {
+            const std::optional<int> y = onScreen(answer, c.read);
+            ASSERT_TRUE(y);
+            bar->setValue(bar->value() + *y - c.at);
+            runEventLoop(50);
+        }
+        ASSERT_EQ(onScreen(answer, c.read), c.at);
+        // Then its blocks (a construct closed, or the final render), its plain text again (another
+        // opened), and its blocks.
+        MarkdownRenderSnapshot opened = finalSnapshotOf(c.answer);
+        opened.isFinal = false;
+        opened.presentationMode = MarkdownPresentationMode::plainText;
+        const struct {
+            const char* shown;
+            MarkdownRenderSnapshot snapshot;
+        } turns[] = {{"blocks", finalSnapshotOf(c.answer)}, {"plain text", opened}, {"blocks again", finalSnapshotOf(c.answer)}};
+        for (const auto& turn : turns) {
+            SCOPED_TRACE(turn.shown);
+            answer.view->setContent(turn.snapshot, c.answer, c.answer.size());
+            runEventLoop(300);
+            const std::optional<int> y = onScreen(answer, c.read);
+            ASSERT_TRUE(y) << "not built: far from the place";
+            EXPECT_NEAR(*y, c.at, 2);
+        }
+    }
+}
+
 // A finished answer shown at its top and moved to the end once (the End key, the thumb dragged to
 // the bottom) ends there: the blocks above the visible part that the move lays out for the first
 // time replace their estimates, and the area stays at the end of the range they make.
