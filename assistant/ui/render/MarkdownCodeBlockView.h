@@ -8,6 +8,7 @@
 #include <optional>
 
 class QSpacerItem;
+class QVBoxLayout;
 
 namespace ui {
 
@@ -35,6 +36,8 @@ protected:
 private:
     QString code_;
     QSpacerItem* dividerSpace_ = nullptr;
+    /// The layout around the code, inside the card's.
+    QVBoxLayout* codeArea_ = nullptr;
     SelectableTextView* codeText_ = nullptr;
 };
 
