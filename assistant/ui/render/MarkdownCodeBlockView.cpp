@@ -120,9 +120,10 @@ MarkdownCodeBlockView::MarkdownCodeBlockView(const QString& code, const std::opt
 void MarkdownCodeBlockView::setCode(const QString& code) {
     code_ = code;
     codeText_->setText(code_.isEmpty() ? QStringLiteral(" ") : code_);
-    // The code text's new height reaches only the card's own layout: the code area keeps the height
-    // it measured last until the card's layouts are next activated, which is never while the card is
-    // hidden and only on a later turn while it is shown. The block view measures the card at once.
+    // Each of the card's layouts keeps the height it measured for a width. The code text's change
+    // reaches only the outer one, and both forget their heights whole only when the card's layouts
+    // are activated: never while the card is hidden, and only on a later turn while it is shown. The
+    // block view measures the card at once.
     codeArea_->invalidate();
     layout()->invalidate();
     updateGeometry();
