@@ -111,15 +111,21 @@ MarkdownCodeBlockView::MarkdownCodeBlockView(const QString& code, const std::opt
     codeText_->setBaseFont(fontOf({assistant::TextStyle::callout, false, true, false}));
     codeText_->setText(code_.isEmpty() ? QStringLiteral(" ") : code_);
     codeText_->setTextColor(kCodeColor);
-    auto* codeArea = new QVBoxLayout;
-    codeArea->setContentsMargins(14, 14, 14, 14);
-    codeArea->addWidget(codeText_);
-    card->addLayout(codeArea);
+    codeArea_ = new QVBoxLayout;
+    codeArea_->setContentsMargins(14, 14, 14, 14);
+    codeArea_->addWidget(codeText_);
+    card->addLayout(codeArea_);
 }
 
 void MarkdownCodeBlockView::setCode(const QString& code) {
     code_ = code;
     codeText_->setText(code_.isEmpty() ? QStringLiteral(" ") : code_);
+    // Each of the card's layouts keeps the height it measured for a width. The code text's change
+    // reaches only the outer one, and both forget their heights whole only when the card's layouts
+    // are activated: never while the card is hidden, and only on a later turn while it is shown. The
+    // block view measures the card at once.
+    codeArea_->invalidate();
+    layout()->invalidate();
     updateGeometry();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QSpacerItem;
+class QVBoxLayout;
 
 namespace ui {
 
@@ -21,8 +22,8 @@ public:
     /// no label).
     MarkdownCodeBlockView(const QString& code, const std::optional<QString>& language, QWidget* parent = nullptr);
 
-    /// Shows other code under the same header; what the new code shares with the old at its start
-    /// stays laid out.
+    /// Shows other code under the same header; the card's height for a width is the new code's at
+    /// once, shown or hidden. What the new code shares with the old at its start stays laid out.
     void setCode(const QString& code);
 
     /// Puts exactly the code on the clipboard, replacing what was there (an empty block copies an
@@ -35,6 +36,8 @@ protected:
 private:
     QString code_;
     QSpacerItem* dividerSpace_ = nullptr;
+    /// The layout around the code, inside the card's.
+    QVBoxLayout* codeArea_ = nullptr;
     SelectableTextView* codeText_ = nullptr;
 };
 

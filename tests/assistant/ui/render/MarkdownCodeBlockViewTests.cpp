@@ -92,5 +92,38 @@ TEST(MarkdownCodeBlockView, DrawsADarkCard) {
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);  // outside the rounded corner
 }
 
+TEST(MarkdownCodeBlockView, NewCodeTakesItsHeightAtOnceWhetherTheCardIsShownOrNot) {
+    // The block view measures a card as soon as it takes new code, and hides the cards away from
+    // the visible part: one that grew there keeps the height it is measured at.
+    QString longer;
+    for (int i = 0; i < 11; ++i) longer += QStringLiteral("echo \"step %1 of the script\"\n").arg(i);
+    MarkdownCodeBlockView fresh(longer, QString("sh"));
+    const struct {
+        const char* what;
+        bool shownBefore;
+        bool shown;
+    } cases[] = {
+        {"never shown", false, false},
+        {"hidden after it was shown", true, false},
+        {"shown", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(500, 600);
+        window.show();
+        auto* card = new MarkdownCodeBlockView("ls\n", QString("sh"), &window);
+        card->setGeometry(0, 0, 400, card->heightForWidth(400));
+        card->setVisible(c.shownBefore);
+        QApplication::processEvents();
+        card->setVisible(c.shown);
+        card->setCode(longer);
+        // At the width it was measured at before, and at another.
+        for (const int width : {400, 300}) {
+            EXPECT_EQ(card->heightForWidth(width), fresh.heightForWidth(width)) << width;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ui

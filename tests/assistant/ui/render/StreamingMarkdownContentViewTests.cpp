@@ -1,5 +1,7 @@
 #include "assistant/ui/render/StreamingMarkdownContentView.h"
 
+#include "assistant/render/MarkdownRenderStore.h"
+
 #include "assistant/ui/render/MarkdownBlockView.h"
 #include "assistant/ui/render/MarkdownCodeBlockView.h"
 #include "assistant/ui/widgets/SelectableTextView.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace ui {
@@ -113,6 +116,98 @@ public:
 public slots:
     void open(const QUrl& url) { opened << url; }
 };
+
+/// `count` lines made by `line` from their number.
+QString lines(int count, const std::function<QString(int)>& line) {
+    QString text;
+    for (int i = 0; i < count; ++i) text += line(i);
+    return text;
+}
+
+/// Streams `text` into `answer` a snapshot every `step` characters, each rendered as the render store
+/// renders it (the fallback policy says how it is shown, and it shares blocks with the render before
+/// it), with the area held at its top; then gives the final render and scrolls to the end.
+void streamHeldAtTheTop(AnswerArea& answer, const QString& text, qsizetype step) {
+    std::shared_ptr<const assistant::MarkdownRender> previous;
+    const auto give = [&](qsizetype end, bool isFinal) {
+        MarkdownRenderSnapshot snapshot = assistant::MarkdownRenderStore::defaultParser(text.first(end), isFinal);
+        snapshot.render = assistant::MarkdownRender::sharingBlocksOf(std::move(snapshot.render), previous);
+        previous = snapshot.render;
+        answer.view->setContent(snapshot, text.first(end), end);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        answer.area.verticalScrollBar()->setValue(0);
+    };
+    for (qsizetype end = step; end < text.size(); end += step) give(end, false);
+    give(text.size(), true);
+    for (int i = 0; i < 4; ++i) {
+        answer.toEnd();
+        QApplication::processEvents();
+    }
+}
+
+/// The code text of each code card a block view built.
+std::vector<const SelectableTextView*> codeTextsIn(const MarkdownBlockView& view) {
+    std::vector<const SelectableTextView*> texts;
+    for (const MarkdownCodeBlockView* card : view.findChildren<MarkdownCodeBlockView*>()) {
+        texts.push_back(testsupport::part<SelectableTextView>(*card, "codeText"));
+    }
+    return texts;
+}
+
+TEST(StreamingMarkdownContentView, ACodeBlockThatGrewOutOfSightEndsAsAFreshViewShowsIt) {
+    const QString paragraphs = lines(30, [](int i) {
+        return QStringLiteral("Paragraph %1 says something about the setting, long enough to wrap.\n\n").arg(i);
+    });
+    const auto code = [](int count, const QString& indent) {
+        return lines(count, [&](int i) { return indent + QStringLiteral("echo \"step %1 of the script\"\n").arg(i); });
+    };
+    const struct {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"an indented code block", paragraphs + code(11, "    ")},
+        {"a fenced block in a quote", paragraphs + "> ```sh\n" + code(10, "> ") + "> ```\n"},
+        {"a fence on an item's marker line", paragraphs + "1. ```bash\n" + code(10, "   ") + "   ```\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerArea streamed;
+        streamHeldAtTheTop(streamed, c.text, 60);
+        AnswerArea fresh;
+        fresh.view->setContent(finalSnapshotOf(c.text), c.text, c.text.size());
+        for (int i = 0; i < 4; ++i) {
+            fresh.toEnd();
+            QApplication::processEvents();
+        }
+        const MarkdownBlockView* view = streamed.view->blockView();
+        const MarkdownBlockView* expected = fresh.view->blockView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(view->height(), expected->height());
+        // Every text the fresh view placed stands where it does there.
+        const QStringList texts = textsIn(*view);
+        for (int i = 0; i < expected->textBlockCount(); ++i) {
+            const QRectF placed = expected->textBlockRect(i);
+            if (placed.isNull()) continue;
+            const int same = static_cast<int>(texts.indexOf(expected->textBlock(i).text()));
+            ASSERT_GE(same, 0) << expected->textBlock(i).text().toStdString();
+            EXPECT_EQ(view->textBlockRect(same), placed) << expected->textBlock(i).text().toStdString();
+        }
+        // The code card is as tall as the fresh one, and shows all of its lines.
+        const std::vector<const SelectableTextView*> shownCode = codeTextsIn(*view);
+        const std::vector<const SelectableTextView*> freshCode = codeTextsIn(*expected);
+        ASSERT_EQ(shownCode.size(), 1u);
+        ASSERT_EQ(freshCode.size(), 1u);
+        EXPECT_TRUE(shownCode[0]->isVisible());
+        EXPECT_EQ(shownCode[0]->text(), freshCode[0]->text());
+        const QWidget* card = shownCode[0]->parentWidget();
+        const QWidget* freshCard = freshCode[0]->parentWidget();
+        EXPECT_EQ(card->y(), freshCard->y());
+        EXPECT_EQ(card->height(), freshCard->height());
+        EXPECT_EQ(shownCode[0]->height(), freshCode[0]->height());
+        EXPECT_GE(shownCode[0]->height(), shownCode[0]->heightForWidth(shownCode[0]->width()));
+    }
+}
 
 TEST(StreamingMarkdownContentView, ChoosesBetweenMarkdownAndPlainText) {
     struct Case {
