@@ -20,6 +20,8 @@ public:
     void append(uint32_t line);
 
     std::size_t size() const { return steps_.size(); }
+    /// The line the last block starts on (1 without blocks).
+    uint32_t lastLine() const { return steps_.empty() ? 1 : last_; }
     /// The line the block at `index` starts on.
     uint32_t lineOf(std::size_t index) const;
     /// The last block that starts on `line` or before it, the first block when none does; none

@@ -38,7 +38,7 @@ uint32_t lineOrBefore(const std::vector<uint32_t>& lines, std::size_t index, con
     if (index < lines.size()) {
         return lines[index];
     }
-    return render.lines.size() > 0 ? render.lines.lineOf(render.lines.size() - 1) : 1;
+    return render.lines.lastLine();
 }
 
 }  // namespace
@@ -202,7 +202,7 @@ void appendBlocksOfPart(const ParsedPart& part, std::string_view text, uint32_t 
     // was parsed without come in too.
     uint32_t linesBefore = firstLine - 1;
     const auto answerLine = [&](const markdown::Markup& node) {
-        const uint32_t before = render.lines.size() > 0 ? render.lines.lineOf(render.lines.size() - 1) : firstLine;
+        const uint32_t before = render.lines.size() > 0 ? render.lines.lastLine() : firstLine;
         return startLine(node, before - linesBefore) + linesBefore;
     };
     // A block's element at a time, and a list's a row at a time, each dropped once it is split
