@@ -24,10 +24,9 @@ uint32_t MarkdownBlockLines::stepOf(std::size_t index) const {
     if (steps_[index] != kFar) {
         return steps_[index];
     }
-    const auto far = std::lower_bound(farSteps_.begin(), farSteps_.end(), index,
-                                      [](const std::pair<std::size_t, uint32_t>& entry, std::size_t block) {
-                                          return entry.first < block;
-                                      });
+    const auto far = std::lower_bound(
+        farSteps_.begin(), farSteps_.end(), index,
+        [](const std::pair<std::size_t, uint32_t>& entry, std::size_t block) { return entry.first < block; });
     return far->second;
 }
 

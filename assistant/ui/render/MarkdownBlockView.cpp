@@ -257,7 +257,7 @@ void MarkdownBlockView::schedulePlacement() {
         Qt::QueuedConnection);
 }
 
-bool MarkdownBlockView::askForLaidOutHeight() {
+bool MarkdownBlockView::askForLaidOutHeight(bool mayMoveWindow) {
     // Compared with the height the view has, not with the one laid out before: the layouts may have
     // given it a height estimated at its width, which laying out there replaces by another.
     if (layout_->width() != std::max<qreal>(width(), 1)) {
@@ -265,7 +265,9 @@ bool MarkdownBlockView::askForLaidOutHeight() {
     }
     if (heightShowing(layout_->contentHeight()) == height()) {
         // The height may have changed beyond what the view shows.
-        keepWindowOverVisiblePart();
+        if (mayMoveWindow) {
+            keepWindowOverVisiblePart();
+        }
         return false;
     }
     updateGeometry();
@@ -293,7 +295,8 @@ bool MarkdownBlockView::keepWindowOverVisiblePart() {
             target = last;
         } else if (bar.value() == bar.minimum() && part.top() <= 0) {
             target = 0;
-        } else if ((part.top() < kWindowMargin && origin_ > 0) || (part.bottom() > height() - kWindowMargin && origin_ < last)) {
+        } else if ((part.top() < kWindowMargin && origin_ > 0) ||
+                   (part.bottom() > height() - kWindowMargin && origin_ < last)) {
             // Scrolled near an edge of the view with more of the answer beyond it: the view shows the
             // part around what is visible, which stays where it is.
             target = std::clamp(std::round(origin_ + part.center().y() - height() / 2.0), 0.0, last);
@@ -822,8 +825,8 @@ void MarkdownBlockView::showKeptPlace() {
             update();
         }
         QScrollBar& bar = *scrollArea_->verticalScrollBar();
-        const int target = mapTo(scrollArea_->widget(), QPoint(0, 0)).y() +
-                           static_cast<int>(std::round(y - origin_ - keptPlace_->at));
+        const int target =
+            mapTo(scrollArea_->widget(), QPoint(0, 0)).y() + static_cast<int>(std::round(y - origin_ - keptPlace_->at));
         if (bar.value() == target) {
             return;
         }
@@ -928,7 +931,8 @@ void MarkdownBlockView::paintEvent(QPaintEvent* event) {
     const std::size_t placements = layout_->placements();
     firstLaidOut_ = std::numeric_limits<std::size_t>::max();
     layOutNear(width());
-    askForLaidOutHeight();
+    // What the view shows moves on the next turn, not while it paints.
+    askForLaidOutHeight(false);
     if (newWidth || layout_->placements() != placements) {
         schedulePlacement();
     }

@@ -144,8 +144,9 @@ private:
     /// Lays out at the view's width and places the code cards on a later turn of the event loop.
     void schedulePlacement();
     /// Tells the layouts around the view when the height laid out at its width is not the one it
-    /// has; whether it did.
-    bool askForLaidOutHeight();
+    /// has; whether it did. Otherwise, for an answer taller than the view, shows the part of it the
+    /// scroll area needs, when `mayMoveWindow`.
+    bool askForLaidOutHeight(bool mayMoveWindow = true);
     /// Repaints the part of the view from `top` down.
     void updateBelow(qreal top);
     void rebuildTextIndex();

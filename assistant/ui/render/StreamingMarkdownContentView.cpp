@@ -179,8 +179,8 @@ void StreamingMarkdownContentView::showPlainReadingPlace() {
     const std::size_t start = assistant::parsedLineStart(characters, plainPlace_->line);
     const std::size_t next = assistant::parsedLineStart(characters, plainPlace_->line + 1);
     const qreal lineTop = text.paragraphTop(static_cast<int>(start), rect.width());
-    const qreal nextTop = next < characters.size() ? text.paragraphTop(static_cast<int>(next), rect.width())
-                                                   : text.height(rect.width());
+    const qreal nextTop =
+        next < characters.size() ? text.paragraphTop(static_cast<int>(next), rect.width()) : text.height(rect.width());
     const qreal y = rect.top() + std::min(lineTop + plainPlace_->below, std::max(lineTop, nextTop));
     QScrollBar& bar = *area->verticalScrollBar();
     bar.setValue(plainTextView_->mapTo(area->widget(), QPoint(0, static_cast<int>(std::round(y)))).y() -

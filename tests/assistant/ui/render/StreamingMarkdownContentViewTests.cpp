@@ -648,8 +648,9 @@ TEST(StreamingMarkdownContentView, TheReadingPlaceHoldsWhenPlainTextAndBlocksTak
     }
     QString sections;
     for (int i = 1; i <= 60; ++i) {
-        sections += QString("## Section %1\n\nWhat section %1 says, in a sentence or two that wrap over more than one "
-                            "line of the panel, and a little more.\n\n")
+        sections += QString(
+                        "## Section %1\n\nWhat section %1 says, in a sentence or two that wrap over more than one "
+                        "line of the panel, and a little more.\n\n")
                         .arg(i);
     }
     const struct {
@@ -685,7 +686,8 @@ TEST(StreamingMarkdownContentView, TheReadingPlaceHoldsWhenPlainTextAndBlocksTak
         const struct {
             const char* shown;
             MarkdownRenderSnapshot snapshot;
-        } turns[] = {{"blocks", finalSnapshotOf(c.answer)}, {"plain text", opened}, {"blocks again", finalSnapshotOf(c.answer)}};
+        } turns[] = {
+            {"blocks", finalSnapshotOf(c.answer)}, {"plain text", opened}, {"blocks again", finalSnapshotOf(c.answer)}};
         for (const auto& turn : turns) {
             SCOPED_TRACE(turn.shown);
             answer.view->setContent(turn.snapshot, c.answer, c.answer.size());
@@ -710,14 +712,16 @@ TEST(StreamingMarkdownContentView, AFinishedAnswerShownAtItsTopReachesItsEndInOn
         const char* what;
         QString answer;
     } cases[] = {
-        {"a flat list",
-         answerOf([](int i) { return QString("- Check the **setting** number %1 and restart `zarvo` after it\n").arg(i); })},
+        {"a flat list", answerOf([](int i) {
+             return QString("- Check the **setting** number %1 and restart `zarvo` after it\n").arg(i);
+         })},
         {"an ordered list",
          answerOf([](int i) { return QString("%1. Open the panel and choose the **prompt** you need\n").arg(i); })},
         {"a task list", answerOf([](int i) { return QString("- [%1] Task %2\n").arg(i % 3 == 0 ? "x" : " ").arg(i); })},
         {"sections", answerOf([](int i) {
-             return QString("## Section %1\n\nWhat section %1 says, in a sentence or two that wrap over more than "
-                            "one line of the panel.\n\n")
+             return QString(
+                        "## Section %1\n\nWhat section %1 says, in a sentence or two that wrap over more than "
+                        "one line of the panel.\n\n")
                  .arg(i);
          })},
     };
