@@ -9,19 +9,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
+#include <stdio.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -598,6 +602,174 @@ TEST_F(JsonFileDefaultsStoreTest, AFileItsOwnerMadeReadOnlyIsNotReplaced) {
         EXPECT_EQ(readFile(path()), old);
         EXPECT_EQ(modeOf(path()), mode);
         QFile::remove(path());
+    }
+}
+
+// Settings a declarative dotfile manager links to a read-only file of root's (or a folder of root's),
+// where no other user may write, are the user's own: root can change anything anyway. They are read;
+// a change is not saved, as with any read-only file. Only root can make root's files and run the
+// user's part as another user.
+TEST(JsonFileDefaultsStoreOfRoot, ReadOnlySettingsOfRootAreReadAndNotWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give settings to root and start as another user";
+    const QByteArray managed = R"({"apiBaseURL": "https://managed.example/v1"})";
+    const struct {
+        const char* what;
+        bool linkedFolder;
+    } cases[] = {
+        {"the file is a link to root's", false},
+        {"the folder is a link to root's", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir base;
+        ::chmod(QFile::encodeName(base.path()).constData(), 0755);
+        const QString store = base.filePath("store");
+        writeFile(store + "/settings.json", managed);
+        ::chmod(QFile::encodeName(store).constData(), 0755);
+        ::chmod(QFile::encodeName(store + "/settings.json").constData(), 0444);
+        const QString home = base.filePath("home");
+        QDir().mkpath(home + "/zarvo");
+        if (c.linkedFolder) {
+            QDir(home + "/zarvo").removeRecursively();
+            ASSERT_TRUE(QFile::link(store, home + "/zarvo"));
+        } else {
+            ASSERT_TRUE(QFile::link(store + "/settings.json", home + "/zarvo/settings.json"));
+        }
+        for (const QString& path : {home, home + "/zarvo", home + "/zarvo/settings.json"}) {
+            ::lchown(QFile::encodeName(path).constData(), testsupport::kNobody, testsupport::kNobodyGroup);
+        }
+
+        // What the user's start reads, and what it hears when it saves a change.
+        const std::optional<std::string> seen = testsupport::runAsNobody([&] {
+            JsonFileDefaultsStore settings(home + "/zarvo/settings.json");
+            std::string text = settings.string("apiBaseURL").value_or("(none)").toStdString();
+            settings.setEventListener([&](const DefaultsStoreEvent& event) {
+                text += event.kind == DefaultsStoreEvent::Kind::notSaved ? "\nnot saved: " : "\nanother event: ";
+                text += event.reason.toStdString();
+            });
+            settings.setString("modelName", "changed");
+            return text;
+        });
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(*seen, std::string("https://managed.example/v1\nnot saved: ") + std::strerror(EACCES));
+        EXPECT_EQ(readFile(store + "/settings.json"), managed);
+        EXPECT_EQ(QDir(store).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{"settings.json"});
+    }
+}
+
+/// Exchanges the names of two folders, over and over on a thread of its own, for as long as the
+/// object lives: what another user who may change their parent does to put a folder of theirs in the
+/// place of the user's. Each folder has its own name again afterwards.
+class FolderExchange {
+public:
+    FolderExchange(const QString& one, const QString& other)
+        : one_(QFile::encodeName(one)), other_(QFile::encodeName(other)), thread_([this] {
+              while (!stop_) {
+                  if (::renameat2(AT_FDCWD, one_.constData(), AT_FDCWD, other_.constData(), RENAME_EXCHANGE) == 0) {
+                      ++exchanges_;
+                  }
+              }
+          }) {}
+    ~FolderExchange() {
+        stop_ = true;
+        thread_.join();
+        if (exchanges_ % 2 != 0) ::renameat2(AT_FDCWD, one_.constData(), AT_FDCWD, other_.constData(), RENAME_EXCHANGE);
+    }
+
+private:
+    QByteArray one_;
+    QByteArray other_;
+    std::atomic<bool> stop_{false};
+    long exchanges_ = 0;
+    std::thread thread_;
+};
+
+/// The bytes of `name` in the folder `folder` holds open, wherever that folder is now.
+QByteArray readAt(int folder, const char* name) {
+    const int descriptor = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return {};
+    QByteArray bytes(4096, '\0');
+    const ssize_t length = ::read(descriptor, bytes.data(), bytes.size());
+    ::close(descriptor);
+    bytes.truncate(std::max<ssize_t>(length, 0));
+    return bytes;
+}
+
+void writeAt(int folder, const char* name, const QByteArray& bytes) {
+    const int descriptor = ::openat(folder, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(descriptor, 0);
+    EXPECT_EQ(::write(descriptor, bytes.constData(), bytes.size()), bytes.size());
+    ::close(descriptor);
+}
+
+// Another user who may rename what lies beside the user's settings folder exchanges it with a
+// folder of theirs while the program starts. Where that user may change the parent (writable by
+// others, no sticky bit), the folder is refused outright; where they may not (a sticky folder like
+// /tmp, which root, running this test, may change all the same), whatever folder is in place at the
+// start is what is checked and read. Their base URL is never read, and never written into the
+// user's own file by a start that saves a setting.
+TEST(JsonFileDefaultsStoreRace, AFolderExchangedDuringTheStartIsNeverRead) {
+    constexpr int kStarts = 1000;
+    const QByteArray mine = R"({"apiBaseURL": "https://mine.example/v1"})";
+    const QByteArray theirs = R"({"apiBaseURL": "https://elsewhere.example/v1"})";
+    const struct {
+        const char* what;
+        mode_t parentMode;
+        bool refusedOutright;
+    } cases[] = {
+        {"a parent others may change", 0777, true},
+        {"a sticky parent", 01777, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir base;
+        const QString parent = base.filePath("config");
+        const QString folder = parent + "/zarvo";
+        const QString planted = parent + "/planted";
+        writeFile(folder + "/settings.json", mine);
+        writeFile(planted + "/settings.json", theirs);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        ::chmod(QFile::encodeName(parent).constData(), c.parentMode);
+        ::chmod(QFile::encodeName(planted).constData(), 0777);
+        for (const QString& path : {planted, planted + "/settings.json"}) {
+            const bool givenAway =
+                ::chown(QFile::encodeName(path).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
+            ASSERT_TRUE(givenAway || ::geteuid() != 0) << "root could not give the planted folder away";
+        }
+        // The user's own folder, wherever its name is.
+        const int own = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(own, 0);
+
+        int readTheirs = 0;
+        int readMine = 0;
+        int refused = 0;
+        int wroteTheirsIntoMine = 0;
+        {
+            FolderExchange exchange(folder, planted);
+            for (int start = 0; start < kStarts; ++start) {
+                JsonFileDefaultsStore store(folder + "/settings.json");
+                bool untrusted = false;
+                store.setEventListener([&](const DefaultsStoreEvent& event) {
+                    untrusted = untrusted || event.kind == DefaultsStoreEvent::Kind::untrusted;
+                });
+                const std::optional<QString> baseURL = store.string("apiBaseURL");
+                if (baseURL == QString("https://elsewhere.example/v1")) ++readTheirs;
+                if (baseURL == QString("https://mine.example/v1")) ++readMine;
+                refused += untrusted ? 1 : 0;
+                store.setNumber("start", start);
+                if (readAt(own, "settings.json").contains("elsewhere")) {
+                    ++wroteTheirsIntoMine;
+                    writeAt(own, "settings.json", mine);
+                }
+            }
+        }
+        ::close(own);
+        EXPECT_EQ(readTheirs, 0) << "starts of " << kStarts << " that read the planted base URL";
+        EXPECT_EQ(wroteTheirsIntoMine, 0) << "starts of " << kStarts << " that wrote it into the user's own file";
+        EXPECT_EQ(readMine + refused, kStarts) << "each start read the user's own settings or none";
+        EXPECT_EQ(refused == kStarts, c.refusedOutright) << refused << " of " << kStarts << " refused";
+        EXPECT_EQ(readFile(planted + "/settings.json"), theirs);
     }
 }
 

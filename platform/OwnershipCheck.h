@@ -1,0 +1,53 @@
+// The rules by which a file or folder counts as the user's own, applied to what was opened (a
+// descriptor and its status), never to a path, which may lead elsewhere a moment later.
+#pragma once
+
+#include "platform/Distrust.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+
+namespace platform {
+
+class AccountDatabase;
+
+class OwnershipCheck {
+public:
+    /// Whose files and folders count as the user's own besides the user's: root's, where the
+    /// program only reads (root can change anything anyway; a dotfile manager's read-only store
+    /// belongs to root), or none, where the program must be able to write.
+    enum class Owners { user, userOrRoot };
+
+    /// `accounts` must outlive the check.
+    OwnershipCheck(const AccountDatabase& accounts, Owners owners) : accounts_(accounts), owners_(owners) {}
+
+    /// Why what `descriptor` holds (whose status is `status`) may have been put there or changed by
+    /// someone else; nothing when it belongs to the user (or to root, where that counts) and nobody
+    /// else may write it: not others, nor its group unless that is the user's private group (see
+    /// AccountDatabase::isPrivateGroupOf). A folder with the
+    /// sticky bit passes whoever may write it when `stickyFolderWillDo`: nobody else can rename or
+    /// remove what belongs to the user or root there. `descriptor` may be -1 (nothing was opened).
+    /// `path` is how it was reached, for the reason.
+    std::optional<Distrust> whyNotOwned(int descriptor, const struct stat& status, Distrust::Subject subject,
+                                        const QString& path, bool stickyFolderWillDo = false) const;
+
+    /// The same after looking at `descriptor`.
+    std::optional<Distrust> whyNotOwned(int descriptor, Distrust::Subject subject, const QString& path,
+                                        bool stickyFolderWillDo = false) const;
+
+private:
+    bool writableBySomeoneElse(int descriptor, const struct stat& status) const;
+
+    const AccountDatabase& accounts_;
+    Owners owners_;
+};
+
+/// The path by which the system knows what `descriptor` holds; empty when it cannot tell.
+QString realPath(int descriptor);
+
+/// `path` as the reason shows it: the real path of what `descriptor` holds, followed by `path` in
+/// parentheses when that is another.
+QString shownPath(int descriptor, const QString& path);
+
+}  // namespace platform
