@@ -3,23 +3,30 @@
 #include <grp.h>
 #include <pwd.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 
 namespace platform {
 
 bool AccountDatabase::isPrivateGroupOf(gid_t gid, uid_t uid) const {
-    if (gid != ::getgid()) return false;
     const std::vector<Account> everyAccount = accounts();
     const auto user = std::find_if(everyAccount.begin(), everyAccount.end(),
                                    [uid](const Account& account) { return account.uid == uid; });
-    const std::vector<Group> everyGroup = groups();
-    const auto group =
-        std::find_if(everyGroup.begin(), everyGroup.end(), [gid](const Group& entry) { return entry.gid == gid; });
-    if (user == everyAccount.end() || group == everyGroup.end() || group->name != user->name) return false;
-    return std::all_of(group->members.begin(), group->members.end(),
-                       [&](const QString& member) { return member == user->name; });
+    if (user == everyAccount.end() || user->primaryGroup != gid) return false;
+    // Another account of the same id is the same user to the system.
+    const bool sharedAsPrimary = std::any_of(everyAccount.begin(), everyAccount.end(), [&](const Account& account) {
+        return account.primaryGroup == gid && account.uid != uid;
+    });
+    if (sharedAsPrimary) return false;
+    bool named = false;
+    for (const Group& entry : groups()) {
+        if (entry.gid != gid) continue;
+        if (entry.name != user->name) return false;
+        const bool onlyTheUser = std::all_of(entry.members.begin(), entry.members.end(),
+                                             [&](const QString& member) { return member == user->name; });
+        if (!onlyTheUser) return false;
+        named = true;
+    }
+    return named;
 }
 
 AccountDatabase::Account AccountDatabase::fromEntry(const passwd& entry) {

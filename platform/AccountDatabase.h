@@ -33,8 +33,9 @@ public:
     virtual std::vector<Account> accounts() const = 0;
     virtual std::vector<Group> groups() const = 0;
 
-    /// Whether `gid` is the private group of the account `uid`: the process's primary group, named
-    /// after the account, with nobody else among its members.
+    /// Whether nobody but the account `uid` can be in the group `gid`: it is that account's primary
+    /// group and named after it; no other account has it as its primary group; every entry that
+    /// carries its id is that one name; and no entry lists a member but that account.
     bool isPrivateGroupOf(gid_t gid, uid_t uid) const;
 
     /// The entries as the C library gives them.

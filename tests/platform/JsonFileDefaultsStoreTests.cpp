@@ -1,6 +1,7 @@
 #include "platform/JsonFileDefaultsStore.h"
 
 #include "tests/support/Nobody.h"
+#include "tests/support/platform/AccountFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -559,6 +561,59 @@ TEST_F(JsonFileDefaultsStoreTest, SettingsOnlyTheUsersPrivateGroupMayWriteAreUse
     ASSERT_EQ(store.string("modelName"), QString("kept"));
     store.setString("modelName", "changed");
     EXPECT_EQ(JsonFileDefaultsStore(path()).string("modelName"), QString("changed"));
+}
+
+// Group write leaves settings the user's own only where nobody else can be in the group: another
+// account whose primary group it is, a second entry of its id under another name, or another member
+// could write the user's base URL. The accounts are the test's own.
+TEST_F(JsonFileDefaultsStoreTest, GroupWriteIsTheUsersOwnOnlyWhereNobodyElseCanBeInTheGroup) {
+    const QString uid = QString::number(::geteuid());
+    const QString gid = QString::number(::getegid());
+    const QString me = "me:x:" + uid + ":" + gid + "::/home/me:/bin/sh\n";
+    const struct {
+        const char* what;
+        QString passwd;
+        QString group;
+        bool refused;
+    } cases[] = {
+        {"the user's alone", me, "me:x:" + gid + ":\n", false},
+        {"the user listed as its member", me, "me:x:" + gid + ":me\n", false},
+        {"another account's primary group", me + "bob:x:2001:" + gid + "::/home/bob:/bin/sh\n", "me:x:" + gid + ":\n",
+         true},
+        {"a second entry of its id", me, "me:x:" + gid + ":\nstaff2:x:" + gid + ":carol\n", true},
+        {"another member", me, "me:x:" + gid + ":bob\n", true},
+        {"named after another", me, "staff:x:" + gid + ":\n", true},
+        {"not the user's primary group", "me:x:" + uid + ":4242::/home/me:/bin/sh\n", "me:x:" + gid + ":\n", true},
+    };
+    const QByteArray planted = R"({"apiBaseURL": "https://elsewhere.example/v1"})";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir base;
+        writeFile(base.filePath("passwd"), c.passwd.toUtf8());
+        writeFile(base.filePath("group"), c.group.toUtf8());
+        const auto accounts = std::make_shared<AccountFiles>(base.filePath("passwd"), base.filePath("group"));
+        const QString settings = base.filePath("zarvo/settings.json");
+        writeFile(settings, planted);
+        ::chmod(QFile::encodeName(base.filePath("zarvo")).constData(), 0770);
+        ::chmod(QFile::encodeName(settings).constData(), 0660);
+
+        JsonFileDefaultsStore store(settings, accounts);
+        QList<DefaultsStoreEvent> events;
+        store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+        if (c.refused) {
+            EXPECT_FALSE(store.string("apiBaseURL"));
+            EXPECT_EQ(events.size(), 1);
+            for (const DefaultsStoreEvent& event : events) {
+                EXPECT_EQ(event.kind, DefaultsStoreEvent::Kind::untrusted);
+                EXPECT_TRUE(event.reason.contains("writable by other users")) << event.reason.toStdString();
+            }
+        } else {
+            EXPECT_EQ(store.string("apiBaseURL"), QString("https://elsewhere.example/v1"));
+            EXPECT_TRUE(events.isEmpty());
+            store.setString("modelName", "m");
+            EXPECT_EQ(JsonFileDefaultsStore(settings, accounts).string("modelName"), QString("m"));
+        }
+    }
 }
 
 // A write cut short (the program killed between making its new file and renaming it) leaves that
