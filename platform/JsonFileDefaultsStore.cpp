@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -189,6 +190,11 @@ std::optional<QString> replaceFile(int folder, const QByteArray& name, std::stri
         ::unlinkat(folder, temporary.constData(), 0);
         return std::optional<QString>(systemError(error));
     };
+    // An ACL the folder hands down to new files could let someone else write this one: the mode
+    // alone says who may.
+    if (::fremovexattr(file.get(), "system.posix_acl_access") != 0 && errno != ENODATA && errno != EOPNOTSUPP) {
+        return failed(errno);
+    }
     if (mode && ::fchmod(file.get(), *mode) != 0) return failed(errno);
     for (std::size_t written = 0; written < bytes.size();) {
         const ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);

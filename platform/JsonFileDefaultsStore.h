@@ -10,7 +10,7 @@
 //
 // Only settings nobody else can have put in place or changed are used (see UserOwnedLocation and
 // OwnershipCheck): the file and its folder must belong to the user, or to root, and be writable by
-// nobody else (others, or a group that is not the user's private group),
+// nobody else (others, a group that is not the user's private group, a user or group an ACL names),
 // and nobody else may change the folder the settings folder lies in (writable by others only with
 // the sticky bit). A file linked from elsewhere is read where it really lies, each folder its links
 // pass through held to the same, a sticky one allowed. Otherwise nothing is read from the file and

@@ -5,11 +5,15 @@
 #include <QDir>
 #include <QFile>
 
+#include <acl/libacl.h>
+#include <sys/acl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 
 namespace platform {
 
@@ -18,6 +22,20 @@ namespace {
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QByteArray procPath(int descriptor) { return "/proc/self/fd/" + QByteArray::number(descriptor); }
+
+struct AclFree {
+    void operator()(void* object) const { ::acl_free(object); }
+};
+using Acl = std::unique_ptr<std::remove_pointer_t<acl_t>, AclFree>;
+
+/// The access ACL of what `descriptor` holds, a descriptor opened for a path only included (through
+/// /proc, the only way to it); null when it cannot be read. Without ACL entries of its own it is
+/// the one its mode gives.
+Acl accessAcl(int descriptor) {
+    Acl acl(::acl_get_fd(descriptor));
+    if (!acl && errno == EBADF) acl.reset(::acl_get_file(procPath(descriptor).constData(), ACL_TYPE_ACCESS));
+    return acl;
+}
 
 }  // namespace
 
@@ -56,9 +74,43 @@ std::optional<Distrust> OwnershipCheck::whyNotOwned(int descriptor, const struct
     return std::nullopt;
 }
 
-bool OwnershipCheck::writableBySomeoneElse([[maybe_unused]] int descriptor, const struct stat& status) const {
+bool OwnershipCheck::writableBySomeoneElse(int descriptor, const struct stat& status) const {
+    const uid_t user = ::geteuid();
     if ((status.st_mode & S_IWOTH) != 0) return true;
-    return (status.st_mode & S_IWGRP) != 0 && !accounts_.isPrivateGroupOf(status.st_gid, ::geteuid());
+    // With an ACL the group bits are its mask, which bounds every entry but the owner's and others':
+    // without write there, no group and no user the ACL names may write.
+    if ((status.st_mode & S_IWGRP) == 0) return false;
+    const Acl acl = descriptor >= 0 ? accessAcl(descriptor) : Acl();
+    if (!acl) return !accounts_.isPrivateGroupOf(status.st_gid, user);
+    acl_entry_t entry = nullptr;
+    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl.get(), which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        acl_permset_t permissions = nullptr;
+        if (::acl_get_tag_type(entry, &tag) != 0 || ::acl_get_permset(entry, &permissions) != 0) return true;
+        if (::acl_get_perm(permissions, ACL_WRITE) != 1) continue;
+        switch (tag) {
+            case ACL_USER: {
+                const std::unique_ptr<void, AclFree> qualifier(::acl_get_qualifier(entry));
+                if (!qualifier) return true;
+                const uid_t named = *static_cast<const uid_t*>(qualifier.get());
+                if (named != user && named != 0) return true;
+                break;
+            }
+            case ACL_GROUP: {
+                const std::unique_ptr<void, AclFree> qualifier(::acl_get_qualifier(entry));
+                if (!qualifier || !accounts_.isPrivateGroupOf(*static_cast<const gid_t*>(qualifier.get()), user)) {
+                    return true;
+                }
+                break;
+            }
+            case ACL_GROUP_OBJ:
+                if (!accounts_.isPrivateGroupOf(status.st_gid, user)) return true;
+                break;
+            case ACL_OTHER: return true;
+            default: break;  // the owner's, and the mask
+        }
+    }
+    return false;
 }
 
 }  // namespace platform

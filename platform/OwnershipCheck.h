@@ -24,11 +24,11 @@ public:
 
     /// Why what `descriptor` holds (whose status is `status`) may have been put there or changed by
     /// someone else; nothing when it belongs to the user (or to root, where that counts) and nobody
-    /// else may write it: not others, nor its group unless that is the user's private group (see
-    /// AccountDatabase::isPrivateGroupOf). A folder with the
+    /// else may write it: not others, not its group unless that is the user's private group (see
+    /// AccountDatabase::isPrivateGroupOf), nor a user or group its ACL names. A folder with the
     /// sticky bit passes whoever may write it when `stickyFolderWillDo`: nobody else can rename or
-    /// remove what belongs to the user or root there. `descriptor` may be -1 (nothing was opened).
-    /// `path` is how it was reached, for the reason.
+    /// remove what belongs to the user or root there. With `descriptor` -1 the status alone is
+    /// looked at (an ACL is not read). `path` is how it was reached, for the reason.
     std::optional<Distrust> whyNotOwned(int descriptor, const struct stat& status, Distrust::Subject subject,
                                         const QString& path, bool stickyFolderWillDo = false) const;
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -630,7 +632,8 @@ TEST_F(JsonFileDefaultsStoreTest, AStartRemovesWhatWritesCutShortLeftAndNothingE
         for (const QString& file : notOurs) writeFile(file, "the user's");
         const QString someoneElses = settings + ".writing-planted";
         writeFile(someoneElses, "another user's");
-        const bool givenAway = ::chown(QFile::encodeName(someoneElses).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
+        const bool givenAway =
+            ::chown(QFile::encodeName(someoneElses).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
 
         JsonFileDefaultsStore store(settings);
         EXPECT_FALSE(QFile::exists(leftover));
@@ -711,6 +714,99 @@ TEST(JsonFileDefaultsStoreOfRoot, ReadOnlySettingsOfRootAreReadAndNotWritten) {
         EXPECT_EQ(QDir(store).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList{"settings.json"});
     }
+}
+
+/// Sets POSIX ACL entries on `path` with setfacl ("u:65534:rw", "d:u:65534:rw" for a folder's
+/// default ACL, say).
+::testing::AssertionResult setAcl(const QString& path, const QString& entries) {
+    const int exitCode = QProcess::execute("setfacl", {"-m", entries, path});
+    if (exitCode == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "setfacl -m " << entries.toStdString() << " exited with " << exitCode;
+}
+
+/// Accounts of a test's own in which the user ("me") has a private group.
+class UsersOwnGroup {
+public:
+    UsersOwnGroup() {
+        const QString gid = QString::number(::getegid());
+        writeFile(files_.filePath("passwd"),
+                  ("me:x:" + QString::number(::geteuid()) + ":" + gid + "::/:/bin/sh\n").toUtf8());
+        writeFile(files_.filePath("group"), ("me:x:" + gid + ":\n").toUtf8());
+        accounts = std::make_shared<AccountFiles>(files_.filePath("passwd"), files_.filePath("group"));
+    }
+
+    std::shared_ptr<const AccountDatabase> accounts;
+
+private:
+    QTemporaryDir files_;
+};
+
+// An ACL entry that lets another user or group write shows in the mode only as group write (the
+// ACL's mask), also where the file's group is the user's private group: such a file or folder is
+// not the user's alone. Entries that write nothing, or that name the user, change nothing.
+TEST_F(JsonFileDefaultsStoreTest, AnAclThatLetsSomeoneElseWriteIsRefused) {
+    const UsersOwnGroup own;
+    const QString me = QString::number(::geteuid());
+    const struct {
+        const char* what;
+        bool onFolder;
+        QString entries;
+        bool refused;
+    } cases[] = {
+        {"another user may write the file", false, "u:65534:rw", true},
+        {"another group may write the file", false, "g:65534:rw", true},
+        {"another user may write the folder", true, "u:65534:rwx", true},
+        {"another user may read the file", false, "u:65534:r", false},
+        {"the mask takes the write away", false, "u:65534:rw,m::r", false},
+        {"the entry names the user", false, "u:" + me + ":rw", false},
+    };
+    const QByteArray planted = R"({"apiBaseURL": "https://elsewhere.example/v1"})";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir base;
+        const QString folder = base.filePath("zarvo");
+        const QString settings = folder + "/settings.json";
+        writeFile(settings, planted);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        ::chmod(QFile::encodeName(settings).constData(), 0600);
+        ASSERT_TRUE(setAcl(c.onFolder ? folder : settings, c.entries));
+
+        JsonFileDefaultsStore store(settings, own.accounts);
+        QList<DefaultsStoreEvent> events;
+        store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+        if (c.refused) {
+            EXPECT_FALSE(store.string("apiBaseURL"));
+            EXPECT_EQ(events.size(), 1);
+            for (const DefaultsStoreEvent& event : events) {
+                EXPECT_EQ(event.kind, DefaultsStoreEvent::Kind::untrusted);
+                EXPECT_TRUE(event.reason.contains("writable by other users")) << event.reason.toStdString();
+            }
+        } else {
+            EXPECT_EQ(store.string("apiBaseURL"), QString("https://elsewhere.example/v1"));
+            EXPECT_TRUE(events.isEmpty());
+        }
+    }
+}
+
+// A folder's default ACL hands its entries down to every new file made in it. The file the store
+// writes takes none of them: in the mode the settings had (writable by the user's private group
+// here), another user named there could otherwise write it, and the next start would refuse it.
+TEST_F(JsonFileDefaultsStoreTest, AFileItWritesTakesNoAclEntryFromItsFolder) {
+    const UsersOwnGroup own;
+    const QString folder = dir.filePath("zarvo");
+    writeFile(path(), R"({"modelName": "old"})");
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    ::chmod(QFile::encodeName(path()).constData(), 0660);
+    ASSERT_TRUE(setAcl(folder, "d:u:65534:rw"));
+
+    JsonFileDefaultsStore(path(), own.accounts).setString("modelName", "new");
+    EXPECT_EQ(modeOf(path()), 0660u);
+    EXPECT_LT(::getxattr(QFile::encodeName(path()).constData(), "system.posix_acl_access", nullptr, 0), 0);
+    JsonFileDefaultsStore reloaded(path(), own.accounts);
+    QList<DefaultsStoreEvent> events;
+    reloaded.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+    EXPECT_TRUE(events.isEmpty()) << events.value(0).reason.toStdString();
+    EXPECT_EQ(reloaded.string("modelName"), QString("new"));
 }
 
 /// Exchanges the names of two folders, over and over on a thread of its own, for as long as the
