@@ -20,12 +20,14 @@ struct Distrust {
 
     Subject subject = Subject::file;
     Reason reason = Reason::belongsToAnotherUser;
-    /// Where it is: its real path, followed by the path it was reached by in parentheses when that
-    /// is another.
+    /// Where it is: its real path (the path it was reached by when the system cannot tell).
     QString path;
     QString systemError;
+    /// The path it was reached by, through a symbolic link, when that is another.
+    QString reachedBy;
 
-    /// "the folder /a/b belongs to another user", say.
+    /// "the folder /a/b (/c/d) belongs to another user", say: the path it was reached by in
+    /// parentheses.
     QString inEnglish() const;
 
     friend bool operator==(const Distrust&, const Distrust&) = default;

@@ -47,11 +47,6 @@ QString realPath(int descriptor) {
     return QFile::decodeName(QByteArray(real, length));
 }
 
-QString shownPath(int descriptor, const QString& path) {
-    const QString real = realPath(descriptor);
-    return real.isEmpty() || real == QDir::cleanPath(path) ? path : QStringLiteral("%1 (%2)").arg(real, path);
-}
-
 std::optional<Distrust> OwnershipCheck::whyNotOwned(int descriptor, Distrust::Subject subject, const QString& path,
                                                     bool stickyFolderWillDo) const {
     struct stat status {};
@@ -66,7 +61,9 @@ std::optional<Distrust> OwnershipCheck::whyNotOwned(int descriptor, const struct
                                                     bool stickyFolderWillDo) const {
     const bool ownOwner = status.st_uid == ::geteuid() || (owners_ == Owners::userOrRoot && status.st_uid == 0);
     const auto distrust = [&](Distrust::Reason reason) {
-        return Distrust{subject, reason, descriptor >= 0 ? shownPath(descriptor, path) : path, QString()};
+        const QString real = descriptor >= 0 ? realPath(descriptor) : QString();
+        if (real.isEmpty() || real == QDir::cleanPath(path)) return Distrust{subject, reason, path, {}, {}};
+        return Distrust{subject, reason, real, {}, path};
     };
     if (!ownOwner) return distrust(Distrust::Reason::belongsToAnotherUser);
     if (stickyFolderWillDo && S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0) return std::nullopt;

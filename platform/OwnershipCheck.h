@@ -46,8 +46,4 @@ private:
 /// The path by which the system knows what `descriptor` holds; empty when it cannot tell.
 QString realPath(int descriptor);
 
-/// `path` as the reason shows it: the real path of what `descriptor` holds, followed by `path` in
-/// parentheses when that is another.
-QString shownPath(int descriptor, const QString& path);
-
 }  // namespace platform
