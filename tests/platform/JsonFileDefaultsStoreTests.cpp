@@ -565,6 +565,25 @@ TEST_F(JsonFileDefaultsStoreTest, SettingsOnlyTheUsersPrivateGroupMayWriteAreUse
     EXPECT_EQ(JsonFileDefaultsStore(path()).string("modelName"), QString("changed"));
 }
 
+/// That `store` read the planted base URL without a word, or (not `read`) refused it, once, as
+/// writable by someone else.
+void expectPlantedSettingsRead(JsonFileDefaultsStore& store, bool read) {
+    QList<DefaultsStoreEvent> events;
+    store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+    store.setEventListener(nullptr);
+    if (read) {
+        EXPECT_EQ(store.string("apiBaseURL"), QString("https://elsewhere.example/v1"));
+        EXPECT_TRUE(events.isEmpty());
+        return;
+    }
+    EXPECT_FALSE(store.string("apiBaseURL"));
+    EXPECT_EQ(events.size(), 1);
+    for (const DefaultsStoreEvent& event : events) {
+        EXPECT_EQ(event.kind, DefaultsStoreEvent::Kind::untrusted);
+        EXPECT_TRUE(event.reason.contains("writable by other users")) << event.reason.toStdString();
+    }
+}
+
 // Group write leaves settings the user's own only where nobody else can be in the group: another
 // account whose primary group it is, a second entry of its id under another name, or another member
 // could write the user's base URL. The accounts are the test's own.
@@ -600,18 +619,8 @@ TEST_F(JsonFileDefaultsStoreTest, GroupWriteIsTheUsersOwnOnlyWhereNobodyElseCanB
         ::chmod(QFile::encodeName(settings).constData(), 0660);
 
         JsonFileDefaultsStore store(settings, accounts);
-        QList<DefaultsStoreEvent> events;
-        store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
-        if (c.refused) {
-            EXPECT_FALSE(store.string("apiBaseURL"));
-            EXPECT_EQ(events.size(), 1);
-            for (const DefaultsStoreEvent& event : events) {
-                EXPECT_EQ(event.kind, DefaultsStoreEvent::Kind::untrusted);
-                EXPECT_TRUE(event.reason.contains("writable by other users")) << event.reason.toStdString();
-            }
-        } else {
-            EXPECT_EQ(store.string("apiBaseURL"), QString("https://elsewhere.example/v1"));
-            EXPECT_TRUE(events.isEmpty());
+        expectPlantedSettingsRead(store, !c.refused);
+        if (!c.refused) {
             store.setString("modelName", "m");
             EXPECT_EQ(JsonFileDefaultsStore(settings, accounts).string("modelName"), QString("m"));
         }
@@ -772,19 +781,7 @@ TEST_F(JsonFileDefaultsStoreTest, AnAclThatLetsSomeoneElseWriteIsRefused) {
         ASSERT_TRUE(setAcl(c.onFolder ? folder : settings, c.entries));
 
         JsonFileDefaultsStore store(settings, own.accounts);
-        QList<DefaultsStoreEvent> events;
-        store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
-        if (c.refused) {
-            EXPECT_FALSE(store.string("apiBaseURL"));
-            EXPECT_EQ(events.size(), 1);
-            for (const DefaultsStoreEvent& event : events) {
-                EXPECT_EQ(event.kind, DefaultsStoreEvent::Kind::untrusted);
-                EXPECT_TRUE(event.reason.contains("writable by other users")) << event.reason.toStdString();
-            }
-        } else {
-            EXPECT_EQ(store.string("apiBaseURL"), QString("https://elsewhere.example/v1"));
-            EXPECT_TRUE(events.isEmpty());
-        }
+        expectPlantedSettingsRead(store, !c.refused);
     }
 }
 
