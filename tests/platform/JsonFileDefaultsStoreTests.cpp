@@ -858,7 +858,7 @@ void writeAt(int folder, const char* name, const QByteArray& bytes) {
 // start is what is checked and read. Their base URL is never read, and never written into the
 // user's own file by a start that saves a setting.
 TEST(JsonFileDefaultsStoreRace, AFolderExchangedDuringTheStartIsNeverRead) {
-    constexpr int kStarts = 1000;
+    constexpr int kStarts = 3000;
     const QByteArray mine = R"({"apiBaseURL": "https://mine.example/v1"})";
     const QByteArray theirs = R"({"apiBaseURL": "https://elsewhere.example/v1"})";
     const struct {
