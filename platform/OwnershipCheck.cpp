@@ -48,25 +48,25 @@ QString realPath(int descriptor) {
 }
 
 std::optional<Distrust> OwnershipCheck::whyNotOwned(int descriptor, Distrust::Subject subject, const QString& path,
-                                                    bool stickyFolderWillDo) const {
+                                                    Use use) const {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
         return Distrust{subject, Distrust::Reason::cannotBeExamined, path, systemError(errno)};
     }
-    return whyNotOwned(descriptor, status, subject, path, stickyFolderWillDo);
+    return whyNotOwned(descriptor, status, subject, path, use);
 }
 
 std::optional<Distrust> OwnershipCheck::whyNotOwned(int descriptor, const struct stat& status,
-                                                    Distrust::Subject subject, const QString& path,
-                                                    bool stickyFolderWillDo) const {
-    const bool ownOwner = status.st_uid == ::geteuid() || (owners_ == Owners::userOrRoot && status.st_uid == 0);
+                                                    Distrust::Subject subject, const QString& path, Use use) const {
+    const bool rootCounts = owners_ == Owners::userOrRoot || use == Use::holding;
+    const bool ownOwner = status.st_uid == ::geteuid() || (rootCounts && status.st_uid == 0);
     const auto distrust = [&](Distrust::Reason reason) {
         const QString real = descriptor >= 0 ? realPath(descriptor) : QString();
         if (real.isEmpty() || real == QDir::cleanPath(path)) return Distrust{subject, reason, path, {}, {}};
         return Distrust{subject, reason, real, {}, path};
     };
     if (!ownOwner) return distrust(Distrust::Reason::belongsToAnotherUser);
-    if (stickyFolderWillDo && S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0) return std::nullopt;
+    if (use == Use::holding && S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0) return std::nullopt;
     if (writableBySomeoneElse(descriptor, status)) return distrust(Distrust::Reason::writableByOthers);
     return std::nullopt;
 }

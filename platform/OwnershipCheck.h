@@ -22,19 +22,24 @@ public:
     /// `accounts` must outlive the check.
     OwnershipCheck(const AccountDatabase& accounts, Owners owners) : accounts_(accounts), owners_(owners) {}
 
+    /// What is looked at: what the program reads and writes itself (the file, the folder it makes
+    /// its files in), or a folder that only holds such a thing, which nobody else may rename or
+    /// replace. A holding folder may also be root's, and may be one others may write if it has the
+    /// sticky bit: nobody else can rename or remove what belongs to the user or root there.
+    enum class Use { itself, holding };
+
     /// Why what `descriptor` holds (whose status is `status`) may have been put there or changed by
     /// someone else; nothing when it belongs to the user (or to root, where that counts) and nobody
     /// else may write it: not others, not its group unless that is the user's private group (see
-    /// AccountDatabase::isPrivateGroupOf), nor a user or group its ACL names. A folder with the
-    /// sticky bit passes whoever may write it when `stickyFolderWillDo`: nobody else can rename or
-    /// remove what belongs to the user or root there. With `descriptor` -1 the status alone is
-    /// looked at (an ACL is not read). `path` is how it was reached, for the reason.
+    /// AccountDatabase::isPrivateGroupOf), nor a user or group its ACL names. With `descriptor` -1
+    /// the status alone is looked at (an ACL is not read). `path` is how it was reached, for the
+    /// reason.
     std::optional<Distrust> whyNotOwned(int descriptor, const struct stat& status, Distrust::Subject subject,
-                                        const QString& path, bool stickyFolderWillDo = false) const;
+                                        const QString& path, Use use = Use::itself) const;
 
     /// The same after looking at `descriptor`.
     std::optional<Distrust> whyNotOwned(int descriptor, Distrust::Subject subject, const QString& path,
-                                        bool stickyFolderWillDo = false) const;
+                                        Use use = Use::itself) const;
 
 private:
     bool writableBySomeoneElse(int descriptor, const struct stat& status) const;

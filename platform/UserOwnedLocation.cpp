@@ -40,16 +40,17 @@ bool sameNode(const struct stat& one, const struct stat& other) {
 std::optional<Distrust> whyParentNotOwned(int folder, int checked, const QString& folderPath,
                                           const OwnershipCheck& check) {
     FileDescriptor parent = openFolder(folder, "..");
+    struct stat status {};
+    const int error = !parent || ::fstat(parent.get(), &status) != 0 ? errno : 0;
     QString parentPath = parent ? realPath(parent.get()) : QString();
     if (parentPath.isEmpty()) parentPath = QFileInfo(folderPath).absolutePath();
-    struct stat status {};
-    if (!parent || ::fstat(parent.get(), &status) != 0) {
-        return Distrust{Distrust::Subject::folder, Distrust::Reason::cannotBeExamined, parentPath, systemError(errno)};
+    if (error != 0) {
+        return Distrust{Distrust::Subject::folder, Distrust::Reason::cannotBeExamined, parentPath, systemError(error)};
     }
     struct stat other {};
     if (::fstat(folder, &other) == 0 && sameNode(status, other)) return std::nullopt;
     if (checked >= 0 && ::fstat(checked, &other) == 0 && sameNode(status, other)) return std::nullopt;
-    return check.whyNotOwned(parent.get(), status, Distrust::Subject::folder, parentPath, /*stickyFolderWillDo=*/true);
+    return check.whyNotOwned(parent.get(), status, Distrust::Subject::folder, parentPath, OwnershipCheck::Use::holding);
 }
 
 OpenedFolder opened(FileDescriptor folder, const QString& path) {
@@ -58,14 +59,15 @@ OpenedFolder opened(FileDescriptor folder, const QString& path) {
     return Distrust{Distrust::Subject::folder, Distrust::Reason::cannotBeExamined, path, systemError(errno)};
 }
 
-/// Opens the folder a link at `at` leads to through `relative`: like openUserOwnedFolder(), but a
-/// sticky folder (as a package store) will do, for the program only reads or replaces the one file.
+/// Opens the folder a link at `at` leads to through `relative`, which only holds the file the
+/// program reads or replaces: a folder of root's, or a sticky one (as a package store), will do.
 OpenedFolder openFolderALinkLeadsTo(int at, const QByteArray& relative, const QString& path,
                                     const OwnershipCheck& check) {
     OpenedFolder folder = opened(openFolder(at, relative), path);
     const FileDescriptor* descriptor = std::get_if<FileDescriptor>(&folder);
     if (!descriptor) return folder;
-    if (auto why = check.whyNotOwned(descriptor->get(), Distrust::Subject::folder, path, /*stickyFolderWillDo=*/true)) {
+    if (auto why =
+            check.whyNotOwned(descriptor->get(), Distrust::Subject::folder, path, OwnershipCheck::Use::holding)) {
         return *why;
     }
     if (auto why = whyParentNotOwned(descriptor->get(), -1, path, check)) return *why;
@@ -102,7 +104,7 @@ OpenedFolder openUserOwnedFolder(const QString& path, const OwnershipCheck& chec
     const FileDescriptor* parentDescriptor = std::get_if<FileDescriptor>(&parent);
     if (!parentDescriptor) return parent;
     if (auto why = check.whyNotOwned(parentDescriptor->get(), Distrust::Subject::folder, parentPath,
-                                     /*stickyFolderWillDo=*/true)) {
+                                     OwnershipCheck::Use::holding)) {
         return *why;
     }
     OpenedFolder folder = opened(openFolder(parentDescriptor->get(), QFile::encodeName(info.fileName())), clean);

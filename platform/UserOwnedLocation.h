@@ -24,9 +24,9 @@ using OpenedFolder = std::variant<Missing, FileDescriptor, Distrust>;
 
 /// Opens the folder at `path` (a symbolic link in its place followed) to read and write in. It
 /// must pass `check`, and nobody else may change the folder it lies in (both the one the path names
-/// and, for a linked folder, the one it really lies in): of the user's (or root's, where that
-/// counts) and writable by nobody else, or only with the sticky bit (as /tmp). Missing when it, or
-/// the folder above it, does not exist.
+/// and, for a linked folder, the one it really lies in): of the user's or root's, and writable by
+/// nobody else, or only with the sticky bit (as /tmp). Missing when it, or the folder above it,
+/// does not exist.
 OpenedFolder openUserOwnedFolder(const QString& path, const OwnershipCheck& check);
 
 /// A file's place: the folder its path names, and after its symbolic links (which are followed
