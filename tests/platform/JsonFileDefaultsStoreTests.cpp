@@ -899,7 +899,11 @@ TEST(JsonFileDefaultsStoreRace, AFolderExchangedDuringTheStartIsNeverRead) {
                 JsonFileDefaultsStore store(folder + "/settings.json");
                 bool untrusted = false;
                 store.setEventListener([&](const DefaultsStoreEvent& event) {
-                    untrusted = untrusted || event.kind == DefaultsStoreEvent::Kind::untrusted;
+                    if (event.kind != DefaultsStoreEvent::Kind::untrusted) return;
+                    untrusted = true;
+                    if (c.refusedOutright) {
+                        EXPECT_EQ(event.reason, "the folder " + parent + " is writable by other users");
+                    }
                 });
                 const std::optional<QString> baseURL = store.string("apiBaseURL");
                 if (baseURL == QString("https://elsewhere.example/v1")) ++readTheirs;
