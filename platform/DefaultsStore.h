@@ -1,6 +1,8 @@
 // The per-user key-value store that settings persist in.
 #pragma once
 
+#include "platform/Distrust.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,10 +24,12 @@ struct DefaultsStoreEvent {
         /// The file could not be read nor moved aside (`reason` says why); the store started empty and
         /// writes nothing over it.
         unreadableLeftInPlace,
-        /// The file, or the folder it lies in, could have been put there or changed by another user
-        /// (`reason` says which and why): nothing is read from it or written there.
+        /// The file, or a folder it lies in, could have been put there or changed by another user
+        /// (`distrust` says which and why, `reason` the same in English): nothing is read from it or
+        /// written there.
         untrusted,
-        /// A change could not be made durable (`reason` says why); it is kept in memory only.
+        /// A change could not be made durable (`reason` says why, and `distrust` too when that is
+        /// why); it is kept in memory only.
         notSaved,
         /// A change was made durable, and with it every change before it.
         saved,
@@ -34,6 +38,7 @@ struct DefaultsStoreEvent {
     Kind kind = Kind::saved;
     QString path;
     QString reason;
+    std::optional<Distrust> distrust;
 };
 
 /// A key-value store of typed values. The typed getters give nothing when the key is missing or

@@ -1,5 +1,8 @@
 #include "platform/JsonFileDefaultsStore.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/OwnershipCheck.h"
+#include "platform/SystemAccountDatabase.h"
 #include "platform/UserOwnedLocation.h"
 
 #include <QDateTime>
@@ -10,11 +13,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -105,108 +111,103 @@ std::string fileText(const Json& object) {
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-/// Moves `path` to a new name beside it that no file has yet. The new path, or the reason it
-/// could not be moved.
-std::variant<QString, QString> moveAside(const QString& path) {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QByteArray from = QFile::encodeName(path);
+/// Moves `name` in `folder` to a new name beside it that no file has yet. The new name, or the
+/// reason it could not be moved.
+std::variant<QByteArray, QString> moveAside(int folder, const QByteArray& name) {
+    const QByteArray stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
     for (int attempt = 1; attempt < 100; ++attempt) {
-        QString target = path + QStringLiteral(".unreadable-") + stamp;
-        if (attempt > 1) target += QLatin1Char('-') + QString::number(attempt);
-        const QByteArray to = QFile::encodeName(target);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-            return std::variant<QString, QString>(std::in_place_index<0>, target);
+        QByteArray target = name + ".unreadable-" + stamp;
+        if (attempt > 1) target += '-' + QByteArray::number(attempt);
+        if (::renameat2(folder, name.constData(), folder, target.constData(), RENAME_NOREPLACE) == 0) {
+            ::fsync(folder);
+            return std::variant<QByteArray, QString>(std::in_place_index<0>, target);
         }
-        if (errno != EEXIST) return std::variant<QString, QString>(std::in_place_index<1>, systemError(errno));
+        if (errno != EEXIST) return std::variant<QByteArray, QString>(std::in_place_index<1>, systemError(errno));
     }
-    return std::variant<QString, QString>(std::in_place_index<1>, systemError(EEXIST));
-}
-
-/// Makes a rename in `directory` durable.
-void syncDirectory(const QString& directory) {
-    const int descriptor = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    ::fsync(descriptor);
-    ::close(descriptor);
-}
-
-/// The file a chain of symlinks at `path` ends in (`path` itself when it is none).
-QString symlinkTarget(const QString& path) {
-    QFileInfo info(path);
-    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth) info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
+    return std::variant<QByteArray, QString>(std::in_place_index<1>, systemError(EEXIST));
 }
 
 /// What the name of every new file a write makes beside `target` starts with, and only theirs:
 /// what a write cut short left behind is known by it.
-QString temporaryPrefix(const QString& target) { return QFileInfo(target).fileName() + QStringLiteral(".writing-"); }
+QByteArray temporaryPrefix(const QByteArray& target) { return target + ".writing-"; }
 
-/// Removes what writes to `path` (the file its symlinks lead to) that were cut short left beside it:
-/// files of this user's named as they name their new files, and nothing else.
-void removeInterruptedWrites(const QString& path) {
-    const QString target = symlinkTarget(path);
-    const QDir folder = QFileInfo(target).absoluteDir();
-    const QStringList names = folder.entryList({temporaryPrefix(target) + QLatin1Char('*')},
-                                               QDir::Files | QDir::System | QDir::Hidden | QDir::NoSymLinks);
-    for (const QString& name : names) {
-        const QByteArray leftover = QFile::encodeName(folder.filePath(name));
+/// Removes what writes to `name` in `folder` that were cut short left beside it: regular files of
+/// this user's named as they name their new files, and nothing else.
+void removeInterruptedWrites(int folder, const QByteArray& name) {
+    // A listing of its own: a descriptor of the folder read through would share its position.
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return;
+    DIR* listing = ::fdopendir(listed);
+    if (!listing) {
+        ::close(listed);
+        return;
+    }
+    const QByteArray prefix = temporaryPrefix(name);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!QByteArrayView(entry->d_name).startsWith(prefix)) continue;
         struct stat status {};
-        if (::lstat(leftover.constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
-            ::unlink(leftover.constData());
+        if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+            status.st_uid == ::geteuid()) {
+            ::unlinkat(folder, entry->d_name, 0);
         }
     }
+    ::closedir(listing);
 }
 
-/// Writes `bytes` to `path` (the file its symlinks lead to) in place of what is there, atomically:
-/// into a new file beside it, which is synced and then renamed over it, and the rename made durable;
-/// an existing file's permissions are kept. Nothing, or why the file was left as it was, in the
-/// system's words: a short write is retried until it is done or the system says why not.
-std::optional<QString> replaceFile(const QString& path, std::string_view bytes) {
-    const QString finalPath = symlinkTarget(path);
-    const QByteArray target = QFile::encodeName(finalPath);
-    // A file its owner made read-only is not replaced, also when root runs the program (whom
-    // access() lets write anything): the mode says so.
-    struct stat existing {};
-    const bool exists = ::stat(target.constData(), &existing) == 0;
-    if (exists && (existing.st_mode & S_IWUSR) == 0) return systemError(EACCES);
+/// At most `limit` bytes of what `file` holds from where it stands.
+std::optional<QByteArray> readUpTo(int file, qint64 limit) {
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    while (bytes.size() < limit) {
+        const ssize_t count = ::read(file, buffer, std::min<qint64>(sizeof buffer, limit - bytes.size()));
+        if (count == 0) return bytes;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        bytes.append(buffer, count);
+    }
+    return bytes;
+}
+
+/// Writes `bytes` to `name` in `folder` in place of what is there, atomically: into a new file beside
+/// it, which is synced and then renamed over it, and the rename made durable; the new file takes
+/// `mode` when there is one. Nothing, or why the file was left as it was, in the system's words: a
+/// short write is retried until it is done or the system says why not.
+std::optional<QString> replaceFile(int folder, const QByteArray& name, std::string_view bytes,
+                                   std::optional<mode_t> mode) {
     QByteArray temporary;
-    int descriptor = -1;
-    // A new file takes the mode the umask gives it, and never one others may write; an existing
-    // one's is set below.
-    while (descriptor < 0) {
-        temporary = QFile::encodeName(QFileInfo(finalPath).absoluteDir().filePath(
-            temporaryPrefix(finalPath) + QString::number(QRandomGenerator::global()->generate64(), 36)));
-        descriptor = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (descriptor < 0 && errno != EEXIST) return systemError(errno);
+    FileDescriptor file;
+    // A new file takes the mode the umask gives it, and never one others may write.
+    while (!file) {
+        temporary = temporaryPrefix(name) + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        file = FileDescriptor(
+            ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (!file && errno != EEXIST) return systemError(errno);
     }
     const auto failed = [&](int error) {
-        ::close(descriptor);
-        ::unlink(temporary.constData());
+        file.reset();
+        ::unlinkat(folder, temporary.constData(), 0);
         return std::optional<QString>(systemError(error));
     };
-    if (exists && ::fchmod(descriptor, existing.st_mode & 07777) != 0) {
+    // An ACL the folder hands down to new files could let someone else write this one: the mode
+    // alone says who may.
+    if (::fremovexattr(file.get(), "system.posix_acl_access") != 0 && errno != ENODATA && errno != EOPNOTSUPP) {
         return failed(errno);
     }
+    if (mode && ::fchmod(file.get(), *mode) != 0) return failed(errno);
     for (std::size_t written = 0; written < bytes.size();) {
-        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        const ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);
         if (count < 0) {
             if (errno == EINTR) continue;
             return failed(errno);
         }
         written += static_cast<std::size_t>(count);
     }
-    if (::fsync(descriptor) != 0) return failed(errno);
-    if (::close(descriptor) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return systemError(error);
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return systemError(error);
-    }
-    syncDirectory(QFileInfo(finalPath).absolutePath());
+    if (::fsync(file.get()) != 0) return failed(errno);
+    if (::close(file.release()) != 0) return failed(errno);
+    if (::renameat(folder, temporary.constData(), folder, name.constData()) != 0) return failed(errno);
+    ::fsync(folder);
     return std::nullopt;
 }
 
@@ -218,42 +219,68 @@ struct JsonFileDefaultsStore::Values {
     std::optional<QString> blockedBecause;
     /// Another user could have put the file there, or could replace it: it is neither read nor
     /// written.
-    std::optional<QString> untrustedBecause;
+    std::optional<Distrust> untrustedBecause;
 };
 
 JsonFileDefaultsStore::JsonFileDefaultsStore(QString filePath)
-    : filePath_(std::move(filePath)), values_(std::make_unique<Values>()) {
+    : JsonFileDefaultsStore(std::move(filePath), std::make_shared<SystemAccountDatabase>()) {}
+
+JsonFileDefaultsStore::JsonFileDefaultsStore(QString filePath, std::shared_ptr<const AccountDatabase> accounts)
+    : filePath_(std::move(filePath)), accounts_(std::move(accounts)), values_(std::make_unique<Values>()) {
     load();
 }
 
+OwnershipCheck JsonFileDefaultsStore::ownershipCheck() const {
+    return OwnershipCheck(*accounts_, OwnershipCheck::Owners::userOrRoot);
+}
+
 void JsonFileDefaultsStore::load() {
-    if (std::optional<QString> why = whyNotUserOwned(filePath_)) {
+    const OwnershipCheck check = ownershipCheck();
+    const auto untrusted = [this](const Distrust& why) {
         values_->untrustedBecause = why;
-        loadProblem_ = DefaultsStoreEvent{DefaultsStoreEvent::Kind::untrusted, filePath_, *why};
-        return;
-    }
-    removeInterruptedWrites(filePath_);
-    const QFileInfo info(filePath_);
-    if (!info.exists() && !info.isSymLink()) return;  // nothing stored yet
+        loadProblem_ = DefaultsStoreEvent{DefaultsStoreEvent::Kind::untrusted, filePath_, why.inEnglish(), why};
+    };
+    std::variant<Missing, UserOwnedFilePlace, Distrust> located = locateUserOwnedFile(filePath_, check);
+    if (const Distrust* why = std::get_if<Distrust>(&located)) return untrusted(*why);
+    UserOwnedFilePlace* place = std::get_if<UserOwnedFilePlace>(&located);
+    if (!place) return;  // no folder, so nothing stored yet
+    removeInterruptedWrites(place->realFolder.get(), place->realName);
 
     std::optional<Json> object;
-    if (info.isFile() && info.size() <= kMaxFileBytes) {
-        QFile file(filePath_);
-        if (file.open(QIODevice::ReadOnly)) object = parseObject(file.read(kMaxFileBytes + 1), kMaxNestingDepth);
+    struct stat entry {};
+    if (::fstatat(place->realFolder.get(), place->realName.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        // A link that leads nowhere is unreadable; a file that is not there, nothing stored yet.
+        if (errno == ENOENT && !place->linked) return;
+    } else if (S_ISREG(entry.st_mode)) {
+        // Never a FIFO, which would block, nor a device: what was opened is looked at again.
+        const FileDescriptor file(::openat(place->realFolder.get(), place->realName.constData(),
+                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat status = entry;
+        if (file && ::fstat(file.get(), &status) != 0) status = entry;
+        if (auto why = check.whyNotOwned(file.get(), status, Distrust::Subject::file, filePath_))
+            return untrusted(*why);
+        if (file && S_ISREG(status.st_mode) && status.st_size <= kMaxFileBytes) {
+            if (std::optional<QByteArray> bytes = readUpTo(file.get(), kMaxFileBytes + 1)) {
+                object = parseObject(*bytes, kMaxNestingDepth);
+            }
+        }
+    } else if (auto why = check.whyNotOwned(-1, entry, Distrust::Subject::file, filePath_)) {
+        return untrusted(*why);
     }
     if (object) {
         values_->object = std::move(*object);
         return;
     }
 
-    std::variant<QString, QString> moved = moveAside(filePath_);
-    if (const QString* keptAt = std::get_if<0>(&moved)) {
-        syncDirectory(info.absolutePath());
-        loadProblem_ = DefaultsStoreEvent{DefaultsStoreEvent::Kind::unreadableKeptAside, *keptAt, QString()};
+    // What stands in the settings folder goes aside, a link as it is.
+    std::variant<QByteArray, QString> moved = moveAside(place->folder.get(), place->name);
+    if (const QByteArray* keptAs = std::get_if<0>(&moved)) {
+        const QString keptAt = QDir(place->folderPath).filePath(QFile::decodeName(*keptAs));
+        loadProblem_ = DefaultsStoreEvent{DefaultsStoreEvent::Kind::unreadableKeptAside, keptAt, QString(), {}};
     } else {
         values_->blockedBecause = std::get<1>(moved);
         loadProblem_ =
-            DefaultsStoreEvent{DefaultsStoreEvent::Kind::unreadableLeftInPlace, filePath_, std::get<1>(moved)};
+            DefaultsStoreEvent{DefaultsStoreEvent::Kind::unreadableLeftInPlace, filePath_, std::get<1>(moved), {}};
     }
 }
 
@@ -296,18 +323,24 @@ void JsonFileDefaultsStore::report(const DefaultsStoreEvent& event) const {
 }
 
 void JsonFileDefaultsStore::save() {
-    const auto failed = [this](const QString& reason) {
-        report({DefaultsStoreEvent::Kind::notSaved, filePath_, reason});
+    const auto failed = [this](const QString& reason, std::optional<Distrust> distrust = std::nullopt) {
+        report({DefaultsStoreEvent::Kind::notSaved, filePath_, reason, std::move(distrust)});
     };
     if (values_->blockedBecause) {
         return failed(
             QStringLiteral("the unreadable file could not be moved aside (%1)").arg(*values_->blockedBecause));
     }
-    if (values_->untrustedBecause) return failed(*values_->untrustedBecause);
+    if (const std::optional<Distrust>& why = values_->untrustedBecause) return failed(why->inEnglish(), why);
     const QString directory = QFileInfo(filePath_).absolutePath();
-    if (!makeUserOwnedFolder(directory)) return failed(QStringLiteral("cannot create the folder %1").arg(directory));
-    // Made untrustworthy since the start: left alone.
-    if (std::optional<QString> why = whyNotUserOwned(filePath_)) return failed(*why);
+    const auto folderNotMade = [&] { failed(QStringLiteral("cannot create the folder %1").arg(directory)); };
+    if (!makeUserOwnedFolder(directory)) return folderNotMade();
+    // Looked at again, and written through what was looked at: made untrustworthy since the start,
+    // it is left alone.
+    const OwnershipCheck check = ownershipCheck();
+    std::variant<Missing, UserOwnedFilePlace, Distrust> located = locateUserOwnedFile(filePath_, check);
+    if (const Distrust* why = std::get_if<Distrust>(&located)) return failed(why->inEnglish(), *why);
+    const UserOwnedFilePlace* place = std::get_if<UserOwnedFilePlace>(&located);
+    if (!place) return folderNotMade();
 
     // A file the next start would refuse to read (and move aside, resetting every setting) is
     // never written: the change stays in memory only.
@@ -317,8 +350,26 @@ void JsonFileDefaultsStore::save() {
                           .arg(text.size())
                           .arg(kMaxFileBytes / (1024 * 1024)));
     }
-    if (std::optional<QString> reason = replaceFile(filePath_, text)) return failed(*reason);
-    report({DefaultsStoreEvent::Kind::saved, filePath_, QString()});
+    std::optional<mode_t> keptMode;
+    struct stat existing {};
+    if (::fstatat(place->realFolder.get(), place->realName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(existing.st_mode)) {
+        const FileDescriptor file(::openat(place->realFolder.get(), place->realName.constData(),
+                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (file && ::fstat(file.get(), &existing) != 0) return failed(systemError(errno));
+        if (auto why = check.whyNotOwned(file.get(), existing, Distrust::Subject::file, filePath_)) {
+            return failed(why->inEnglish(), *why);
+        }
+        // A file its owner made read-only is not replaced, also when root runs the program (whom
+        // access() lets write anything): the mode says so. Nor is a file of root's that the user
+        // reads.
+        if (existing.st_uid != ::geteuid() || (existing.st_mode & S_IWUSR) == 0) return failed(systemError(EACCES));
+        keptMode = existing.st_mode & 07777;
+    }
+    if (std::optional<QString> reason = replaceFile(place->realFolder.get(), place->realName, text, keptMode)) {
+        return failed(*reason);
+    }
+    report({DefaultsStoreEvent::Kind::saved, filePath_, QString(), {}});
 }
 
 }  // namespace platform

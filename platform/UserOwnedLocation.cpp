@@ -1,90 +1,157 @@
 #include "platform/UserOwnedLocation.h"
 
+#include "platform/OwnershipCheck.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <grp.h>
-#include <pwd.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
-#include <type_traits>
-#include <utility>
-#include <vector>
 
 namespace platform {
 
 namespace {
 
-/// Whether `gid` is the user's private group: the user's primary group, named after the user, with
-/// nobody else among its members. Systems that give each user such a group also set a umask that
-/// leaves new files and folders group-writable, and only the user can write through that group.
-bool isPrivateGroupOfUser(gid_t gid) {
-    if (gid != ::getgid()) return false;
-    // The reentrant look-ups, with a buffer grown until the entry fits.
-    const auto lookUp = [](auto&& lookup, auto& entry) {
-        std::vector<char> buffer(4096);
-        std::remove_reference_t<decltype(entry)>* found = nullptr;
-        int error = 0;
-        while ((error = lookup(&entry, buffer.data(), buffer.size(), &found)) == ERANGE) buffer.resize(buffer.size() * 2);
-        return error == 0 && found ? std::move(buffer) : std::vector<char>{};
-    };
-    struct passwd user {};
-    const std::vector<char> userStrings = lookUp(
-        [](passwd* entry, char* buffer, std::size_t size, passwd** found) {
-            return ::getpwuid_r(::geteuid(), entry, buffer, size, found);
-        },
-        user);
-    struct group group {};
-    const std::vector<char> groupStrings = lookUp(
-        [gid](struct group* entry, char* buffer, std::size_t size, struct group** found) {
-            return ::getgrgid_r(gid, entry, buffer, size, found);
-        },
-        group);
-    if (userStrings.empty() || groupStrings.empty() || std::strcmp(group.gr_name, user.pw_name) != 0) return false;
-    for (char** member = group.gr_mem; *member; ++member) {
-        if (std::strcmp(*member, user.pw_name) != 0) return false;
-    }
-    return true;
+/// As many links as the system itself follows in one path.
+constexpr int kMaxLinks = 40;
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+/// Opens the folder `relative` names from `at` (links followed), readable where the user may read
+/// it, for looking at only where not.
+FileDescriptor openFolder(int at, const QByteArray& relative) {
+    FileDescriptor folder(::openat(at, relative.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder && errno == EACCES)
+        folder = FileDescriptor(::openat(at, relative.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return folder;
 }
 
-/// Why `path` (followed to what it names) is not this user's alone; nothing when it is or when it
-/// does not exist.
-std::optional<QString> whyNotOwned(const QString& what, const QString& path) {
+bool sameNode(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+/// Why the folder `folder` really lies in may be changed by someone else; nothing when it may not,
+/// when it is `checked` (looked at already), or when `folder` is the root.
+std::optional<Distrust> whyParentNotOwned(int folder, int checked, const QString& folderPath,
+                                          const OwnershipCheck& check) {
+    FileDescriptor parent = openFolder(folder, "..");
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) return std::nullopt;  // nothing there
-        return QStringLiteral("%1 %2 cannot be examined (%3)")
-            .arg(what, path, QString::fromLocal8Bit(std::strerror(error)));
+    const int error = !parent || ::fstat(parent.get(), &status) != 0 ? errno : 0;
+    QString parentPath = parent ? realPath(parent.get()) : QString();
+    if (parentPath.isEmpty()) parentPath = QFileInfo(folderPath).absolutePath();
+    if (error != 0) {
+        return Distrust{Distrust::Subject::folder, Distrust::Reason::cannotBeExamined, parentPath, systemError(error)};
     }
-    const QString real = QFileInfo(path).canonicalFilePath();
-    const QString shown =
-        real.isEmpty() || real == QDir::cleanPath(path) ? path : QStringLiteral("%1 (%2)").arg(real, path);
-    if (status.st_uid != ::geteuid()) {
-        return QStringLiteral("%1 %2 belongs to another user").arg(what, shown);
+    struct stat other {};
+    if (::fstat(folder, &other) == 0 && sameNode(status, other)) return std::nullopt;
+    if (checked >= 0 && ::fstat(checked, &other) == 0 && sameNode(status, other)) return std::nullopt;
+    return check.whyNotOwned(parent.get(), status, Distrust::Subject::folder, parentPath, OwnershipCheck::Use::holding);
+}
+
+OpenedFolder opened(FileDescriptor folder, const QString& path) {
+    if (folder) return folder;
+    if (errno == ENOENT || errno == ENOTDIR) return Missing{};
+    return Distrust{Distrust::Subject::folder, Distrust::Reason::cannotBeExamined, path, systemError(errno)};
+}
+
+/// Opens the folder a link at `at` leads to through `relative`, which only holds the file the
+/// program reads or replaces: a folder of root's, or a sticky one (as a package store), will do.
+OpenedFolder openFolderALinkLeadsTo(int at, const QByteArray& relative, const QString& path,
+                                    const OwnershipCheck& check) {
+    OpenedFolder folder = opened(openFolder(at, relative), path);
+    const FileDescriptor* descriptor = std::get_if<FileDescriptor>(&folder);
+    if (!descriptor) return folder;
+    if (auto why =
+            check.whyNotOwned(descriptor->get(), Distrust::Subject::folder, path, OwnershipCheck::Use::holding)) {
+        return *why;
     }
-    const bool writableByGroup = (status.st_mode & S_IWGRP) != 0 && !isPrivateGroupOfUser(status.st_gid);
-    if ((status.st_mode & S_IWOTH) != 0 || writableByGroup) {
-        return QStringLiteral("%1 %2 is writable by other users").arg(what, shown);
+    if (auto why = whyParentNotOwned(descriptor->get(), -1, path, check)) return *why;
+    return folder;
+}
+
+/// What the link `name` in `folder` holds; nothing when it is no link.
+std::optional<QByteArray> linkText(int folder, const QByteArray& name) {
+    QByteArray text(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlinkat(folder, name.constData(), text.data(), text.size());
+        if (length < 0) return std::nullopt;
+        if (length < text.size()) return text.left(length);
+        text.resize(text.size() * 2);
     }
-    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<QString> whyNotUserOwned(const QString& filePath) {
+OpenedFolder openUserOwnedFolder(const QString& path, const OwnershipCheck& check) {
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QFileInfo info(clean);
+    const QString parentPath = info.absolutePath();
+    if (info.isRoot()) {
+        OpenedFolder root = opened(openFolder(AT_FDCWD, "/"), clean);
+        if (const FileDescriptor* descriptor = std::get_if<FileDescriptor>(&root)) {
+            if (auto why = check.whyNotOwned(descriptor->get(), Distrust::Subject::folder, clean)) return *why;
+        }
+        return root;
+    }
+    // The folder above first, and the folder opened through it: whoever may change the folder above
+    // could otherwise put another in place after the look and before the use.
+    OpenedFolder parent = opened(openFolder(AT_FDCWD, QFile::encodeName(parentPath)), parentPath);
+    const FileDescriptor* parentDescriptor = std::get_if<FileDescriptor>(&parent);
+    if (!parentDescriptor) return parent;
+    if (auto why = check.whyNotOwned(parentDescriptor->get(), Distrust::Subject::folder, parentPath,
+                                     OwnershipCheck::Use::holding)) {
+        return *why;
+    }
+    OpenedFolder folder = opened(openFolder(parentDescriptor->get(), QFile::encodeName(info.fileName())), clean);
+    const FileDescriptor* descriptor = std::get_if<FileDescriptor>(&folder);
+    if (!descriptor) return folder;
+    if (auto why = check.whyNotOwned(descriptor->get(), Distrust::Subject::folder, clean)) return *why;
+    // A linked folder lies elsewhere: the folder it really lies in is looked at too.
+    if (auto why = whyParentNotOwned(descriptor->get(), parentDescriptor->get(), clean, check)) return *why;
+    return folder;
+}
+
+std::variant<Missing, UserOwnedFilePlace, Distrust> locateUserOwnedFile(const QString& filePath,
+                                                                        const OwnershipCheck& check) {
     const QFileInfo file(QDir::cleanPath(QFileInfo(filePath).absoluteFilePath()));
-    if (std::optional<QString> why = whyNotOwned(QStringLiteral("the folder"), file.absolutePath())) return why;
-    if (std::optional<QString> why = whyNotOwned(QStringLiteral("the file"), file.filePath())) return why;
-    // A file linked from elsewhere is replaced in the folder it really lies in.
-    const QString real = file.canonicalFilePath();
-    if (real.isEmpty()) return std::nullopt;
-    return whyNotOwned(QStringLiteral("the folder"), QFileInfo(real).absolutePath());
+    OpenedFolder folder = openUserOwnedFolder(file.absolutePath(), check);
+    if (const Distrust* why = std::get_if<Distrust>(&folder)) return *why;
+    if (std::holds_alternative<Missing>(folder)) return Missing{};
+
+    UserOwnedFilePlace place;
+    place.folder = std::move(std::get<FileDescriptor>(folder));
+    place.folderPath = file.absolutePath();
+    place.name = QFile::encodeName(file.fileName());
+    place.realFolder = place.folder.duplicate();
+    place.realFolderPath = place.folderPath;
+    place.realName = place.name;
+    // A file linked from elsewhere (a dotfiles folder, a dotfile manager's store) is read and
+    // replaced where it really lies, each link read in a folder already looked at.
+    for (int links = 0; links < kMaxLinks; ++links) {
+        const std::optional<QByteArray> target = linkText(place.realFolder.get(), place.realName);
+        if (!target) break;
+        const qsizetype slash = target->lastIndexOf('/');
+        const QByteArray name = target->mid(slash + 1);
+        const QByteArray folderOfTarget = slash < 0    ? QByteArray(".")
+                                          : slash == 0 ? QByteArray("/")
+                                                       : target->left(slash);
+        if (name.isEmpty() || name == "." || name == "..") break;
+        const QString targetFolderPath =
+            QDir::cleanPath(QDir(place.realFolderPath).absoluteFilePath(QFile::decodeName(folderOfTarget)));
+        OpenedFolder next = openFolderALinkLeadsTo(place.realFolder.get(), folderOfTarget, targetFolderPath, check);
+        if (const Distrust* why = std::get_if<Distrust>(&next)) return *why;
+        if (std::holds_alternative<Missing>(next)) break;  // a link that leads nowhere
+        place.realFolder = std::move(std::get<FileDescriptor>(next));
+        place.realFolderPath = targetFolderPath;
+        place.realName = name;
+        place.linked = true;
+    }
+    return place;
 }
 
 bool makeUserOwnedFolder(const QString& folder) {

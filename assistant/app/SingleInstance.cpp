@@ -1,6 +1,7 @@
 #include "assistant/app/SingleInstance.h"
 
 #include "platform/ConsoleLog.h"
+#include "platform/OwnershipCheck.h"
 #include "platform/UserOwnedLocation.h"
 
 #include <QCryptographicHash>
@@ -57,7 +58,10 @@ SingleInstance::SingleInstance(const QString& settingsFilePath, std::function<QS
     const QString settings = canonicalPath(settingsFilePath);
     digest_ =
         QString::fromLatin1(QCryptographicHash::hash(settings.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
-    untrustedBecause_ = platform::whyNotUserOwned(settings);
+    // Only where the user may write: a folder of root's (a dotfile manager's store) cannot hold it.
+    const platform::OwnershipCheck check(accounts_, platform::OwnershipCheck::Owners::user);
+    platform::OpenedFolder folder = platform::openUserOwnedFolder(QFileInfo(settings).absolutePath(), check);
+    if (const platform::Distrust* why = std::get_if<platform::Distrust>(&folder)) untrustedBecause_ = why->inEnglish();
     if (!untrustedBecause_) {
         lockFilePath_ = settings + QStringLiteral(".lock");
         return;
@@ -141,9 +145,24 @@ std::optional<QString> SingleInstance::lock(bool& taken) {
     // drops with it: no file left behind, whatever it holds and whichever host wrote it, can refuse
     // a start; only a running holder can.
     if (lockFilePath_.isEmpty()) return QStringLiteral("there is no private folder for it");
-    platform::makeUserOwnedFolder(QFileInfo(lockFilePath_).absolutePath());
+    const QString folderPath = QFileInfo(lockFilePath_).absolutePath();
+    platform::makeUserOwnedFolder(folderPath);
+    if (untrustedBecause_) {
+        // The private runtime folder, this user's alone.
+        lockFolder_ = platform::FileDescriptor(
+            ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!lockFolder_) return systemError(errno);
+    } else {
+        // The settings folder, looked at again now that it exists, and the lock made in what was looked at.
+        const platform::OwnershipCheck check(accounts_, platform::OwnershipCheck::Owners::user);
+        platform::OpenedFolder folder = platform::openUserOwnedFolder(folderPath, check);
+        if (const platform::Distrust* why = std::get_if<platform::Distrust>(&folder)) return why->inEnglish();
+        if (std::holds_alternative<platform::Missing>(folder)) return systemError(ENOENT);
+        lockFolder_ = std::move(std::get<platform::FileDescriptor>(folder));
+    }
+    const QByteArray name = QFile::encodeName(QFileInfo(lockFilePath_).fileName());
     const int descriptor =
-        ::open(QFile::encodeName(lockFilePath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        ::openat(lockFolder_.get(), name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) return systemError(errno);
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || status.st_uid != ::getuid()) {
@@ -215,7 +234,8 @@ void SingleInstance::accept() {
 }
 
 std::optional<QString> SingleInstance::runningSocket() const {
-    const int descriptor = ::open(QFile::encodeName(lockFilePath_).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const QByteArray name = QFile::encodeName(QFileInfo(lockFilePath_).fileName());
+    const int descriptor = ::openat(lockFolder_.get(), name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0) return std::nullopt;
     struct stat status {};
     QByteArray content(kMaxLockFileBytes, '\0');

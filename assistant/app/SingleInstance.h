@@ -4,10 +4,14 @@
 // reach, whose path it writes in the lock file; a later start finds the lock taken, asks the running
 // program there to open its settings window and then ends without touching anything of the user's.
 // A socket is only trusted in a private directory of this user's and when it is this user's own.
-// The lock is only kept beside a settings file of the user's own (see platform::whyNotUserOwned);
-// beside any other it goes in that private directory, next to the socket. A later start makes no
-// directory for a socket it never listens on.
+// The lock is only kept beside a settings file in a folder of the user's own that nobody else may
+// change (see platform::openUserOwnedFolder), and made in the folder that was looked at; beside any
+// other it goes in that private directory, next to the socket. A later start makes no directory for
+// a socket it never listens on.
 #pragma once
+
+#include "platform/FileDescriptor.h"
+#include "platform/SystemAccountDatabase.h"
 
 #include <QLocalServer>
 #include <QObject>
@@ -83,11 +87,14 @@ private:
     /// Asks for the runtime directory, once, and places the socket in it.
     void placeSocket();
 
+    platform::SystemAccountDatabase accounts_;
     QString digest_;
     std::function<QString()> runtimeDirectory_;
     /// Why the settings file's folder is no place for the lock.
     std::optional<QString> untrustedBecause_;
     QString lockFilePath_;
+    /// The folder the lock is in, once the lock was tried.
+    platform::FileDescriptor lockFolder_;
     QString socketPath_;
     int lockDescriptor_ = -1;
     std::unique_ptr<QLocalServer> server_;

@@ -13,7 +13,32 @@
 namespace assistant {
 
 namespace {
+
 QString key(const char* name) { return QString::fromLatin1(name); }
+
+/// Why a file or folder is not trusted, as the settings window says it.
+QString inWindowLanguage(const platform::Distrust& why) {
+    QString what =
+        why.subject == platform::Distrust::Subject::file ? QString::fromUtf8("文件 ") : QString::fromUtf8("文件夹 ");
+    // A path is set off from the words after it by a space; the link it was reached by, in
+    // parentheses, needs none.
+    what += why.reachedBy.isEmpty() ? why.path + QLatin1Char(' ')
+                                    : QString::fromUtf8("%1（经由 %2）").arg(why.path, why.reachedBy);
+    switch (why.reason) {
+        case platform::Distrust::Reason::belongsToAnotherUser: return what + QString::fromUtf8("属于其他用户");
+        case platform::Distrust::Reason::writableByOthers: return what + QString::fromUtf8("可被其他用户写入");
+        case platform::Distrust::Reason::cannotBeExamined:
+            return QString::fromUtf8("无法检查%1（%2）").arg(what.trimmed(), why.systemError);
+    }
+    return what.trimmed();
+}
+
+/// The event's reason as the settings window says it: its own words for a distrust, the system's
+/// or the store's otherwise.
+QString reasonInWindow(const platform::DefaultsStoreEvent& event) {
+    return event.distrust ? inWindowLanguage(*event.distrust) : event.reason;
+}
+
 }  // namespace
 
 SettingsManager::SettingsManager(platform::DefaultsStore& defaults, platform::KeychainStore& keychain, QObject* parent)
@@ -140,10 +165,10 @@ void SettingsManager::storeEvent(const platform::DefaultsStoreEvent& event) {
             raise(Problem::settingsFileUntrusted,
                   QString::fromUtf8("设置文件 %1 不可信（%2），既不读取也不写入。各项设置已恢复默认，更改不会保存；"
                                     "API 密钥仍保存在钥匙串中。")
-                      .arg(event.path, event.reason));
+                      .arg(event.path, reasonInWindow(event)));
             break;
         case Kind::notSaved:
-            raise(Problem::settingsNotSaved, QString::fromUtf8("设置未能保存：%1").arg(event.reason));
+            raise(Problem::settingsNotSaved, QString::fromUtf8("设置未能保存：%1").arg(reasonInWindow(event)));
             break;
         case Kind::saved:
             // The file is readable again: what was kept aside no longer stands in the way.

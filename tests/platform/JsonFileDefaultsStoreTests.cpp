@@ -1,27 +1,35 @@
 #include "platform/JsonFileDefaultsStore.h"
 
 #include "tests/support/Nobody.h"
+#include "tests/support/platform/AccountFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
+#include <stdio.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -557,6 +565,68 @@ TEST_F(JsonFileDefaultsStoreTest, SettingsOnlyTheUsersPrivateGroupMayWriteAreUse
     EXPECT_EQ(JsonFileDefaultsStore(path()).string("modelName"), QString("changed"));
 }
 
+/// That `store` read the planted base URL without a word, or (not `read`) refused it, once, as
+/// writable by someone else.
+void expectPlantedSettingsRead(JsonFileDefaultsStore& store, bool read) {
+    QList<DefaultsStoreEvent> events;
+    store.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+    store.setEventListener(nullptr);
+    if (read) {
+        EXPECT_EQ(store.string("apiBaseURL"), QString("https://elsewhere.example/v1"));
+        EXPECT_TRUE(events.isEmpty());
+        return;
+    }
+    EXPECT_FALSE(store.string("apiBaseURL"));
+    EXPECT_EQ(events.size(), 1);
+    for (const DefaultsStoreEvent& event : events) {
+        EXPECT_EQ(event.kind, DefaultsStoreEvent::Kind::untrusted);
+        EXPECT_TRUE(event.reason.contains("writable by other users")) << event.reason.toStdString();
+    }
+}
+
+// Group write leaves settings the user's own only where nobody else can be in the group: another
+// account whose primary group it is, a second entry of its id under another name, or another member
+// could write the user's base URL. The accounts are the test's own.
+TEST_F(JsonFileDefaultsStoreTest, GroupWriteIsTheUsersOwnOnlyWhereNobodyElseCanBeInTheGroup) {
+    const QString uid = QString::number(::geteuid());
+    const QString gid = QString::number(::getegid());
+    const QString me = "me:x:" + uid + ":" + gid + "::/home/me:/bin/sh\n";
+    const struct {
+        const char* what;
+        QString passwd;
+        QString group;
+        bool refused;
+    } cases[] = {
+        {"the user's alone", me, "me:x:" + gid + ":\n", false},
+        {"the user listed as its member", me, "me:x:" + gid + ":me\n", false},
+        {"another account's primary group", me + "bob:x:2001:" + gid + "::/home/bob:/bin/sh\n", "me:x:" + gid + ":\n",
+         true},
+        {"a second entry of its id", me, "me:x:" + gid + ":\nstaff2:x:" + gid + ":carol\n", true},
+        {"another member", me, "me:x:" + gid + ":bob\n", true},
+        {"named after another", me, "staff:x:" + gid + ":\n", true},
+        {"not the user's primary group", "me:x:" + uid + ":4242::/home/me:/bin/sh\n", "me:x:" + gid + ":\n", true},
+    };
+    const QByteArray planted = R"({"apiBaseURL": "https://elsewhere.example/v1"})";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir base;
+        writeFile(base.filePath("passwd"), c.passwd.toUtf8());
+        writeFile(base.filePath("group"), c.group.toUtf8());
+        const auto accounts = std::make_shared<AccountFiles>(base.filePath("passwd"), base.filePath("group"));
+        const QString settings = base.filePath("zarvo/settings.json");
+        writeFile(settings, planted);
+        ::chmod(QFile::encodeName(base.filePath("zarvo")).constData(), 0770);
+        ::chmod(QFile::encodeName(settings).constData(), 0660);
+
+        JsonFileDefaultsStore store(settings, accounts);
+        expectPlantedSettingsRead(store, !c.refused);
+        if (!c.refused) {
+            store.setString("modelName", "m");
+            EXPECT_EQ(JsonFileDefaultsStore(settings, accounts).string("modelName"), QString("m"));
+        }
+    }
+}
+
 // A write cut short (the program killed between making its new file and renaming it) leaves that
 // file; the next start removes it, and nothing it did not make.
 TEST_F(JsonFileDefaultsStoreTest, AStartRemovesWhatWritesCutShortLeftAndNothingElse) {
@@ -571,7 +641,8 @@ TEST_F(JsonFileDefaultsStoreTest, AStartRemovesWhatWritesCutShortLeftAndNothingE
         for (const QString& file : notOurs) writeFile(file, "the user's");
         const QString someoneElses = settings + ".writing-planted";
         writeFile(someoneElses, "another user's");
-        const bool givenAway = ::chown(QFile::encodeName(someoneElses).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
+        const bool givenAway =
+            ::chown(QFile::encodeName(someoneElses).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
 
         JsonFileDefaultsStore store(settings);
         EXPECT_FALSE(QFile::exists(leftover));
@@ -598,6 +669,259 @@ TEST_F(JsonFileDefaultsStoreTest, AFileItsOwnerMadeReadOnlyIsNotReplaced) {
         EXPECT_EQ(readFile(path()), old);
         EXPECT_EQ(modeOf(path()), mode);
         QFile::remove(path());
+    }
+}
+
+// Settings a declarative dotfile manager links to a read-only file of root's (or a folder of root's),
+// where no other user may write, are the user's own: root can change anything anyway. They are read;
+// a change is not saved, as with any read-only file. Only root can make root's files and run the
+// user's part as another user.
+TEST(JsonFileDefaultsStoreOfRoot, ReadOnlySettingsOfRootAreReadAndNotWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give settings to root and start as another user";
+    const QByteArray managed = R"({"apiBaseURL": "https://managed.example/v1"})";
+    const struct {
+        const char* what;
+        bool linkedFolder;
+    } cases[] = {
+        {"the file is a link to root's", false},
+        {"the folder is a link to root's", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir base;
+        ::chmod(QFile::encodeName(base.path()).constData(), 0755);
+        const QString store = base.filePath("store");
+        writeFile(store + "/settings.json", managed);
+        ::chmod(QFile::encodeName(store).constData(), 0755);
+        ::chmod(QFile::encodeName(store + "/settings.json").constData(), 0444);
+        const QString home = base.filePath("home");
+        QDir().mkpath(home + "/zarvo");
+        if (c.linkedFolder) {
+            QDir(home + "/zarvo").removeRecursively();
+            ASSERT_TRUE(QFile::link(store, home + "/zarvo"));
+        } else {
+            ASSERT_TRUE(QFile::link(store + "/settings.json", home + "/zarvo/settings.json"));
+        }
+        for (const QString& path : {home, home + "/zarvo", home + "/zarvo/settings.json"}) {
+            ::lchown(QFile::encodeName(path).constData(), testsupport::kNobody, testsupport::kNobodyGroup);
+        }
+
+        // What the user's start reads, and what it hears when it saves a change.
+        const std::optional<std::string> seen = testsupport::runAsNobody([&] {
+            JsonFileDefaultsStore settings(home + "/zarvo/settings.json");
+            std::string text = settings.string("apiBaseURL").value_or("(none)").toStdString();
+            settings.setEventListener([&](const DefaultsStoreEvent& event) {
+                text += event.kind == DefaultsStoreEvent::Kind::notSaved ? "\nnot saved: " : "\nanother event: ";
+                text += event.reason.toStdString();
+            });
+            settings.setString("modelName", "changed");
+            return text;
+        });
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(*seen, std::string("https://managed.example/v1\nnot saved: ") + std::strerror(EACCES));
+        EXPECT_EQ(readFile(store + "/settings.json"), managed);
+        EXPECT_EQ(QDir(store).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{"settings.json"});
+    }
+}
+
+/// Sets POSIX ACL entries on `path` with setfacl ("u:65534:rw", "d:u:65534:rw" for a folder's
+/// default ACL, say).
+::testing::AssertionResult setAcl(const QString& path, const QString& entries) {
+    const int exitCode = QProcess::execute("setfacl", {"-m", entries, path});
+    if (exitCode == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "setfacl -m " << entries.toStdString() << " exited with " << exitCode;
+}
+
+/// Accounts of a test's own in which the user ("me") has a private group.
+class UsersOwnGroup {
+public:
+    UsersOwnGroup() {
+        const QString gid = QString::number(::getegid());
+        writeFile(files_.filePath("passwd"),
+                  ("me:x:" + QString::number(::geteuid()) + ":" + gid + "::/:/bin/sh\n").toUtf8());
+        writeFile(files_.filePath("group"), ("me:x:" + gid + ":\n").toUtf8());
+        accounts = std::make_shared<AccountFiles>(files_.filePath("passwd"), files_.filePath("group"));
+    }
+
+    std::shared_ptr<const AccountDatabase> accounts;
+
+private:
+    QTemporaryDir files_;
+};
+
+// An ACL entry that lets another user or group write shows in the mode only as group write (the
+// ACL's mask), also where the file's group is the user's private group: such a file or folder is
+// not the user's alone. Entries that write nothing, or that name the user, change nothing.
+TEST_F(JsonFileDefaultsStoreTest, AnAclThatLetsSomeoneElseWriteIsRefused) {
+    const UsersOwnGroup own;
+    const QString me = QString::number(::geteuid());
+    const struct {
+        const char* what;
+        bool onFolder;
+        QString entries;
+        bool refused;
+    } cases[] = {
+        {"another user may write the file", false, "u:65534:rw", true},
+        {"another group may write the file", false, "g:65534:rw", true},
+        {"another user may write the folder", true, "u:65534:rwx", true},
+        {"another user may read the file", false, "u:65534:r", false},
+        {"the mask takes the write away", false, "u:65534:rw,m::r", false},
+        {"the entry names the user", false, "u:" + me + ":rw", false},
+    };
+    const QByteArray planted = R"({"apiBaseURL": "https://elsewhere.example/v1"})";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir base;
+        const QString folder = base.filePath("zarvo");
+        const QString settings = folder + "/settings.json";
+        writeFile(settings, planted);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        ::chmod(QFile::encodeName(settings).constData(), 0600);
+        ASSERT_TRUE(setAcl(c.onFolder ? folder : settings, c.entries));
+
+        JsonFileDefaultsStore store(settings, own.accounts);
+        expectPlantedSettingsRead(store, !c.refused);
+    }
+}
+
+// A folder's default ACL hands its entries down to every new file made in it. The file the store
+// writes takes none of them: in the mode the settings had (writable by the user's private group
+// here), another user named there could otherwise write it, and the next start would refuse it.
+TEST_F(JsonFileDefaultsStoreTest, AFileItWritesTakesNoAclEntryFromItsFolder) {
+    const UsersOwnGroup own;
+    const QString folder = dir.filePath("zarvo");
+    writeFile(path(), R"({"modelName": "old"})");
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    ::chmod(QFile::encodeName(path()).constData(), 0660);
+    ASSERT_TRUE(setAcl(folder, "d:u:65534:rw"));
+
+    JsonFileDefaultsStore(path(), own.accounts).setString("modelName", "new");
+    EXPECT_EQ(modeOf(path()), 0660u);
+    EXPECT_LT(::getxattr(QFile::encodeName(path()).constData(), "system.posix_acl_access", nullptr, 0), 0);
+    JsonFileDefaultsStore reloaded(path(), own.accounts);
+    QList<DefaultsStoreEvent> events;
+    reloaded.setEventListener([&](const DefaultsStoreEvent& event) { events.append(event); });
+    EXPECT_TRUE(events.isEmpty()) << events.value(0).reason.toStdString();
+    EXPECT_EQ(reloaded.string("modelName"), QString("new"));
+}
+
+/// Exchanges the names of two folders, over and over on a thread of its own, for as long as the
+/// object lives: what another user who may change their parent does to put a folder of theirs in the
+/// place of the user's. Each folder has its own name again afterwards.
+class FolderExchange {
+public:
+    FolderExchange(const QString& one, const QString& other)
+        : one_(QFile::encodeName(one)), other_(QFile::encodeName(other)), thread_([this] {
+              while (!stop_) {
+                  if (::renameat2(AT_FDCWD, one_.constData(), AT_FDCWD, other_.constData(), RENAME_EXCHANGE) == 0) {
+                      ++exchanges_;
+                  }
+              }
+          }) {}
+    ~FolderExchange() {
+        stop_ = true;
+        thread_.join();
+        if (exchanges_ % 2 != 0) ::renameat2(AT_FDCWD, one_.constData(), AT_FDCWD, other_.constData(), RENAME_EXCHANGE);
+    }
+
+private:
+    QByteArray one_;
+    QByteArray other_;
+    std::atomic<bool> stop_{false};
+    long exchanges_ = 0;
+    std::thread thread_;
+};
+
+/// The bytes of `name` in the folder `folder` holds open, wherever that folder is now.
+QByteArray readAt(int folder, const char* name) {
+    const int descriptor = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return {};
+    QByteArray bytes(4096, '\0');
+    const ssize_t length = ::read(descriptor, bytes.data(), bytes.size());
+    ::close(descriptor);
+    bytes.truncate(std::max<ssize_t>(length, 0));
+    return bytes;
+}
+
+void writeAt(int folder, const char* name, const QByteArray& bytes) {
+    const int descriptor = ::openat(folder, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(descriptor, 0);
+    EXPECT_EQ(::write(descriptor, bytes.constData(), bytes.size()), bytes.size());
+    ::close(descriptor);
+}
+
+// Another user who may rename what lies beside the user's settings folder exchanges it with a
+// folder of theirs while the program starts. Where that user may change the parent (writable by
+// others, no sticky bit), the folder is refused outright; where they may not (a sticky folder like
+// /tmp, which root, running this test, may change all the same), whatever folder is in place at the
+// start is what is checked and read. Their base URL is never read, and never written into the
+// user's own file by a start that saves a setting.
+TEST(JsonFileDefaultsStoreRace, AFolderExchangedDuringTheStartIsNeverRead) {
+    constexpr int kStarts = 3000;
+    const QByteArray mine = R"({"apiBaseURL": "https://mine.example/v1"})";
+    const QByteArray theirs = R"({"apiBaseURL": "https://elsewhere.example/v1"})";
+    const struct {
+        const char* what;
+        mode_t parentMode;
+        bool refusedOutright;
+    } cases[] = {
+        {"a parent others may change", 0777, true},
+        {"a sticky parent", 01777, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir base;
+        const QString parent = base.filePath("config");
+        const QString folder = parent + "/zarvo";
+        const QString planted = parent + "/planted";
+        writeFile(folder + "/settings.json", mine);
+        writeFile(planted + "/settings.json", theirs);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        ::chmod(QFile::encodeName(parent).constData(), c.parentMode);
+        ::chmod(QFile::encodeName(planted).constData(), 0777);
+        for (const QString& path : {planted, planted + "/settings.json"}) {
+            const bool givenAway =
+                ::chown(QFile::encodeName(path).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
+            ASSERT_TRUE(givenAway || ::geteuid() != 0) << "root could not give the planted folder away";
+        }
+        // The user's own folder, wherever its name is.
+        const int own = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(own, 0);
+
+        int readTheirs = 0;
+        int readMine = 0;
+        int refused = 0;
+        int wroteTheirsIntoMine = 0;
+        {
+            FolderExchange exchange(folder, planted);
+            for (int start = 0; start < kStarts; ++start) {
+                JsonFileDefaultsStore store(folder + "/settings.json");
+                bool untrusted = false;
+                store.setEventListener([&](const DefaultsStoreEvent& event) {
+                    if (event.kind != DefaultsStoreEvent::Kind::untrusted) return;
+                    untrusted = true;
+                    if (c.refusedOutright) {
+                        EXPECT_EQ(event.reason, "the folder " + parent + " is writable by other users");
+                    }
+                });
+                const std::optional<QString> baseURL = store.string("apiBaseURL");
+                if (baseURL == QString("https://elsewhere.example/v1")) ++readTheirs;
+                if (baseURL == QString("https://mine.example/v1")) ++readMine;
+                refused += untrusted ? 1 : 0;
+                store.setNumber("start", start);
+                if (readAt(own, "settings.json").contains("elsewhere")) {
+                    ++wroteTheirsIntoMine;
+                    writeAt(own, "settings.json", mine);
+                }
+            }
+        }
+        ::close(own);
+        EXPECT_EQ(readTheirs, 0) << "starts of " << kStarts << " that read the planted base URL";
+        EXPECT_EQ(wroteTheirsIntoMine, 0) << "starts of " << kStarts << " that wrote it into the user's own file";
+        EXPECT_EQ(readMine + refused, kStarts) << "each start read the user's own settings or none";
+        EXPECT_EQ(refused == kStarts, c.refusedOutright) << refused << " of " << kStarts << " refused";
+        EXPECT_EQ(readFile(planted + "/settings.json"), theirs);
     }
 }
 

@@ -113,8 +113,8 @@ TEST_F(SingleInstanceTest, AnotherUsersFilesInTheSharedTemporaryFolderStopNothin
     const QString name = QStringLiteral("zarvo-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
     writeFile(shared.filePath(name + ".lock"), "not a lock of ours");
     writeFile(shared.filePath(name), "not our socket");
-    [[maybe_unused]] const int owned =
-        ::chown(QFile::encodeName(shared.filePath(name + ".lock")).constData(), testsupport::kNobody, testsupport::kNobodyGroup);
+    [[maybe_unused]] const int owned = ::chown(QFile::encodeName(shared.filePath(name + ".lock")).constData(),
+                                               testsupport::kNobody, testsupport::kNobodyGroup);
 
     const ScopedEnvironment temporary("TMPDIR", shared.path().toUtf8());
     const ScopedEnvironment runtimeDirectory("XDG_RUNTIME_DIR", runtime.path().toUtf8());
@@ -266,7 +266,8 @@ TEST_F(SingleInstanceTest, TheLockIsNotKeptInASettingsFolderAnotherUserMayChange
     const QString planted = config.filePath("shared");
     ASSERT_TRUE(QDir().mkpath(planted));
     ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0777), 0);
-    const bool givenAway = ::chown(QFile::encodeName(planted).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
+    const bool givenAway =
+        ::chown(QFile::encodeName(planted).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
     ASSERT_TRUE(givenAway || ::geteuid() != 0);
     ASSERT_TRUE(QFile::link(planted, config.filePath("zarvo")));
 
@@ -287,6 +288,33 @@ TEST_F(SingleInstanceTest, TheLockIsNotKeptInASettingsFolderAnotherUserMayChange
     EXPECT_TRUE(QTest::qWaitFor([&] { return requests.count() == 1; }, kWaitMSecs));
 }
 
+// A settings folder in a folder of root's, one only root may write or a sticky one like /tmp, is a
+// place for the lock: nobody else can rename or replace the folder there. Only root can give a
+// folder to root and start as another user.
+TEST(SingleInstanceRootsFolder, TheLockStaysBesideSettingsInAFolderOfRoots) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to root and start as another user";
+    for (const mode_t mode : {0755, 01777}) {
+        SCOPED_TRACE(mode);
+        QTemporaryDir base;
+        ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+        const QString config = base.filePath("config");
+        ASSERT_TRUE(QDir().mkpath(config + "/zarvo"));
+        ASSERT_EQ(::chmod(QFile::encodeName(config).constData(), mode), 0);
+        ASSERT_EQ(
+            ::chown(QFile::encodeName(config + "/zarvo").constData(), testsupport::kNobody, testsupport::kNobodyGroup),
+            0);
+        const QString settings = config + "/zarvo/settings.json";
+        const std::optional<std::string> lock = testsupport::runAsNobody([&] {
+            SingleInstance instance(settings, QString());
+            return instance.claim() == SingleInstance::Claim::first ? instance.lockFilePath().toStdString()
+                                                                    : std::string("(not first)");
+        });
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(*lock, (settings + ".lock").toStdString());
+        EXPECT_TRUE(QFileInfo::exists(settings + ".lock"));
+    }
+}
+
 // Another user who could put files in this user's folder in the shared temporary folder before the
 // program closed it (it was left open to all) is never handed a request: not through a lock and a
 // socket planted where the program keeps its own, nor through a socket put in place of the running
@@ -305,8 +333,9 @@ TEST_F(SingleInstanceTest, AnotherUsersLockAndSocketInTheFallbackFolderAreNeverT
     QLocalServer planter;
     planter.setSocketOptions(QLocalServer::WorldAccessOption);
     ASSERT_TRUE(planter.listen(socketPath));
-    const bool givenAway = ::chown(QFile::encodeName(plantedLock).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0 &&
-                           ::chown(QFile::encodeName(socketPath).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
+    const bool givenAway =
+        ::chown(QFile::encodeName(plantedLock).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0 &&
+        ::chown(QFile::encodeName(socketPath).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
     if (!givenAway && ::geteuid() != 0) {
         GTEST_SKIP() << "only root can give files to another user";
     }

@@ -466,7 +466,8 @@ TEST(SettingsManagerPlantedFolderTest, SettingsAnotherUserCouldPlaceAreNotUsedAn
     file.close();
     ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0777), 0);
     // Another user's where root runs the test (as CI does); one's own but open to all otherwise.
-    const bool givenAway = ::chown(QFile::encodeName(planted).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
+    const bool givenAway =
+        ::chown(QFile::encodeName(planted).constData(), testsupport::kNobody, testsupport::kNobodyGroup) == 0;
     ASSERT_TRUE(givenAway || ::geteuid() != 0);
     QDir().mkpath(dir.filePath("config"));
     ASSERT_TRUE(QFile::link(planted, dir.filePath("config/zarvo")));
@@ -488,9 +489,12 @@ TEST(SettingsManagerPlantedFolderTest, SettingsAnotherUserCouldPlaceAreNotUsedAn
     EXPECT_NE(log.find(why.toStdString()), std::string::npos) << log;
     const QStringList messages = settings.takeUnshownProblemMessages();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8("设置文件 %1 不可信（").arg(path)))
+    // The window says it in its own language; the log may stay English.
+    const QString reason = givenAway ? QString::fromUtf8("属于其他用户") : QString::fromUtf8("可被其他用户写入");
+    EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8("设置文件 %1 不可信（文件夹 %2").arg(path, planted)))
         << messages[0].toStdString();
-    EXPECT_TRUE(messages[0].contains(why)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(reason)) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(why)) << messages[0].toStdString();
 
     settings.setApiBaseURL("https://mine.example/v1");
     settings.setApiKey("sk-typed");
@@ -500,6 +504,43 @@ TEST(SettingsManagerPlantedFolderTest, SettingsAnotherUserCouldPlaceAreNotUsedAn
     EXPECT_EQ(written.readAll(), elsewhere);
     EXPECT_EQ(QDir(planted).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
     EXPECT_EQ(settings.apiBaseURL(), "https://mine.example/v1") << "kept for this session";
+}
+
+// Each reason a file or folder is not trusted, as the window says it (in Chinese, the path as it
+// is) and as the log says it (in English): at the start, and for every change not saved.
+TEST_F(SettingsManagerTest, ASettingsFileNotTrustedIsToldWhyInTheWindowsLanguage) {
+    using platform::Distrust;
+    const QString path = "/home/me/.config/zarvo/settings.json";
+    const struct {
+        Distrust why;
+        const char* inChinese;
+    } cases[] = {
+        {{Distrust::Subject::folder,
+          Distrust::Reason::belongsToAnotherUser,
+          "/srv/shared/zarvo",
+          {},
+          "/home/me/.config/zarvo"},
+         "文件夹 /srv/shared/zarvo（经由 /home/me/.config/zarvo）属于其他用户"},
+        {{Distrust::Subject::file, Distrust::Reason::writableByOthers, path, {}}, "文件 %1 可被其他用户写入"},
+        {{Distrust::Subject::folder, Distrust::Reason::cannotBeExamined, "/home/me/.config", "Permission denied"},
+         "无法检查文件夹 /home/me/.config（Permission denied）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why.inEnglish().toStdString());
+        const QString inChinese = QString::fromUtf8(c.inChinese).arg(path);
+        InMemoryDefaultsStore store;
+        store.setLoadProblem({platform::DefaultsStoreEvent::Kind::untrusted, path, c.why.inEnglish(), c.why});
+        testing::internal::CaptureStdout();
+        SettingsManager settings(store, keychain);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find(c.why.inEnglish().toStdString()), std::string::npos) << log;
+        const QString refused = QString::fromUtf8(
+            "设置文件 %1 不可信（%2），既不读取也不写入。各项设置已恢复默认，更改不会保存；API 密钥仍保存在钥匙串中。");
+        EXPECT_EQ(settings.takeUnshownProblemMessages(), QStringList{refused.arg(path, inChinese)});
+
+        store.tell({platform::DefaultsStoreEvent::Kind::notSaved, path, c.why.inEnglish(), c.why});
+        EXPECT_EQ(settings.takeUnshownProblemMessages(), QStringList{QString::fromUtf8("设置未能保存：") + inChinese});
+    }
 }
 
 TEST_F(SettingsManagerFileTest, AFailedWriteIsAProblemWithItsReasonUntilAWriteSucceeds) {

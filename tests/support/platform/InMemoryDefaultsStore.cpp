@@ -20,4 +20,13 @@ void InMemoryDefaultsStore::removeValue(const QString& key) {
 
 QStringList InMemoryDefaultsStore::keys() const { return values_.keys(); }
 
+void InMemoryDefaultsStore::setEventListener(std::function<void(const DefaultsStoreEvent&)> listener) {
+    listener_ = std::move(listener);
+    if (loadProblem_) tell(*loadProblem_);
+}
+
+void InMemoryDefaultsStore::tell(const DefaultsStoreEvent& event) const {
+    if (listener_) listener_(event);
+}
+
 }  // namespace platform
