@@ -51,7 +51,7 @@ std::optional<Distrust> OwnershipCheck::whyNotOwned(int descriptor, Distrust::Su
                                                     Use use) const {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
-        return Distrust{subject, Distrust::Reason::cannotBeExamined, path, systemError(errno)};
+        return Distrust{subject, Distrust::Reason::cannotBeExamined, path, systemError(errno), QString()};
     }
     return whyNotOwned(descriptor, status, subject, path, use);
 }

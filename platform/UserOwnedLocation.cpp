@@ -45,7 +45,8 @@ std::optional<Distrust> whyParentNotOwned(int folder, int checked, const QString
     QString parentPath = parent ? realPath(parent.get()) : QString();
     if (parentPath.isEmpty()) parentPath = QFileInfo(folderPath).absolutePath();
     if (error != 0) {
-        return Distrust{Distrust::Subject::folder, Distrust::Reason::cannotBeExamined, parentPath, systemError(error)};
+        return Distrust{Distrust::Subject::folder, Distrust::Reason::cannotBeExamined, parentPath, systemError(error),
+                        QString()};
     }
     struct stat other {};
     if (::fstat(folder, &other) == 0 && sameNode(status, other)) return std::nullopt;
@@ -56,7 +57,7 @@ std::optional<Distrust> whyParentNotOwned(int folder, int checked, const QString
 OpenedFolder opened(FileDescriptor folder, const QString& path) {
     if (folder) return folder;
     if (errno == ENOENT || errno == ENOTDIR) return Missing{};
-    return Distrust{Distrust::Subject::folder, Distrust::Reason::cannotBeExamined, path, systemError(errno)};
+    return Distrust{Distrust::Subject::folder, Distrust::Reason::cannotBeExamined, path, systemError(errno), QString()};
 }
 
 /// Opens the folder a link at `at` leads to through `relative`, which only holds the file the
