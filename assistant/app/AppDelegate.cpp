@@ -163,7 +163,8 @@ void AppDelegate::quitApp() {
     floatingPanels_.closeAll();
     if (settingsWindow_) settingsWindow_->close();  // a key typed there is saved
     if (statusItem_) statusItem_->hide();
-    QTimer::singleShot(kQuitSaveWait, this, &AppDelegate::endEventLoop);
+    // Precise: a coarse timer of two seconds may end the wait a tenth of it early.
+    QTimer::singleShot(kQuitSaveWait, Qt::PreciseTimer, this, &AppDelegate::endEventLoop);
     if (!saveNow_) return endEventLoop();
     QPointer<AppDelegate> self(this);
     saveNow_([self] {
