@@ -56,6 +56,24 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.panel()->isAnimatingFrame(); }, 5000));
     }
 
+    /// A new panel whose first prompt was chosen, once the answer `reply` sends is shown whole and
+    /// final, the panel has grown to the answer's size and the layouts have settled.
+    std::shared_ptr<FloatingPanelController> answered(testsupport::ScriptedResponse reply) {
+        environment.server.enqueue(std::move(reply));
+        auto controller = shownAt(300, 700);
+        PresetPromptView& view = *controller->view();
+        view.model().choosePrompt(environment.settings.customPrompts().front());
+        const auto* shown = testsupport::part<StreamingMarkdownContentView>(view, "answerView");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown->snapshot().isFinal && shown->blockView(); }, 15000));
+        finishFrameChange(*controller);
+        QScrollBar* bar = testsupport::part<QScrollArea>(view, "scrollArea")->verticalScrollBar();
+        for (int range = -1, turns = 0; turns < 50 && range != bar->maximum(); ++turns) {
+            range = bar->maximum();
+            QTest::qWait(20);
+        }
+        return controller;
+    }
+
     /// Drags the panel's bottom-right corner by (dx, dy) in Qt's coordinates, as the user would.
     static void dragCorner(KeyablePanel& panel, QPoint delta) {
         // Inside the rounded corner: the very corner point is cut away.
@@ -341,19 +359,9 @@ TEST_F(FloatingPanelControllerTest, AStreamedAnswerEndsWithItsLastLineInView) {
         for (qsizetype at = 0; at < answer.size(); at += c.chunk) {
             stream.data(testsupport::delta("content", answer.mid(at, c.chunk))).delay(c.pause);
         }
-        environment.server.enqueue(stream.done());
-        auto controller = shownAt(300, 700);
+        auto controller = answered(stream.done());
         PresetPromptView& view = *controller->view();
-        view.model().choosePrompt(environment.settings.customPrompts().front());
-        const auto* shown = testsupport::part<StreamingMarkdownContentView>(view, "answerView");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shown->snapshot().isFinal && shown->blockView(); }, 15000));
-        finishFrameChange(*controller);
-        // Until the layouts have settled.
         QScrollBar* bar = testsupport::part<QScrollArea>(view, "scrollArea")->verticalScrollBar();
-        for (int range = -1, turns = 0; turns < 50 && range != bar->maximum(); ++turns) {
-            range = bar->maximum();
-            QTest::qWait(20);
-        }
         EXPECT_EQ(controller->panel()->size(), QSize(380, 360));
         EXPECT_GT(bar->maximum(), 0) << "the answer is taller than the panel";
         EXPECT_EQ(answerEndHiddenBy(view), 0);
@@ -399,22 +407,15 @@ TEST_F(FloatingPanelControllerTest, AReplyThatLandsWholeWhileThePanelGrowsEndsIn
     for (const std::chrono::milliseconds wait : {std::chrono::milliseconds(0), std::chrono::milliseconds(60)}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.what << ", " << wait.count() << " ms after the request");
-            environment.server.enqueue(testsupport::ScriptedResponse::eventStream()
+            auto controller = answered(testsupport::ScriptedResponse::eventStream()
                                            .delay(wait)
                                            .data(testsupport::delta("content", c.answer))
                                            .done());
-            auto controller = shownAt(300, 700);
             PresetPromptView& view = *controller->view();
-            view.model().choosePrompt(environment.settings.customPrompts().front());
-            const auto* shown = testsupport::part<StreamingMarkdownContentView>(view, "answerView");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return shown->snapshot().isFinal && shown->blockView(); }, 15000));
-            finishFrameChange(*controller);
             QScrollBar* bar = testsupport::part<QScrollArea>(view, "scrollArea")->verticalScrollBar();
-            for (int range = -1, turns = 0; turns < 50 && range != bar->maximum(); ++turns) {
-                range = bar->maximum();
-                QTest::qWait(20);
-            }
-            MarkdownBlockView& blocks = *shown->blockView();
+            ASSERT_NE(testsupport::part<StreamingMarkdownContentView>(view, "answerView")->blockView(), nullptr);
+            MarkdownBlockView& blocks =
+                *testsupport::part<StreamingMarkdownContentView>(view, "answerView")->blockView();
             EXPECT_EQ(blocks.height(), blocks.heightForWidth(blocks.width())) << "the height laid out at its width";
             EXPECT_EQ(answerEndHiddenBy(view), 0);
             EXPECT_EQ(bar->value(), bar->maximum());
