@@ -86,7 +86,10 @@ struct ParsedPart {
 };
 
 /// The first line of `text`, as the parser reads lines: up to a line feed or a carriage return.
-std::string_view firstLine(std::string_view text) { return text.substr(0, text.find_first_of("\r\n")); }
+std::string_view firstLine(std::string_view text) {
+    const std::string_view line = text.substr(0, text.find('\n'));
+    return line.substr(0, line.find('\r'));
+}
 
 /// Whether a marker of `markerBytes` at the start of `line` opens an item: a space, a tab or the
 /// line's end follows it.
