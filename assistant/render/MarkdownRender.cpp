@@ -85,11 +85,16 @@ struct ParsedPart {
           document(reduction ? std::move(reduction->document) : markdown::Document::parsing(text)) {}
 };
 
-/// The first line of `text`, as the parser reads lines: up to a line feed or a carriage return.
-std::string_view firstLine(std::string_view text) {
-    const std::string_view line = text.substr(0, text.find('\n'));
-    return line.substr(0, line.find('\r'));
+/// Where the line that starts at `start` of `text` ends, as the parser reads lines: at a line feed or
+/// a carriage return; none at the text's end.
+std::size_t lineEnd(std::string_view text, std::size_t start) {
+    const std::size_t feed = text.find('\n', start);
+    const std::size_t carriageReturn = text.substr(start, feed - start).find('\r');
+    return carriageReturn == std::string_view::npos ? feed : start + carriageReturn;
 }
+
+/// The first line of `text`.
+std::string_view firstLine(std::string_view text) { return text.substr(0, lineEnd(text, 0)); }
 
 /// Whether a marker of `markerBytes` at the start of `line` opens an item: a space, a tab or the
 /// line's end follows it.
@@ -123,15 +128,12 @@ bool isRule(std::string_view line) {
            line.find_first_not_of(std::string{line[0], ' ', '\t', '\r'}) == std::string_view::npos;
 }
 
-/// The byte-order mark the parser drops at the start of a text.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 /// The character at `location` (line and byte column from 1) of `text`, whose lines end as the parser
 /// counts them: at a line feed, a carriage return or both. None past the text's end.
 std::optional<char> characterAt(std::string_view text, int64_t line, int64_t column) {
     std::size_t offset = 0;
     for (int64_t i = 1; i < line; ++i) {
-        offset = text.find_first_of("\r\n", offset);
+        offset = lineEnd(text, offset);
         if (offset == std::string_view::npos) {
             return std::nullopt;
         }
@@ -152,6 +154,9 @@ enum class PartEnd {
     /// starts a list, of the same rows.
     inList,
 };
+
+/// The byte-order mark the parser drops at the start of a text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 PartEnd partEnd(const ParsedPart& parsed, std::string_view part, std::string_view after) {
     const markdown::Document& document = parsed.document;

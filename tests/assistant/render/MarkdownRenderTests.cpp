@@ -118,8 +118,8 @@ TEST(MarkdownRender, ALongLooseListOfItemsWithATabAfterTheirNumberIsOneListInPar
     // 60 KB of steps: in parts of the usual size, each as numbered in the whole answer.
     std::string source;
     for (int i = 0; i < 1200; ++i) source += "1.\tStep " + std::to_string(i) + ": open the settings and pick one.\n\n";
-    const auto render = MarkdownRender::of(source);
     ASSERT_GT(source.size(), 3 * MarkdownRender::kPartBytes);
+    const auto render = MarkdownRender::of(source);
     EXPECT_EQ(fixtures::firstDifference(*render, *MarkdownRender::of(source, source.size())), std::nullopt);
     EXPECT_EQ(render->topLevelBlockCount, 1);
 }
