@@ -97,26 +97,41 @@ struct ParsedPart {
           document(reduction ? std::move(reduction->document) : markdown::Document::parsing(text)) {}
 };
 
+/// Where the line that starts at `start` of `text` ends, as the parser reads lines: at a line feed or
+/// a carriage return; none at the text's end.
+std::size_t lineEnd(std::string_view text, std::size_t start) {
+    const std::size_t feed = text.find('\n', start);
+    const std::size_t carriageReturn = text.substr(start, feed - start).find('\r');
+    return carriageReturn == std::string_view::npos ? feed : start + carriageReturn;
+}
+
 /// The first line of `text`.
-std::string_view firstLine(std::string_view text) { return text.substr(0, text.find('\n')); }
+std::string_view firstLine(std::string_view text) { return text.substr(0, lineEnd(text, 0)); }
+
+/// Whether a marker of `markerBytes` at the start of `line` opens an item: a space, a tab or the
+/// line's end follows it.
+bool opensItem(std::string_view line, std::size_t markerBytes) {
+    return line.size() == markerBytes || line[markerBytes] == ' ' || line[markerBytes] == '\t';
+}
 
 /// The bullet of a line that starts an item of a bullet list at the line's start; none for other
 /// lines, and for a line of bullets that is a thematic break.
 std::optional<char> itemBullet(std::string_view line) {
-    if (line.size() < 2 || (line[0] != '-' && line[0] != '*' && line[0] != '+') || line[1] != ' ') {
+    if (line.empty() || (line[0] != '-' && line[0] != '*' && line[0] != '+') || !opensItem(line, 1)) {
         return std::nullopt;
     }
     const std::size_t marks = static_cast<std::size_t>(std::count(line.begin(), line.end(), line[0]));
-    const bool onlyMarks = line.find_first_not_of(std::string{line[0], ' ', '\t', '\r'}) == std::string_view::npos;
+    const bool onlyMarks = line.find_first_not_of(std::string{line[0], ' ', '\t'}) == std::string_view::npos;
     const bool thematicBreak = line[0] != '+' && onlyMarks && marks >= 3;
     return thematicBreak ? std::nullopt : std::optional(line[0]);
 }
 
-/// Whether a line starts an item of an ordered list at the line's start.
+/// Whether a line starts an item of an ordered list at the line's start: one to nine digits, then
+/// a period or a closing parenthesis.
 bool startsOrderedItem(std::string_view line) {
-    const std::size_t digits = line.find_first_not_of("0123456789");
-    return digits > 0 && digits != std::string_view::npos && digits + 1 < line.size() &&
-           (line[digits] == '.' || line[digits] == ')') && line[digits + 1] == ' ';
+    const std::size_t digits = std::min(line.find_first_not_of("0123456789"), line.size());
+    return digits > 0 && digits <= 9 && digits < line.size() && (line[digits] == '.' || line[digits] == ')') &&
+           opensItem(line, digits + 1);
 }
 
 /// Whether a line is one of bullets, dashes or underscores only: a thematic break or a setext underline.
@@ -125,15 +140,16 @@ bool isRule(std::string_view line) {
            line.find_first_not_of(std::string{line[0], ' ', '\t', '\r'}) == std::string_view::npos;
 }
 
-/// The character at `location` (line and byte column from 1) of `text`; none past its end.
+/// The character at `location` (line and byte column from 1) of `text`, whose lines end as the parser
+/// counts them: at a line feed, a carriage return or both. None past the text's end.
 std::optional<char> characterAt(std::string_view text, int64_t line, int64_t column) {
     std::size_t offset = 0;
     for (int64_t i = 1; i < line; ++i) {
-        offset = text.find('\n', offset);
+        offset = lineEnd(text, offset);
         if (offset == std::string_view::npos) {
             return std::nullopt;
         }
-        ++offset;
+        offset += text.substr(offset, 2) == "\r\n" ? 2 : 1;
     }
     offset += static_cast<std::size_t>(column - 1);
     return offset < text.size() ? std::optional(text[offset]) : std::nullopt;
@@ -151,10 +167,14 @@ enum class PartEnd {
     inList,
 };
 
+/// The byte-order mark the parser drops at the start of a text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 PartEnd partEnd(const ParsedPart& parsed, std::string_view part, std::string_view after) {
     const markdown::Document& document = parsed.document;
     const int64_t count = document.childCount();
-    if (count == 0) {
+    // Parsed alone, the text after would lose the byte-order mark it starts with; the whole keeps it.
+    if (count == 0 || after.starts_with(kByteOrderMark)) {
         return PartEnd::open;
     }
     const bool blankLineAfter = part.ends_with("\n\n");
@@ -172,7 +192,7 @@ PartEnd partEnd(const ParsedPart& parsed, std::string_view part, std::string_vie
             const std::string_view line = firstLine(after);
             const std::optional<char> next = itemBullet(line);
             if (!next && !startsOrderedItem(line)) {
-                const bool startsAtLineStart = !line.empty() && line[0] != ' ' && line[0] != '\t' && line[0] != '\r';
+                const bool startsAtLineStart = !line.empty() && line[0] != ' ' && line[0] != '\t';
                 return blankLineAfter && startsAtLineStart ? PartEnd::closed : PartEnd::open;
             }
             const std::optional<markdown::SourceRange> range = document.child(count - 1)->range();

@@ -1,6 +1,7 @@
 #include "assistant/render/MarkdownRender.h"
 
 #include "assistant/render/MarkdownBlockRenderer.h"
+#include "tests/assistant/render/RenderDifference.h"
 #include "tests/support/AllocationCount.h"
 
 #include "Markdown/Base/Document.h"
@@ -90,21 +91,37 @@ TEST(MarkdownRender, AnAnswerParsedInPartsHasTheBlocksOfTheWhole) {
         repeated("- item\n", 30) + "para\n" + repeated("- item\n", 30),
         repeated("- a\n\n  continued\n\nafter\n\n1. x\n\n2. y\n\n   more\ntext\n\n", 10),
         repeated("    code\n\n    more\n\ntext\n\n- a\n\n      code in item\n", 10),
+        // Items whose marker a tab, the line's end or a carriage return follows, and an ordered
+        // list numbered on from its first item, not as its items are written.
+        repeated("-\tb\n\n", 20),
+        repeated("- a\n\n-\n\n", 10) + "+ b\n\n+",
+        repeated("- a\n\n-\r\n\n", 10) + repeated("* b\n\n*\r", 10),
+        repeated("1.\tStep\n\n", 20) + repeated("1)\tx\n\n", 20),
+        repeated("1. a\n\n3.\n\n", 10),
+        // Lines that end in a carriage return alone: one list, then two lists.
+        repeated("a\r- x\n- y\n\n", 10),
+        repeated("a\r* x\n-b\n- y\n\n", 10),
+        // A byte-order mark is dropped at the start of the answer only.
+        "\xEF\xBB\xBF" + repeated("- a\n", 10) + "\n" + repeated("a para\n\n\xEF\xBB\xBF# Title\n\n", 10),
     };
     for (const std::string& source : cases) {
         SCOPED_TRACE(source.substr(0, 40));
         const auto whole = MarkdownRender::of(source, source.size());
-        for (const std::size_t partBytes : {8, 20, 33, 64}) {
+        for (const std::size_t partBytes : {1, 8, 20, 33, 64}) {
             SCOPED_TRACE(partBytes);
-            const auto inParts = MarkdownRender::of(source, partBytes);
-            EXPECT_EQ(inParts->topLevelBlockCount, whole->topLevelBlockCount);
-            ASSERT_EQ(inParts->blocks.size(), whole->blocks.size());
-            for (std::size_t i = 0; i < whole->blocks.size(); ++i) {
-                ASSERT_EQ(*inParts->elementOf(i), *whole->elementOf(i)) << "block " << i;
-                ASSERT_EQ(inParts->blocks[i].spacingAbove, whole->blocks[i].spacingAbove) << "block " << i;
-            }
+            EXPECT_EQ(fixtures::firstDifference(*MarkdownRender::of(source, partBytes), *whole), std::nullopt);
         }
     }
+}
+
+TEST(MarkdownRender, ALongLooseListOfItemsWithATabAfterTheirNumberIsOneListInParts) {
+    // 60 KB of steps: in parts of the usual size, each as numbered in the whole answer.
+    std::string source;
+    for (int i = 0; i < 1200; ++i) source += "1.\tStep " + std::to_string(i) + ": open the settings and pick one.\n\n";
+    ASSERT_GT(source.size(), 3 * MarkdownRender::kPartBytes);
+    const auto render = MarkdownRender::of(source);
+    EXPECT_EQ(fixtures::firstDifference(*render, *MarkdownRender::of(source, source.size())), std::nullopt);
+    EXPECT_EQ(render->topLevelBlockCount, 1);
 }
 
 }  // namespace
