@@ -1,6 +1,6 @@
 // Renders the text parsed a part at a time, in parts of a size the first byte picks (1 byte to 4 KB),
 // and compares it with the text parsed whole: the same top-level block count and, block for block,
-// the same element and the same space above it.
+// the same element, the same space above it and the same source line.
 #include "assistant/render/MarkdownRender.h"
 #include "fuzz/FuzzInput.h"
 #include "tests/assistant/render/RenderDifference.h"

@@ -1,5 +1,5 @@
 // Comparing two renders of one answer as the view shows them: the same top-level block count, and
-// block for block the same element and the same space above it. An answer parsed in parts must
+// block for block the same element, the same space above it and the same source line. An answer parsed in parts must
 // render as the answer parsed whole.
 #pragma once
 
@@ -17,7 +17,7 @@ inline std::optional<std::string> firstDifference(const MarkdownRender& render, 
         return std::to_string(render.topLevelBlockCount) + " top-level blocks instead of " +
                std::to_string(expected.topLevelBlockCount);
     }
-    if (render.blocks.size() != expected.blocks.size()) {
+    if (render.blocks.size() != expected.blocks.size() || render.lines.size() != render.blocks.size()) {
         return std::to_string(render.blocks.size()) + " blocks instead of " + std::to_string(expected.blocks.size());
     }
     for (std::size_t i = 0; i < expected.blocks.size(); ++i) {
@@ -27,6 +27,10 @@ inline std::optional<std::string> firstDifference(const MarkdownRender& render, 
         if (render.blocks[i].spacingAbove != expected.blocks[i].spacingAbove) {
             return "block " + std::to_string(i) + " has " + std::to_string(render.blocks[i].spacingAbove) +
                    " above it instead of " + std::to_string(expected.blocks[i].spacingAbove);
+        }
+        if (render.lines.lineOf(i) != expected.lines.lineOf(i)) {
+            return "block " + std::to_string(i) + " starts on line " + std::to_string(render.lines.lineOf(i)) +
+                   " instead of " + std::to_string(expected.lines.lineOf(i));
         }
     }
     return std::nullopt;
