@@ -34,7 +34,7 @@ void pushListRow(MarkdownElement row, const StackElement& list, double spacingAb
 }
 
 /// The `index`th of `lines`, or the line of the block before when there are not as many.
-uint32_t lineOrBefore(const std::vector<uint32_t>& lines, std::size_t index, const MarkdownRender& render) {
+uint32_t lineOrBefore(std::span<const uint32_t> lines, std::size_t index, const MarkdownRender& render) {
     if (index < lines.size()) {
         return lines[index];
     }
@@ -44,7 +44,7 @@ uint32_t lineOrBefore(const std::vector<uint32_t>& lines, std::size_t index, con
 }  // namespace
 
 void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
-                                    const std::vector<uint32_t>& blockLines) {
+                                    std::span<const uint32_t> blockLines) {
     using markdown::MarkupKind;
     auto* stack = std::get_if<StackElement>(&element.content);
     if (stack && (kind == MarkupKind::unorderedList || kind == MarkupKind::orderedList)) {
@@ -228,6 +228,7 @@ void appendBlocksOfPart(const ParsedPart& part, std::string_view text, uint32_t 
     // A block's element at a time, and a list's a row at a time, each dropped once it is split
     // into the view's blocks: the elements of a long answer are never all whole at once.
     int64_t index = 0;
+    std::vector<uint32_t> quotedLines;
     for (const markdown::Markup& child : document.children()) {
         const markdown::MarkupKind kind = child.kind();
         if (kind == markdown::MarkupKind::unorderedList || kind == markdown::MarkupKind::orderedList) {
@@ -251,14 +252,15 @@ void appendBlocksOfPart(const ParsedPart& part, std::string_view text, uint32_t 
                 }
             }
             // A quote's children are blocks of their own.
-            std::vector<uint32_t> lines{answerLine(child)};
+            const uint32_t line = answerLine(child);
+            quotedLines.clear();
             if (kind == markdown::MarkupKind::blockQuote) {
-                lines.clear();
                 for (const markdown::Markup& quoted : child.children()) {
-                    lines.push_back(answerLine(quoted));
+                    quotedLines.push_back(answerLine(quoted));
                 }
             }
-            render.appendBlocksOf(std::move(element), kind, kBlockSpacing, lines);
+            render.appendBlocksOf(std::move(element), kind, kBlockSpacing,
+                                  quotedLines.empty() ? std::span(&line, 1) : std::span<const uint32_t>(quotedLines));
             if (reducedTable) {
                 linesBefore += static_cast<uint32_t>(reducedTable->linesLeftOut);
             }

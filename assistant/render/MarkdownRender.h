@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -72,7 +73,7 @@ struct MarkdownRender {
     /// others, the spacing of their container. `blockLines` are the source lines the blocks start on, in
     /// their order; a block without one takes the line of the block before it.
     void appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
-                        const std::vector<uint32_t>& blockLines = {});
+                        std::span<const uint32_t> blockLines = {});
 
     /// `render` with the element of each block that equals the block at the same position of
     /// `previous` replaced by that one (for all the blocks of its run), so the view can keep what it

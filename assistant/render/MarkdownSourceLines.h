@@ -59,10 +59,17 @@ inline MarkdownSourceLines markdownSourceLines(std::string_view text) { return M
 /// ends them: at a line feed, a carriage return, or the two in that order. Costs the text up to it.
 template <typename Char>
 uint32_t parsedLineAt(std::basic_string_view<Char> text, std::size_t position) {
-    uint32_t line = 1;
     position = std::min(position, text.size());
-    for (std::size_t i = 0; i < position; ++i) {
-        if (text[i] == Char('\n') || (text[i] == Char('\r') && (i + 1 == text.size() || text[i + 1] != Char('\n')))) {
+    const std::basic_string_view<Char> before = text.substr(0, position);
+    constexpr std::size_t none = std::basic_string_view<Char>::npos;
+    // Each line end looked for in turn with a search of the text, which reads bytes many at a time.
+    // A carriage return alone ends a line too.
+    uint32_t line = 1;
+    for (std::size_t at = before.find(Char('\n')); at != none; at = before.find(Char('\n'), at + 1)) {
+        ++line;
+    }
+    for (std::size_t at = before.find(Char('\r')); at != none; at = before.find(Char('\r'), at + 1)) {
+        if (at + 1 == text.size() || text[at + 1] != Char('\n')) {
             ++line;
         }
     }
