@@ -256,6 +256,20 @@ TEST(ParseContainerStack, FencesInListItemsMakeTheirLinesCode) {
         // Not an item's first content: no space after the marker, or code indented past it.
         {"-```\n@A", "* Root Document\n    * Line Run\n        \"-```\"\n    * Block directive 'A'"},
         {"-     ```\n@A", "* Root Document\n    * Line Run\n        \"-     ```\"\n    * Block directive 'A'"},
+        // Only a line of the item's fence character, at least as long, closes it; a shorter run, the
+        // other character, a run with text after it or one indented as code is code.
+        {"@Steps {\n- ~~~\n  ```\n  ~~~\n}",
+         "* Root Document\n    * Block directive 'Steps'\n        * Line Run\n            \"- ~~~\"\n"
+         "            \"  ```\"\n            \"  ~~~\""},
+        {"@Steps {\n- ````\n  ```\n  ````\n}",
+         "* Root Document\n    * Block directive 'Steps'\n        * Line Run\n            \"- ````\"\n"
+         "            \"  ```\"\n            \"  ````\""},
+        {"@Steps {\n- ```md\n  ~~~\n  ```\n}",
+         "* Root Document\n    * Block directive 'Steps'\n        * Line Run\n            \"- ```md\"\n"
+         "            \"  ~~~\"\n            \"  ```\""},
+        {"@Steps {\n- ```\n  ``` sh\n      ```\n  }\n  ````\n}",
+         "* Root Document\n    * Block directive 'Steps'\n        * Line Run\n            \"- ```\"\n"
+         "            \"  ``` sh\"\n            \"      ```\"\n            \"  }\"\n            \"  ````\""},
         // Inside a fence an item's fence is code.
         {"```\n- ```\n```\n@A",
          "* Root Document\n    * Line Run\n        \"```\"\n        \"- ```\"\n        \"```\"\n"

@@ -487,6 +487,8 @@ TEST(FormatterRoundTrip, DirectivesSymbolLinksAndDocumentStartsFormatToAFixedPoi
         {"@Steps {\n- ```sh\n  make\n  ```\n}", directives,
          "fenced code in a list item in a directive, once leaving the block open"},
         {"@Steps {\n> 1. ```\n>    }\n>    ```\n}", directives, "fenced code in a quoted ordered item"},
+        {"@Steps {\n- ~~~\n  ```\n  ~~~\n}\n\n@Steps {\n- ````\n  ```\n  ````\n}\n\n@Steps {\n- ```md\n  ~~~\n  ```\n}",
+         directives, "fences in list items holding the other fence character or a shorter run"},
         {"```s``d```", symbolLinks, "a symbol link holding two backticks, once cut short"},
         {"`` ` ``", symbolLinks, "a symbol link that is a backtick"},
         {"``\n` ``", symbolLinks, "a symbol link around a line break"},

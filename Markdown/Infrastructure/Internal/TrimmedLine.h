@@ -4,6 +4,7 @@
 
 #include "Markdown/Infrastructure/SourceLocation.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -125,14 +126,44 @@ public:
     /// listItemContent()); nothing when that is no such line.
     static std::optional<int64_t> listItemCodeFenceColumn(std::string_view text, std::size_t from = 0) {
         const std::optional<ListItemContent> content = listItemContent(text, from);
-        if (!content || !(text.substr(content->offset).starts_with("```") ||
-                          text.substr(content->offset).starts_with("~~~"))) {
+        if (!content || !codeFenceRun(text.substr(content->offset))) {
             return std::nullopt;
         }
         return content->column;
     }
     /// The same for the rest of the line.
     std::optional<int64_t> listItemCodeFenceColumn() const { return listItemCodeFenceColumn(text_, parseIndex_); }
+
+    /// The run of three or more backticks or tildes that `text` starts with: its character and length.
+    struct CodeFenceRun {
+        char character = '`';
+        std::size_t length = 0;
+    };
+    static std::optional<CodeFenceRun> codeFenceRun(std::string_view text) {
+        if (text.empty() || (text[0] != '`' && text[0] != '~')) {
+            return std::nullopt;
+        }
+        const std::size_t length = std::min(text.find_first_not_of(text[0]), text.size());
+        return length >= 3 ? std::optional<CodeFenceRun>(CodeFenceRun{text[0], length}) : std::nullopt;
+    }
+    /// The fence run that opens a list item's content on the rest of the line, as
+    /// listItemCodeFenceColumn() finds it.
+    std::optional<CodeFenceRun> listItemCodeFenceRun() const {
+        const std::optional<ListItemContent> content = listItemContent(text_, parseIndex_);
+        return content ? codeFenceRun(text_.substr(content->offset)) : std::nullopt;
+    }
+    /// Whether the rest closes a fence opened by `opening` whose content starts at column
+    /// `contentColumn`: indented less than four columns past it, a run of the same character at
+    /// least as long, and nothing after it but spaces and tabs.
+    bool closesCodeFence(CodeFenceRun opening, int64_t contentColumn) const {
+        if (indentationColumnCount() - contentColumn > 3) {
+            return false;
+        }
+        const std::string_view rest = text_.substr(afterWhitespace());
+        const std::optional<CodeFenceRun> run = codeFenceRun(rest);
+        return run && run->character == opening.character && run->length >= opening.length &&
+               rest.find_first_not_of(" \t", run->length) == std::string_view::npos;
+    }
 
     /// Byte offset just past the character at `offset` of the line's text.
     std::size_t characterEnd(std::size_t offset) const {

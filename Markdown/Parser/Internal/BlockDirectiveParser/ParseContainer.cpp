@@ -42,13 +42,15 @@ ParseContainer ParseContainerTree::doxygenCommand(PendingDoxygenCommand&& comman
 void ParseContainer::followCodeFence(const TrimmedLine& line) {
     endCodeFenceLeftBy(line);
     if (isInCodeFence) {
-        isInCodeFence = !line.isProbablyCodeFence();
+        isInCodeFence = codeFenceIndentation == 0 ? !line.isProbablyCodeFence()
+                                                  : !line.closesCodeFence(listItemCodeFence, codeFenceIndentation);
     } else if (line.isProbablyCodeFence()) {
         isInCodeFence = true;
         codeFenceIndentation = 0;
     } else if (const std::optional<int64_t> column = line.listItemCodeFenceColumn()) {
         isInCodeFence = true;
         codeFenceIndentation = *column;
+        listItemCodeFence = *line.listItemCodeFenceRun();
     }
 }
 

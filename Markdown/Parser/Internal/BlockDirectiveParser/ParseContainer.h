@@ -21,6 +21,9 @@ struct ParseContainer {
     Kind kind = Kind::root;
     /// A line run's last line left a code fence open.
     bool isInCodeFence = false;
+    /// The run of an open fence that opened a list item's content: only a line of the same character,
+    /// at least as long, closes it. Any other fence is closed by any fence line.
+    TrimmedLine::CodeFenceRun listItemCodeFence;
     /// The column of an open fence that opened a list item's content, 0 for any other fence: a line
     /// that is not blank and is indented less leaves the item, which ends the fence.
     int64_t codeFenceIndentation = 0;
@@ -47,7 +50,8 @@ struct ParseContainer {
 
     /// Follows a line run's code fence through `line`, appended to the run: a fence line closes an
     /// open fence and opens one otherwise, and so does a fence that opens a list item's content,
-    /// which holds only the item's lines; a line that leaves that item ends the fence first.
+    /// which holds only the item's lines and closes as CommonMark closes it; a line that leaves that
+    /// item ends the fence first.
     void followCodeFence(const TrimmedLine& line);
     /// Ends a line run's fence that opened a list item's content when `line` leaves the item.
     void endCodeFenceLeftBy(const TrimmedLine& line) {
