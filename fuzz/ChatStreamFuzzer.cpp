@@ -1,8 +1,12 @@
 // Splits the input into lines as the chat client does, in pieces whose sizes the first byte picks,
 // with or without a longest line, and reads each line as a chat-completions stream event. The lines
-// must not depend on how the bytes were cut: the same input in one piece gives the same lines.
+// must not depend on how the bytes were cut: the same input in one piece gives the same lines. A line
+// that carries text or ends the stream is neither stray nor cut short. The whole input is also read
+// as the client reads a body without text: as a completion sent whole, and as text or not.
 #include "assistant/chat/ChatStreamLine.h"
 #include "assistant/chat/LineSplitter.h"
+#include "assistant/chat/ReadableText.h"
+#include "assistant/chat/WholeCompletion.h"
 #include "fuzz/FuzzInput.h"
 
 #include <QByteArray>
@@ -40,7 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (maxLineBytes != assistant::LineSplitter::kUnlimited && line.size() > maxLineBytes) {
             fuzz::fail("a line longer than the longest length came out");
         }
-        assistant::ChatStreamLine::parse(line);
+        const assistant::ChatStreamLine event = assistant::ChatStreamLine::parse(line);
+        const bool carries = event.isDone || !event.content.isEmpty() || !event.reasoning.isEmpty();
+        if (carries && (event.isStray || event.isCutShort)) {
+            fuzz::fail("a line that carries something is taken for stray or cut short");
+        }
     }
+    assistant::WholeCompletion::parse(bytes);
+    assistant::isReadableText(bytes);
     return 0;
 }

@@ -13,6 +13,8 @@ QString AIError::errorDescription() const {
             return QString::fromUtf8("服务器先发来了 HTTP %1 临时响应，其后的正式回答未能读取。").arg(statusCode_);
         case Kind::streamError:
         case Kind::notAnEventStream: return message_;
+        case Kind::bodyNotText: return QString::fromUtf8("服务器发送的内容不是有效的 UTF-8 文本，未能读取。");
+        case Kind::eventCutShort: return QString::fromUtf8("服务器发送的事件在中途被截断，未能读取。");
         case Kind::invalidBaseURL: return openai::problemDescription(openai::SettingsProblem::invalidBaseURL);
         case Kind::unsupportedURLScheme:
             return openai::problemDescription(openai::SettingsProblem::unsupportedURLScheme);

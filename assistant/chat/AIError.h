@@ -16,6 +16,8 @@ public:
         interimResponse,       // only an interim (1xx) status could be read; the answer after it was lost
         streamError,           // the event stream carried an error object and no answer text
         notAnEventStream,      // a good status whose body was no event stream and carried no answer text
+        bodyNotText,           // a body that carried no answer text was no UTF-8 text (binary, doubly compressed)
+        eventCutShort,         // the stream ended in the middle of its one event, before any text
         invalidBaseURL,        // the base URL forms no URL
         unsupportedURLScheme,  // the base URL is neither http nor https
         invalidAPIKey,         // the key holds control characters and cannot go into a header
@@ -33,6 +35,8 @@ public:
     static AIError interimResponse(int statusCode) { return {Kind::interimResponse, statusCode, {}}; }
     static AIError streamError(QString message) { return {Kind::streamError, 0, std::move(message)}; }
     static AIError notAnEventStream(QString message) { return {Kind::notAnEventStream, 0, std::move(message)}; }
+    static AIError bodyNotText() { return {Kind::bodyNotText, 0, {}}; }
+    static AIError eventCutShort() { return {Kind::eventCutShort, 0, {}}; }
     static AIError invalidBaseURL() { return {Kind::invalidBaseURL, 0, {}}; }
     static AIError unsupportedURLScheme() { return {Kind::unsupportedURLScheme, 0, {}}; }
     static AIError invalidAPIKey() { return {Kind::invalidAPIKey, 0, {}}; }
@@ -47,7 +51,8 @@ public:
     const QString& message() const { return message_; }
 
     /// "HTTP <code>: <message>", "Invalid response from server.", what an interim status kept from
-    /// being read, the stream's own message, what a body that was no stream said, a
+    /// being read, the stream's own message, what a body that was no stream said, a sentence saying
+    /// that the body was no text or that its event broke off (never the bytes themselves), a
     /// sentence on what to fix in the settings (never quoting the key), or which cap the stream or
     /// the model list ran past.
     QString errorDescription() const;

@@ -2,6 +2,8 @@
 
 #include "assistant/chat/ChatStreamLine.h"
 #include "assistant/chat/LineSplitter.h"
+#include "assistant/chat/ReadableText.h"
+#include "assistant/chat/WholeCompletion.h"
 #include "assistant/network/Http.h"
 #include "assistant/network/OpenAIEndpoint.h"
 #include "assistant/network/TransferEnd.h"
@@ -36,6 +38,12 @@ bool namesOtherContentType(const QNetworkReply& reply) {
     const QByteArray type = reply.rawHeader("Content-Type");
     if (type.isEmpty()) return false;
     return type.split(';').front().trimmed().compare("text/event-stream", Qt::CaseInsensitive) != 0;
+}
+
+/// The failure of a status other than 200: the body's lines joined, or a sentence when it is no text.
+AIError statusError(int status, const QByteArray& body) {
+    if (!isReadableText(body)) return AIError::httpError(status, AIError::bodyNotText().errorDescription());
+    return AIError::httpError(status, QString::fromUtf8(joinLines(body)));
 }
 
 /// The failure of a transfer that ended with a network failure or an error of its own.
@@ -90,8 +98,10 @@ struct AIService::Stream {
     bool otherContentType = false;
     /// A line that is no part of an event stream came.
     bool strayLineSeen = false;
-    /// The body's first bytes (up to kMaxErrorBodyBytes) until answer text comes, to say what a
-    /// body that is no stream held.
+    /// The last line that was not blank held an event that broke off (ChatStreamLine::isCutShort).
+    bool lastEventCutShort = false;
+    /// The body's first bytes until answer text comes, to read a completion sent whole or to say what
+    /// a body that was no stream held. Up to the longest line: a completion on one line is no longer.
     QByteArray start;
 };
 
@@ -251,14 +261,14 @@ void AIService::readAvailable(quint64 generation) {
             const int status = *stream.status;
             const QByteArray body = stream.errorBody.bytes();
             releaseReply();
-            fail(generation, AIError::httpError(status, QString::fromUtf8(joinLines(body))));
+            fail(generation, statusError(status, body));
         }
         return;
     }
     if (!reply_->isOpen()) return;  // aborted (a time-out): nothing more to read
     const QByteArray chunk = reply_->read(kReadChunkBytes);
     stream.bytesWithoutText += chunk.size();
-    const qsizetype startRoom = kMaxErrorBodyBytes - stream.start.size();
+    const qsizetype startRoom = kMaxStreamLineBytes - stream.start.size();
     if (startRoom > 0 && !stream.textSeen()) stream.start += chunk.first(std::min(chunk.size(), startRoom));
     const QList<QByteArray> lines = stream.lines.feed(chunk);
     for (const QByteArray& line : lines) {
@@ -321,7 +331,7 @@ void AIService::finished(quint64 generation) {
         stream_->errorBody.readFrom(*reply);
         const QByteArray body = stream_->errorBody.bytes();
         releaseReply();
-        return fail(generation, AIError::httpError(end.status, QString::fromUtf8(joinLines(body))));
+        return fail(generation, statusError(end.status, body));
     }
     // A body that failed after a good status (a decompression guard, a broken encoding) is no
     // complete answer, whatever arrived of it.
@@ -339,34 +349,42 @@ void AIService::finished(quint64 generation) {
 
 void AIService::handleLine(quint64 generation, QByteArrayView line) {
     const ChatStreamLine event = ChatStreamLine::parse(line);
-    if (event.isDone) return endStream(generation);
     Stream& stream = *stream_;
+    if (!line.isEmpty()) stream.lastEventCutShort = event.isCutShort;
+    if (event.isDone) return endStream(generation);
     if (event.errorMessage && !stream.errorMessage) stream.errorMessage = event.errorMessage;
     stream.strayLineSeen = stream.strayLineSeen || event.isStray;
-    if (responseText_.size() + reasoningText_.size() + event.reasoning.size() + event.content.size() >
-        kMaxAnswerLength) {
+    receive(generation, event.reasoning, event.content);
+}
+
+bool AIService::receive(quint64 generation, const QString& reasoning, const QString& content) {
+    Stream& stream = *stream_;
+    if (responseText_.size() + reasoningText_.size() + reasoning.size() + content.size() > kMaxAnswerLength) {
         releaseReply();
-        return fail(generation, AIError::answerTooLong());
+        fail(generation, AIError::answerTooLong());
+        return false;
     }
 
-    if (!event.reasoning.isEmpty() || !event.content.isEmpty()) stream.bytesWithoutText = 0;
-    if (!event.reasoning.isEmpty()) {
+    if (!reasoning.isEmpty() || !content.isEmpty()) stream.bytesWithoutText = 0;
+    if (!reasoning.isEmpty()) {
         if (!stream.reasoningSeen) {
             setIsReasoning(true);
-            if (!isCurrent(generation)) return;
+            if (!isCurrent(generation)) return false;
         }
-        appendReasoningText(event.reasoning);
-        if (!isCurrent(generation)) return;
+        appendReasoningText(reasoning);
+        if (!isCurrent(generation)) return false;
         stream.reasoningSeen = true;
     }
-    if (!event.content.isEmpty()) {
+    if (!content.isEmpty()) {
         if (stream.reasoningSeen) {
             setIsReasoning(false);
-            if (!isCurrent(generation)) return;
+            if (!isCurrent(generation)) return false;
         }
         stream.answerSeen = true;
-        appendResponseText(event.content);
+        appendResponseText(content);
+        if (!isCurrent(generation)) return false;
     }
+    return true;
 }
 
 void AIService::endStream(quint64 generation) {
@@ -375,17 +393,26 @@ void AIService::endStream(quint64 generation) {
     // A stream that carried an error object failed, whether or not answer text came before it:
     // the text stays, with the error under it.
     if (stream_->errorMessage) return fail(generation, AIError::streamError(*stream_->errorMessage));
-    if (const std::optional<AIError> error = notAnEventStream()) return fail(generation, *error);
+    if (!stream_->textSeen()) {
+        // A server that ignored the stream switch sent its completion whole: that is the answer.
+        if (const std::optional<WholeCompletion> completion = WholeCompletion::parse(stream_->start)) {
+            if (!receive(generation, completion->reasoning, completion->content)) return;
+        } else if (const std::optional<AIError> error = failureWithoutText()) {
+            return fail(generation, *error);
+        }
+    }
     setIsReasoning(false);
     if (!isCurrent(generation)) return;
     setIsLoading(false);
 }
 
-std::optional<AIError> AIService::notAnEventStream() const {
+std::optional<AIError> AIService::failureWithoutText() const {
     const Stream& stream = *stream_;
-    if (stream.textSeen() || (!stream.otherContentType && !stream.strayLineSeen)) return std::nullopt;
+    if (stream.lastEventCutShort) return AIError::eventCutShort();
+    if (!stream.otherContentType && !stream.strayLineSeen) return std::nullopt;
     std::optional<QString> message = http::serviceMessage(stream.start);
     if (!message || message->isEmpty()) {
+        if (!isReadableText(stream.start)) return AIError::bodyNotText();
         message = QString::fromUtf8(joinLines(stream.start, "\n")).trimmed().left(kMaxBodyStartLength);
     }
     if (message->isEmpty()) return AIError::invalidResponse();

@@ -54,7 +54,7 @@ public:
     /// reads on as the client takes them, and the server waits meanwhile.
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
     /// A good status whose body is no event stream and carries no answer text fails with the body's
-    /// start, up to this many characters, unless the body is a JSON error with a message.
+    /// start, up to this many characters, unless the body is a JSON error with a message or no text.
     static constexpr qsizetype kMaxBodyStartLength = 1000;
     /// A turn of the event loop reads at most this much of a stream, so an answer that arrives
     /// faster than it is shown never holds the main thread for long; the rest waits for the next turn.
@@ -91,8 +91,12 @@ public:
     /// Starts a request with `settings` and returns at once. Without an API key only sets the error
     /// message. Otherwise cancels the running request, clears the texts and the error, sets loading
     /// and streams the answer. An empty system prompt sends the user content as the only message.
-    /// A good status whose body carries no answer text and is no event stream (by its type, or by
-    /// a line that is no part of one) fails with the body's JSON error message or else its start.
+    /// A body that carries no answer text but is a completion sent whole (the server ignored the
+    /// stream switch) gives its message's texts as the answer. Any other good status whose body
+    /// carries no answer text and is no event stream (by its type, or by a line that is no part of
+    /// one) fails with the body's JSON error message, or else its start, or a sentence when that is
+    /// no text; one whose last event breaks off fails with a sentence saying so. A stream of events
+    /// without text (keep-alives, data that is no JSON) ends as an empty answer.
     void sendRequest(const ChatSettings& settings, const QString& systemPrompt, const QString& userContent);
     /// For a request whose settings are not known yet (the key is still being read): cancels the
     /// running request, clears the texts and the error and sets loading. The request starts with
@@ -142,8 +146,12 @@ private:
     void readAvailable(quint64 generation);
     void finished(quint64 generation);
     void handleLine(quint64 generation, QByteArrayView line);
+    /// Appends the texts of one event (or of a completion sent whole); false when that ended the
+    /// request (a cap, or a request started by a watcher).
+    bool receive(quint64 generation, const QString& reasoning, const QString& content);
     void endStream(quint64 generation);
-    std::optional<AIError> notAnEventStream() const;
+    /// Why a stream that ended without answer or reasoning text failed, when it did.
+    std::optional<AIError> failureWithoutText() const;
     void fail(quint64 generation, const RequestFailure& failure);
     void releaseReply();
 

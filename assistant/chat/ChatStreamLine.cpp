@@ -1,6 +1,6 @@
 #include "assistant/chat/ChatStreamLine.h"
 
-#include "assistant/chat/JsonRepair.h"
+#include "assistant/chat/CompletionJson.h"
 #include "assistant/network/JsonNesting.h"
 
 #include <nlohmann/json.hpp>
@@ -11,12 +11,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-QString nonEmptyString(const Json& object, const char* key) {
-    auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) return {};
-    return QString::fromStdString(found->get_ref<const std::string&>());
-}
-
 bool isEventStreamLine(QByteArrayView line) {
     if (line.isEmpty() || line.startsWith(':')) return true;
     for (const char* field : {"data", "event", "id", "retry"}) {
@@ -26,26 +20,32 @@ bool isEventStreamLine(QByteArrayView line) {
     return false;
 }
 
+/// True when `payload`, which does not parse, opens an object and is good JSON up to its very end:
+/// only more bytes could have made it whole. One nested too deep to be read is not looked at.
+bool breaksOff(QByteArrayView payload) {
+    if (!payload.trimmed().startsWith('{') || json::nestsDeeperThan(payload)) return false;
+    try {
+        // Strictly parsed, it fails again, this time saying where.
+        return Json::parse(payload.begin(), payload.end()).is_discarded();
+    } catch (const Json::parse_error& error) {
+        // The parser counts the end of the input as one more byte read.
+        return error.byte > static_cast<std::size_t>(payload.size());
+    }
+}
+
 }  // namespace
 
 ChatStreamLine ChatStreamLine::parse(QByteArrayView line) {
     ChatStreamLine result;
-    if (!line.startsWith("data: ")) {
-        result.isStray = !isEventStreamLine(line);
-        return result;
-    }
+    result.isStray = !isEventStreamLine(line);
+    if (!line.startsWith("data: ")) return result;
     const QByteArrayView payload = line.sliced(6);
     if (payload == "[DONE]") {
         result.isDone = true;
         return result;
     }
-    // Nothing legitimate nests this deep; such an event is passed over before any of it is built.
-    if (json::nestsDeeperThan(payload)) return result;
-    Json event = Json::parse(payload.begin(), payload.end(), nullptr, /*allow_exceptions=*/false);
-    // An event with a stray undecodable byte, a lone surrogate or a huge number still carries its
-    // text: mended, it parses.
-    if (event.is_discarded()) event = Json::parse(repairedJson(payload), nullptr, /*allow_exceptions=*/false);
-    result.isStray = event.is_discarded() && !payload.isEmpty();
+    const Json event = completion::parseLeniently(payload);
+    if (event.is_discarded()) result.isCutShort = breaksOff(payload);
     if (!event.is_object()) return result;
 
     if (auto error = event.find("error"); error != event.end() && error->is_object()) {
@@ -54,15 +54,10 @@ ChatStreamLine ChatStreamLine::parse(QByteArrayView line) {
         }
     }
 
-    auto choices = event.find("choices");
-    if (choices == event.end() || !choices->is_array() || choices->empty()) return result;
-    for (const Json& choice : *choices) {
-        if (!choice.is_object()) return result;
-    }
-    auto delta = choices->front().find("delta");
-    if (delta == choices->front().end() || !delta->is_object()) return result;
-    result.reasoning = nonEmptyString(*delta, "reasoning");
-    result.content = nonEmptyString(*delta, "content");
+    const Json* delta = completion::firstChoice(event, "delta");
+    if (!delta) return result;
+    result.reasoning = completion::stringMember(*delta, "reasoning");
+    result.content = completion::stringMember(*delta, "content");
     return result;
 }
 

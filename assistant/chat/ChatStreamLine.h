@@ -17,8 +17,11 @@ struct ChatStreamLine {
     /// The message of an {"error":{"message":...}} object in the event.
     std::optional<QString> errorMessage;
     /// The line is no part of an event stream: neither empty, nor a comment, nor a field of an event
-    /// (data, event, id, retry), nor a data field whose payload is "[DONE]" or JSON.
+    /// (data, event, id, retry). A data field is part of one whatever its payload holds.
     bool isStray = false;
+    /// The payload is the start of a JSON object that breaks off where the line ends: a stream
+    /// that ends on this line was cut in the middle of an event.
+    bool isCutShort = false;
 
     /// Reads a line. Only lines that begin with "data: " (exactly one space) carry anything; a
     /// payload that is not a JSON object, nests deeper than json::kMaxNesting, or is an event without

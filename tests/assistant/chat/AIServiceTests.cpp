@@ -559,23 +559,13 @@ TEST_F(AIServiceTest, ADecompressionBombEndsAtOnceWithItsMessage) {
     }
 }
 
-// A good status whose body is no event stream, or holds bytes that are no event, and carries no
-// answer text is a failure that shows what the server said; an event stream that carries nothing
-// still ends quietly.
+// A good status whose body is no event stream, or holds lines that are no part of one, and carries
+// no answer text is a failure that shows what the server said.
 TEST_F(AIServiceTest, AReplyThatIsNoEventStreamIsAFailureWithTheServersWords) {
-    const QByteArray event = "data: " + delta("content", "Hi") + "\n\n";
-    const QByteArray twiceGzipped = gzipBomb(gzipBomb(event, event.size()), 1);
-    // A server that writes its own framing, past what it announces.
-    const auto raw = [](QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) {
-        ScriptedResponse response = ScriptedResponse::eventStream().framing(ScriptedResponse::Framing::closeDelimited);
-        for (auto& [name, value] : headers) response.header(name, value);
-        return response.send(std::move(body));
-    };
     struct Case {
         const char* shape;
         ScriptedResponse response;
         std::optional<QString> error;  // absent: the request ends without one
-        QString errorStart = {};       // else the error must start so
     };
     const Case cases[] = {
         {"JSON error", ScriptedResponse::withStatus(200, R"({"error":{"message":"You exceeded your current quota"}})"),
@@ -583,16 +573,13 @@ TEST_F(AIServiceTest, AReplyThatIsNoEventStreamIsAFailureWithTheServersWords) {
         {"JSON without message", ScriptedResponse::withStatus(200, R"({"status":"busy"})"), R"({"status":"busy"})"},
         {"plain text", ScriptedResponse::withStatus(200, "Service paused\nfor maintenance", "text/plain"),
          "Service paused\nfor maintenance"},
+        {"HTML page as an event stream",
+         ScriptedResponse::eventStream().send("<html>\n<body>Gateway busy</body>\n</html>\n"),
+         "<html>\n<body>Gateway busy</body>\n</html>"},
         {"empty JSON", ScriptedResponse::withStatus(200, "", "application/json"),
          AIError::invalidResponse().errorDescription()},
-        {"gzip, gzip", ScriptedResponse::eventStream().header("Content-Encoding", "gzip, gzip").send(twiceGzipped),
-         std::nullopt, QString::fromUtf8("\x1F\uFFFD\b")},
-        {"cut first event", raw({{"Content-Length", "12"}}, event), "data: {\"choi"},
         {"stray line", ScriptedResponse::eventStream().send("upstream said no\n").done(),
          "upstream said no\ndata: [DONE]"},
-        {"empty event stream", ScriptedResponse::eventStream(), std::nullopt},
-        {"events without text", ScriptedResponse::eventStream().comment("hi").data(R"({"choices":[]})").done(),
-         std::nullopt},
         {"answer and stray bytes", ScriptedResponse::eventStream().send("noise\n").data(delta("content", "ok")),
          std::nullopt},
         {"reasoning and stray bytes",
@@ -602,11 +589,112 @@ TEST_F(AIServiceTest, AReplyThatIsNoEventStreamIsAFailureWithTheServersWords) {
         server.enqueue(c.response);
         run();
         EXPECT_FALSE(service.isLoading()) << c.shape;
-        if (!c.errorStart.isEmpty()) {
-            EXPECT_TRUE(service.errorMessage() && service.errorMessage()->startsWith(c.errorStart)) << c.shape;
-        } else {
-            EXPECT_EQ(service.errorMessage(), c.error) << c.shape;
-        }
+        EXPECT_EQ(service.errorMessage(), c.error) << c.shape;
+        log.entries.clear();
+    }
+}
+
+// An event stream whose events carry no text ends as an empty answer, whatever its data fields
+// hold: keep-alives, a "[DONE]" with a space after it, markup. Only text ends a stream.
+TEST_F(AIServiceTest, AnEventStreamWithoutTextEndsQuietly) {
+    struct Case {
+        const char* shape;
+        ScriptedResponse response;
+        QString answer = {};
+    };
+    const Case cases[] = {
+        {"empty event stream", ScriptedResponse::eventStream()},
+        {"keep-alives", ScriptedResponse::eventStream().data("ping").data("ping")},
+        {"keep-alives and the end", ScriptedResponse::eventStream().data("ping").done()},
+        {"a done with a space", ScriptedResponse::eventStream().data("[DONE] ")},
+        {"a done with a space before the answer",
+         ScriptedResponse::eventStream().data("[DONE] ").data(delta("content", "Hi")).done(), "Hi"},
+        {"markup", ScriptedResponse::eventStream().data("<b>busy</b>").done()},
+        {"every kind of field",
+         ScriptedResponse::eventStream().send("event: ping\nid: 1\nretry: 500\ndata\n:\n\n").comment("hi").done()},
+        {"events without text", ScriptedResponse::eventStream().data(R"({"choices":[]})").done()},
+    };
+    for (const Case& c : cases) {
+        server.enqueue(c.response);
+        const QStringList writes = run();
+        QStringList expected = {"isReasoning=false", "isLoading=false"};
+        if (!c.answer.isEmpty()) expected.prepend("responseText=" + c.answer);
+        EXPECT_EQ(writes, expected) << c.shape;
+        EXPECT_EQ(service.errorMessage(), std::nullopt) << c.shape;
+        log.entries.clear();
+    }
+}
+
+// A server that ignores the stream switch sends the completion whole, in any type, on one line or
+// laid out on many: its message is the answer, with its reasoning as a stream's would be.
+TEST_F(AIServiceTest, ACompletionSentWholeIsTheAnswer) {
+    const QByteArray answerOnly = R"({"id":"c1","object":"chat.completion","choices":[{"index":0,)"
+                                  R"("message":{"role":"assistant","content":"Hello"},"finish_reason":"stop"}]})";
+    const QByteArray withReasoning = R"({"choices":[{"message":{"reasoning":"Think","content":"Hello"}}]})";
+    const QByteArray laidOut = QByteArray::fromStdString(Json::parse(withReasoning.toStdString()).dump(2));
+    const QStringList answerWrites = {"responseText=Hello", "isReasoning=false", "isLoading=false"};
+    const QStringList reasoningWrites = {"isReasoning=true",   "reasoningText=Think", "isReasoning=false",
+                                         "responseText=Hello", "isReasoning=false",   "isLoading=false"};
+    struct Case {
+        const char* shape;
+        ScriptedResponse response;
+        QStringList writes;
+    };
+    const Case cases[] = {
+        {"JSON", ScriptedResponse::withStatus(200, answerOnly), answerWrites},
+        {"JSON with reasoning", ScriptedResponse::withStatus(200, withReasoning), reasoningWrites},
+        {"laid out", ScriptedResponse::withStatus(200, laidOut, "application/json; charset=utf-8"), reasoningWrites},
+        {"as an event stream", ScriptedResponse::eventStream().send(answerOnly), answerWrites},
+        {"as plain text", ScriptedResponse::withStatus(200, withReasoning + "\n", "text/plain"), reasoningWrites},
+        {"no answer", ScriptedResponse::withStatus(200, R"({"choices":[{"message":{"content":null}}]})"),
+         QStringList{"isReasoning=false", "isLoading=false"}},
+    };
+    for (const Case& c : cases) {
+        server.enqueue(c.response);
+        EXPECT_EQ(run(), c.writes) << c.shape;
+        EXPECT_EQ(service.errorMessage(), std::nullopt) << c.shape;
+        log.entries.clear();
+    }
+}
+
+// Bytes that are no text, and an event that breaks off, are told in a sentence: never shown as they
+// came.
+TEST_F(AIServiceTest, BytesThatAreNoTextOrAnEventCutShortAreToldInASentence) {
+    const QString notText = QString::fromUtf8("服务器发送的内容不是有效的 UTF-8 文本，未能读取。");
+    const QString cutShort = QString::fromUtf8("服务器发送的事件在中途被截断，未能读取。");
+    const QByteArray event = R"(data: {"choices": [{"delta": {"content": "Hi"}}]})"
+                             "\n\n";
+    const QByteArray twiceGzipped = gzipBomb(gzipBomb(event, event.size()), 1);
+    // A server that writes its own framing, past what it announces.
+    const auto raw = [](QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) {
+        ScriptedResponse response = ScriptedResponse::eventStream().framing(ScriptedResponse::Framing::closeDelimited);
+        for (auto& [name, value] : headers) response.header(name, value);
+        return response.send(std::move(body));
+    };
+    // Up to the delta's brace: "data: {"choices": [{"delta": {".
+    const QByteArray toTheDelta = QByteArray::number(event.indexOf("{\"content") + 1);
+    struct Case {
+        const char* shape;
+        ScriptedResponse response;
+        QString error;
+    };
+    const Case cases[] = {
+        {"gzip, gzip", ScriptedResponse::eventStream().header("Content-Encoding", "gzip, gzip").send(twiceGzipped),
+         notText},
+        {"binary", ScriptedResponse::withStatus(200, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "image/png"),
+         notText},
+        {"UTF-16", ScriptedResponse::withStatus(200, QByteArray("b\0u\0s\0y\0", 8), "text/plain"), notText},
+        {"error status", ScriptedResponse::withStatus(502, QByteArray("\x1f\x8b\x08\0\xff", 5), "text/plain"),
+         "HTTP 502: " + notText},
+        {"cut in a name", raw({{"Content-Length", "12"}}, event), cutShort},
+        {"cut after a brace", raw({{"Content-Length", toTheDelta}}, event), cutShort},
+    };
+    for (const Case& c : cases) {
+        server.enqueue(c.response);
+        run();
+        EXPECT_FALSE(service.isLoading()) << c.shape;
+        EXPECT_EQ(service.errorMessage(), std::optional<QString>(c.error)) << c.shape;
+        EXPECT_EQ(service.responseText(), "") << c.shape;
         log.entries.clear();
     }
 }

@@ -76,14 +76,46 @@ TEST(ChatStreamLine, LinesThatAreNoPartOfAnEventStreamAreStray) {
         {"data: [DONE]", false},
         {"data: 42", false},
         {R"(data: {"choices":[]})", false},
+        // A data field is one whatever its payload: keep-alives, markup, an event cut short.
+        {"data: ping", false},
+        {"data: [DONE] ", false},
+        {"data: <html>", false},
+        {"data: {\"choi", false},
         {R"({"error":{"message":"quota"}})", true},
         {"Service unavailable", true},
         {"database: down", true},
-        {"data: {\"choi", true},
-        {"data: <html>", true},
+        {"<html>", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ChatStreamLine::parse(c.line).isStray, c.stray) << c.line.toStdString();
+    }
+}
+
+// A payload that opens an event and breaks off where the line ends is cut short; one that goes
+// wrong before its end, or is no object, is only malformed.
+TEST(ChatStreamLine, AnEventThatBreaksOffIsCutShort) {
+    struct Case {
+        QByteArray payload;
+        bool cutShort;
+    };
+    const Case cases[] = {
+        {R"({"choi)", true},
+        {R"({"choices": [{"delta": {)", true},
+        {R"( {"choices":[{"delta":{"content":"Hel)", true},
+        {"{\"choices\":[{\"delta\":{\"content\":\"\xE4\xBD", true},  // within a character
+        {"{", true},
+        {R"({"choices":[]})", false},
+        {R"({"choices":[]} and more)", false},
+        {R"({"choices" oops)", false},
+        {R"([{"choices":)", false},
+        {"ping", false},
+        {"[DONE] ", false},
+        {"", false},
+        {QByteArray(100'000, '{'), false},  // nested past the bound: not read at all
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChatStreamLine::parse("data: " + c.payload).isCutShort, c.cutShort)
+            << c.payload.left(80).toStdString();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "assistant/ui/widgets/CapsuleButton.h"
 #include "assistant/ui/widgets/SelectableTextView.h"
 #include "tests/support/ChatStreamDelta.h"
+#include "tests/support/GzipBomb.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/StallMeter.h"
 #include "tests/support/WidgetParts.h"
@@ -576,6 +577,57 @@ TEST_F(PresetPromptViewTest, AReplyThatIsNoEventStreamShowsTheServersWordsAsTheE
         EXPECT_EQ(errorLabel().text(), c.error);
         EXPECT_FALSE(answerView().isVisible());
         EXPECT_FALSE(placeholder().isVisible());
+    }
+}
+
+// What a sloppy or hostile server sends shows as it meant it: keep-alives alone end as an empty
+// answer, a completion sent whole is the answer, and bytes that are no text or an event cut short are
+// told in a sentence.
+TEST_F(PresetPromptViewTest, ServerRepliesShowAsTheyWereMeant) {
+    const QByteArray event = "data: " + delta("content", "Hi") + "\n\n";
+    struct Case {
+        const char* shape;
+        ScriptedResponse reply;
+        QString answer;
+        QString reasoning;
+        std::optional<QString> error;
+    };
+    const Case cases[] = {
+        {"keep-alives", ScriptedResponse::eventStream().data("ping").data("[DONE] "), "", "", std::nullopt},
+        {"completion sent whole",
+         ScriptedResponse::withStatus(200, R"({"choices":[{"message":{"reasoning":"Hmm.","content":"**Hello**"}}]})"),
+         "**Hello**", "Hmm.", std::nullopt},
+        {"gzip, gzip",
+         ScriptedResponse::eventStream()
+             .header("Content-Encoding", "gzip, gzip")
+             .send(testsupport::gzipBomb(testsupport::gzipBomb(event, event.size()), 1)),
+         "", "", QString::fromUtf8("服务器发送的内容不是有效的 UTF-8 文本，未能读取。")},
+        {"cut first event",
+         ScriptedResponse::eventStream()
+             .framing(ScriptedResponse::Framing::closeDelimited)
+             .header("Content-Length", "20")
+             .send(event),
+         "", "", QString::fromUtf8("服务器发送的事件在中途被截断，未能读取。")},
+    };
+    for (const Case& c : cases) {
+        server.enqueue(c.reply);
+        makeView();
+        QTest::mouseClick(rows()[0], Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() > 0 && !service.isLoading(); }, kWaitMSecs));
+        EXPECT_EQ(errorLabel().isVisible(), c.error.has_value()) << c.shape;
+        if (c.error) {
+            EXPECT_EQ(errorLabel().text(), *c.error) << c.shape;
+        }
+        EXPECT_FALSE(placeholder().isVisible()) << c.shape;
+        EXPECT_EQ(answerView().isVisible(), !c.answer.isEmpty()) << c.shape;
+        EXPECT_EQ(reasoningSection().isVisible(), !c.reasoning.isEmpty()) << c.shape;
+        if (!c.answer.isEmpty()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return answerView().snapshot().isFinal; }, kWaitMSecs)) << c.shape;
+            EXPECT_EQ(answerView().snapshot().source, c.answer) << c.shape;
+            EXPECT_TRUE(disclosure().isVisible()) << c.shape;
+            QTest::mouseClick(&disclosure(), Qt::LeftButton);
+            EXPECT_EQ(reasoningText().text(), c.reasoning) << c.shape;
+        }
     }
 }
 
