@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -321,6 +322,47 @@ TEST_F(GeneralSettingsTabTest, FavouriteRowsShowDisplayNamesAndMarkTheCurrentMod
     EXPECT_NE(rowChild<QLabel>(list, 1, "currentModelMark"), nullptr);
     EXPECT_EQ(part<ElidedLabel>(tab(), "currentModelLabel")->fullText(), "claude");
     EXPECT_GE(list->visualItemRect(list->item(0)).height(), 28);
+}
+
+// A tooltip reads markup in its text: an id cut short in a row or in the current-model label shows
+// whole in its tooltip as it is written, no bold, no picture loaded from a file, no link.
+TEST_F(GeneralSettingsTabTest, IdsShowAsWrittenInRowsTheCurrentModelAndTheirTooltips) {
+    // The text a tooltip shows: rich text when Qt takes it for such (as QToolTip does), else plain.
+    const auto asTooltipShowsIt = [](const QString& tip) {
+        QTextDocument document;
+        if (Qt::mightBeRichText(tip)) {
+            document.setHtml(tip);
+        } else {
+            document.setPlainText(tip);
+        }
+        return document.toPlainText().replace(QChar::Nbsp, u' ');
+    };
+    const QString tail = QString(" and-a-name-too-long-for-its-row").repeated(6);
+    const std::pair<QString, QString> cases[] = {
+        {"vendor/<b>bold</b>" + tail, "<b>bold</b>" + tail},
+        {"vendor/<img src=file:///etc/hostname>" + tail, "<img src=file:///etc/hostname>" + tail},
+        {"vendor/<a href=https://example.com/>link</a>" + tail, "<a href=https://example.com/>link</a>" + tail},
+        {"tab\there" + tail, "tab\u2409here" + tail},
+    };
+    QStringList favorites;
+    for (const auto& [id, shown] : cases) favorites << id;
+    settings().setFavoriteModels(favorites);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    QListWidget* list = favoriteList();
+    for (int row = 0; row < list->count(); ++row) {
+        SCOPED_TRACE(row);
+        const ElidedLabel* name = rowChild<ElidedLabel>(list, row, "");
+        EXPECT_EQ(name->fullText(), cases[row].second);
+        ASSERT_TRUE(name->text().endsWith(QChar(0x2026))) << "cut short, so the tooltip tells the rest";
+        EXPECT_EQ(asTooltipShowsIt(name->toolTip()), cases[row].second);
+
+        settings().setModelName(cases[row].first);
+        const ElidedLabel* current = part<ElidedLabel>(tab(), "currentModelLabel");
+        EXPECT_EQ(current->fullText(), cases[row].second);
+        EXPECT_EQ(asTooltipShowsIt(current->toolTip()), cases[row].second);
+    }
 }
 
 TEST_F(GeneralSettingsTabTest, AFavouriteRowKeepsItsRemoveButtonInViewWhateverItsNameAndTheListsWidth) {

@@ -358,6 +358,14 @@ TEST_F(OpenedModelLibraryTest, AMillionIdsAreShownAndSearchedWithoutHoldingTheWi
     }
 }
 
+// A row shows its id as written: a tab, a right-to-left override or markup are text in it.
+TEST_F(OpenedModelLibraryTest, RowsShowIdsAsWritten) {
+    held.calls[0].completion(QStringList{"vendor/a\tb", "\u202Eevil-id", "vendor/<b>bold</b>"});
+    ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(rows(*sheet), (QStringList{"a\u2409b 添加", "[U+202E]evil-id 添加", "<b>bold</b> 添加"}));
+}
+
 TEST_F(ModelLibrarySheetTest, CloseEndsTheSheetButNotTheFetch) {
     ASSERT_TRUE(sheet);
     part<QPushButton>(*sheet, "refreshButton")->click();
