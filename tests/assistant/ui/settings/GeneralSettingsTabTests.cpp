@@ -109,7 +109,9 @@ TEST_F(GeneralSettingsTabTest, AKeyringFailureIsShownInTheWindowOnceUntilResolve
     QTest::keyClicks(part<QLineEdit>(tab(), "apiKeyField"), "sk-1");
     settings().flushApiKey();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !settings().hasUnsavedApiKey(); }));
-    const QString message = QString::fromUtf8("API 密钥未能保存到钥匙串：no answer from the Secret Service");
+    const QString message = QString::fromUtf8(
+        "API 密钥未能保存到钥匙串：no answer from the Secret Service。API 密钥只在本次会话中有效，退出 zarvo "
+        "后需要重新填写。");
     EXPECT_FALSE(part<SelectableTextView>(tab(), "problemsLabel")->isHidden());
     EXPECT_EQ(part<SelectableTextView>(tab(), "problemsLabel")->text(), message);
 
@@ -123,6 +125,30 @@ TEST_F(GeneralSettingsTabTest, AKeyringFailureIsShownInTheWindowOnceUntilResolve
     ASSERT_TRUE(QTest::qWaitFor([&] { return !settings().hasUnsavedApiKey(); }));
     EXPECT_TRUE(part<SelectableTextView>(tab(), "problemsLabel")->isHidden());
     EXPECT_EQ(storedKey(), "sk-12");
+}
+
+// Without a Secret Service the keyring can be neither read nor written: the window says what that
+// means for the key, as the log and the README do, not only what failed.
+TEST(GeneralSettingsTabKeyringTest, WithoutAKeyringTheWindowSaysTheKeyLastsForThisSessionOnly) {
+    const QString noSecretService = "Could not connect: No such file or directory";
+    platform::InMemoryDefaultsStore defaults;
+    platform::InMemoryKeychainStore keychain;
+    keychain.setFailure(noSecretService);
+    assistant::SettingsManager settings(defaults, keychain);
+    HeldFetcher held;
+    SettingsView view(settings, held.fetcher());
+    const auto* problems = part<SelectableTextView>(generalTab(view), "problemsLabel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings.isApiKeyLoaded(); }));
+    const QString notRead = QString::fromUtf8("无法从钥匙串读取 API 密钥：") + noSecretService +
+                            QString::fromUtf8("。钥匙串不可用时，API 密钥只在本次会话中有效。");
+    EXPECT_FALSE(problems->isHidden());
+    EXPECT_EQ(problems->text(), notRead);
+
+    QTest::keyClicks(part<QLineEdit>(generalTab(view), "apiKeyField"), "sk-1");
+    settings.flushApiKey();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings.hasUnsavedApiKey(); }));
+    EXPECT_EQ(problems->text(), notRead + "\n" + QString::fromUtf8("API 密钥未能保存到钥匙串：") + noSecretService +
+                                    QString::fromUtf8("。API 密钥只在本次会话中有效，退出 zarvo 后需要重新填写。"));
 }
 
 TEST(GeneralSettingsTabFileTest, TheNoticeOfAFileKeptAsideGoesOnceTheFixedBaseURLIsSaved) {
@@ -173,7 +199,9 @@ TEST(GeneralSettingsTabWindowTest, AMessageWithoutBreaksWrapsInsideTheWindow) {
              stores.settings.flushApiKey();
              ASSERT_TRUE(QTest::qWaitFor([&] { return !stores.settings.hasUnsavedApiKey(); }));
          },
-         QString::fromUtf8("API 密钥未能保存到钥匙串：") + token, true},
+         QString::fromUtf8("API 密钥未能保存到钥匙串：") + token +
+             QString::fromUtf8("。API 密钥只在本次会话中有效，退出 zarvo 后需要重新填写。"),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
