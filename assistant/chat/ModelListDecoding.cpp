@@ -57,8 +57,8 @@ private:
     const std::stop_token* stop_;
 };
 
-/// The ids of the body's "data" array, sorted by their bytes: none when "data" is missing or holds
-/// anything but objects.
+/// The ids of the body's "data" array, sorted by their bytes, each once: none when "data" is missing
+/// or holds anything but objects.
 QStringList sortedModelIds(const Json& json, const std::stop_token& stop) {
     if (!json.is_object()) return {};
     auto data = json.find("data");
@@ -77,6 +77,8 @@ QStringList sortedModelIds(const Json& json, const std::stop_token& stop) {
         throwIfStopped(stop);
         return *a < *b;
     });
+    ids.erase(std::unique(ids.begin(), ids.end(), [](const std::string* a, const std::string* b) { return *a == *b; }),
+              ids.end());
     QStringList sorted;
     sorted.reserve(static_cast<qsizetype>(ids.size()));
     for (const std::string* id : ids) {

@@ -13,10 +13,10 @@
 
 namespace assistant {
 
-/// The ids of the body's "data" array of objects, sorted by their UTF-8 bytes; none when "data" is
-/// missing or holds anything but objects. A body that is no JSON is a decoding failure, one nested
-/// deeper than json::kMaxNesting is refused unread. A read told to `stop` ends soon after, as a
-/// cancellation. Any thread.
+/// The ids of the body's "data" array of objects, sorted by their UTF-8 bytes, each once; none when
+/// "data" is missing or holds anything but objects. A body that is no JSON is a decoding failure,
+/// one nested deeper than json::kMaxNesting is refused unread. A read told to `stop` ends soon
+/// after, as a cancellation. Any thread.
 ModelListResult decodedModelList(const QByteArray& body, std::stop_token stop = {});
 
 /// Reads `body` on a thread of its own and hands the result to `completion` on `context`'s
