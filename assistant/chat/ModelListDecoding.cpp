@@ -114,7 +114,10 @@ struct Handover {
 };
 
 /// Lives on the caller's thread, a child of its context, and holds the completion and the reading
-/// thread, which it stops and joins when it goes. The thread's event carries nothing: the result is
+/// thread, which it stops when it goes. The thread is not waited for: freeing a parsed list of a
+/// million ids takes it a good part of a second, which the caller's thread (the interface) would
+/// spend frozen. It owns all it touches (the body, the hand-over) and posts nothing once the receiver
+/// is gone, so it may end whenever it does. The thread's event carries nothing: the result is
 /// taken under the lock the thread posted it under, so the receiving side is ordered after
 /// everything the thread wrote without relying on Qt's event queue.
 class ModelListReceiver : public QObject {
@@ -130,8 +133,8 @@ public:
             std::lock_guard lock(handover_->mutex);
             handover_->receiver = nullptr;
         }
-        // Stopped and joined outside the lock, which the thread takes last.
-        reader_ = std::jthread();
+        reader_.request_stop();
+        reader_.detach();
     }
 
     void startReading(QByteArray body) {
