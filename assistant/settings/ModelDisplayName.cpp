@@ -26,18 +26,15 @@ bool isRightToLeft(char32_t c) {
     }
 }
 
-/// Appends c, or a visible stand-in for it when it is a control character; true when c itself.
+/// Appends c, or its code in brackets when it is a control character; true when c itself. (The
+/// control pictures of U+2400 … would read better, but many a desktop font has none of them, and
+/// a box for a tab looks like the box for a bell.)
 bool appendVisibly(QString& out, char32_t c) {
-    if (c < 0x20) {
-        out.append(QChar(char16_t(0x2400 + c)));  // ␀ … ␟
-    } else if (c == 0x7F) {
-        out.append(QChar(char16_t(0x2421)));  // ␡
-    } else if ((c >= 0x80 && c <= 0x9F) || isLayoutControl(c)) {
-        out.append(QStringLiteral("[U+%1]").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper());
-    } else {
+    if (c >= 0x20 && (c < 0x7F || c > 0x9F) && !isLayoutControl(c)) {
         out.append(QString::fromUcs4(&c, 1));
         return true;
     }
+    out.append(QStringLiteral("[U+%1]").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper());
     return false;
 }
 

@@ -10,11 +10,12 @@ namespace assistant {
 QString modelDisplayName(const QString& modelId);
 
 /// The display name of the id as every menu, label, tooltip and list row shows it: each character as
-/// written, and none that acts on the text around it. Control characters show as their pictures
-/// (a tab as "␉", a line feed as "␊"), those without a picture and the bidirectional formatting
-/// characters as "[U+202E]"; a name that holds right-to-left text is isolated (U+2068 … U+2069), so
-/// that it reads in its own direction and moves nothing beside it. Markup and "&" are text here: a
-/// widget that would read them shows them as text (a tooltip as plain text, a menu item with "&&").
+/// written, and none that acts on the text around it. Control characters, line and paragraph
+/// separators and the bidirectional formatting characters show as their code in brackets (a tab as
+/// "[U+0009]", a right-to-left override as "[U+202E]"); a name that holds right-to-left text is
+/// isolated (U+2068 … U+2069), so that it reads in its own direction and moves nothing beside it.
+/// Markup and "&" are text here: a widget that would read them shows them as text (a tooltip as
+/// plain text, a menu item with "&&").
 QString modelDisplayText(const QString& modelId);
 
 }  // namespace assistant

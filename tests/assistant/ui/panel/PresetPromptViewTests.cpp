@@ -222,7 +222,7 @@ TEST_F(PresetPromptViewTest, ModelMenuAndChipShowIdsAsWritten) {
     };
     const std::pair<QString, QString> cases[] = {
         {"a&b&&c", "a&b&&c"},
-        {"vendor/name\tCtrl+Q", "name\u2409Ctrl+Q"},
+        {"vendor/name\tCtrl+Q", "name[U+0009]Ctrl+Q"},
         {"\u202Eevil-id", "[U+202E]evil-id"},
         {"vendor/<b>bold</b>", "<b>bold</b>"},
     };

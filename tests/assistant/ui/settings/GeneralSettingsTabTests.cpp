@@ -370,7 +370,7 @@ TEST_F(GeneralSettingsTabTest, IdsShowAsWrittenInRowsTheCurrentModelAndTheirTool
         {"vendor/<b>bold</b>" + tail, "<b>bold</b>" + tail},
         {"vendor/<img src=file:///etc/hostname>" + tail, "<img src=file:///etc/hostname>" + tail},
         {"vendor/<a href=https://example.com/>link</a>" + tail, "<a href=https://example.com/>link</a>" + tail},
-        {"tab\there" + tail, "tab\u2409here" + tail},
+        {"tab\there" + tail, "tab[U+0009]here" + tail},
     };
     QStringList favorites;
     for (const auto& [id, shown] : cases) favorites << id;

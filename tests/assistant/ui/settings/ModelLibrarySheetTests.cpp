@@ -382,7 +382,7 @@ TEST_F(OpenedModelLibraryTest, RowsShowIdsAsWritten) {
     held.calls[0].completion(QStringList{"vendor/a\tb", "\u202Eevil-id", "vendor/<b>bold</b>"});
     ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(rows(*sheet), (QStringList{"a\u2409b 添加", "[U+202E]evil-id 添加", "<b>bold</b> 添加"}));
+    EXPECT_EQ(rows(*sheet), (QStringList{"a[U+0009]b 添加", "[U+202E]evil-id 添加", "<b>bold</b> 添加"}));
 }
 
 // Ids longer than any real model's are left out of the list; the sheet says how many, so that a
