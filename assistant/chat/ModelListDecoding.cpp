@@ -57,6 +57,18 @@ private:
     const std::stop_token* stop_;
 };
 
+/// Whether the body nests deeper than json::kMaxNesting, read a piece at a time so that a read told
+/// to stop does so within a piece (a scan of 16 MiB takes a while in a slow build).
+bool nestsTooDeep(const QByteArray& body, const std::stop_token& stop) {
+    constexpr qsizetype kPiece = 64 * 1024;
+    json::NestingScan scan;
+    for (qsizetype at = 0; at == 0 || at < body.size(); at += kPiece) {
+        throwIfStopped(stop);
+        if (scan.read(QByteArrayView(body).sliced(at, std::min(kPiece, body.size() - at)))) return true;
+    }
+    return false;
+}
+
 /// The ids of the body's "data" array, sorted by their bytes, each once: none when "data" is missing
 /// or holds anything but objects.
 QStringList sortedModelIds(const Json& json, const std::stop_token& stop) {
@@ -92,8 +104,7 @@ QStringList sortedModelIds(const Json& json, const std::stop_token& stop) {
 
 ModelListResult decodedModelList(const QByteArray& body, std::stop_token stop) {
     try {
-        throwIfStopped(stop);
-        if (json::nestsDeeperThan(body)) return RequestFailure(AIError::modelListTooDeep());
+        if (nestsTooDeep(body, stop)) return RequestFailure(AIError::modelListTooDeep());
         const Json json = Json::parse(StoppableBytes(body.constBegin(), stop), StoppableBytes(body.constEnd(), stop),
                                       nullptr, /*allow_exceptions=*/false);
         if (json.is_discarded()) return RequestFailure::decoding(http::undecodableDescription());
