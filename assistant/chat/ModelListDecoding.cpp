@@ -57,8 +57,20 @@ private:
     const std::stop_token* stop_;
 };
 
-/// The ids of the body's "data" array, sorted by their bytes: none when "data" is missing or holds
-/// anything but objects.
+/// Whether the body nests deeper than json::kMaxNesting, read a piece at a time so that a read told
+/// to stop does so within a piece (a scan of 16 MiB takes a while in a slow build).
+bool nestsTooDeep(const QByteArray& body, const std::stop_token& stop) {
+    constexpr qsizetype kPiece = 64 * 1024;
+    json::NestingScan scan;
+    for (qsizetype at = 0; at == 0 || at < body.size(); at += kPiece) {
+        throwIfStopped(stop);
+        if (scan.read(QByteArrayView(body).sliced(at, std::min(kPiece, body.size() - at)))) return true;
+    }
+    return false;
+}
+
+/// The ids of the body's "data" array, sorted by their bytes, each once: none when "data" is missing
+/// or holds anything but objects.
 QStringList sortedModelIds(const Json& json, const std::stop_token& stop) {
     if (!json.is_object()) return {};
     auto data = json.find("data");
@@ -77,6 +89,8 @@ QStringList sortedModelIds(const Json& json, const std::stop_token& stop) {
         throwIfStopped(stop);
         return *a < *b;
     });
+    ids.erase(std::unique(ids.begin(), ids.end(), [](const std::string* a, const std::string* b) { return *a == *b; }),
+              ids.end());
     QStringList sorted;
     sorted.reserve(static_cast<qsizetype>(ids.size()));
     for (const std::string* id : ids) {
@@ -90,8 +104,7 @@ QStringList sortedModelIds(const Json& json, const std::stop_token& stop) {
 
 ModelListResult decodedModelList(const QByteArray& body, std::stop_token stop) {
     try {
-        throwIfStopped(stop);
-        if (json::nestsDeeperThan(body)) return RequestFailure(AIError::modelListTooDeep());
+        if (nestsTooDeep(body, stop)) return RequestFailure(AIError::modelListTooDeep());
         const Json json = Json::parse(StoppableBytes(body.constBegin(), stop), StoppableBytes(body.constEnd(), stop),
                                       nullptr, /*allow_exceptions=*/false);
         if (json.is_discarded()) return RequestFailure::decoding(http::undecodableDescription());
@@ -112,7 +125,10 @@ struct Handover {
 };
 
 /// Lives on the caller's thread, a child of its context, and holds the completion and the reading
-/// thread, which it stops and joins when it goes. The thread's event carries nothing: the result is
+/// thread, which it stops when it goes. The thread is not waited for: freeing a parsed list of a
+/// million ids takes it a good part of a second, which the caller's thread (the interface) would
+/// spend frozen. It owns all it touches (the body, the hand-over) and posts nothing once the receiver
+/// is gone, so it may end whenever it does. The thread's event carries nothing: the result is
 /// taken under the lock the thread posted it under, so the receiving side is ordered after
 /// everything the thread wrote without relying on Qt's event queue.
 class ModelListReceiver : public QObject {
@@ -128,8 +144,8 @@ public:
             std::lock_guard lock(handover_->mutex);
             handover_->receiver = nullptr;
         }
-        // Stopped and joined outside the lock, which the thread takes last.
-        reader_ = std::jthread();
+        reader_.request_stop();
+        reader_.detach();
     }
 
     void startReading(QByteArray body) {

@@ -2,34 +2,34 @@
 
 namespace assistant::json {
 
-bool nestsDeeperThan(QByteArrayView text, int maxNesting) {
-    int depth = 0;
-    bool inString = false;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;  // the escaped character, a quote perhaps
+bool nestsDeeperThan(QByteArrayView text, int maxNesting) { return NestingScan(maxNesting).read(text); }
+
+bool NestingScan::read(QByteArrayView piece) {
+    const qsizetype size = piece.size();
+    for (qsizetype i = 0; i < size && !tooDeep_; ++i) {
+        const char c = piece[i];
+        if (inString_) {
+            if (escaped_) {
+                escaped_ = false;  // the escaped character, a quote perhaps
+            } else if (c == '\\') {
+                escaped_ = true;
             } else if (c == '"') {
-                inString = false;
+                inString_ = false;
             }
             continue;
         }
         switch (c) {
-            case '"': inString = true; break;
+            case '"': inString_ = true; break;
             case '[':
-            case '{':
-                if (++depth > maxNesting) return true;
-                break;
+            case '{': tooDeep_ = ++depth_ > maxNesting_; break;
             case ']':
             case '}':
-                if (depth > 0) --depth;
+                if (depth_ > 0) --depth_;
                 break;
             default: break;
         }
     }
-    return false;
+    return tooDeep_;
 }
 
 }  // namespace assistant::json

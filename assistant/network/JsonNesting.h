@@ -14,4 +14,21 @@ constexpr int kMaxNesting = 512;
 /// and braces in strings do not count). Reads each byte once, in constant memory.
 bool nestsDeeperThan(QByteArrayView text, int maxNesting = kMaxNesting);
 
+/// The same test over a text read a piece at a time, for a reader that has other things to look at
+/// between pieces (whether it is still wanted): the pieces in order give the answer of the whole.
+class NestingScan {
+public:
+    explicit NestingScan(int maxNesting = kMaxNesting) : maxNesting_(maxNesting) {}
+
+    /// Reads the next piece; true once the text read so far nests deeper than the bound.
+    bool read(QByteArrayView piece);
+
+private:
+    int maxNesting_;
+    int depth_ = 0;
+    bool inString_ = false;
+    bool escaped_ = false;  // the previous byte, in a string, was a backslash
+    bool tooDeep_ = false;
+};
+
 }  // namespace assistant::json

@@ -5,6 +5,7 @@
 #include "platform/ConsoleLog.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -67,11 +68,17 @@ void ModelSelectionController::fetchModels() {
 void ModelSelectionController::complete(qint64 generation, const ModelListResult& result) {
     const bool current = generation == fetchGeneration_;
     if (const QStringList* models = std::get_if<QStringList>(&result)) {
-        platform::logLine(QStringLiteral("[zarvo] Fetched ") + QString::number(models->size()) +
-                          QStringLiteral(" models"));
-        if (!current) return;
         const QStringList listed = withoutOverlongIds(*models);
-        setAvailableModels(settings_.orderedModels(listed));
+        const qsizetype overlong = models->size() - listed.size();
+        platform::logLine(QStringLiteral("[zarvo] Fetched ") + QString::number(listed.size()) +
+                          QStringLiteral(" models"));
+        if (overlong > 0) {
+            platform::logLine(QStringLiteral("[zarvo] Left out %1 model ids longer than %2 characters")
+                                  .arg(overlong)
+                                  .arg(kMaxModelIdLength));
+        }
+        if (!current) return;
+        setAvailableModels(displayOrder(listed), overlong);
         setIsFetchingModels(false);
         if (settings_.modelName().isEmpty() && !settings_.favoriteModels().isEmpty()) {
             settings_.setModelName(settings_.favoriteModels().first());
@@ -92,17 +99,31 @@ void ModelSelectionController::complete(qint64 generation, const ModelListResult
 
 QStringList ModelSelectionController::withoutOverlongIds(const QStringList& models) {
     const auto overlong = [](const QString& id) { return id.size() > kMaxModelIdLength; };
-    const qsizetype count = std::count_if(models.begin(), models.end(), overlong);
-    if (count == 0) return models;
-    platform::logLine(
-        QStringLiteral("[zarvo] Left out %1 model ids longer than %2 characters").arg(count).arg(kMaxModelIdLength));
+    if (std::none_of(models.begin(), models.end(), overlong)) return models;
     QStringList kept = models;
     kept.removeIf(overlong);
     return kept;
 }
 
+QStringList ModelSelectionController::displayOrder(const QStringList& models) const {
+    QStringList ordered = settings_.orderedModels(models);
+    // The favourites all come first; a later copy of one is dropped.
+    const QStringList& favoriteList = settings_.favoriteModels();
+    const QSet<QString> favorites(favoriteList.begin(), favoriteList.end());
+    QSet<QString> seen;
+    qsizetype at = 0;
+    while (at < ordered.size() && favorites.contains(ordered[at])) {
+        if (seen.contains(ordered[at])) {
+            ordered.removeAt(at);
+        } else {
+            seen.insert(ordered[at++]);
+        }
+    }
+    return ordered;
+}
+
 void ModelSelectionController::invalidateModelLibrary() {
-    setAvailableModels({});
+    setAvailableModels({}, 0);
     setFetchError(std::nullopt);
     if (task_) task_->cancel();
     setIsFetchingModels(false);
@@ -134,9 +155,10 @@ void ModelSelectionController::moveFavorites(const QList<int>& offsets, int dest
     settings_.moveFavoriteModels(offsets, destination);
 }
 
-void ModelSelectionController::setAvailableModels(const QStringList& value) {
-    if (availableModels_ == value) return;
+void ModelSelectionController::setAvailableModels(const QStringList& value, qsizetype overlongCount) {
+    if (availableModels_ == value && overlongModelCount_ == overlongCount) return;
     availableModels_ = value;
+    overlongModelCount_ = overlongCount;
     emit availableModelsChanged();
 }
 

@@ -36,8 +36,10 @@ public:
     /// AIService::fetchModels over `session`, which must outlive the fetcher.
     static ModelListFetcher networkFetcher(QNetworkAccessManager& session);
 
-    /// Empty, or the latest applied fetch result with the favourites first.
+    /// Empty, or the latest applied fetch result with the favourites first, each id once.
     const QStringList& availableModels() const { return availableModels_; }
+    /// How many ids of that fetch result were left out for being longer than kMaxModelIdLength.
+    qsizetype overlongModelCount() const { return overlongModelCount_; }
     bool isFetchingModels() const { return isFetchingModels_; }
     /// The text of the last failed fetch; cleared when a fetch starts.
     const std::optional<QString>& fetchError() const { return fetchError_; }
@@ -65,10 +67,11 @@ public:
     /// Reorders the favourites as a drag reports it (see SettingsManager::moveFavoriteModels).
     void moveFavorites(const QList<int>& offsets, int destination);
 
-    /// Ids longer than this (in UTF-16 code units) are left out of the list, and their count is
-    /// logged. Real ids ("vendor/family-size-variant:tag", a hub's "organisation/repository") stay
-    /// under a hundred or so; a few hundred leaves them room, while an id of a megabyte held the
-    /// library sheet for seconds in text layout and in every keystroke's search.
+    /// Ids longer than this (in UTF-16 code units) are left out of the list; their count is logged
+    /// and kept (overlongModelCount). Real ids ("vendor/family-size-variant:tag", a hub's
+    /// "organisation/repository") stay under a hundred or so; a few hundred leaves them room, while
+    /// an id of a megabyte held the library sheet for seconds in text layout and in every
+    /// keystroke's search.
     static constexpr qsizetype kMaxModelIdLength = 256;
 
     /// The request URL as the fetch logs it: the base URL without leading or trailing "/", "/v1"
@@ -76,6 +79,7 @@ public:
     static QString modelListURLText(const QString& baseURL);
 
 signals:
+    /// The list or the count of the ids left out of it changed.
     void availableModelsChanged();
     void isFetchingModelsChanged();
     void fetchErrorChanged();
@@ -84,9 +88,12 @@ private:
     struct Task;
 
     void complete(qint64 generation, const ModelListResult& result);
-    /// `models` without the ids longer than kMaxModelIdLength, whose count is logged.
+    /// `models` without the ids longer than kMaxModelIdLength.
     static QStringList withoutOverlongIds(const QStringList& models);
-    void setAvailableModels(const QStringList& value);
+    /// The list in display order, favourites first, each favourite once: the settings may hold one
+    /// twice, which orderedModels then puts first twice. (The fetch lists each id once.)
+    QStringList displayOrder(const QStringList& models) const;
+    void setAvailableModels(const QStringList& value, qsizetype overlongCount);
     void setIsFetchingModels(bool value);
     void setFetchError(const std::optional<QString>& value);
 
@@ -94,6 +101,7 @@ private:
     ModelListFetcher fetcher_;
 
     QStringList availableModels_;
+    qsizetype overlongModelCount_ = 0;
     bool isFetchingModels_ = false;
     std::optional<QString> fetchError_;
     qint64 fetchGeneration_ = 0;

@@ -58,7 +58,10 @@ SettingsManager::SettingsManager(platform::DefaultsStore& defaults, platform::Ke
     KeychainHelper::read(
         keychain_, key(kApiKeyAccount), this, [this](std::optional<QString> text, std::optional<QString> error) {
             if (error) {
-                raise(Problem::apiKeyNotRead, QString::fromUtf8("无法从钥匙串读取 API 密钥：%1").arg(*error));
+                // Without a keyring, a key typed now cannot be kept past this session either.
+                raise(Problem::apiKeyNotRead,
+                      QString::fromUtf8("无法从钥匙串读取 API 密钥：%1。钥匙串不可用时，API 密钥只在本次会话中有效。")
+                          .arg(*error));
             }
             if (apiKeyLoaded_) return;  // typed first
             apiKeyLoaded_ = true;
@@ -130,7 +133,11 @@ void SettingsManager::saveApiKey() {
     KeychainHelper::save(keychain_, key(kApiKeyAccount), apiKey_, this, [this](const std::optional<QString>& error) {
         apiKeySaveInFlight_ = false;
         if (error) {
-            raise(Problem::apiKeyNotSaved, QString::fromUtf8("API 密钥未能保存到钥匙串：%1").arg(*error));
+            // The key is still held in memory: it lasts until zarvo quits.
+            raise(Problem::apiKeyNotSaved,
+                  QString::fromUtf8(
+                      "API 密钥未能保存到钥匙串：%1。API 密钥只在本次会话中有效，退出 zarvo 后需要重新填写。")
+                      .arg(*error));
         } else {
             resolve(Problem::apiKeyNotSaved);
         }

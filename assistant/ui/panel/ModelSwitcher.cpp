@@ -7,6 +7,7 @@
 #include "assistant/ui/widgets/Symbol.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
 
@@ -46,7 +47,9 @@ ModelChip::ModelChip(QWidget* parent) : QAbstractButton(parent) {
 }
 
 void ModelChip::setModelId(const QString& modelId) {
-    setText(assistant::modelDisplayName(modelId));
+    setText(assistant::modelDisplayText(modelId));
+    // The name is drawn as it is: an "&" in it is no mnemonic and no shortcut.
+    setShortcut(QKeySequence());
     updateGeometry();
     update();
 }
@@ -105,7 +108,8 @@ QMenu* ModelSwitcher::menu() {
     menu_->setObjectName(QStringLiteral("modelMenu"));
     menu_->setPalette(panel::menuPalette());
     for (const QString& entry : assistant::PromptDispatch::favoriteModelEntries(settings_.favoriteModels())) {
-        QAction* item = menu_->addAction(assistant::modelDisplayName(entry));
+        // "&&" is a menu's "&": the name has no mnemonic.
+        QAction* item = menu_->addAction(assistant::modelDisplayText(entry).replace(u'&', QStringLiteral("&&")));
         item->setData(entry);
         if (entry == settings_.modelName()) item->setIcon(checkmarkIcon(menu_->palette()));
         connect(item, &QAction::triggered, this, [this, entry] { settings_.setModelName(entry); });

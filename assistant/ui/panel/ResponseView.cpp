@@ -279,6 +279,6 @@ void ResponseView::reportDistance() {
     model_.responseScrolled(std::max(0, bar->maximum() - bar->value()));
 }
 
-void ResponseView::showModelName() { modelName_->setText(assistant::modelDisplayName(model_.settings().modelName())); }
+void ResponseView::showModelName() { modelName_->setText(assistant::modelDisplayText(model_.settings().modelName())); }
 
 }  // namespace ui

@@ -204,7 +204,7 @@ void GeneralSettingsTab::updateFields() {
 
 void GeneralSettingsTab::updateCurrentModel() {
     const QString& model = settings_.modelName();
-    currentModelLabel_->setFullText(model.isEmpty() ? QString::fromUtf8("未选择") : assistant::modelDisplayName(model));
+    currentModelLabel_->setFullText(model.isEmpty() ? QString::fromUtf8("未选择") : assistant::modelDisplayText(model));
 }
 
 void GeneralSettingsTab::rebuildFavorites() {
@@ -230,7 +230,7 @@ QWidget* GeneralSettingsTab::makeFavoriteRow(const QString& modelId) {
     auto* layout = new QHBoxLayout(row);
     layout->setSpacing(10);
     layout->setContentsMargins(6, 0, 6, 0);
-    layout->addWidget(new ElidedLabel(assistant::modelDisplayName(modelId)));
+    layout->addWidget(new ElidedLabel(assistant::modelDisplayText(modelId)));
     layout->addStretch();
     if (modelId == settings_.modelName()) {
         auto* star = new QLabel;

@@ -33,12 +33,12 @@ QVariant ModelLibraryListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= ids_.size()) return {};
     const QString& id = ids_[index.row()];
     switch (role) {
-        case Qt::DisplayRole: return assistant::modelDisplayName(id);
+        case Qt::DisplayRole: return assistant::modelDisplayText(id);
         case IdRole: return id;
         case FavoriteRole: return favorites_.contains(id);
         // What a screen reader says of the row: the name, and whether the model is added.
         case Qt::AccessibleTextRole:
-            return assistant::modelDisplayName(id) +
+            return assistant::modelDisplayText(id) +
                    QString::fromUtf8(favorites_.contains(id) ? "，已添加" : "，未添加");
         default: return {};
     }

@@ -1,6 +1,7 @@
 #include "assistant/ui/settings/ModelLibrarySheet.h"
 
 #include "assistant/settings/ModelSearch.h"
+#include "assistant/settings/ModelSelectionController.h"
 #include "assistant/ui/settings/ModelLibraryListModel.h"
 #include "assistant/ui/settings/ModelLibraryRowDelegate.h"
 #include "assistant/ui/widgets/SelectableTextView.h"
@@ -58,6 +59,14 @@ void ModelLibrarySheet::buildWidgets() {
     errorLabel_->setSelectable(false);
     errorLabel_->hide();
     layout->addWidget(errorLabel_);
+
+    overlongLabel_ = new QLabel;
+    overlongLabel_->setObjectName(QStringLiteral("overlongLabel"));
+    overlongLabel_->setFont(captionFont());
+    overlongLabel_->setWordWrap(true);
+    setTextColour(overlongLabel_, secondaryColour());
+    overlongLabel_->hide();
+    layout->addWidget(overlongLabel_);
 
     body_ = new QStackedWidget;
     auto* busyView = new QWidget;
@@ -152,9 +161,20 @@ void ModelLibrarySheet::setErrorMessage(const std::optional<QString>& message) {
     updateContents();
 }
 
+void ModelLibrarySheet::setOverlongModelCount(qsizetype count) {
+    overlongModelCount_ = count;
+    updateContents();
+}
+
 void ModelLibrarySheet::updateContents() {
     errorLabel_->setText(errorMessage_.value_or(QString()));
     errorLabel_->setVisible(errorMessage_.has_value());
+    // Ids no real model has are not listed; the sheet says how many, or a list of them alone would
+    // show as an empty list without a word.
+    overlongLabel_->setText(QString::fromUtf8("已略去 %1 个超过 %2 个字符的模型 ID。")
+                                .arg(overlongModelCount_)
+                                .arg(assistant::ModelSelectionController::kMaxModelIdLength));
+    overlongLabel_->setVisible(overlongModelCount_ > 0);
     body_->setCurrentIndex(isLoading_ && models_.isEmpty() ? 0 : 1);
     refreshButton_->setEnabled(!isLoading_);
     // All fetched models, whatever the search leaves.

@@ -39,6 +39,8 @@ public:
     void setFavoriteModels(const QStringList& favorites);
     void setLoading(bool loading);
     void setErrorMessage(const std::optional<QString>& message);
+    /// How many ids of the list were left out for their length; the sheet says so when any were.
+    void setOverlongModelCount(qsizetype count);
 
     /// Ids searched in one turn of the event loop.
     static constexpr qsizetype kSearchSlice = 20'000;
@@ -65,6 +67,7 @@ private:
     QStringList favorites_;
     bool isLoading_ = false;
     std::optional<QString> errorMessage_;
+    qsizetype overlongModelCount_ = 0;
     /// The trimmed search text of the search under way, and how far it got.
     QString query_;
     qsizetype searchedUpTo_ = 0;
@@ -72,6 +75,7 @@ private:
 
     QLineEdit* searchField_;
     SelectableTextView* errorLabel_;
+    QLabel* overlongLabel_;
     QStackedWidget* body_;
     QListView* modelList_;
     ModelLibraryListModel* listModel_;

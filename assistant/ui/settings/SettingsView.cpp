@@ -113,6 +113,7 @@ void SettingsView::updateModelLibrarySheet() {
     modelLibrarySheet_->setFavoriteModels(settings_.favoriteModels());
     modelLibrarySheet_->setLoading(models_.isFetchingModels());
     modelLibrarySheet_->setErrorMessage(models_.fetchError());
+    modelLibrarySheet_->setOverlongModelCount(models_.overlongModelCount());
 }
 
 void SettingsView::hideEvent(QHideEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QRegularExpression>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -45,7 +46,8 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 void ElidedLabel::updateShownText() {
     const QString line = firstLine(fullText_);
     setText(fontMetrics().elidedText(line, Qt::ElideRight, std::max(contentsRect().width(), 0)));
-    setToolTip(line == fullText_ && text() == line ? QString() : fullText_);
+    // A tooltip reads markup in its text: the text is given to it as plain text made rich.
+    setToolTip(line == fullText_ && text() == line ? QString() : Qt::convertFromPlainText(fullText_));
 }
 
 }  // namespace ui

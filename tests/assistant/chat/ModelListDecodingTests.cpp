@@ -113,6 +113,12 @@ TEST(ModelListDecoding, ACallerGoneStopsItsRead) {
     EXPECT_FALSE(called);
 }
 
+// An id listed more than once comes back once.
+TEST(ModelListDecoding, EachIdComesBackOnce) {
+    const QByteArray body = R"({"data":[{"id":"b"},{"id":"a"},{"id":"b"},{"id":"a","object":"model"},{"id":"c"}]})";
+    EXPECT_EQ(std::get<QStringList>(decodedModelList(body)), (QStringList{"a", "b", "c"}));
+}
+
 // Told to stop, a read ends with a cancellation, whatever the list.
 TEST(ModelListDecoding, AStoppedReadIsACancellation) {
     std::stop_source stop;

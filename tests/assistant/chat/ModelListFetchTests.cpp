@@ -43,13 +43,14 @@ protected:
     LoopbackHttpServer server;
 };
 
-TEST_F(AIServiceFetchModelsTest, ListsTheIdsSortedCaseSensitively) {
+// Each id once: an endpoint that lists one twice (or a hundred thousand times) lists one model.
+TEST_F(AIServiceFetchModelsTest, ListsTheIdsSortedCaseSensitivelyEachOnce) {
     server.route("/v1/models",
                  ScriptedResponse::withStatus(
                      200, R"({"data":[{"id":"b"},{"id":"A"},{"id":"a"},{"name":"x"},{"id":3},{"id":"a"}]})"));
     auto result = fetch(server.baseUrl() + "/v1/");
     ASSERT_TRUE(result && std::holds_alternative<QStringList>(*result));
-    EXPECT_EQ(std::get<QStringList>(*result), (QStringList{"A", "a", "a", "b"}));
+    EXPECT_EQ(std::get<QStringList>(*result), (QStringList{"A", "a", "b"}));
     const RecordedRequest request = server.requests().back();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.target, "/v1/models");

@@ -102,7 +102,8 @@ TEST_F(ModelSelectionControllerTest, IdsPastTheBoundAreLeftOutAndCounted) {
                                          "vendor/" + QString(bound - 6, 'm'), QString(1024 * 1024, 'y'), "b"});
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(controller.availableModels(), (QStringList{"b", "a", atTheBound}));
-    EXPECT_EQ(log, "[zarvo] Fetched 6 models\n[zarvo] Left out 3 model ids longer than 256 characters\n");
+    EXPECT_EQ(log, "[zarvo] Fetched 3 models\n[zarvo] Left out 3 model ids longer than 256 characters\n");
+    EXPECT_EQ(controller.overlongModelCount(), 3);
 }
 
 TEST_F(ModelSelectionControllerTest, FailureShowsTheErrorAndKeepsTheList) {

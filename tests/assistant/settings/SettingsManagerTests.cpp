@@ -325,8 +325,11 @@ TEST_F(SettingsManagerTest, KeyringFailuresAreProblemsShownOnceAndResolvedByASav
     settings.flushApiKey();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !settings.hasUnsavedApiKey(); }));
 
-    const QStringList expected{QString::fromUtf8("无法从钥匙串读取 API 密钥：the keyring is locked"),
-                               QString::fromUtf8("API 密钥未能保存到钥匙串：the keyring is locked")};
+    const QStringList expected{
+        QString::fromUtf8(
+            "无法从钥匙串读取 API 密钥：the keyring is locked。钥匙串不可用时，API 密钥只在本次会话中有效。"),
+        QString::fromUtf8("API 密钥未能保存到钥匙串：the keyring is locked。API 密钥只在本次会话中有效，退出 zarvo "
+                          "后需要重新填写。")};
     EXPECT_EQ(settings.problemMessages(), expected);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(settings.takeUnshownProblemMessages(), expected);

@@ -205,6 +205,51 @@ TEST_F(PresetPromptViewTest, FavouriteModelsMenuSwitchesTheModel) {
     EXPECT_FALSE(switcher.hasMenu());
 }
 
+// A menu takes "&" for a mnemonic and a tab for the start of a shortcut column; an id is shown as it
+// is written, with no mnemonic, no shortcut and no character that reorders what it shows.
+TEST_F(PresetPromptViewTest, ModelMenuAndChipShowIdsAsWritten) {
+    // What a menu item shows of its text: the title before a tab, "&&" as "&" and a lone "&" gone.
+    const auto asMenuShowsIt = [](const QString& text) {
+        const QString title = text.section(u'\t', 0, 0);
+        QString shown;
+        for (qsizetype i = 0; i < title.size(); ++i) {
+            if (title[i] != u'&') {
+                shown += title[i];
+            } else if (i + 1 < title.size() && title[i + 1] == u'&') {
+                shown += title[++i];
+            }
+        }
+        return shown;
+    };
+    const std::pair<QString, QString> cases[] = {
+        {"a&b&&c", "a&b&&c"},
+        {"vendor/name\tCtrl+Q", "name[U+0009]Ctrl+Q"},
+        {"\u202Eevil-id", "[U+202E]evil-id"},
+        {"vendor/<b>bold</b>", "<b>bold</b>"},
+    };
+    QStringList favorites;
+    for (const auto& [id, shown] : cases) favorites << id;
+    settings.setFavoriteModels(favorites);
+    settings.setModelName("a&b&&c");
+    makeView();
+
+    const QList<QAction*> items = modelSwitcher().menu()->actions();
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(std::size(cases)));
+    ModelChip& chip = chipOf(modelSwitcher());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(cases[i].first.toStdString());
+        EXPECT_EQ(asMenuShowsIt(items[i]->text()), cases[i].second);
+        EXPECT_FALSE(items[i]->text().contains(u'\t'));
+        EXPECT_TRUE(QKeySequence::mnemonic(items[i]->text()).isEmpty()) << "gains an Alt shortcut";
+        EXPECT_TRUE(items[i]->shortcut().isEmpty());
+        items[i]->trigger();
+        EXPECT_EQ(settings.modelName(), cases[i].first);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chip.width() == chip.sizeHint().width(); }));
+        EXPECT_EQ(chip.shownText(), cases[i].second);
+        EXPECT_TRUE(chip.shortcut().isEmpty()) << "the chip gains an Alt shortcut";
+    }
+}
+
 TEST_F(PresetPromptViewTest, CheckMarkShowsOnTheMenusOwnColours) {
     settings.setFavoriteModels({"vendor/model-x", "plain"});
     settings.setModelName("vendor/model-x");

@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -108,7 +109,9 @@ TEST_F(GeneralSettingsTabTest, AKeyringFailureIsShownInTheWindowOnceUntilResolve
     QTest::keyClicks(part<QLineEdit>(tab(), "apiKeyField"), "sk-1");
     settings().flushApiKey();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !settings().hasUnsavedApiKey(); }));
-    const QString message = QString::fromUtf8("API 密钥未能保存到钥匙串：no answer from the Secret Service");
+    const QString message = QString::fromUtf8(
+        "API 密钥未能保存到钥匙串：no answer from the Secret Service。API 密钥只在本次会话中有效，退出 zarvo "
+        "后需要重新填写。");
     EXPECT_FALSE(part<SelectableTextView>(tab(), "problemsLabel")->isHidden());
     EXPECT_EQ(part<SelectableTextView>(tab(), "problemsLabel")->text(), message);
 
@@ -122,6 +125,30 @@ TEST_F(GeneralSettingsTabTest, AKeyringFailureIsShownInTheWindowOnceUntilResolve
     ASSERT_TRUE(QTest::qWaitFor([&] { return !settings().hasUnsavedApiKey(); }));
     EXPECT_TRUE(part<SelectableTextView>(tab(), "problemsLabel")->isHidden());
     EXPECT_EQ(storedKey(), "sk-12");
+}
+
+// Without a Secret Service the keyring can be neither read nor written: the window says what that
+// means for the key, as the log and the README do, not only what failed.
+TEST(GeneralSettingsTabKeyringTest, WithoutAKeyringTheWindowSaysTheKeyLastsForThisSessionOnly) {
+    const QString noSecretService = "Could not connect: No such file or directory";
+    platform::InMemoryDefaultsStore defaults;
+    platform::InMemoryKeychainStore keychain;
+    keychain.setFailure(noSecretService);
+    assistant::SettingsManager settings(defaults, keychain);
+    HeldFetcher held;
+    SettingsView view(settings, held.fetcher());
+    const auto* problems = part<SelectableTextView>(generalTab(view), "problemsLabel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings.isApiKeyLoaded(); }));
+    const QString notRead = QString::fromUtf8("无法从钥匙串读取 API 密钥：") + noSecretService +
+                            QString::fromUtf8("。钥匙串不可用时，API 密钥只在本次会话中有效。");
+    EXPECT_FALSE(problems->isHidden());
+    EXPECT_EQ(problems->text(), notRead);
+
+    QTest::keyClicks(part<QLineEdit>(generalTab(view), "apiKeyField"), "sk-1");
+    settings.flushApiKey();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings.hasUnsavedApiKey(); }));
+    EXPECT_EQ(problems->text(), notRead + "\n" + QString::fromUtf8("API 密钥未能保存到钥匙串：") + noSecretService +
+                                    QString::fromUtf8("。API 密钥只在本次会话中有效，退出 zarvo 后需要重新填写。"));
 }
 
 TEST(GeneralSettingsTabFileTest, TheNoticeOfAFileKeptAsideGoesOnceTheFixedBaseURLIsSaved) {
@@ -172,7 +199,9 @@ TEST(GeneralSettingsTabWindowTest, AMessageWithoutBreaksWrapsInsideTheWindow) {
              stores.settings.flushApiKey();
              ASSERT_TRUE(QTest::qWaitFor([&] { return !stores.settings.hasUnsavedApiKey(); }));
          },
-         QString::fromUtf8("API 密钥未能保存到钥匙串：") + token, true},
+         QString::fromUtf8("API 密钥未能保存到钥匙串：") + token +
+             QString::fromUtf8("。API 密钥只在本次会话中有效，退出 zarvo 后需要重新填写。"),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
@@ -321,6 +350,47 @@ TEST_F(GeneralSettingsTabTest, FavouriteRowsShowDisplayNamesAndMarkTheCurrentMod
     EXPECT_NE(rowChild<QLabel>(list, 1, "currentModelMark"), nullptr);
     EXPECT_EQ(part<ElidedLabel>(tab(), "currentModelLabel")->fullText(), "claude");
     EXPECT_GE(list->visualItemRect(list->item(0)).height(), 28);
+}
+
+// A tooltip reads markup in its text: an id cut short in a row or in the current-model label shows
+// whole in its tooltip as it is written, no bold, no picture loaded from a file, no link.
+TEST_F(GeneralSettingsTabTest, IdsShowAsWrittenInRowsTheCurrentModelAndTheirTooltips) {
+    // The text a tooltip shows: rich text when Qt takes it for such (as QToolTip does), else plain.
+    const auto asTooltipShowsIt = [](const QString& tip) {
+        QTextDocument document;
+        if (Qt::mightBeRichText(tip)) {
+            document.setHtml(tip);
+        } else {
+            document.setPlainText(tip);
+        }
+        return document.toPlainText().replace(QChar::Nbsp, u' ');
+    };
+    const QString tail = QString(" and-a-name-too-long-for-its-row").repeated(6);
+    const std::pair<QString, QString> cases[] = {
+        {"vendor/<b>bold</b>" + tail, "<b>bold</b>" + tail},
+        {"vendor/<img src=file:///etc/hostname>" + tail, "<img src=file:///etc/hostname>" + tail},
+        {"vendor/<a href=https://example.com/>link</a>" + tail, "<a href=https://example.com/>link</a>" + tail},
+        {"tab\there" + tail, "tab[U+0009]here" + tail},
+    };
+    QStringList favorites;
+    for (const auto& [id, shown] : cases) favorites << id;
+    settings().setFavoriteModels(favorites);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    QListWidget* list = favoriteList();
+    for (int row = 0; row < list->count(); ++row) {
+        SCOPED_TRACE(row);
+        const ElidedLabel* name = rowChild<ElidedLabel>(list, row, "");
+        EXPECT_EQ(name->fullText(), cases[row].second);
+        ASSERT_TRUE(name->text().endsWith(QChar(0x2026))) << "cut short, so the tooltip tells the rest";
+        EXPECT_EQ(asTooltipShowsIt(name->toolTip()), cases[row].second);
+
+        settings().setModelName(cases[row].first);
+        const ElidedLabel* current = part<ElidedLabel>(tab(), "currentModelLabel");
+        EXPECT_EQ(current->fullText(), cases[row].second);
+        EXPECT_EQ(asTooltipShowsIt(current->toolTip()), cases[row].second);
+    }
 }
 
 TEST_F(GeneralSettingsTabTest, AFavouriteRowKeepsItsRemoveButtonInViewWhateverItsNameAndTheListsWidth) {

@@ -130,6 +130,25 @@ TEST_F(ModelLibraryFetchTest, AFailedFetchShowsTheServiceMessage) {
     EXPECT_EQ(rows(*sheet), QStringList{"a 添加"});
 }
 
+// An endpoint that lists one model a hundred thousand times (and a favourite the settings hold
+// twice) gives one row per model, and the log counts the rows.
+TEST_F(ModelLibraryFetchTest, EachModelIsListedOnceHoweverOftenItComes) {
+    settings().setFavoriteModels({"vendor/other", "vendor/other"});
+    QByteArray body = R"({"data":[)";
+    for (int i = 0; i < 100'000; ++i) body += R"({"id":"vendor/same"},)";
+    body += R"({"id":"vendor/other"},{"id":"vendor/same"}]})";
+    server.route("/v1/models", ScriptedResponse::withStatus(200, body));
+    testing::internal::CaptureStdout();
+    view.openModelLibrary();
+    ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);
+    ASSERT_TRUE(waitForFetch());
+    const std::string log = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(rows(*sheet), (QStringList{"other 已添加", "same 添加"}));
+    EXPECT_EQ(part<QLabel>(*sheet, "countLabel")->text(), "2 个模型");
+    EXPECT_NE(log.find("[zarvo] Fetched 2 models\n"), std::string::npos) << log;
+}
+
 // A message with no break point (a token a service echoes) wraps inside the sheet instead of
 // pushing the search field and the close button past its edge.
 TEST_F(ModelLibraryFetchTest, AMessageWithoutBreaksWrapsInsideTheSheet) {
@@ -356,6 +375,39 @@ TEST_F(OpenedModelLibraryTest, AMillionIdsAreShownAndSearchedWithoutHoldingTheWi
     if (!testsupport::kSanitizedBuild) {
         EXPECT_LT(stalls.longestMs(), 1000);
     }
+}
+
+// A row shows its id as written: a tab, a right-to-left override or markup are text in it.
+TEST_F(OpenedModelLibraryTest, RowsShowIdsAsWritten) {
+    held.calls[0].completion(QStringList{"vendor/a\tb", "\u202Eevil-id", "vendor/<b>bold</b>"});
+    ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(rows(*sheet), (QStringList{"a[U+0009]b 添加", "[U+202E]evil-id 添加", "<b>bold</b> 添加"}));
+}
+
+// Ids longer than any real model's are left out of the list; the sheet says how many, so that a
+// list of only such ids is not an empty list without a word.
+TEST_F(OpenedModelLibraryTest, TheSheetSaysHowManyIdsWereLeftOutForTheirLength) {
+    ModelLibrarySheet* sheet = openSheet<ModelLibrarySheet>(view);
+    ASSERT_TRUE(sheet);
+    const auto notice = [&] { return part<QLabel>(*sheet, "overlongLabel"); };
+    ASSERT_TRUE(notice());
+    EXPECT_TRUE(notice()->isHidden());
+    const QString overlong(assistant::ModelSelectionController::kMaxModelIdLength + 1, 'x');
+
+    held.calls[0].completion(QStringList{overlong, overlong + "y"});
+    EXPECT_EQ(part<QLabel>(*sheet, "countLabel")->text(), "0 个模型");
+    EXPECT_FALSE(notice()->isHidden());
+    EXPECT_EQ(notice()->text(), "已略去 2 个超过 256 个字符的模型 ID。");
+
+    part<QPushButton>(*sheet, "refreshButton")->click();
+    held.calls[1].completion(QStringList{"vendor/a", overlong});
+    EXPECT_EQ(part<QLabel>(*sheet, "countLabel")->text(), "1 个模型");
+    EXPECT_EQ(notice()->text(), "已略去 1 个超过 256 个字符的模型 ID。");
+
+    part<QPushButton>(*sheet, "refreshButton")->click();
+    held.calls[2].completion(QStringList{"vendor/a"});
+    EXPECT_TRUE(notice()->isHidden());
 }
 
 TEST_F(ModelLibrarySheetTest, CloseEndsTheSheetButNotTheFetch) {
