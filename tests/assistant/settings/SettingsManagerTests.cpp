@@ -524,8 +524,8 @@ TEST_F(SettingsManagerTest, ASettingsFileNotTrustedIsToldWhyInTheWindowsLanguage
           {},
           "/home/me/.config/zarvo"},
          "文件夹 /srv/shared/zarvo（经由 /home/me/.config/zarvo）属于其他用户"},
-        {{Distrust::Subject::file, Distrust::Reason::writableByOthers, path, {}}, "文件 %1 可被其他用户写入"},
-        {{Distrust::Subject::folder, Distrust::Reason::cannotBeExamined, "/home/me/.config", "Permission denied"},
+        {{Distrust::Subject::file, Distrust::Reason::writableByOthers, path, {}, {}}, "文件 %1 可被其他用户写入"},
+        {{Distrust::Subject::folder, Distrust::Reason::cannotBeExamined, "/home/me/.config", "Permission denied", {}},
          "无法检查文件夹 /home/me/.config（Permission denied）"},
     };
     for (const auto& c : cases) {
