@@ -212,6 +212,7 @@ std::unique_ptr<OpenRouterAccountCall> startTransfer(QNetworkAccessManager& sess
     request.setRawHeader("Accept", "application/json");
     http::useHttp1(request);
     QNetworkReply* reply = session.get(request);
+    http::sendRedirectedRequestsOnce(*reply);
     http::limitReadBuffer(*reply, OpenRouterAccountClient::kReadBufferBytes);
     return std::make_unique<TransferCall>(reply, apiKey, std::move(finish));
 }

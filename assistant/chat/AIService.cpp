@@ -242,6 +242,7 @@ void AIService::start(quint64 generation, const Request& request) {
     stream_ = std::make_unique<Stream>();
     reply_ = session_.post(networkRequest,
                            chatBody(request.model, request.systemPrompt, request.userContent, request.enableReasoning));
+    http::sendRedirectedRequestsOnce(*reply_);
     http::limitReadBuffer(*reply_, kReadBufferBytes);
     connect(reply_, &QNetworkReply::readyRead, this, [this, generation] { readAvailable(generation); });
     http::whenOver(*reply_, this, [this, generation] { finished(generation); });

@@ -54,6 +54,7 @@ void AIService::fetchModels(QNetworkAccessManager& session, const QString& baseU
     QNetworkRequest request = http::authorizedRequest(std::get<QUrl>(url), apiKey, kModelListTimeoutMSecs);
     http::useHttp1(request);
     QNetworkReply* reply = session.get(request);
+    http::sendRedirectedRequestsOnce(*reply);
     http::limitReadBuffer(*reply, kReadBufferBytes);
     // The body is read as it comes, up to the cap of its kind: an error body is read no further
     // than the cap, a list past its cap is not read at all.

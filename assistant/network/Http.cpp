@@ -3,6 +3,7 @@
 #include "assistant/network/JsonNesting.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QNetworkRequest>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,21 @@ void limitReadBuffer(QNetworkReply& reply, qint64 bytes) {
     };
     setLater();
     QObject::connect(&reply, &QNetworkReply::redirected, &reply, setLater);
+}
+
+void sendRedirectedRequestsOnce(QNetworkReply& reply) {
+    // What the reply tells the request it runs in Qt's network thread: start, stop, read more, the
+    // body to send. When `redirected` is emitted, the next request is not made yet (Qt makes it on
+    // a later turn of the event loop), so these reach only the request the redirect answered.
+    static const char* const kToTheRequest[] = {"startHttpRequest()", "abortHttpRequest()",
+                                                "readBufferSizeChanged(qint64)", "readBufferFreed(qint64)",
+                                                "haveUploadData(qint64,QByteArray,bool,qint64)"};
+    QObject::connect(&reply, &QNetworkReply::redirected, &reply, [&reply] {
+        for (const char* signature : kToTheRequest) {
+            const int index = reply.metaObject()->indexOfSignal(signature);
+            if (index >= 0) QObject::disconnect(&reply, reply.metaObject()->method(index), nullptr, QMetaMethod());
+        }
+    });
 }
 
 void whenOver(QNetworkReply& reply, QObject* context, const std::function<void()>& end) {

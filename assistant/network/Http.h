@@ -43,6 +43,13 @@ void useHttp1(QNetworkRequest& request);
 /// the event loop: the size is set again once each has started.
 void limitReadBuffer(QNetworkReply& reply, qint64 bytes);
 
+/// Keeps a redirect from sending its request twice. Qt 6.4 starts the request a redirect makes with
+/// a signal of the reply that still reaches the request the redirect answered, until Qt's network
+/// thread has deleted that one, a moment later. On a busy machine the signal can come first: the
+/// answered request is then sent again (a second chat completion) and the reply fails, as "Unknown
+/// error" or "Data corrupted". Call it on each reply to an HTTP request, as soon as it is made.
+void sendRedirectedRequestsOnce(QNetworkReply& reply);
+
 /// Calls `end` on `context`'s thread once `reply` is over: at its first error or at `finished`,
 /// whichever comes first. Qt reports some failures long before it signals `finished`: a body that
 /// stops inflating as a decompression bomb ends only when the transfer time-out fires.

@@ -4,6 +4,7 @@
 
 #include "tests/support/GzipBomb.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/NetworkThreadLag.h"
 #include "tests/support/QtWarningRecorder.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
@@ -300,6 +301,21 @@ TEST_F(OpenRouterAccountClientTest, RedirectsStayOnTheSameOrigin) {
     EXPECT_EQ(describe(check(server.baseUrl())), "<success>");
     EXPECT_EQ(server.requests().back().target, "/moved/key");
     EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer sk-test");
+}
+
+// On a loaded machine Qt's network thread can come late to delete the request a redirect answered;
+// the key is still asked for once.
+TEST_F(OpenRouterAccountClientTest, ARedirectAsksOnceWhenQtsNetworkThreadLags) {
+    testsupport::NetworkThreadLag lag(std::chrono::milliseconds(200));
+    QObject::connect(&server, &LoopbackHttpServer::requestReceived, &server, [&] {
+        if (server.requestCount() == 1) lag.delayNextEvent();
+    });
+    server.route("/v1/key", ScriptedResponse::redirect(307, "/moved/key"));
+    server.route("/moved/key", ScriptedResponse::withStatus(200, kKeyBody));
+    EXPECT_EQ(describe(check(server.baseUrl())), "<success>");
+    QStringList targets;
+    for (const testsupport::RecordedRequest& request : server.requests()) targets << QString::fromUtf8(request.target);
+    EXPECT_EQ(targets, QStringList({"/v1/key", "/moved/key"}));
 }
 
 TEST_F(OpenRouterAccountClientTest, AKeyThatWouldBreakTheHeaderIsNeverSent) {

@@ -4,6 +4,7 @@
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/GzipBomb.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/NetworkThreadLag.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/QtWarningRecorder.h"
 #include "tests/support/ResidentMemory.h"
@@ -796,6 +797,30 @@ TEST_F(AIServiceTest, RedirectsStayOnTheSameOrigin) {
     run();
     EXPECT_EQ(service.responseText(), "moved");
     EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer sk-test");
+}
+
+// Qt's network thread deletes the request a redirect answered a moment after the response; on a
+// loaded machine the request that follows the redirect can start first. The question is still sent
+// once, and the answer streams. Before, the answered request started again: the server got the
+// question twice and the answer ended at once with "Unknown error".
+TEST_F(AIServiceTest, ARedirectSendsTheQuestionOnceWhenQtsNetworkThreadLags) {
+    testsupport::NetworkThreadLag lag(std::chrono::milliseconds(200));
+    // Once the question is in, the network thread's next step for a request is deleting the one the
+    // redirect answers: that comes late.
+    QObject::connect(&server, &LoopbackHttpServer::requestReceived, &server, [&] {
+        if (server.requestCount() == 1) lag.delayNextEvent();
+    });
+    server.route("/v1/chat/completions", ScriptedResponse::redirect(307, "/moved"));
+    // Time for whatever else the client sends.
+    server.route(
+        "/moved",
+        ScriptedResponse::eventStream().data(delta("content", "moved")).delay(std::chrono::milliseconds(300)).done());
+    run();
+    EXPECT_EQ(service.responseText(), "moved");
+    EXPECT_EQ(service.errorMessage(), std::nullopt);
+    QStringList paths;
+    for (const RecordedRequest& request : server.requests()) paths << QString::fromUtf8(request.path());
+    EXPECT_EQ(paths, QStringList({"/v1/chat/completions", "/moved"}));
 }
 
 }  // namespace
