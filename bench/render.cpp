@@ -123,7 +123,18 @@ private:
 };
 
 /// The shapes of answer that chat models write, beside the sectioned one above.
-enum class Shape { sectioned, flatList, nestedList, orderedList, taskList, quote, codeBlock, shortLines, tinyParagraphs };
+enum class Shape {
+    sectioned,
+    flatList,
+    nestedList,
+    orderedList,
+    taskList,
+    quote,
+    codeBlock,
+    shortLines,
+    tinyParagraphs,
+    table
+};
 
 /// `line(i)` for i = 0, 1, ... while the whole stays within `bytes`, between `head` and `tail`.
 template <class Line>
@@ -178,6 +189,10 @@ std::string answerOfShape(Shape shape, std::size_t bytes) {
         case Shape::shortLines:
             return repeatedLines(bytes, "", [&](int i) { return "line " + n(i) + " with *stress* here\n"; }, "");
         case Shape::tinyParagraphs: return repeatedLines(bytes, "", [&](int i) { return "p" + n(i) + "\n\n"; }, "");
+        case Shape::table:
+            return repeatedLines(
+                bytes, "| Step | Setting | Value |\n|---|---|---|\n",
+                [&](int i) { return "| " + n(i) + " | `zarvo` key | value " + n(i) + " |\n"; }, "");
     }
     return {};
 }
@@ -193,6 +208,7 @@ const char* shapeName(Shape shape) {
         case Shape::codeBlock: return "code_block";
         case Shape::shortLines: return "short_lines";
         case Shape::tinyParagraphs: return "tiny_paragraphs";
+        case Shape::table: return "table";
     }
     return "";
 }
@@ -281,6 +297,66 @@ BENCHMARK(BM_ColdRender)
     ->ArgsProduct({{1, 2, 3, 4, 5, 7, 8}, {50, 200}})
     ->Args({6, 1024})
     ->Args({7, 1024})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// A long answer of one shape beside sections of the same size, each shown at once in an answer area
+/// (its render made off the main thread beforehand, not timed) until laid out and painted, the two
+/// taking turns at going first: a long paragraph, table or code block is to cost what is near the
+/// visible part, as sections do.
+void BM_LongShapeAgainstSections(benchmark::State& state) {
+    const auto shape = static_cast<Shape>(state.range(0));
+    const auto bytes = static_cast<std::size_t>(state.range(1)) * 1024;
+    const std::string sections = answerOfShape(Shape::sectioned, bytes);
+    const std::string text = answerOfShape(shape, bytes);
+    state.SetLabel(shapeName(shape));
+    AnswerArea sectionsArea;
+    AnswerArea shapeArea;
+    double sectionsMs = 0;
+    double shapeMs = 0;
+    double sectionsLongest = 0;
+    double shapeLongest = 0;
+    int64_t round = 0;
+    for (auto _ : state) {
+        std::shared_ptr<const assistant::MarkdownRender> sectionsRender = assistant::MarkdownRender::of(sections);
+        std::shared_ptr<const assistant::MarkdownRender> shapeRender = assistant::MarkdownRender::of(text);
+        ui::MarkdownBlockView* sectionsView = nullptr;
+        ui::MarkdownBlockView* shapeView = nullptr;
+        testsupport::MainThreadSlices sectionsSlices;
+        testsupport::MainThreadSlices shapeSlices;
+        const auto show = [](AnswerArea& area, std::shared_ptr<const assistant::MarkdownRender>& render,
+                             ui::MarkdownBlockView*& view, testsupport::MainThreadSlices& slices) {
+            return [&] {
+                slices.run([&] {
+                    view = new ui::MarkdownBlockView(std::move(render));
+                    area.stack->addWidget(view);
+                });
+                slices.settle();
+            };
+        };
+        const auto [sectionsSeconds, shapeSeconds] =
+            bench::timedInTurn(round++, show(sectionsArea, sectionsRender, sectionsView, sectionsSlices),
+                               show(shapeArea, shapeRender, shapeView, shapeSlices));
+        sectionsMs += sectionsSeconds * 1000;
+        shapeMs += shapeSeconds * 1000;
+        sectionsLongest = std::max(sectionsLongest, sectionsSlices.longest());
+        shapeLongest = std::max(shapeLongest, shapeSlices.longest());
+        state.SetIterationTime(shapeSeconds);
+        delete sectionsView;
+        delete shapeView;
+        testsupport::MainThreadSlices().settle();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["shape_ms"] = shapeMs / iterations;
+    state.counters["sections_ms"] = sectionsMs / iterations;
+    state.counters["shape_per_sections"] = sectionsMs > 0 ? shapeMs / sectionsMs : 0;
+    state.counters["shape_longest_ms"] = shapeLongest;
+    state.counters["sections_longest_ms"] = sectionsLongest;
+}
+
+BENCHMARK(BM_LongShapeAgainstSections)
+    ->ArgNames({"shape", "KB"})
+    ->ArgsProduct({{6, 7, 9}, {50, 200, 1024, 2048, 4096, 8192}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -388,6 +464,7 @@ BENCHMARK(BM_StreamingSnapshots)
     ->ArgsProduct({{0, 1}, {50, 200}})
     ->ArgsProduct({{2, 3, 4, 6, 7, 8}, {50}})
     ->Args({5, 100})
+    ->Args({1, 1024})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
