@@ -82,7 +82,8 @@ TEST(MarkdownRender, ALongTextIsShownAPieceOfItsLinesAtATime) {
             const StyledText& text = render->elementOf(i)->as<TextElement>()->text;
             joined += (i == 1 ? "" : "\n") + text.string();
             const std::string piece = text.string();
-            EXPECT_LE(std::count(piece.begin(), piece.end(), '\n') + 1, i == 1 && c.pieces == 1 ? 256 : kCut);
+            EXPECT_LE(std::count(piece.begin(), piece.end(), '\n') + 1,
+                      c.pieces == 1 ? static_cast<int>(MarkdownRender::kLongTextLines) : kCut);
             EXPECT_EQ(render->blocks[i].spacingAbove, i == 1 ? 10 : 0) << "piece " << i;
         }
         EXPECT_EQ(joined, whole);
