@@ -3,12 +3,16 @@
 // (another process's load does not count), the parse's too. One answer is shown before any is
 // measured, so the process's fonts are set up as in an assistant that has shown its panels before.
 // Answers come in the shapes chat models write: sections of short blocks, or one long flat, nested,
-// ordered or task list, a quote, one code block, a paragraph of many short lines, tiny paragraphs.
+// ordered or task list, a quote, one code block, a paragraph of many short lines, tiny paragraphs, a
+// long table.
 // - cold render: a whole answer of 5, 20, 50 and 200 KB (1 MB of code) shown at once, timed until the
 //   view is laid out in the scroll area and painted (every pass of the event loop that its events
 //   cause), with its longest pass and the peak memory, the parse alone timed in turn with it; the
 //   worker's parse and element tree counted apart, as they run off the main thread;
-// - streaming: answers of 50 to 200 KB arriving in 13-byte fragments through the render store,
+// - long shapes beside sections: one code block, a paragraph of many short lines and a long table of
+//   50 KB to 8 MB, each shown whole at once, against sections of the same size shown in turn with it:
+//   main-thread time until laid out and painted, the ratio of the two and each side's longest pass;
+// - streaming: answers of 50 to 200 KB (and a 1 MB flat list) arriving in 13-byte fragments through the render store,
 //   pausing after every 64 fragments, the view given the live text as the answer view does and kept
 //   at the end as the answer view keeps it. Every slice of the main thread's work is timed: each
 //   fragment's handling with the pass of the event loop after it, and each pass while it waits for
@@ -301,7 +305,7 @@ BENCHMARK(BM_ColdRender)
     ->Unit(benchmark::kMillisecond);
 
 /// A long answer of one shape beside sections of the same size, each shown at once in an answer area
-/// (its render made off the main thread beforehand, not timed) until laid out and painted, the two
+/// (its render made beforehand, as the worker makes it off the main thread, and not timed) until laid out and painted, the two
 /// taking turns at going first: a long paragraph, table or code block is to cost what is near the
 /// visible part, as sections do.
 void BM_LongShapeAgainstSections(benchmark::State& state) {
@@ -310,6 +314,9 @@ void BM_LongShapeAgainstSections(benchmark::State& state) {
     const std::string sections = answerOfShape(Shape::sectioned, bytes);
     const std::string text = answerOfShape(shape, bytes);
     state.SetLabel(shapeName(shape));
+    // Made once: the view keeps nothing of one showing for the next.
+    const std::shared_ptr<const assistant::MarkdownRender> sectionsRendered = assistant::MarkdownRender::of(sections);
+    const std::shared_ptr<const assistant::MarkdownRender> shapeRendered = assistant::MarkdownRender::of(text);
     AnswerArea sectionsArea;
     AnswerArea shapeArea;
     double sectionsMs = 0;
@@ -318,8 +325,8 @@ void BM_LongShapeAgainstSections(benchmark::State& state) {
     double shapeLongest = 0;
     int64_t round = 0;
     for (auto _ : state) {
-        std::shared_ptr<const assistant::MarkdownRender> sectionsRender = assistant::MarkdownRender::of(sections);
-        std::shared_ptr<const assistant::MarkdownRender> shapeRender = assistant::MarkdownRender::of(text);
+        std::shared_ptr<const assistant::MarkdownRender> sectionsRender = sectionsRendered;
+        std::shared_ptr<const assistant::MarkdownRender> shapeRender = shapeRendered;
         ui::MarkdownBlockView* sectionsView = nullptr;
         ui::MarkdownBlockView* shapeView = nullptr;
         testsupport::MainThreadSlices sectionsSlices;
