@@ -3,12 +3,16 @@
 // (another process's load does not count), the parse's too. One answer is shown before any is
 // measured, so the process's fonts are set up as in an assistant that has shown its panels before.
 // Answers come in the shapes chat models write: sections of short blocks, or one long flat, nested,
-// ordered or task list, a quote, one code block, a paragraph of many short lines, tiny paragraphs.
+// ordered or task list, a quote, one code block, a paragraph of many short lines, tiny paragraphs, a
+// long table.
 // - cold render: a whole answer of 5, 20, 50 and 200 KB (1 MB of code) shown at once, timed until the
 //   view is laid out in the scroll area and painted (every pass of the event loop that its events
 //   cause), with its longest pass and the peak memory, the parse alone timed in turn with it; the
 //   worker's parse and element tree counted apart, as they run off the main thread;
-// - streaming: answers of 50 to 200 KB arriving in 13-byte fragments through the render store,
+// - long shapes beside sections: one code block, a paragraph of many short lines and a long table of
+//   50 KB to 8 MB, each shown whole at once, against sections of the same size shown in turn with it:
+//   main-thread time until laid out and painted, the ratio of the two and each side's longest pass;
+// - streaming: answers of 50 to 200 KB (and a 1 MB flat list) arriving in 13-byte fragments through the render store,
 //   pausing after every 64 fragments, the view given the live text as the answer view does and kept
 //   at the end as the answer view keeps it. Every slice of the main thread's work is timed: each
 //   fragment's handling with the pass of the event loop after it, and each pass while it waits for
@@ -123,7 +127,18 @@ private:
 };
 
 /// The shapes of answer that chat models write, beside the sectioned one above.
-enum class Shape { sectioned, flatList, nestedList, orderedList, taskList, quote, codeBlock, shortLines, tinyParagraphs };
+enum class Shape {
+    sectioned,
+    flatList,
+    nestedList,
+    orderedList,
+    taskList,
+    quote,
+    codeBlock,
+    shortLines,
+    tinyParagraphs,
+    table
+};
 
 /// `line(i)` for i = 0, 1, ... while the whole stays within `bytes`, between `head` and `tail`.
 template <class Line>
@@ -178,6 +193,10 @@ std::string answerOfShape(Shape shape, std::size_t bytes) {
         case Shape::shortLines:
             return repeatedLines(bytes, "", [&](int i) { return "line " + n(i) + " with *stress* here\n"; }, "");
         case Shape::tinyParagraphs: return repeatedLines(bytes, "", [&](int i) { return "p" + n(i) + "\n\n"; }, "");
+        case Shape::table:
+            return repeatedLines(
+                bytes, "| Step | Setting | Value |\n|---|---|---|\n",
+                [&](int i) { return "| " + n(i) + " | `zarvo` key | value " + n(i) + " |\n"; }, "");
     }
     return {};
 }
@@ -193,6 +212,7 @@ const char* shapeName(Shape shape) {
         case Shape::codeBlock: return "code_block";
         case Shape::shortLines: return "short_lines";
         case Shape::tinyParagraphs: return "tiny_paragraphs";
+        case Shape::table: return "table";
     }
     return "";
 }
@@ -281,6 +301,69 @@ BENCHMARK(BM_ColdRender)
     ->ArgsProduct({{1, 2, 3, 4, 5, 7, 8}, {50, 200}})
     ->Args({6, 1024})
     ->Args({7, 1024})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// A long answer of one shape beside sections of the same size, each shown at once in an answer area
+/// (its render made beforehand, as the worker makes it off the main thread, and not timed) until laid out and painted, the two
+/// taking turns at going first: a long paragraph, table or code block is to cost what is near the
+/// visible part, as sections do.
+void BM_LongShapeAgainstSections(benchmark::State& state) {
+    const auto shape = static_cast<Shape>(state.range(0));
+    const auto bytes = static_cast<std::size_t>(state.range(1)) * 1024;
+    const std::string sections = answerOfShape(Shape::sectioned, bytes);
+    const std::string text = answerOfShape(shape, bytes);
+    state.SetLabel(shapeName(shape));
+    // Made once: the view keeps nothing of one showing for the next.
+    const std::shared_ptr<const assistant::MarkdownRender> sectionsRendered = assistant::MarkdownRender::of(sections);
+    const std::shared_ptr<const assistant::MarkdownRender> shapeRendered = assistant::MarkdownRender::of(text);
+    AnswerArea sectionsArea;
+    AnswerArea shapeArea;
+    double sectionsMs = 0;
+    double shapeMs = 0;
+    double sectionsLongest = 0;
+    double shapeLongest = 0;
+    int64_t round = 0;
+    for (auto _ : state) {
+        std::shared_ptr<const assistant::MarkdownRender> sectionsRender = sectionsRendered;
+        std::shared_ptr<const assistant::MarkdownRender> shapeRender = shapeRendered;
+        ui::MarkdownBlockView* sectionsView = nullptr;
+        ui::MarkdownBlockView* shapeView = nullptr;
+        testsupport::MainThreadSlices sectionsSlices;
+        testsupport::MainThreadSlices shapeSlices;
+        const auto show = [](AnswerArea& area, std::shared_ptr<const assistant::MarkdownRender>& render,
+                             ui::MarkdownBlockView*& view, testsupport::MainThreadSlices& slices) {
+            return [&] {
+                slices.run([&] {
+                    view = new ui::MarkdownBlockView(std::move(render));
+                    area.stack->addWidget(view);
+                });
+                slices.settle();
+            };
+        };
+        const auto [sectionsSeconds, shapeSeconds] =
+            bench::timedInTurn(round++, show(sectionsArea, sectionsRender, sectionsView, sectionsSlices),
+                               show(shapeArea, shapeRender, shapeView, shapeSlices));
+        sectionsMs += sectionsSeconds * 1000;
+        shapeMs += shapeSeconds * 1000;
+        sectionsLongest = std::max(sectionsLongest, sectionsSlices.longest());
+        shapeLongest = std::max(shapeLongest, shapeSlices.longest());
+        state.SetIterationTime(shapeSeconds);
+        delete sectionsView;
+        delete shapeView;
+        testsupport::MainThreadSlices().settle();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["shape_ms"] = shapeMs / iterations;
+    state.counters["sections_ms"] = sectionsMs / iterations;
+    state.counters["shape_per_sections"] = sectionsMs > 0 ? shapeMs / sectionsMs : 0;
+    state.counters["shape_longest_ms"] = shapeLongest;
+    state.counters["sections_longest_ms"] = sectionsLongest;
+}
+
+BENCHMARK(BM_LongShapeAgainstSections)
+    ->ArgNames({"shape", "KB"})
+    ->ArgsProduct({{6, 7, 9}, {50, 200, 1024, 2048, 4096, 8192}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -388,6 +471,7 @@ BENCHMARK(BM_StreamingSnapshots)
     ->ArgsProduct({{0, 1}, {50, 200}})
     ->ArgsProduct({{2, 3, 4, 6, 7, 8}, {50}})
     ->Args({5, 100})
+    ->Args({1, 1024})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -41,6 +41,44 @@ uint32_t lineOrBefore(std::span<const uint32_t> lines, std::size_t index, const 
     return render.lines.lastLine();
 }
 
+/// Whether a block of this kind shows one text that may be long: a paragraph, or the plain text of a
+/// table or an HTML block.
+bool isText(markdown::MarkupKind kind) {
+    using markdown::MarkupKind;
+    return kind == MarkupKind::paragraph || kind == MarkupKind::table || kind == MarkupKind::htmlBlock;
+}
+
+/// The number of lines of `text`.
+std::size_t lineCount(const StyledText& text) {
+    std::size_t lines = 1;
+    for (const StyledRun& run : text.runs) {
+        lines += static_cast<std::size_t>(std::count(run.text.begin(), run.text.end(), '\n'));
+    }
+    return lines;
+}
+
+/// `text` cut at every `kPieceLines`th line feed, which goes with neither piece.
+std::vector<StyledText> piecesOf(StyledText text) {
+    std::vector<StyledText> pieces(1);
+    std::size_t feeds = 0;
+    for (StyledRun& run : text.runs) {
+        std::size_t from = 0;
+        for (std::size_t feed = run.text.find('\n'); feed != std::string::npos; feed = run.text.find('\n', feed + 1)) {
+            if (++feeds % MarkdownRender::kPieceLines == 0) {
+                pieces.back().append({run.text.substr(from, feed - from), run.intent, run.link});
+                pieces.emplace_back();
+                from = feed + 1;
+            }
+        }
+        if (from == 0) {
+            pieces.back().append(std::move(run));
+        } else {
+            pieces.back().append({run.text.substr(from), run.intent, std::move(run.link)});
+        }
+    }
+    return pieces;
+}
+
 }  // namespace
 
 void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
@@ -78,6 +116,17 @@ void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKin
             row.children.push_back({std::move(child)});
             push({std::move(row)}, spacingAbove, lineOrBefore(blockLines, i, *this), *this);
             spacingAbove = content.spacing;
+        }
+        return;
+    }
+    auto* text = std::get_if<TextElement>(&element.content);
+    if (text && isText(kind) && lineCount(text->text) > kLongTextLines) {
+        // A long text a piece of its lines at a time, the pieces one below the other as the lines are.
+        std::vector<StyledText> pieces = piecesOf(std::move(text->text));
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            TextElement piece = *text;
+            piece.text = std::move(pieces[i]);
+            push({std::move(piece)}, i == 0 ? spacingAbove : 0, lineOrBefore(blockLines, i, *this), *this);
         }
         return;
     }
@@ -228,7 +277,7 @@ void appendBlocksOfPart(const ParsedPart& part, std::string_view text, uint32_t 
     // A block's element at a time, and a list's a row at a time, each dropped once it is split
     // into the view's blocks: the elements of a long answer are never all whole at once.
     int64_t index = 0;
-    std::vector<uint32_t> quotedLines;
+    std::vector<uint32_t> blockLines;
     for (const markdown::Markup& child : document.children()) {
         const markdown::MarkupKind kind = child.kind();
         if (kind == markdown::MarkupKind::unorderedList || kind == markdown::MarkupKind::orderedList) {
@@ -251,16 +300,31 @@ void appendBlocksOfPart(const ParsedPart& part, std::string_view text, uint32_t 
                     }
                 }
             }
-            // A quote's children are blocks of their own.
+            // A quote's children are blocks of their own, and so are the pieces of a long text.
             const uint32_t line = answerLine(child);
-            quotedLines.clear();
+            blockLines.clear();
             if (kind == markdown::MarkupKind::blockQuote) {
                 for (const markdown::Markup& quoted : child.children()) {
-                    quotedLines.push_back(answerLine(quoted));
+                    blockLines.push_back(answerLine(quoted));
+                }
+            } else if (const auto* shown = element.as<TextElement>(); shown && isText(kind)) {
+                // A paragraph's or an HTML block's lines are its source lines; a table's text has its
+                // header cells a line each, then a line for each body row, which come after the
+                // header and delimiter rows.
+                const std::size_t lines = lineCount(shown->text);
+                const std::size_t header =
+                    kind == markdown::MarkupKind::table && child.childCount() > 0
+                        ? static_cast<std::size_t>(child.child(0)->childCount())
+                        : 0;
+                for (std::size_t first = 0; lines > MarkdownRender::kLongTextLines && first < lines;
+                     first += MarkdownRender::kPieceLines) {
+                    const std::size_t below =
+                        kind == markdown::MarkupKind::table ? (first < header ? 0 : 2 + first - header) : first;
+                    blockLines.push_back(line + static_cast<uint32_t>(below));
                 }
             }
             render.appendBlocksOf(std::move(element), kind, kBlockSpacing,
-                                  quotedLines.empty() ? std::span(&line, 1) : std::span<const uint32_t>(quotedLines));
+                                  blockLines.empty() ? std::span(&line, 1) : std::span<const uint32_t>(blockLines));
             if (reducedTable) {
                 linesBefore += static_cast<uint32_t>(reducedTable->linesLeftOut);
             }

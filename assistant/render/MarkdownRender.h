@@ -61,6 +61,12 @@ struct MarkdownRender {
     static constexpr std::size_t kShapeRun = 1024;
     std::vector<ShapeRun> shapeRuns;
 
+    /// A paragraph, table or HTML block of more lines than this is shown as blocks of `kPieceLines`
+    /// of its lines each (the last what is left), so the view lays out and keeps a long one a piece
+    /// at a time, as it does a list.
+    static constexpr std::size_t kLongTextLines = 256;
+    static constexpr std::size_t kPieceLines = 128;
+
     /// An answer longer than this is parsed a part of about this size at a time.
     static constexpr std::size_t kPartBytes = 16 * 1024;
 
@@ -69,7 +75,7 @@ struct MarkdownRender {
     static std::shared_ptr<const MarkdownRender> of(std::string_view source, std::size_t partBytes = kPartBytes);
 
     /// Adds the blocks that show the element of one top-level block of the kind given: an item of a
-    /// list or a child of a quote each, anything else whole. The first has `spacingAbove`; the
+    /// list, a child of a quote or a piece of a long text each, anything else whole. The first has `spacingAbove`; the
     /// others, the spacing of their container. `blockLines` are the source lines the blocks start on, in
     /// their order; a block without one takes the line of the block before it.
     void appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,

@@ -793,7 +793,35 @@ std::optional<ReadingPlace> MarkdownBlockView::readingPlace() const {
     }
     const qreal y = std::max<qreal>(part->top(), 0);
     const std::size_t block = layout_->blockAt(y).value_or(0);
-    return ReadingPlace{render_->lines.lineOf(block), y - layout_->top(block), y - part->top()};
+    const qreal top = layout_->top(block);
+    if (const TextLines lines = textLinesOf(block)) {
+        // In a text of several lines (a piece of a long paragraph or table, say): the line there.
+        const TextBlockLayout& text = *lines.text;
+        const int position = text.positionAt(QPointF(0, y - top - lines.rect.top()), lines.rect.width());
+        const auto down = static_cast<uint32_t>(std::count(text.text().begin(), text.text().begin() + position, u'\n'));
+        const qreal lineTop = top + lines.rect.top() + text.paragraphTop(position, lines.rect.width());
+        return ReadingPlace{render_->lines.lineOf(block) + down, std::max<qreal>(0, y - lineTop), y - part->top()};
+    }
+    return ReadingPlace{render_->lines.lineOf(block), y - top, y - part->top()};
+}
+
+MarkdownBlockView::TextLines MarkdownBlockView::textLinesOf(std::size_t index) const {
+    const auto built = blocks_.find(index);
+    if (built == blocks_.end() || !placedAtCurrentWidth(*built->second) ||
+        built->second->root.kind != Node::Kind::text) {
+        return {};
+    }
+    const Block& block = *built->second;
+    const auto text = static_cast<std::size_t>(block.root.index);
+    const TextBlockLayout* layout = block.texts[text].get();
+    // Its lines are source lines when the source has as many for it.
+    const std::size_t lines = static_cast<std::size_t>(layout->text().count(u'\n')) + 1;
+    const uint32_t line = render_->lines.lineOf(index);
+    const uint32_t next = index + 1 < layout_->count() ? render_->lines.lineOf(index + 1) : line + lines;
+    if (lines < 2 || next - line < lines) {
+        return {};
+    }
+    return {layout, block.textRects[text]};
 }
 
 void MarkdownBlockView::keepReadingPlace(const ReadingPlace& place) {
@@ -813,7 +841,19 @@ void MarkdownBlockView::showKeptPlace() {
         const qreal top = layout_->top(block);
         const qreal bottom = layout_->top(block + 1);
         qreal y = top;
-        if (keptPlace_->line > line && block + 1 < layout_->count()) {
+        const TextLines lines = textLinesOf(block);
+        if (keptPlace_->line > line && lines) {
+            // A line of a text of several, where the text has it.
+            const QString& text = lines.text->text();
+            qsizetype start = 0;
+            for (uint32_t down = keptPlace_->line - line; down > 0 && start >= 0; --down) {
+                start = text.indexOf(u'\n', start);
+                start = start < 0 ? start : start + 1;
+            }
+            if (start >= 0) {
+                y += lines.rect.top() + lines.text->paragraphTop(static_cast<int>(start), lines.rect.width());
+            }
+        } else if (keptPlace_->line > line && block + 1 < layout_->count()) {
             // A line inside a block of several: as far down it as the line is among its lines.
             const uint32_t next = render_->lines.lineOf(block + 1);
             y += (bottom - top) * (keptPlace_->line - line) / std::max<qreal>(1, next - line);

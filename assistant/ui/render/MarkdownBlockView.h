@@ -96,6 +96,14 @@ private:
         std::shared_ptr<const FontMeasures> measures;
     };
 
+    /// A placed block that is one text of several lines, each a line of the source, with where the
+    /// text stands in it; empty for any other block.
+    struct TextLines {
+        const TextBlockLayout* text = nullptr;
+        QRectF rect;
+        explicit operator bool() const { return text != nullptr; }
+    };
+    TextLines textLinesOf(std::size_t index) const;
     /// Lays out, for `width`, the blocks near the visible part and near the end.
     void layOutNear(qreal width) const;
     /// Builds a block if need be and lays it out for `width`; gives its height.

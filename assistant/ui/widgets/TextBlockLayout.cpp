@@ -40,6 +40,23 @@ qsizetype lineBreakIn(QStringView text, qsizetype from) {
     return found == end ? -1 : found - begin;
 }
 
+/// Calls `found` with each line break at or after `from`, in order. Each kind is searched for on its
+/// own, a vectorised search each: a megabyte of text takes a fraction of a millisecond.
+template <class Found>
+void forEachLineBreakIn(QStringView text, qsizetype from, Found found) {
+    qsizetype feed = text.indexOf(u'\n', from);
+    qsizetype separator = text.indexOf(QChar(QChar::LineSeparator), from);
+    while (feed >= 0 || separator >= 0) {
+        if (separator < 0 || (feed >= 0 && feed < separator)) {
+            found(feed);
+            feed = text.indexOf(u'\n', feed + 1);
+        } else {
+            found(separator);
+            separator = text.indexOf(QChar(QChar::LineSeparator), separator + 1);
+        }
+    }
+}
+
 }  // namespace
 
 TextBlockLayout::TextBlockLayout() {
@@ -169,9 +186,7 @@ void TextBlockLayout::paragraphsChanged(std::size_t index, bool appended) {
 
 void TextBlockLayout::addParagraphs(int from) {
     // The last paragraph runs on to the first line break from `from`; every line break starts one.
-    for (qsizetype at = lineBreakIn(text_, from); at >= 0; at = lineBreakIn(text_, at + 1)) {
-        starts_.push_back(static_cast<int>(at) + 1);
-    }
+    forEachLineBreakIn(text_, from, [this](qsizetype at) { starts_.push_back(static_cast<int>(at) + 1); });
 }
 
 TextBlockLayout::Paragraph TextBlockLayout::paragraph(std::size_t index) const {

@@ -51,6 +51,8 @@ TEST(MarkdownBlockLines, FindsEachBlocksLineAndTheBlockOfEachLine) {
 TEST(MarkdownRender, EachBlockKnowsTheLineItStartsOn) {
     std::string table = "| a | b |\n|---|---|\n";
     for (int i = 0; i < 300; ++i) table += "| " + std::to_string(i) + " | x |\n";
+    std::string paragraph;
+    for (int i = 0; i < 300; ++i) paragraph += "line " + std::to_string(i) + "\n";
     const struct {
         const char* what;
         std::string source;
@@ -60,7 +62,10 @@ TEST(MarkdownRender, EachBlockKnowsTheLineItStartsOn) {
         {"a list a row at a time", "Intro\n\n- one\n- two\n  - nested\n- three\n\n  loose\n", {1, 3, 4, 6}},
         {"a quote a child at a time", "> first\n>\n> second\n> still\n\n> > deep\n", {1, 3, 6}},
         {"line ends of every kind", "a\r\n\r\nb\r\rc\n\nd\n", {1, 3, 5, 7}},
-        {"after a long table", "Before.\n\n" + table + "\nAfter.\n\n- item\n", {1, 3, 306, 308}},
+        {"a long table a piece of its rows at a time", "Before.\n\n" + table + "\nAfter.\n\n- item\n",
+         {1, 3, 131, 259, 306, 308}},
+        {"a long paragraph a piece of its lines at a time", "Before.\n\n" + paragraph + "\nAfter.\n",
+         {1, 3, 131, 259, 304}},
         {"a footnote line last", "Text.[^1]\n\n[^1]: https://example.com\n\nMore.\n", {1, 5, 5}},
     };
     for (const auto& c : cases) {

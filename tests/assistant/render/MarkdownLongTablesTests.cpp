@@ -173,8 +173,11 @@ TEST(MarkdownLongTables, ALongTableCostsTheRenderLittleMoreThanItsText) {
         const long long before = testsupport::residentPeakBytes();
         const std::shared_ptr<const MarkdownRender> render = MarkdownRender::of(answer);
         const long long peak = testsupport::residentPeakBytes() - before;
-        ASSERT_EQ(render->blocks.size(), 1u);
-        const std::string& text = render->elementOf(0)->as<TextElement>()->text.string();
+        // A piece of its lines at a time, the line feeds between the pieces left out.
+        std::string text;
+        for (std::size_t i = 0; i < render->blocks.size(); ++i) {
+            text += (i == 0 ? "" : "\n") + render->elementOf(i)->as<TextElement>()->text.string();
+        }
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + (answer.size() - kHeading.size()) / c.row.size() - 1);
 #if !defined(__SANITIZE_ADDRESS__)
         EXPECT_LT(peak, 10 * static_cast<long long>(answer.size())) << peak / 1048576 << " MB";

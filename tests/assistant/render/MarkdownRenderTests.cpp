@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +44,57 @@ TEST(MarkdownRender, EqualBlocksInARowShareOneElement) {
         for (std::size_t i = 0; i < render->blocks.size(); ++i) elements.insert(render->elementOf(i).get());
         EXPECT_EQ(elements.size(), c.elements);
     }
+}
+
+/// `count` numbered lines made by `line`.
+std::string numbered(int count, const std::function<std::string(int)>& line) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line(i);
+    return text;
+}
+
+// A paragraph, table or HTML block of many lines is shown as blocks of a piece of its lines each, one
+// below the other with no space between, which read together as the whole text with its styles.
+TEST(MarkdownRender, ALongTextIsShownAPieceOfItsLinesAtATime) {
+    constexpr int kCut = static_cast<int>(MarkdownRender::kPieceLines);
+    const struct {
+        const char* what;
+        std::string block;
+        std::size_t pieces;
+    } cases[] = {
+        {"a paragraph, emphasis across a cut",
+         numbered(300, [](int i) { return i == kCut - 1 ? "*across\n" : i == kCut ? "the cut*\n" : "line\n"; }), 3},
+        {"a table", "| A | B |\n|---|---|\n" + numbered(400, [](int i) { return "| " + std::to_string(i) + " | b |\n"; }),
+         4},
+        {"an HTML block", "<div>\n" + numbered(299, [](int i) { return "row " + std::to_string(i) + "\n"; }), 3},
+        {"a paragraph of as many lines as a block shows whole",
+         numbered(static_cast<int>(MarkdownRender::kLongTextLines), [](int) { return "line\n"; }), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string answer = "Before.\n\n" + c.block + "\nAfter.\n";
+        const auto render = MarkdownRender::of(answer);
+        ASSERT_EQ(render->blocks.size(), c.pieces + 2);
+        const std::string whole =
+            MarkdownBlockRenderer::blocks(answer).as<StackElement>()->children[1].as<TextElement>()->text.string();
+        std::string joined;
+        for (std::size_t i = 1; i <= c.pieces; ++i) {
+            const StyledText& text = render->elementOf(i)->as<TextElement>()->text;
+            joined += (i == 1 ? "" : "\n") + text.string();
+            const std::string piece = text.string();
+            EXPECT_LE(std::count(piece.begin(), piece.end(), '\n') + 1,
+                      c.pieces == 1 ? static_cast<int>(MarkdownRender::kLongTextLines) : kCut);
+            EXPECT_EQ(render->blocks[i].spacingAbove, i == 1 ? 10 : 0) << "piece " << i;
+        }
+        EXPECT_EQ(joined, whole);
+        EXPECT_EQ(render->blocks[c.pieces + 1].spacingAbove, 10);
+    }
+    // The emphasis goes on in the piece after the cut.
+    const auto render = MarkdownRender::of(cases[0].block);
+    EXPECT_EQ(render->elementOf(0)->as<TextElement>()->text.runs.back().text, "across");
+    EXPECT_EQ(render->elementOf(0)->as<TextElement>()->text.runs.back().intent, InlinePresentationIntent::emphasized);
+    EXPECT_EQ(render->elementOf(1)->as<TextElement>()->text.runs.front().text, "the cut");
+    EXPECT_EQ(render->elementOf(1)->as<TextElement>()->text.runs.front().intent, InlinePresentationIntent::emphasized);
 }
 
 TEST(MarkdownRender, ARunOfEqualBlocksSharesTheElementThePreviousRenderHasAtItsFirstBlock) {

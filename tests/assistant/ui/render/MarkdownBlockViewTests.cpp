@@ -301,7 +301,7 @@ int textIndex(const MarkdownBlockView& view, const QString& text) {
     return -1;
 }
 
-TEST(MarkdownBlockView, LongListsAndQuotesAreBuiltOnlyNearTheVisiblePart) {
+TEST(MarkdownBlockView, LongListsQuotesParagraphsAndTablesAreBuiltOnlyNearTheVisiblePart) {
     const std::string quote = lines(600, [](int i) { return "> quoted paragraph " + std::to_string(i) + "\n>\n"; });
     const struct {
         const char* what;
@@ -312,6 +312,9 @@ TEST(MarkdownBlockView, LongListsAndQuotesAreBuiltOnlyNearTheVisiblePart) {
         {"a task list", lines(1500, [](int i) { return "- [ ] task " + std::to_string(i) + "\n"; })},
         {"a nested list", lines(500, [](int i) { return "- top " + std::to_string(i) + "\n  - a\n  - b\n"; })},
         {"a quote", quote},
+        {"a paragraph of many lines", lines(8000, [](int i) { return "line " + std::to_string(i) + " of *it*\n"; })},
+        {"a long table",
+         "| A | B |\n|---|---|\n" + lines(8000, [](int i) { return "| " + std::to_string(i) + " | b |\n"; })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,7 +324,17 @@ TEST(MarkdownBlockView, LongListsAndQuotesAreBuiltOnlyNearTheVisiblePart) {
         Panel::settle();
         EXPECT_GT(panel.view->textBlockCount(), 0);
         EXPECT_LT(panel.view->textBlockCount(), textsIn(*render) / 4);
-        EXPECT_GE(panel.visibleText(), 0);
+        qsizetype built = 0;
+        for (int i = 0; i < panel.view->textBlockCount(); ++i) built += panel.view->textBlock(i).text().size();
+        EXPECT_LT(built, static_cast<qsizetype>(c.answer.size() / 4)) << "characters of the texts built";
+        // A text built and placed is in the middle of the visible part.
+        bool middleShown = false;
+        for (int i = 0; i < panel.view->textBlockCount(); ++i) {
+            const QRectF rect = panel.view->textBlockRect(i);
+            const int top = panel.view->mapTo(panel.area.viewport(), rect.topLeft().toPoint()).y();
+            middleShown |= !rect.isNull() && top <= 320 && top + rect.height() >= 200;
+        }
+        EXPECT_TRUE(middleShown);
     }
 
     // The quote's bar runs unbroken down the visible part, past the space between its paragraphs.
@@ -467,16 +480,14 @@ TEST(MarkdownBlockView, ANewRenderRepaintsOnlyFromTheFirstBlockThatChanged) {
     EXPECT_GE(areas.painted.boundingRect().top(), static_cast<int>(grown.top()) - 10);
 }
 
-TEST(MarkdownBlockView, WhatIsOnScreenIsDrawnWhileALongTextIsStillLaidOut) {
-    // One paragraph of 600 KB, a link on each of its lines, looked at from its end at once.
+TEST(MarkdownBlockView, WhatIsOnScreenOfALongParagraphIsDrawnAtOnce) {
+    // One paragraph of 600 KB, a link on each of its lines, looked at from its end at once: drawn
+    // on the first turn, its lines near the end laid out a piece at a time.
     Panel panel(assistant::MarkdownRender::of(lines(12000, [](int i) {
         return "See [reference " + std::to_string(i) + "](https://example.test/" + std::to_string(i) + ") here\n";
     })));
     panel.bar().setValue(panel.bar().maximum());
     QApplication::processEvents();
-    bool stillLayingOut = false;
-    for (int i = 0; i < panel.view->textBlockCount(); ++i) stillLayingOut |= panel.view->textBlock(i).isLayingOut();
-    ASSERT_TRUE(stillLayingOut) << "the test needs a text that takes more than a few turns to lay out";
 
     QImage drawn(panel.area.viewport()->size(), QImage::Format_RGB32);
     drawn.fill(Qt::black);

@@ -630,8 +630,11 @@ std::optional<int> onScreen(AnswerArea& answer, const QString& needle) {
     MarkdownBlockView* blocks = answer.view->blockView();
     for (int i = 0; i < blocks->textBlockCount(); ++i) {
         const QRectF rect = blocks->textBlockRect(i);
-        if (!rect.isNull() && blocks->textBlock(i).text().contains(needle)) {
-            return blocks->mapTo(viewport, rect.topLeft().toPoint()).y();
+        const TextBlockLayout& text = blocks->textBlock(i);
+        const qsizetype at = text.text().indexOf(needle);
+        if (!rect.isNull() && at >= 0) {
+            const qreal top = rect.top() + text.paragraphTop(static_cast<int>(at), rect.width());
+            return blocks->mapTo(viewport, QPoint(0, static_cast<int>(std::round(top)))).y();
         }
     }
     return std::nullopt;
@@ -653,6 +656,12 @@ TEST(StreamingMarkdownContentView, TheReadingPlaceHoldsWhenPlainTextAndBlocksTak
                         "line of the panel, and a little more.\n\n")
                         .arg(i);
     }
+    QString paragraph;
+    QString table = "| Row | Setting |\n|---|---|\n";
+    for (int i = 1; paragraph.size() < 200 * 1024; ++i) {
+        paragraph += QString("line %1 with *stress* here\n").arg(i);
+        table += QString("| row %1 | key |\n").arg(i);
+    }
     const struct {
         const char* what;
         QString answer;
@@ -660,6 +669,8 @@ TEST(StreamingMarkdownContentView, TheReadingPlaceHoldsWhenPlainTextAndBlocksTak
         int at;        // where on screen: at the top of the visible area, or cut by it
     } cases[] = {
         {"a long list", list, "number 1095 ", 0},
+        {"a long paragraph", paragraph, "line 1095 ", 0},
+        {"a long table", table, "row 1095 ", 0},
         {"sections", sections, "What section 21 says", 0},
         {"sections, the top of the area in a paragraph's second line", sections, "What section 33 says", -20},
     };
@@ -718,6 +729,10 @@ TEST(StreamingMarkdownContentView, AFinishedAnswerShownAtItsTopReachesItsEndInOn
         {"an ordered list",
          answerOf([](int i) { return QString("%1. Open the panel and choose the **prompt** you need\n").arg(i); })},
         {"a task list", answerOf([](int i) { return QString("- [%1] Task %2\n").arg(i % 3 == 0 ? "x" : " ").arg(i); })},
+        {"a long paragraph", answerOf([](int i) { return QString("line %1 with *stress* here\n").arg(i); })},
+        {"a long table", "| Row | Setting |\n|---|---|\n" + answerOf([](int i) {
+             return QString("| row %1 | the `zarvo` key |\n").arg(i);
+         })},
         {"sections", answerOf([](int i) {
              return QString(
                         "## Section %1\n\nWhat section %1 says, in a sentence or two that wrap over more than "
@@ -765,8 +780,13 @@ TEST(StreamingMarkdownContentView, AFloodOfShortLinesCostsLittleMoreThanItsText)
         answer.toEnd();
         runEventLoop(200);
         ASSERT_NE(answer.view->blockView(), nullptr);
-        const TextBlockLayout& shown = answer.view->blockView()->textBlock(0);
-        EXPECT_EQ(shown.text().size(), text.size() - 1);
+        // Shown a piece of its lines at a time, the line feeds between the pieces left out.
+        const assistant::MarkdownRender& render = *answer.view->blockView()->render();
+        std::size_t shown = render.blocks.size() - 1;
+        for (std::size_t i = 0; i < render.blocks.size(); ++i) {
+            shown += render.elementOf(i)->as<assistant::TextElement>()->text.string().size();
+        }
+        EXPECT_EQ(shown, static_cast<std::size_t>(text.size() - 1));
         const long long kept = testsupport::residentBytes() - before;
         if (!testsupport::kSanitizedBuild) {
             EXPECT_LT(kept, 256LL * 1024 * 1024);
