@@ -3,7 +3,8 @@
 // (another process's load does not count), the parse's too. One answer is shown before any is
 // measured, so the process's fonts are set up as in an assistant that has shown its panels before.
 // Answers come in the shapes chat models write: sections of short blocks, or one long flat, nested,
-// ordered or task list, a quote, one code block, a paragraph of many short lines, tiny paragraphs.
+// ordered or task list, a quote, quotes nested in quotes, one code block, a paragraph of many short
+// lines, tiny paragraphs.
 // - cold render: a whole answer of 5, 20, 50 and 200 KB (1 MB of code) shown at once, timed until the
 //   view is laid out in the scroll area and painted (every pass of the event loop that its events
 //   cause), with its longest pass and the peak memory, the parse alone timed in turn with it; the
@@ -127,7 +128,18 @@ private:
 };
 
 /// The shapes of answer that chat models write, beside the sectioned one above.
-enum class Shape { sectioned, flatList, nestedList, orderedList, taskList, quote, codeBlock, shortLines, tinyParagraphs };
+enum class Shape {
+    sectioned,
+    flatList,
+    nestedList,
+    orderedList,
+    taskList,
+    quote,
+    codeBlock,
+    shortLines,
+    tinyParagraphs,
+    nestedQuotes
+};
 
 /// `line(i)` for i = 0, 1, ... while the whole stays within `bytes`, between `head` and `tail`.
 template <class Line>
@@ -182,6 +194,14 @@ std::string answerOfShape(Shape shape, std::size_t bytes) {
         case Shape::shortLines:
             return repeatedLines(bytes, "", [&](int i) { return "line " + n(i) + " with *stress* here\n"; }, "");
         case Shape::tinyParagraphs: return repeatedLines(bytes, "", [&](int i) { return "p" + n(i) + "\n\n"; }, "");
+        case Shape::nestedQuotes:
+            return repeatedLines(
+                bytes, "",
+                [&](int i) {
+                    return "> Point " + n(i) + " of the *reply*.\n>\n> > The message it answers, quoted.\n> >\n" +
+                           "> > > And the one before it.\n>\n";
+                },
+                "");
     }
     return {};
 }
@@ -197,6 +217,7 @@ const char* shapeName(Shape shape) {
         case Shape::codeBlock: return "code_block";
         case Shape::shortLines: return "short_lines";
         case Shape::tinyParagraphs: return "tiny_paragraphs";
+        case Shape::nestedQuotes: return "nested_quotes";
     }
     return "";
 }
@@ -321,7 +342,7 @@ void BM_RenderMemory(benchmark::State& state) {
 
 BENCHMARK(BM_RenderMemory)
     ->ArgNames({"shape", "MB"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 4, 8}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 4, 8}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -44,7 +44,7 @@ uint32_t lineOrBefore(std::span<const uint32_t> lines, std::size_t index, const 
 }  // namespace
 
 void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
-                                    std::span<const uint32_t> blockLines) {
+                                    std::span<const uint32_t> blockLines, QuoteJoins joins) {
     using markdown::MarkupKind;
     auto* stack = std::get_if<StackElement>(&element.content);
     if (stack && (kind == MarkupKind::unorderedList || kind == MarkupKind::orderedList)) {
@@ -65,13 +65,18 @@ void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKin
         content.children.clear();
         stack->children.clear();
         const std::size_t count = children.size();
+        if (joins.above) {
+            spacingAbove = content.spacing;
+        }
         for (std::size_t i = 0; i < count; ++i) {
+            const bool first = i == 0 && !joins.above;
+            const bool last = i + 1 == count && !joins.below;
             StackElement row = *stack;
-            row.padding.top = i == 0 ? stack->padding.top : 0;
-            row.padding.bottom = i + 1 == count ? stack->padding.bottom : 0;
+            row.padding.top = first ? stack->padding.top : 0;
+            row.padding.bottom = last ? stack->padding.bottom : 0;
             BarElement part = bar;
-            part.joinsAbove = i > 0;
-            part.extendsBelow = i + 1 < count ? content.spacing : 0;
+            part.joinsAbove = !first;
+            part.extendsBelow = last ? 0 : content.spacing;
             StackElement child = content;
             child.children.push_back(std::move(children[i]));
             row.children.push_back({part});
@@ -173,7 +178,23 @@ enum class PartEnd {
     /// In a list that the text after it goes on with a new item of: parsed alone, that item starts
     /// a list, of the same rows (an ordered one numbered from where the list before stopped).
     inList,
+    /// In a quote, after a line of its mark alone that closed its last child, a paragraph or a quote;
+    /// the text after it goes on with the quote's next child: parsed alone, that child starts a
+    /// quote, of the same children.
+    inQuote,
 };
+
+/// Whether `line` is a quote's mark at the line's start and nothing else.
+bool isQuoteMarkAlone(std::string_view line) {
+    return line.starts_with('>') && line.find_first_not_of(" \t", 1) == std::string_view::npos;
+}
+
+/// The last line of `text`, which ends with a line end.
+std::string_view lastLine(std::string_view text) {
+    text.remove_suffix(text.ends_with("\r\n") ? 2 : 1);
+    const std::size_t start = text.find_last_of("\r\n");
+    return start == std::string_view::npos ? text : text.substr(start + 1);
+}
 
 /// The byte-order mark the parser drops at the start of a text.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -189,8 +210,24 @@ PartEnd partEnd(const ParsedPart& parsed, std::string_view part, std::string_vie
     switch (document.child(count - 1)->kind()) {
         case markdown::MarkupKind::heading:
         case markdown::MarkupKind::thematicBreak: return PartEnd::closed;
+        case markdown::MarkupKind::blockQuote: {
+            if (blankLineAfter) {
+                return PartEnd::closed;
+            }
+            // After a line of the mark alone, which closes a paragraph or a quote in it, a line at
+            // the start with the mark and more starts the quote's next child.
+            const markdown::Markup quote = *document.child(count - 1);
+            const markdown::MarkupKind lastChild =
+                quote.isEmpty() ? markdown::MarkupKind::document : quote.child(quote.childCount() - 1)->kind();
+            const std::string_view next = firstLine(after);
+            const bool closedChild =
+                lastChild == markdown::MarkupKind::paragraph || lastChild == markdown::MarkupKind::blockQuote;
+            return closedChild && !part.empty() && (part.back() == '\n' || part.back() == '\r') &&
+                           isQuoteMarkAlone(lastLine(part)) && next.starts_with('>') && !isQuoteMarkAlone(next)
+                       ? PartEnd::inQuote
+                       : PartEnd::open;
+        }
         case markdown::MarkupKind::paragraph:
-        case markdown::MarkupKind::blockQuote:
         case markdown::MarkupKind::table: return blankLineAfter ? PartEnd::closed : PartEnd::open;
         case markdown::MarkupKind::orderedList:
         case markdown::MarkupKind::unorderedList: {
@@ -231,10 +268,12 @@ uint32_t startLine(const markdown::Markup& node, uint32_t otherwise) {
 
 /// Adds the blocks of a parsed part of an answer, whose first line is line `firstLine` of the answer.
 /// `continuedNumber`: the number the first item of its first block takes, when that is an ordered
-/// list that goes on with the list of the part before. Returns the number after the last item of its
-/// last block when that is a list.
+/// list that goes on with the list of the part before. `quoteJoins`: whether its first block is a
+/// quote that goes on from the part before, and its last one a quote the part after goes on with.
+/// Returns the number after the last item of its last block when that is a list.
 std::optional<uint64_t> appendBlocksOfPart(const ParsedPart& part, std::string_view text, uint32_t firstLine,
-                                           std::optional<uint64_t> continuedNumber, MarkdownRender& render) {
+                                           std::optional<uint64_t> continuedNumber,
+                                           MarkdownRender::QuoteJoins quoteJoins, MarkdownRender& render) {
     const markdown::Document& document = part.document;
     const std::optional<MarkdownLongTables::Reduction>& reduction = part.reduction;
     render.topLevelBlockCount += document.childCount();
@@ -283,8 +322,10 @@ std::optional<uint64_t> appendBlocksOfPart(const ParsedPart& part, std::string_v
                     quotedLines.push_back(answerLine(quoted));
                 }
             }
+            const bool last = index + 1 == document.childCount();
             render.appendBlocksOf(std::move(element), kind, kBlockSpacing,
-                                  quotedLines.empty() ? std::span(&line, 1) : std::span<const uint32_t>(quotedLines));
+                                  quotedLines.empty() ? std::span(&line, 1) : std::span<const uint32_t>(quotedLines),
+                                  {index == 0 && quoteJoins.above, last && quoteJoins.below});
             if (reducedTable) {
                 linesBefore += static_cast<uint32_t>(reducedTable->linesLeftOut);
             }
@@ -318,7 +359,7 @@ std::optional<std::size_t> nextPartEnd(std::string_view text, std::size_t from, 
         const std::size_t end = next + 1;
         const std::string_view nextLine = firstLine(text.substr(end));
         if (end > from && (line.empty() || line[0] == '#' || isRule(line) || itemBullet(nextLine) ||
-                           startsOrderedItem(nextLine))) {
+                           startsOrderedItem(nextLine) || (isQuoteMarkAlone(line) && nextLine.starts_with('>')))) {
             return end;
         }
         lineStart = end;
@@ -339,6 +380,7 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
     render->blocks.reserve(static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n')) + 2);
     std::string_view rest = source;
     bool continuesList = false;
+    bool continuesQuote = false;
     // The number the next item of the list the part before ended in takes.
     std::optional<uint64_t> nextNumber;
     // The line of the answer the part starts on.
@@ -365,14 +407,19 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
             parsed.emplace(rest);
         }
         const std::size_t first = render->blocks.size();
+        const bool endsInQuote = ending == PartEnd::inQuote && length < rest.size();
         nextNumber = appendBlocksOfPart(*parsed, rest.substr(0, length), firstLine,
-                                        continuesList ? nextNumber : std::nullopt, *render);
+                                        continuesList ? nextNumber : std::nullopt, {continuesQuote, endsInQuote},
+                                        *render);
         if (continuesList && first < render->blocks.size()) {
             // The list of the part before goes on: its rows are one list's.
             render->blocks[first].spacingAbove = static_cast<float>(MarkdownBlockRenderer::listStack().spacing);
+        }
+        if ((continuesList || continuesQuote) && first < render->blocks.size()) {
             --render->topLevelBlockCount;
         }
         continuesList = ending == PartEnd::inList && length < rest.size();
+        continuesQuote = endsInQuote;
         firstLine += parsedLineAt(rest.substr(0, length), length) - 1;
         rest.remove_prefix(length);
     }

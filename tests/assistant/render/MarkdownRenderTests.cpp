@@ -107,6 +107,12 @@ TEST(MarkdownRender, AnAnswerParsedInPartsHasTheBlocksOfTheWhole) {
         "0. zero\n" + repeated("9. nine\n  - sub\n\n   more\n", 20) + "text\n" + repeated("2. x\n", 20),
         repeated("123456789. big\n", 10) + repeated("1234567890. too big\n", 5),
         repeated("1. a\r\n", 20) + repeated("2) b\r", 20),
+        // Quotes whose children a line of the mark alone parts: joined as one quote's, unless what
+        // the line closes may go on (a list, code), or what follows is no child of the quote.
+        repeated("> a\n> b\n>\n", 20) + repeated("> > c\n>\n", 10) + repeated("> > > d\n> >\n", 10),
+        repeated("> - item\n>\n>   more\n>\n", 10) + repeated("> ```\n> code\n>\n> ```\n>\n", 10),
+        repeated("> p\n>\nlazy\n> q\n>  \n>\n>     code\n>\n", 10) + repeated("> x\n>\n\n", 10),
+        repeated("> p\r\n>\r\n", 20) + repeated("> # h\n>\n> ---\n>\n", 10),
         // Lines that end in a carriage return alone: one list, then two lists.
         repeated("a\r- x\n- y\n\n", 10),
         repeated("a\r* x\n-b\n- y\n\n", 10),
