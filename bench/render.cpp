@@ -3,8 +3,8 @@
 // (another process's load does not count), the parse's too. One answer is shown before any is
 // measured, so the process's fonts are set up as in an assistant that has shown its panels before.
 // Answers come in the shapes chat models write: sections of short blocks, or one long flat, nested,
-// ordered or task list, a quote, one code block, a paragraph of many short lines, tiny paragraphs, a
-// long table.
+// ordered or task list, a quote, quotes nested in quotes, one code block, a paragraph of many short
+// lines, tiny paragraphs, a long table.
 // - cold render: a whole answer of 5, 20, 50 and 200 KB (1 MB of code) shown at once, timed until the
 //   view is laid out in the scroll area and painted (every pass of the event loop that its events
 //   cause), with its longest pass and the peak memory, the parse alone timed in turn with it; the
@@ -23,6 +23,9 @@
 // - large answers (megabytes of short lines, list items, task items, tiny paragraphs or thematic
 //   breaks, or one long token): the longest main-thread stall after the final render and the peak
 //   memory;
+// - memory: a whole answer of each shape at 1 to 8 MB, rendered as the worker renders it and shown in
+//   the scroll area: what the render holds and the peak while it is made and shown, above a process
+//   that holds the text, each as a multiple of the text's size; with the worker's time;
 // - end to end: a 1 MB answer of one token and a 2 MB answer, both in 8-byte fragments, from a
 //   loopback server through the chat client, the panel model and the answer view, against the chat
 //   client alone; with the longest time the main thread could not serve a 1 ms timer.
@@ -40,6 +43,7 @@
 #include "tests/support/ChatStreamDelta.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/MainThreadWork.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/StallMeter.h"
 #include "tests/support/platform/InMemoryDefaultsStore.h"
 #include "tests/support/platform/InMemoryKeychainStore.h"
@@ -137,7 +141,8 @@ enum class Shape {
     codeBlock,
     shortLines,
     tinyParagraphs,
-    table
+    table,
+    nestedQuotes
 };
 
 /// `line(i)` for i = 0, 1, ... while the whole stays within `bytes`, between `head` and `tail`.
@@ -197,6 +202,14 @@ std::string answerOfShape(Shape shape, std::size_t bytes) {
             return repeatedLines(
                 bytes, "| Step | Setting | Value |\n|---|---|---|\n",
                 [&](int i) { return "| " + n(i) + " | `zarvo` key | value " + n(i) + " |\n"; }, "");
+        case Shape::nestedQuotes:
+            return repeatedLines(
+                bytes, "",
+                [&](int i) {
+                    return "> Point " + n(i) + " of the *reply*.\n>\n> > The message it answers, quoted.\n> >\n" +
+                           "> > > And the one before it.\n>\n";
+                },
+                "");
     }
     return {};
 }
@@ -213,6 +226,7 @@ const char* shapeName(Shape shape) {
         case Shape::shortLines: return "short_lines";
         case Shape::tinyParagraphs: return "tiny_paragraphs";
         case Shape::table: return "table";
+        case Shape::nestedQuotes: return "nested_quotes";
     }
     return "";
 }
@@ -366,6 +380,43 @@ BENCHMARK(BM_LongShapeAgainstSections)
     ->ArgsProduct({{6, 7, 9}, {50, 200, 1024, 2048, 4096, 8192}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+/// An answer of one shape and size rendered by the worker and shown whole, measured above what the
+/// process holds with its text: `render_x` is what the render holds once made, `peak_x` the most
+/// resident while the worker made it and the view showed it, both as multiples of the text's size.
+void BM_RenderMemory(benchmark::State& state) {
+    const std::string text =
+        answerOfShape(static_cast<Shape>(state.range(0)), static_cast<std::size_t>(state.range(1)) * 1024 * 1024);
+    state.SetLabel(shapeName(static_cast<Shape>(state.range(0))));
+    double held = 0;
+    double peak = 0;
+    double worker = 0;
+    for (auto _ : state) {
+        AnswerArea answer;
+        if (!testsupport::resetResidentPeak()) return state.SkipWithError("the peak cannot be reset");
+        const long long base = testsupport::residentBytes();
+        std::shared_ptr<const assistant::MarkdownRender> rendered;
+        worker = bench::threadSeconds([&] { rendered = assistant::MarkdownRender::of(text); }) * 1000;
+        held = static_cast<double>(testsupport::residentBytes() - base);
+        auto* view = new ui::MarkdownBlockView(std::move(rendered));
+        answer.stack->addWidget(view);
+        testsupport::MainThreadSlices().settle();
+        peak = static_cast<double>(testsupport::residentPeakBytes() - base);
+        delete view;
+        testsupport::MainThreadSlices().settle();
+    }
+    const auto size = static_cast<double>(text.size());
+    state.counters["render_x"] = held / size;
+    state.counters["peak_x"] = peak / size;
+    state.counters["peak_MB"] = peak / (1024.0 * 1024.0);
+    state.counters["worker_ms"] = worker;
+}
+
+BENCHMARK(BM_RenderMemory)
+    ->ArgNames({"shape", "MB"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 4, 8}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 double median(std::vector<double> values) {
     if (values.empty()) {

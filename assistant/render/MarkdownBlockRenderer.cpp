@@ -54,6 +54,7 @@ MarkdownElement viewAt(const Markup& node, int depth);
 
 StackElement verticalStackOfChildren(const Markup& node, double spacing, int depth) {
     StackElement children = stack(Axis::vertical, spacing);
+    children.children.reserve(static_cast<std::size_t>(node.childCount()));
     for (const Markup& child : node.children()) {
         children.children.push_back(viewAt(child, depth + 1));
     }
@@ -72,18 +73,21 @@ MarkdownElement heading(const markdown::Heading& heading) {
                        heading.level() == 1 ? kLevelOneHeadingColor : kHeadingColor);
 }
 
-/// The marker of each item of `list`, by its position counted from 0.
-std::function<std::string(uint64_t)> markerOf(const Markup& list) {
+/// The number of the first item of an ordered list.
+uint64_t startOf(const Markup& list) { return list.as<markdown::OrderedList>()->startIndex(); }
+
+/// The marker of each item of `list`, by its position counted from 0, an ordered list's numbered
+/// from `start`.
+std::function<std::string(uint64_t)> markerOf(const Markup& list, uint64_t start) {
     if (list.kind() == MarkupKind::orderedList) {
-        const uint64_t start = list.as<markdown::OrderedList>()->startIndex();
         return [start](uint64_t i) { return std::to_string(start + i) + "."; };
     }
     return [](uint64_t) { return std::string("•"); };
 }
 
-/// Each row of a list: its marker and its item's content.
-void forEachListRow(const Markup& list, const std::function<std::string(uint64_t)>& marker, int depth,
-                    const std::function<void(MarkdownElement row, const Markup& item)>& take) {
+/// Each row of a list: its marker and its item's content. Returns the number of rows.
+uint64_t forEachListRow(const Markup& list, const std::function<std::string(uint64_t)>& marker, int depth,
+                        const std::function<void(MarkdownElement row, const Markup& item)>& take) {
     uint64_t position = 0;
     for (const Markup& item : list.children()) {
         TextElement markerText;
@@ -95,10 +99,12 @@ void forEachListRow(const Markup& list, const std::function<std::string(uint64_t
         markerText.minimumWidth = 16;
         markerText.alignment = TextAlignment::trailing;
         StackElement row = stack(Axis::horizontal, 7);
+        row.children.reserve(2);
         row.children.push_back({std::move(markerText)});
         row.children.push_back({verticalStackOfChildren(item, 6, depth + 1)});
         take({std::move(row)}, item);
     }
+    return position;
 }
 
 MarkdownElement listView(const Markup& list, const std::function<std::string(uint64_t)>& marker, int depth) {
@@ -171,7 +177,8 @@ MarkdownElement viewAt(const Markup& node, int depth) {
         case MarkupKind::paragraph:
             return textElement(MarkdownInlineRenderer::attributedText(node), TextFont{}, kParagraphColor);
         case MarkupKind::orderedList:
-        case MarkupKind::unorderedList: return listView(node, markerOf(node), depth);
+        case MarkupKind::unorderedList:
+            return listView(node, markerOf(node, node.kind() == MarkupKind::orderedList ? startOf(node) : 0), depth);
         case MarkupKind::blockQuote: return blockQuote(node, depth);
         case MarkupKind::codeBlock: {
             const auto block = *node.as<markdown::CodeBlock>();
@@ -194,8 +201,11 @@ MarkdownElement view(const Markup& block) { return viewAt(block, 0); }
 
 StackElement listStack() { return stack(Axis::vertical, 6, Insets{0, 4, 0, 0}); }
 
-void listRows(const Markup& list, const std::function<void(MarkdownElement row, const Markup& item)>& take) {
-    forEachListRow(list, markerOf(list), 0, take);
+uint64_t listRows(const Markup& list, std::optional<uint64_t> firstNumber,
+                  const std::function<void(MarkdownElement row, const Markup& item)>& take) {
+    const bool ordered = list.kind() == MarkupKind::orderedList;
+    const uint64_t first = ordered ? firstNumber.value_or(startOf(list)) : 0;
+    return first + forEachListRow(list, markerOf(list, first), 0, take);
 }
 
 std::vector<MarkdownElement> footnoteLines(const markdown::Document& document, std::string_view source) {

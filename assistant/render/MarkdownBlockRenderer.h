@@ -7,7 +7,9 @@
 #include "Markdown/Base/Document.h"
 #include "Markdown/Base/Markup.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -33,9 +35,11 @@ MarkdownElement view(const markdown::Markup& block);
 /// The stack that holds the rows of a list, without them.
 StackElement listStack();
 /// The rows of a top-level list one at a time, as its element holds them in a `listStack`: so a
-/// long list is made a row at a time.
-void listRows(const markdown::Markup& list,
-              const std::function<void(MarkdownElement row, const markdown::Markup& item)>& take);
+/// long list is made a row at a time. `firstNumber`, when given, numbers an ordered list's items from
+/// it instead of from the list's start: for the items that go on with a list begun before them.
+/// Returns the number an item after the last would have.
+uint64_t listRows(const markdown::Markup& list, std::optional<uint64_t> firstNumber,
+                  const std::function<void(MarkdownElement row, const markdown::Markup& item)>& take);
 
 /// One text per footnote definition line of `source` that no block of `document` shows.
 std::vector<MarkdownElement> footnoteLines(const markdown::Document& document, std::string_view source);

@@ -96,17 +96,18 @@ std::vector<uint32_t> MarkdownBlockShape::lineColumnsOf(const MarkdownElement& e
 }
 
 uint32_t MarkdownBlockShapes::add(const MarkdownElement& element, std::size_t block) {
-    std::vector<uint32_t> key;
-    appendArrangement(element, key);
-    const std::size_t arrangement = key.size();
-    appendLineColumns(element, key);
-    const auto [found, added] = index_.try_emplace(std::move(key), static_cast<uint32_t>(shapes_.size()));
-    if (added) {
-        const std::vector<uint32_t>& stored = found->first;
-        shapes_.push_back(
-            {block, std::vector<uint32_t>(stored.begin() + static_cast<std::ptrdiff_t>(arrangement), stored.end())});
+    key_.clear();
+    appendArrangement(element, key_);
+    const std::size_t arrangement = key_.size();
+    appendLineColumns(element, key_);
+    if (const auto found = index_.find(key_); found != index_.end()) {
+        return found->second;
     }
-    return found->second;
+    const auto shape = static_cast<uint32_t>(shapes_.size());
+    index_.emplace(key_, shape);
+    shapes_.push_back(
+        {block, std::vector<uint32_t>(key_.begin() + static_cast<std::ptrdiff_t>(arrangement), key_.end())});
+    return shape;
 }
 
 }  // namespace assistant

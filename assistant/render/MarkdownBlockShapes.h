@@ -48,6 +48,8 @@ private:
     };
 
     std::vector<MarkdownBlockShape> shapes_;
+    /// The key of the block added last, kept so that each block's is made without allocating.
+    std::vector<uint32_t> key_;
     /// The arrangement and styles of each shape, then its line columns.
     std::unordered_map<std::vector<uint32_t>, uint32_t, KeyHash> index_;
 };

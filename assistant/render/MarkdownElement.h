@@ -1,7 +1,9 @@
 // The drawing of an answer as a plain tree of elements: stacks, styled text, bars, dividers and code
 // cards. The renderers build it without a screen; the widget layer turns it into widgets.
 //
-// Sizes are points; colours sRGB components from 0 to 255 with an opacity from 0 to 1.
+// Sizes are points; colours sRGB components from 0 to 255 with an opacity from 0 to 1. Sizes are
+// single precision, which holds every size the renderer gives: an answer holds an element or more
+// for each of its blocks, so each is kept small.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +15,13 @@
 
 namespace assistant {
 
+/// 8 bytes: an answer holds a few for each of its blocks. The opacity is single precision, as a
+/// colour's alpha is drawn.
 struct ElementColor {
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-    double opacity = 1.0;
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    float opacity = 1.0F;
 
     friend bool operator==(const ElementColor&, const ElementColor&) = default;
 };
@@ -75,10 +79,10 @@ struct StyledText {
 };
 
 struct Insets {
-    double top = 0;
-    double leading = 0;
-    double bottom = 0;
-    double trailing = 0;
+    float top = 0;
+    float leading = 0;
+    float bottom = 0;
+    float trailing = 0;
 
     friend bool operator==(const Insets&, const Insets&) = default;
 };
@@ -99,7 +103,7 @@ struct TextElement {
     /// Takes the whole width it is given, with the text at the leading edge. Otherwise the element is
     /// as wide as its text but at least `minimumWidth`, with the text aligned by `alignment`.
     bool fillsWidth = true;
-    double minimumWidth = 0;
+    float minimumWidth = 0;
     TextAlignment alignment = TextAlignment::leading;
 
     friend bool operator==(const TextElement&, const TextElement&) = default;
@@ -111,7 +115,7 @@ struct StackElement {
     enum class Axis { vertical, horizontal };
 
     Axis axis = Axis::vertical;
-    double spacing = 0;
+    float spacing = 0;
     Insets padding;
     /// The colour of the text inside that sets none of its own.
     std::optional<ElementColor> defaultTextColor;
@@ -124,13 +128,13 @@ struct StackElement {
 /// draws its bar in parts that join: square where one part meets the next, each reaching across the
 /// space below it to the next.
 struct BarElement {
-    double width = 0;
-    double cornerRadius = 0;
+    float width = 0;
+    float cornerRadius = 0;
     ElementColor fill;
     /// Goes on from a part above: square at its top.
     bool joinsAbove = false;
     /// Reaches this far below its row, to the part below, where it is square.
-    double extendsBelow = 0;
+    float extendsBelow = 0;
 
     friend bool operator==(const BarElement&, const BarElement&) = default;
 };

@@ -110,6 +110,9 @@ StyledText attributedText(const markdown::Markup& node) {
             }
         }
     }
+    // Without the room its runs grew into: a long answer holds a text for each of its paragraphs
+    // and items.
+    text.runs.shrink_to_fit();
     return text;
 }
 

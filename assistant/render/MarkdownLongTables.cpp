@@ -33,7 +33,11 @@ struct Line {
 };
 
 Line lineAt(std::string_view text, std::size_t start) {
-    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    // A search for a line feed, then one for a carriage return before it: each reads many bytes at
+    // a time, where a search for either of the two looks at one byte at a time.
+    const std::size_t feed = std::min(text.find('\n', start), text.size());
+    const std::size_t carriageReturn = text.substr(start, feed - start).find('\r');
+    const std::size_t end = carriageReturn == std::string_view::npos ? feed : start + carriageReturn;
     std::size_t next = end;
     if (next < text.size()) {
         next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
@@ -198,8 +202,8 @@ std::vector<LongTable> longTables(std::string_view answer) {
         const Line line = lineAt(answer, position);
         if (blankIndex < index) {
             blankIndex = index;
-            for (std::size_t scan = position; scan < answer.size() && !isBlank(lineAt(answer, scan).in(answer));
-                 scan = lineAt(answer, scan).next) {
+            for (Line scan = line; scan.start < answer.size() && !isBlank(scan.in(answer));
+                 scan = lineAt(answer, scan.next)) {
                 ++blankIndex;
             }
         }
@@ -302,6 +306,10 @@ std::optional<std::string> rowsTextInPlace(std::string_view answer, const std::s
 }  // namespace
 
 std::optional<Reduction> reduce(std::string_view answer) {
+    // A table's delimiter row has a pipe: an answer without one has no table to read.
+    if (answer.find('|') == std::string_view::npos) {
+        return std::nullopt;
+    }
     std::vector<LongTable> tables = longTables(answer);
     // Link and attribute definitions anywhere in the answer change what a cell's brackets read as:
     // where the answer may hold one, each batch is read again in its place in the reduced answer.

@@ -82,7 +82,7 @@ std::vector<StyledText> piecesOf(StyledText text) {
 }  // namespace
 
 void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
-                                    std::span<const uint32_t> blockLines) {
+                                    std::span<const uint32_t> blockLines, QuoteJoins joins) {
     using markdown::MarkupKind;
     auto* stack = std::get_if<StackElement>(&element.content);
     if (stack && (kind == MarkupKind::unorderedList || kind == MarkupKind::orderedList)) {
@@ -103,13 +103,18 @@ void MarkdownRender::appendBlocksOf(MarkdownElement element, markdown::MarkupKin
         content.children.clear();
         stack->children.clear();
         const std::size_t count = children.size();
+        if (joins.above) {
+            spacingAbove = content.spacing;
+        }
         for (std::size_t i = 0; i < count; ++i) {
+            const bool first = i == 0 && !joins.above;
+            const bool last = i + 1 == count && !joins.below;
             StackElement row = *stack;
-            row.padding.top = i == 0 ? stack->padding.top : 0;
-            row.padding.bottom = i + 1 == count ? stack->padding.bottom : 0;
+            row.padding.top = first ? stack->padding.top : 0;
+            row.padding.bottom = last ? stack->padding.bottom : 0;
             BarElement part = bar;
-            part.joinsAbove = i > 0;
-            part.extendsBelow = i + 1 < count ? content.spacing : 0;
+            part.joinsAbove = !first;
+            part.extendsBelow = last ? 0 : content.spacing;
             StackElement child = content;
             child.children.push_back(std::move(children[i]));
             row.children.push_back({part});
@@ -189,19 +194,27 @@ bool isRule(std::string_view line) {
            line.find_first_not_of(std::string{line[0], ' ', '\t', '\r'}) == std::string_view::npos;
 }
 
-/// The character at `location` (line and byte column from 1) of `text`, whose lines end as the parser
-/// counts them: at a line feed, a carriage return or both. None past the text's end.
-std::optional<char> characterAt(std::string_view text, int64_t line, int64_t column) {
+/// The line of `text` from `location` (line and byte column from 1) on, its lines ending as the
+/// parser ends them: at a line feed, a carriage return or both. Empty past the text's end.
+std::string_view lineFrom(std::string_view text, int64_t line, int64_t column) {
     std::size_t offset = 0;
     for (int64_t i = 1; i < line; ++i) {
         offset = lineEnd(text, offset);
         if (offset == std::string_view::npos) {
-            return std::nullopt;
+            return {};
         }
         offset += text.substr(offset, 2) == "\r\n" ? 2 : 1;
     }
     offset += static_cast<std::size_t>(column - 1);
-    return offset < text.size() ? std::optional(text[offset]) : std::nullopt;
+    return offset < text.size() ? firstLine(text.substr(offset)) : std::string_view();
+}
+
+/// The delimiter of an item of an ordered list that starts `line`: the character after its digits.
+std::optional<char> orderedDelimiter(std::string_view line) {
+    if (!startsOrderedItem(line)) {
+        return std::nullopt;
+    }
+    return line[line.find_first_not_of("0123456789")];
 }
 
 /// How a part of an answer, parsed, ends before `after`, the text that follows it.
@@ -211,10 +224,26 @@ enum class PartEnd {
     /// In a block no line after it continues or turns into another (a paragraph, a quote or a
     /// table only after a blank line), so the text after it parses alone as it does after it.
     closed,
-    /// In a bullet list that the text after it goes on with a new item of: parsed alone, that item
-    /// starts a list, of the same rows.
+    /// In a list that the text after it goes on with a new item of: parsed alone, that item starts
+    /// a list, of the same rows (an ordered one numbered from where the list before stopped).
     inList,
+    /// In a quote, after a line of its mark alone that closed its last child, a paragraph or a quote;
+    /// the text after it goes on with the quote's next child: parsed alone, that child starts a
+    /// quote, of the same children.
+    inQuote,
 };
+
+/// Whether `line` is a quote's mark at the line's start and nothing else.
+bool isQuoteMarkAlone(std::string_view line) {
+    return line.starts_with('>') && line.find_first_not_of(" \t", 1) == std::string_view::npos;
+}
+
+/// The last line of `text`, which ends with a line end.
+std::string_view lastLine(std::string_view text) {
+    text.remove_suffix(text.ends_with("\r\n") ? 2 : 1);
+    const std::size_t start = text.find_last_of("\r\n");
+    return start == std::string_view::npos ? text : text.substr(start + 1);
+}
 
 /// The byte-order mark the parser drops at the start of a text.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -230,27 +259,51 @@ PartEnd partEnd(const ParsedPart& parsed, std::string_view part, std::string_vie
     switch (document.child(count - 1)->kind()) {
         case markdown::MarkupKind::heading:
         case markdown::MarkupKind::thematicBreak: return PartEnd::closed;
+        case markdown::MarkupKind::blockQuote: {
+            if (blankLineAfter) {
+                return PartEnd::closed;
+            }
+            // After a line of the mark alone, which closes a paragraph or a quote in it, a line at
+            // the start with the mark and more starts the quote's next child.
+            const markdown::Markup quote = *document.child(count - 1);
+            const markdown::MarkupKind lastChild =
+                quote.isEmpty() ? markdown::MarkupKind::document : quote.child(quote.childCount() - 1)->kind();
+            const std::string_view next = firstLine(after);
+            const bool closedChild =
+                lastChild == markdown::MarkupKind::paragraph || lastChild == markdown::MarkupKind::blockQuote;
+            return closedChild && !part.empty() && (part.back() == '\n' || part.back() == '\r') &&
+                           isQuoteMarkAlone(lastLine(part)) && next.starts_with('>') && !isQuoteMarkAlone(next)
+                       ? PartEnd::inQuote
+                       : PartEnd::open;
+        }
         case markdown::MarkupKind::paragraph:
-        case markdown::MarkupKind::blockQuote:
         case markdown::MarkupKind::table: return blankLineAfter ? PartEnd::closed : PartEnd::open;
         case markdown::MarkupKind::orderedList:
         case markdown::MarkupKind::unorderedList: {
             // A line at the start that is an item ends the items before it, whatever they hold; of
-            // the same list when it has the list's bullet. After a blank line, a line at the start
-            // that is no item ends the list.
+            // the same list when it has the list's bullet, or an ordered list's delimiter. After a
+            // blank line, a line at the start that is no item ends the list.
             const std::string_view line = firstLine(after);
-            const std::optional<char> next = itemBullet(line);
-            if (!next && !startsOrderedItem(line)) {
+            const bool ordered = document.child(count - 1)->kind() == markdown::MarkupKind::orderedList;
+            const std::optional<char> next = ordered ? orderedDelimiter(line) : itemBullet(line);
+            if (!itemBullet(line) && !startsOrderedItem(line)) {
                 const bool startsAtLineStart = !line.empty() && line[0] != ' ' && line[0] != '\t';
                 return blankLineAfter && startsAtLineStart ? PartEnd::closed : PartEnd::open;
             }
             const std::optional<markdown::SourceRange> range = document.child(count - 1)->range();
-            if (!next || !range || document.child(count - 1)->kind() != markdown::MarkupKind::unorderedList) {
+            if (!next || !range) {
                 return PartEnd::open;
             }
-            const std::optional<char> bullet = characterAt(parsed.reduction ? parsed.reduction->source : part,
-                                                           range->start().line, range->start().column);
-            return bullet == next ? PartEnd::inList : PartEnd::closed;
+            const std::string_view first = lineFrom(parsed.reduction ? parsed.reduction->source : part,
+                                                    range->start().line, range->start().column);
+            const std::optional<char> marker =
+                ordered ? orderedDelimiter(first) : (first.empty() ? std::nullopt : std::optional(first[0]));
+            if (ordered) {
+                // Another delimiter starts another list: parsed alone as in the whole, but not
+                // looked into further.
+                return marker == next ? PartEnd::inList : PartEnd::open;
+            }
+            return marker == next ? PartEnd::inList : PartEnd::closed;
         }
         default: return PartEnd::open;
     }
@@ -263,7 +316,13 @@ uint32_t startLine(const markdown::Markup& node, uint32_t otherwise) {
 }
 
 /// Adds the blocks of a parsed part of an answer, whose first line is line `firstLine` of the answer.
-void appendBlocksOfPart(const ParsedPart& part, std::string_view text, uint32_t firstLine, MarkdownRender& render) {
+/// `continuedNumber`: the number the first item of its first block takes, when that is an ordered
+/// list that goes on with the list of the part before. `quoteJoins`: whether its first block is a
+/// quote that goes on from the part before, and its last one a quote the part after goes on with.
+/// Returns the number after the last item of its last block when that is a list.
+std::optional<uint64_t> appendBlocksOfPart(const ParsedPart& part, std::string_view text, uint32_t firstLine,
+                                           std::optional<uint64_t> continuedNumber,
+                                           MarkdownRender::QuoteJoins quoteJoins, MarkdownRender& render) {
     const markdown::Document& document = part.document;
     const std::optional<MarkdownLongTables::Reduction>& reduction = part.reduction;
     render.topLevelBlockCount += document.childCount();
@@ -277,16 +336,20 @@ void appendBlocksOfPart(const ParsedPart& part, std::string_view text, uint32_t 
     // A block's element at a time, and a list's a row at a time, each dropped once it is split
     // into the view's blocks: the elements of a long answer are never all whole at once.
     int64_t index = 0;
+    std::optional<uint64_t> nextNumber;
     std::vector<uint32_t> blockLines;
     for (const markdown::Markup& child : document.children()) {
         const markdown::MarkupKind kind = child.kind();
+        nextNumber.reset();
         if (kind == markdown::MarkupKind::unorderedList || kind == markdown::MarkupKind::orderedList) {
             const StackElement list = MarkdownBlockRenderer::listStack();
             double spacingAbove = kBlockSpacing;
-            MarkdownBlockRenderer::listRows(child, [&](MarkdownElement row, const markdown::Markup& item) {
-                pushListRow(std::move(row), list, spacingAbove, answerLine(item), render);
-                spacingAbove = list.spacing;
-            });
+            nextNumber = MarkdownBlockRenderer::listRows(
+                child, index == 0 ? continuedNumber : std::nullopt,
+                [&](MarkdownElement row, const markdown::Markup& item) {
+                    pushListRow(std::move(row), list, spacingAbove, answerLine(item), render);
+                    spacingAbove = list.spacing;
+                });
         } else {
             MarkdownElement element = MarkdownBlockRenderer::view(child);
             const MarkdownLongTables::Reduction::Table* reducedTable = nullptr;
@@ -323,8 +386,10 @@ void appendBlocksOfPart(const ParsedPart& part, std::string_view text, uint32_t 
                     blockLines.push_back(line + static_cast<uint32_t>(below));
                 }
             }
+            const bool last = index + 1 == document.childCount();
             render.appendBlocksOf(std::move(element), kind, kBlockSpacing,
-                                  blockLines.empty() ? std::span(&line, 1) : std::span<const uint32_t>(blockLines));
+                                  blockLines.empty() ? std::span(&line, 1) : std::span<const uint32_t>(blockLines),
+                                  {index == 0 && quoteJoins.above, last && quoteJoins.below});
             if (reducedTable) {
                 linesBefore += static_cast<uint32_t>(reducedTable->linesLeftOut);
             }
@@ -336,6 +401,7 @@ void appendBlocksOfPart(const ParsedPart& part, std::string_view text, uint32_t 
     for (MarkdownElement& line : MarkdownBlockRenderer::footnoteLines(document, reduction ? reduction->source : text)) {
         render.appendBlocksOf(std::move(line), markdown::MarkupKind::paragraph, kBlockSpacing);
     }
+    return nextNumber;
 }
 
 /// The places after a part's size that are tried as its end before the rest of the answer is parsed
@@ -343,7 +409,7 @@ void appendBlocksOfPart(const ParsedPart& part, std::string_view text, uint32_t 
 constexpr int kPartEndsTried = 4;
 
 /// The next start of a line after `from` in `text`, within `distance`, where a part may end: after a
-/// blank line, a heading or a rule, or before an item of a bullet list; none when there is none.
+/// blank line, a heading or a rule, or before an item of a list; none when there is none.
 std::optional<std::size_t> nextPartEnd(std::string_view text, std::size_t from, std::size_t distance) {
     const std::size_t limit = std::min(text.size(), from + distance);
     std::size_t lineStart = text.rfind('\n', from == 0 ? 0 : from - 1);
@@ -355,7 +421,9 @@ std::optional<std::size_t> nextPartEnd(std::string_view text, std::size_t from, 
         }
         const std::string_view line = text.substr(lineStart, next - lineStart);
         const std::size_t end = next + 1;
-        if (end > from && (line.empty() || line[0] == '#' || isRule(line) || itemBullet(firstLine(text.substr(end))))) {
+        const std::string_view nextLine = firstLine(text.substr(end));
+        if (end > from && (line.empty() || line[0] == '#' || isRule(line) || itemBullet(nextLine) ||
+                           startsOrderedItem(nextLine) || (isQuoteMarkAlone(line) && nextLine.starts_with('>')))) {
             return end;
         }
         lineStart = end;
@@ -376,6 +444,9 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
     render->blocks.reserve(static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n')) + 2);
     std::string_view rest = source;
     bool continuesList = false;
+    bool continuesQuote = false;
+    // The number the next item of the list the part before ended in takes.
+    std::optional<uint64_t> nextNumber;
     // The line of the answer the part starts on.
     uint32_t firstLine = 1;
     while (!rest.empty()) {
@@ -400,13 +471,19 @@ std::shared_ptr<const MarkdownRender> MarkdownRender::of(std::string_view source
             parsed.emplace(rest);
         }
         const std::size_t first = render->blocks.size();
-        appendBlocksOfPart(*parsed, rest.substr(0, length), firstLine, *render);
+        const bool endsInQuote = ending == PartEnd::inQuote && length < rest.size();
+        nextNumber = appendBlocksOfPart(*parsed, rest.substr(0, length), firstLine,
+                                        continuesList ? nextNumber : std::nullopt, {continuesQuote, endsInQuote},
+                                        *render);
         if (continuesList && first < render->blocks.size()) {
             // The list of the part before goes on: its rows are one list's.
             render->blocks[first].spacingAbove = static_cast<float>(MarkdownBlockRenderer::listStack().spacing);
+        }
+        if ((continuesList || continuesQuote) && first < render->blocks.size()) {
             --render->topLevelBlockCount;
         }
         continuesList = ending == PartEnd::inList && length < rest.size();
+        continuesQuote = endsInQuote;
         firstLine += parsedLineAt(rest.substr(0, length), length) - 1;
         rest.remove_prefix(length);
     }

@@ -79,7 +79,19 @@ struct MarkdownRender {
     /// others, the spacing of their container. `blockLines` are the source lines the blocks start on, in
     /// their order; a block without one takes the line of the block before it.
     void appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
-                        std::span<const uint32_t> blockLines = {});
+                        std::span<const uint32_t> blockLines = {}) {
+        appendBlocksOf(std::move(element), kind, spacingAbove, blockLines, {});
+    }
+    /// Where the children of a quote shown are of a quote that goes on above or below them: parsed a
+    /// part at a time, a long quote comes in several, which join as its parts do.
+    struct QuoteJoins {
+        bool above = false;
+        bool below = false;
+    };
+    /// The same, for a quote whose children go on from those of a quote above or on below them: its
+    /// parts join those, and the first is as far below the block above as its parts are apart.
+    void appendBlocksOf(MarkdownElement element, markdown::MarkupKind kind, double spacingAbove,
+                        std::span<const uint32_t> blockLines, QuoteJoins joins);
 
     /// `render` with the element of each block that equals the block at the same position of
     /// `previous` replaced by that one (for all the blocks of its run), so the view can keep what it

@@ -3,6 +3,8 @@
 #include "assistant/render/MarkdownBlockRenderer.h"
 #include "tests/assistant/render/RenderDifference.h"
 #include "tests/support/AllocationCount.h"
+#include "tests/support/AnswerSection.h"
+#include "tests/support/ResidentMemory.h"
 
 #include "Markdown/Base/Document.h"
 
@@ -151,6 +153,18 @@ TEST(MarkdownRender, AnAnswerParsedInPartsHasTheBlocksOfTheWhole) {
         repeated("- a\n\n-\r\n\n", 10) + repeated("* b\n\n*\r", 10),
         repeated("1.\tStep\n\n", 20) + repeated("1)\tx\n\n", 20),
         repeated("1. a\n\n3.\n\n", 10),
+        // Ordered items numbered as they are written in the whole list, whatever their own numbers,
+        // and lists of other delimiters, of bullets and loose items after them.
+        repeated("1. a\n", 30) + repeated("7) b\n", 30) + repeated("- c\n", 10) + repeated("3. d\n", 10),
+        "0. zero\n" + repeated("9. nine\n  - sub\n\n   more\n", 20) + "text\n" + repeated("2. x\n", 20),
+        repeated("123456789. big\n", 10) + repeated("1234567890. too big\n", 5),
+        repeated("1. a\r\n", 20) + repeated("2) b\r", 20),
+        // Quotes whose children a line of the mark alone parts: joined as one quote's, unless what
+        // the line closes may go on (a list, code), or what follows is no child of the quote.
+        repeated("> a\n> b\n>\n", 20) + repeated("> > c\n>\n", 10) + repeated("> > > d\n> >\n", 10),
+        repeated("> - item\n>\n>   more\n>\n", 10) + repeated("> ```\n> code\n>\n> ```\n>\n", 10),
+        repeated("> p\n>\nlazy\n> q\n>  \n>\n>     code\n>\n", 10) + repeated("> x\n>\n\n", 10),
+        repeated("> p\r\n>\r\n", 20) + repeated("> # h\n>\n> ---\n>\n", 10),
         // Lines that end in a carriage return alone: one list, then two lists.
         repeated("a\r- x\n- y\n\n", 10),
         repeated("a\r* x\n-b\n- y\n\n", 10),
@@ -175,6 +189,72 @@ TEST(MarkdownRender, ALongLooseListOfItemsWithATabAfterTheirNumberIsOneListInPar
     const auto render = MarkdownRender::of(source);
     EXPECT_EQ(fixtures::firstDifference(*render, *MarkdownRender::of(source, source.size())), std::nullopt);
     EXPECT_EQ(render->topLevelBlockCount, 1);
+}
+
+/// `line(i)` for i = 1, 2, ... until the text is `bytes` long.
+std::string linesOf(std::size_t bytes, const std::function<std::string(int)>& line) {
+    std::string text;
+    for (int i = 1; text.size() < bytes; ++i) text += line(i);
+    return text;
+}
+
+TEST(MarkdownRender, ALongOrderedListIsParsedAPartAtATime) {
+    // The parsed tree of a whole list holds several times its text while its rows are made; parsed a
+    // part at a time, the render's peak is what it keeps. Memory is measured without the sanitizers
+    // only, whose allocator keeps what is freed a while; there a smaller list checks the rows.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t kBytes = 200'000;
+#else
+    constexpr std::size_t kBytes = 2'000'000;
+#endif
+    const std::string answer = linesOf(kBytes, [](int i) {
+        return std::to_string(i % 7 == 0 ? 1 : i) + ". Open the panel and choose the **prompt** you need\n";
+    });
+    ASSERT_TRUE(testsupport::resetResidentPeak());
+    const long long before = testsupport::residentBytes();
+    const auto render = MarkdownRender::of(answer);
+    const long long peak = testsupport::residentPeakBytes() - before;
+    const long long held = testsupport::residentBytes() - before;
+    EXPECT_EQ(render->topLevelBlockCount, 1);
+    EXPECT_EQ(fixtures::firstDifference(*render, *MarkdownRender::of(answer, answer.size())), std::nullopt);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(peak - held, static_cast<long long>(answer.size()))
+        << "peak " << peak / 1024 << " KB, held " << held / 1024 << " KB";
+#else
+    (void)peak;
+    (void)held;
+#endif
+}
+
+TEST(MarkdownRender, ALongAnswerOfSectionsListsOrQuotesHoldsLessThanFifteenTimesItsText) {
+    // What a render keeps for each block: its elements at their size, each text with the runs it has
+    // and no more room. Before, an item of a list held 20 times its text: elements of 112 bytes and
+    // texts with room for twice their runs.
+    const struct {
+        const char* shape;
+        std::function<std::string(int)> line;
+    } cases[] = {
+        {"sections", [](int) { return testsupport::answerSection(); }},
+        {"flat list",
+         [](int i) {
+             return "- Check the **setting** number " + std::to_string(i) + " and restart `zarvo` after it\n";
+         }},
+        {"ordered list",
+         [](int i) { return std::to_string(i) + ". Open the panel and choose the **prompt** you need\n"; }},
+        {"quote",
+         [](int i) {
+             return "> Quoted line " + std::to_string(i) + " of the *source* text, as it was written.\n" +
+                    (i % 4 == 3 ? ">\n" : "");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const std::string answer = linesOf(200'000, c.line);
+        const int64_t before = testsupport::allocatedBytes();
+        const auto render = MarkdownRender::of(answer);
+        const int64_t held = testsupport::allocatedBytes() - before;
+        EXPECT_LT(static_cast<double>(held) / static_cast<double>(answer.size()), 15);
+    }
 }
 
 }  // namespace
