@@ -87,6 +87,15 @@ inline std::string commonMarkExamplesCorpus() {
     return corpus;
 }
 
+/// `piece` repeated until the text holds at least `bytes`.
+inline std::string repeatedTo(const std::string& piece, std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) {
+        text += piece;
+    }
+    return text;
+}
+
 /// A chat answer in Chinese, with Japanese and Korean lines, as often as `bytes` hold: prose with
 /// emphasis, code and links, numbered steps, nested bullets, a quote and a fenced block.
 inline std::string cjkAnswerCorpus(std::size_t bytes) {
@@ -113,11 +122,7 @@ inline std::string cjkAnswerCorpus(std::size_t bytes) {
         " \xec\xa0\x80\xec\x9e\xa5\xeb\x90\xa9\xeb\x8b\x88\xeb\x8b\xa4.\n\n"
         "\xe5\xb0\xb1\xe8\xbf\x99\xe4\xba\x9b\xe2\x80\x94\xe2\x80\x94\xe2\x80\x9c\xe6\x9c\x89"
         "\xe9\x97\xae\xe9\xa2\x98\xe5\x86\x8d\xe9\x97\xae\xe2\x80\x9d\xe2\x80\xa6\n\n";
-    std::string corpus;
-    while (corpus.size() < bytes) {
-        corpus += answer;
-    }
-    return corpus;
+    return repeatedTo(answer, bytes);
 }
 
 /// Tables as answers hold them, as often as `bytes` hold: aligned columns of names, code, numbers
@@ -134,11 +139,7 @@ inline std::string tableCorpus(std::size_t bytes) {
         "| `edit` | Document | \xed\x8a\xb8\xeb\xa6\xac\xeb\xa5\xbc **\xeb\xb3\xb5\xec\x82\xac** "
         "\xed\x95\xa9\xeb\x8b\x88\xeb\x8b\xa4 | 1 ms |\n"
         "| [docs](https://example.test/docs) | link | The *whole* answer, as text | 12 ms |\n\n";
-    std::string corpus;
-    while (corpus.size() < bytes) {
-        corpus += table;
-    }
-    return corpus;
+    return repeatedTo(table, bytes);
 }
 
 /// 0: documentation, 1: chat answers, 2: the CommonMark examples; each built on first use.

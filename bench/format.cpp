@@ -138,8 +138,7 @@ const char* const kEmphasisShapes[] = {"*a** ***b* ", "**_a_*a** ", "***a*b*c** 
 /// against cmark-gfm parsing the same text and rendering it as CommonMark.
 void BM_FormatEmphasisAgainstCMarkParseAndPrint(benchmark::State& state) {
     const std::string shape = kEmphasisShapes[state.range(0)];
-    std::string text;
-    while (text.size() < 400 * 1024) text += shape;
+    const std::string text = bench::repeatedTo(shape, 400 * 1024);
     const Document document = Document::parsing(text);
     timeAgainst(
         state, [&] { benchmark::DoNotOptimize(document.format()); },
