@@ -136,18 +136,6 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     // them with.
     context.firstAsSource = witnessMarkers_ && (afterDelimited || context.afterOpening);
     context.lastAsSource = witnessMarkers_ && (beforeDelimited || context.beforeClosing);
-    // Written as a reference, such a character is punctuation beside the delimiters, which the
-    // parser may pair otherwise: the block is read back, and printed with its source's delimiters
-    // where it does not read back so.
-    if (!witnessMarkers_ && !run.empty() &&
-        (((afterDelimited || context.afterOpening) && escaping::startsWithReferencedCharacter(run) &&
-          formatting::neighbourAtStart(run) != DelimiterNeighbour::punctuation) ||
-         ((beforeDelimited || context.beforeClosing) && escaping::endsWithReferencedCharacter(run) &&
-          formatting::neighbourAtEnd(run) != DelimiterNeighbour::punctuation))) [[unlikely]] {
-        departsFromWitness_ = true;
-        delimitersMeet_ = true;
-        watchParagraphEnd();
-    }
     // Only a text beside an emphasis, at a delimiter character, may hold what is left of its runs.
     const auto delimiterCharacter = [](char c) { return c == '*' || c == '_'; };
     if (((afterDelimited && delimiterCharacter(run.front())) || (beforeDelimited && delimiterCharacter(run.back()))) &&

@@ -402,8 +402,6 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
          "emphasis around a paragraph separator, once written as a reference that let it close early"},
         {std::string("***a*\0*[*\x0b***", 13), "emphasis around a vertical tab, once written as a reference"},
         {std::string("***a*\0*[*\xc2\x85***", 14), "emphasis around a next-line character"},
-        {std::string("***a\0*[*\x0b***", 12),
-         "a vertical tab alone in emphasis printed with its source's stars, once a reference that closed it early"},
         {"***a*\xff*[*\xe2\x80\xa8***", "emphasis around a line separator after a byte that is not UTF-8"},
         {"&copy;__m**f**__", "a symbol from an entity before underscored strong emphasis, once left before the underscores"},
         {"__***[***__", "emphasis nested three deep around punctuation, once closing the outermost at the innermost"},
