@@ -134,8 +134,12 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     context.beforeClosing = inDelimiters && end == count;
     // Printed with its source's delimiters, a text beside them keeps the characters it flanked
     // them with.
-    context.firstAsSource = witnessMarkers_ && (afterDelimited || context.afterOpening);
-    context.lastAsSource = witnessMarkers_ && (beforeDelimited || context.beforeClosing);
+    context.firstAsSource = witnessMarkers_ && separatorsAsSource_ && (afterDelimited || context.afterOpening);
+    context.lastAsSource = witnessMarkers_ && separatorsAsSource_ && (beforeDelimited || context.beforeClosing);
+    if (!run.empty() && ((context.firstAsSource && escaping::startsWithReferencedCharacter(run)) ||
+                         (context.lastAsSource && escaping::endsWithReferencedCharacter(run)))) [[unlikely]] {
+        separatorKept_ = true;
+    }
     // Only a text beside an emphasis, at a delimiter character, may hold what is left of its runs.
     const auto delimiterCharacter = [](char c) { return c == '*' || c == '_'; };
     if (((afterDelimited && delimiterCharacter(run.front())) || (beforeDelimited && delimiterCharacter(run.back()))) &&

@@ -134,6 +134,7 @@ void MarkupFormatter::walk(const Markup& node, bool cellContent) {
         prefixBlock_.reset();
         memory_.path.release();
         witnessMarkers_ = false;
+        separatorKept_ = false;
         departsFromWitness_ = false;
         delimitersMeet_ = false;
     }

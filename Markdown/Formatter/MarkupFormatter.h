@@ -268,6 +268,10 @@ private:
     std::vector<Options::EmphasisMarker> emphasisMarkers_;
     /// Emphases print with their source's delimiter characters where they are known.
     bool witnessMarkers_ = false;
+    /// Printed so, the characters that inline text writes as references are written as they are
+    /// beside the delimiters, as the source had them; and one was.
+    bool separatorsAsSource_ = false;
+    bool separatorKept_ = false;
     /// An emphasis of the block being printed took another marker than its source's beside other
     /// delimiters.
     bool departsFromWitness_ = false;
