@@ -234,49 +234,6 @@ bool noWordAt(const RawMarkup& parent, int64_t index, int64_t direction) {
     return true;
 }
 
-/// Whether the emphasis at `index` of `parent` opens where no delimiter run can close: at the start
-/// of a paragraph or a heading, after a soft break, or after a text that ends in a space or a tab.
-bool opensAfterSpace(const RawMarkup& parent, int64_t index) {
-    if (index == 0) {
-        return parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading;
-    }
-    const RawMarkup& before = *parent.child(index - 1);
-    if (before.kind() == MarkupKind::softBreak) {
-        return true;
-    }
-    const std::string_view text = before.kind() == MarkupKind::text ? formatting::rawText(before) : "";
-    return !text.empty() && (text.back() == ' ' || text.back() == '\t');
-}
-
-/// Whether the characters of `run` (the parent's texts from `index` up to `end`, right after an emphasis that
-/// closed at the end of `printed` with `closedMarker`) that the parser left of the run closing that
-/// emphasis, escaped, leave the paragraph reading back as they would unescaped.
-bool escapedAfterClosingOnly(const RawMarkup& siblings, int64_t index, int64_t end, std::string_view run,
-                             const LeftoverDelimiters& leftover, std::string_view printed, bool closedHere,
-                             char closedMarker) {
-    // What is left after the run that closes the emphasis before the text: escaped, it leaves a
-    // shorter run that pairs as the whole one did where both can only close, and the emphasis they
-    // close, opening after white space, can only open. A run that can do only one of the two is
-    // not held to the multiple of three of the runs' lengths, and closes the opening nearest to it.
-    if (leftover.leading == 0 || leftover.trailing > 0) {
-        return false;
-    }
-    const char c = run.front();
-    const RawMarkup& closed = *siblings.child(index - 1);
-    const std::size_t own = closed.kind() == MarkupKind::strong ? 2 : 1;
-    if (!closedHere || closedMarker != c || printed.size() <= own ||
-        printed[printed.size() - own - 1] == c ||
-        delimitersTakenFromRun(closed, c, false) != static_cast<int64_t>(own) || !opensAfterSpace(siblings, index - 1)) {
-        return false;
-    }
-    // A word character before the run and, after the escape or after the whole run as read, white
-    // space or punctuation: it cannot open.
-    return formatting::neighbourBeforeDelimiterRun(printed.substr(0, printed.size() - own)) ==
-               DelimiterNeighbour::other &&
-           (leftover.leading < run.size() ? printedClassAtStart(run.substr(leftover.leading)) != DelimiterNeighbour::other
-                                          : noWordAt(siblings, end, 1));
-}
-
 /// Whether the text holds nothing but ASCII letters and digits, and spaces where `spaces` says so.
 bool isPlain(std::string_view text, bool spaces) {
     return std::all_of(text.begin(), text.end(), [&](char c) {
@@ -418,9 +375,7 @@ bool MarkupFormatter::printedWithLeftoverDelimiters(const RawMarkup& siblings, i
     // Escaped, the characters leave the delimiter run shorter than it was read, which may pair it
     // otherwise.
     if ((context.lastStarJoinsOpening && leftover.leading == 0 && leftover.trailing == 1) ||
-        escapedLeftoverReadsAlike(siblings, index, end, run, leftover) ||
-        escapedAfterClosingOnly(siblings, index, end, run, leftover, result(), closedEmphasisEnd_ == result().size(),
-                                rawValue(closedEmphasisMarker_)[0])) {
+        escapedLeftoverReadsAlike(siblings, index, end, run, leftover)) {
         return false;
     }
     // A block that holds nothing but plain words besides an emphasis that one pair of runs makes
