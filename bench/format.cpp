@@ -125,6 +125,54 @@ void BM_FormatCJKEmphasisAgainstASCII(benchmark::State& state) {
 
 BENCHMARK(BM_FormatCJKEmphasisAgainstASCII)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+/// cmark-gfm parsing a text into its tree and rendering that as CommonMark, thrown away.
+void parseAndRenderWithCMark(const std::string& text) {
+    const CMarkDocument reference(text);
+    renderWithCMark(reference);
+}
+
+/// The dense emphasis shapes of the emphasis benchmark, each repeated to 400 KB.
+const char* const kEmphasisShapes[] = {"*a** ***b* ", "**_a_*a** ", "***a*b*c** "};
+
+/// Formatting the parsed tree of emphasis-heavy text (one of kEmphasisShapes, repeated to 400 KB),
+/// against cmark-gfm parsing the same text and rendering it as CommonMark.
+void BM_FormatEmphasisAgainstCMarkParseAndPrint(benchmark::State& state) {
+    const std::string shape = kEmphasisShapes[state.range(0)];
+    const std::string text = bench::repeatedTo(shape, 400 * 1024);
+    const Document document = Document::parsing(text);
+    timeAgainst(
+        state, [&] { benchmark::DoNotOptimize(document.format()); },
+        [&] { parseAndRenderWithCMark(text); });
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetLabel(shape);
+}
+
+BENCHMARK(BM_FormatEmphasisAgainstCMarkParseAndPrint)
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
+
+/// Formatting a parsed tree of one of two texts at a size in MB, against cmark-gfm's CommonMark
+/// rendering of its own tree: 0 a chat answer in Chinese with Japanese and Korean lines, 1 tables
+/// of such prose.
+void BM_FormatUnicodeAgainstCMarkCommonMark(benchmark::State& state) {
+    const std::size_t bytes = static_cast<std::size_t>(state.range(1)) * 1024 * 1024;
+    const std::string text = state.range(0) == 0 ? bench::cjkAnswerCorpus(bytes) : bench::tableCorpus(bytes);
+    const Document document = Document::parsing(text);
+    const CMarkDocument reference(text);
+    timeAgainst(
+        state, [&] { benchmark::DoNotOptimize(document.format()); }, [&] { renderWithCMark(reference); });
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetLabel(state.range(0) == 0 ? "CJK answers" : "tables");
+}
+
+BENCHMARK(BM_FormatUnicodeAgainstCMarkCommonMark)
+    ->ArgsProduct({{0, 1}, {1, 8}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -329,13 +329,21 @@ bool MarkupFormatter::readsBack(const Markup& block, const State& saved) const {
 }
 
 bool MarkupFormatter::reprintWithWitness(const Markup& block, const Pending& pending) {
-    if (pending.again == Pending::Again::withWitness) {
+    // The witness writes the characters beside its delimiters as its source had them; where that
+    // does not read back (what else it escapes flanks them otherwise), it is printed once more with
+    // those characters as references.
+    const bool again = pending.again == Pending::Again::withWitness && !pending.secondAttempt && separatorKept_ &&
+                       !readsBack(block, pending.saved);
+    if (pending.again == Pending::Again::withWitness && !again) {
         witnessMarkers_ = false;
+        separatorKept_ = false;
         return false;
     }
-    if (!departsFromWitness_ || !delimitersMeet_ || readsBack(block, pending.saved)) {
+    if (!again && (!departsFromWitness_ || !delimitersMeet_ || readsBack(block, pending.saved))) {
         return false;
     }
+    separatorsAsSource_ = !again;
+    separatorKept_ = false;
     const State saved = pending.saved;
     restoreState(saved);
     loneTag_.reset();
@@ -344,7 +352,7 @@ bool MarkupFormatter::reprintWithWitness(const Markup& block, const Pending& pen
     witnessMarkers_ = true;
     departsFromWitness_ = false;
     delimitersMeet_ = false;
-    cursor_->note() = Pending{true, Pending::Again::withWitness, false, saved};
+    cursor_->note() = Pending{true, Pending::Again::withWitness, again, saved};
     cursor_->repeat();
     return true;
 }

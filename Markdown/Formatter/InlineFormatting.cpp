@@ -119,14 +119,27 @@ void MarkupFormatter::printTextRun(const Markup& parent, int64_t index, bool who
     const MarkupKind previous = index > 0 ? siblings.child(index - 1)->kind() : parent.kind();
     const bool afterDelimited = index > 0 && isDelimited(previous);
     const bool beforeDelimited = end < count && isDelimited(next);
-    context.firstAsReference = afterDelimited && closesAfterPunctuation(previous);
-    context.lastAsReference = beforeDelimited && opensBeforePunctuation(*siblings.child(end));
+    // Printed with its source's delimiters, an underscore beside a word character neither opens
+    // nor closes: that character came from a reference in the source, and is written as one.
+    const auto underscored = [&](int64_t at) { return siblings.child(at)->sourceDelimiter() == '_'; };
+    context.firstAsReference =
+        afterDelimited && (closesAfterPunctuation(previous) || (witnessMarkers_ && underscored(index - 1)));
+    context.lastAsReference =
+        beforeDelimited && (opensBeforePunctuation(*siblings.child(end)) || (witnessMarkers_ && underscored(end)));
     context.lastStarJoinsOpening = lastStarOpensWithEmphasis(siblings, end, run);
     const bool inDelimiters = isEmphasisKind(parent.kind()) || parent.kind() == MarkupKind::strikethrough;
     context.endsLine = end < count ? next == MarkupKind::softBreak
                                    : parent.kind() == MarkupKind::paragraph || parent.kind() == MarkupKind::heading;
     context.afterOpening = inDelimiters && index == 0;
     context.beforeClosing = inDelimiters && end == count;
+    // Printed with its source's delimiters, a text beside them keeps the characters it flanked
+    // them with.
+    context.firstAsSource = witnessMarkers_ && separatorsAsSource_ && (afterDelimited || context.afterOpening);
+    context.lastAsSource = witnessMarkers_ && separatorsAsSource_ && (beforeDelimited || context.beforeClosing);
+    if (!run.empty() && ((context.firstAsSource && escaping::startsWithReferencedCharacter(run)) ||
+                         (context.lastAsSource && escaping::endsWithReferencedCharacter(run)))) [[unlikely]] {
+        separatorKept_ = true;
+    }
     // Only a text beside an emphasis, at a delimiter character, may hold what is left of its runs.
     const auto delimiterCharacter = [](char c) { return c == '*' || c == '_'; };
     if (((afterDelimited && delimiterCharacter(run.front())) || (beforeDelimited && delimiterCharacter(run.back()))) &&
@@ -311,7 +324,7 @@ bool holdsEmphasisHoldingStars(const RawMarkup& node) {
 }
 
 /// Whether a run of texts ending in a literal star, before the emphasis at `index` of the
-/// paragraph or heading `parent`, leaves that star unescaped. The emphasis and the emphasis first
+/// paragraph, heading or table cell `parent`, leaves that star unescaped. The emphasis and the emphasis first
 /// in it are both starred there, each followed by a word character: their opening run of two
 /// cannot be closed by the inner closing, which can open as well (the sum of the two runs would
 /// be a multiple of three), and the star makes the run three long, as it was read. The star is
@@ -319,7 +332,9 @@ bool holdsEmphasisHoldingStars(const RawMarkup& node) {
 /// no other, and no delimiter may come after the emphasis, which it could then close.
 bool lastStarOpensWithEmphasis(const RawMarkup& parent, int64_t index, std::string_view run) {
     const RawMarkup* const emphasis = childAt(&parent, index);
-    if ((parent.kind() != MarkupKind::paragraph && parent.kind() != MarkupKind::heading) || !emphasis ||
+    if ((parent.kind() != MarkupKind::paragraph && parent.kind() != MarkupKind::heading &&
+         parent.kind() != MarkupKind::tableCell) ||
+        !emphasis ||
         emphasis->kind() != MarkupKind::emphasis || emphasis->childCount() < 2 || !run.ends_with('*')) {
         return false;
     }
@@ -614,14 +629,19 @@ void MarkupFormatter::enterEmphasis(const Markup& node) {
     }
     // Runs of one character meet: in an emphasis of the same marker, of which it is not all, away
     // from white space and where its delimiters could do more than open and close it, or right
-    // after the closing of one.
+    // after the closing of one; or in an emphasis of that marker further out, which one run of the
+    // other marker between cannot keep them from.
     if (!delimitersMeet_) {
         const bool sameAsEnclosing =
             !emphasisMarkers_.empty() && emphasisMarkers_.back() == marker && parent && parent->childCount() > 1 &&
             !(endsWithSpace(result().size()) && textStartsWithSpace(childAt(parent, index + 1))) &&
             !opensAndClosesOnly(*node.raw().markup, parent, index, result(), rawValue(marker)[0]);
-        delimitersMeet_ = sameAsEnclosing || (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 &&
-                                              closedEmphasisMarker_ == marker);
+        const bool sameAsFurtherOut =
+            emphasisMarkers_.size() > 1 && emphasisMarkers_.back() != marker &&
+            std::find(emphasisMarkers_.begin(), emphasisMarkers_.end() - 1, marker) != emphasisMarkers_.end() - 1;
+        delimitersMeet_ = sameAsEnclosing || sameAsFurtherOut ||
+                          (closedEmphasisEnd_ == result().size() && state().queuedNewlines == 0 &&
+                           closedEmphasisMarker_ == marker);
     }
     if (departsFromWitness_ && delimitersMeet_) {
         watchParagraphEnd();
@@ -737,9 +757,8 @@ void MarkupFormatter::finishBracketed(const Markup& node, const Pending& pending
     if (movable_ && !pending.secondAttempt && cursor_->depth() == movable_->depth) {
         movable_.reset();
     }
-    if (pending.secondAttempt) {
-        --reprintDepth_;
-    } else if (needsReprint(node.indexInParent(), pending.saved)) {
+    lineStartAtomicDepth_ -= beginsLine(pending.saved, pending.secondAttempt);
+    if (!pending.secondAttempt && needsReprint(node.indexInParent(), pending.saved)) {
         restoreState(pending.saved);
         printer_.dropTrailingWhitespace();
         queueNewline();
@@ -817,11 +836,16 @@ void MarkupFormatter::printRawLines(std::string_view text, const Markup& node) {
     }
 }
 
-void MarkupFormatter::visitLineBreak(const LineBreak& node) { printBreak(node, node.indexInParent(), true); }
+void MarkupFormatter::visitLineBreak(const LineBreak& node) {
+    const OptionalNode<Markup> parent = node.parent();
+    printBreak(node, node.indexInParent(), true, parent ? parent->raw().markup.get() : nullptr);
+}
 
-void MarkupFormatter::visitSoftBreak(const SoftBreak& node) { printBreak(node, node.indexInParent(), false); }
+void MarkupFormatter::visitSoftBreak(const SoftBreak& node) {
+    printBreak(node, node.indexInParent(), false, nullptr);
+}
 
-void MarkupFormatter::printBreak(const Markup& element, int64_t indexInParent, bool hard) {
+void MarkupFormatter::printBreak(const Markup& element, int64_t indexInParent, bool hard, const RawMarkup* parent) {
     if (!hard) {
         // A newline would end the heading, and after a paragraph's lone tag it would make the tag
         // an HTML block's first line.
@@ -839,10 +863,12 @@ void MarkupFormatter::printBreak(const Markup& element, int64_t indexInParent, b
     }
     // Two spaces with nothing before them on the line would end the paragraph, after an opening
     // delimiter they would keep it from opening, and after a space or a tab they would read back
-    // as part of the break: there a backslash marks the break.
+    // as part of the break: there a backslash marks the break. After an inline other than a text
+    // they would read back as an empty text before the break.
     // On a paragraph's first line, a lone tag before two spaces would start an HTML block.
     const bool backslash = indexInParent == 0 || state().queuedNewlines > 0 || state().atLineStart ||
-                           endsWithSpace(state().resultBytes) || endsLoneTagLine(state().resultBytes);
+                           endsWithSpace(state().resultBytes) || endsLoneTagLine(state().resultBytes) ||
+                           (parent && parent->child(indexInParent - 1)->kind() != MarkupKind::text);
     print(backslash ? "\\" : "  ", element);
     queueNewline();
 }

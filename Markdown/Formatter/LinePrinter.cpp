@@ -5,72 +5,11 @@
 #include "Markdown/Infrastructure/Unicode.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 namespace markdown {
 
-namespace {
-
-/// Whether a code point of three UTF-8 bytes is one of the common ones that neither extend the
-/// character before them nor join the next: general punctuation (dashes, quotation marks, the
-/// ellipsis), CJK symbols and punctuation, kana, CJK ideographs and full-width forms; the
-/// combining marks among them (U+302A to U+302F, U+3099, U+309A, U+FF9E, U+FF9F) excluded.
-bool standsAlone(char32_t codePoint) {
-    return (codePoint >= 0x2010 && codePoint <= 0x2027) || (codePoint >= 0x2030 && codePoint <= 0x203F) ||
-           (codePoint >= 0x3000 && codePoint <= 0x3029) || (codePoint >= 0x3030 && codePoint <= 0x3098) ||
-           (codePoint >= 0x309B && codePoint <= 0x30FF) || (codePoint >= 0x4E00 && codePoint <= 0x9FFF) ||
-           (codePoint >= 0xFF01 && codePoint <= 0xFF9D);
-}
-
-}  // namespace
-
-// Text whose code points are all below U+0300 (no combining marks, no joiners, no prefixes there)
-// or of the common ones that stand alone has one character per code point, a carriage return
-// before a line feed aside; anything else is counted by ICU.
 int64_t LinePrinter::characterCount(std::string_view text) {
-    int64_t count = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        // Eight bytes at a time while they are ASCII without a carriage return: one character each.
-        // The last ones of a text of eight or more are read as the end of its last eight, those
-        // counted already shifted out (the bytes shifted in are zeros: ASCII, no carriage return).
-        if (text.size() >= 8) {
-            const std::size_t at = std::min(i, text.size() - 8);
-            const std::size_t bytes = std::min<std::size_t>(8, text.size() - i);
-            uint64_t word;
-            std::memcpy(&word, text.data() + at, 8);
-            const unsigned counted = static_cast<unsigned>(i - at) * 8;
-            word = std::endian::native == std::endian::little ? word >> counted : word << counted;
-            constexpr uint64_t ones = 0x0101010101010101, highBits = 0x8080808080808080;
-            const uint64_t carriageReturns = word ^ (ones * '\r');
-            if (((word | ((carriageReturns - ones) & ~carriageReturns)) & highBits) == 0) {
-                count += static_cast<int64_t>(bytes);
-                i += bytes;
-                continue;
-            }
-        }
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            count += !(byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
-            ++i;
-        } else if (byte >= 0xC2 && byte < 0xCC && i + 1 < text.size() &&
-                   (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-            // U+0080 to U+02FF.
-            ++count;
-            i += 2;
-        } else if ((byte & 0xF0) == 0xE0 && i + 2 < text.size() &&
-                   (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80 &&
-                   (static_cast<unsigned char>(text[i + 2]) & 0xC0) == 0x80 &&
-                   standsAlone((char32_t{byte} & 0x0F) << 12 |
-                               (char32_t{static_cast<unsigned char>(text[i + 1])} & 0x3F) << 6 |
-                               (char32_t{static_cast<unsigned char>(text[i + 2])} & 0x3F))) {
-            ++count;
-            i += 3;
-        } else {
-            return static_cast<int64_t>(unicode::graphemeClusterCount(text));
-        }
-    }
-    return count;
+    return static_cast<int64_t>(unicode::graphemeClusterCount(text));
 }
 
 void LinePrinter::grow(std::size_t bytes) {
@@ -94,7 +33,7 @@ void LinePrinter::ensurePendingNewlines(int64_t atLeast) {
 
 void LinePrinter::writeQueuedNewlines(const Markup& element, const Prefixes& prefixes) {
     const std::string& prefix = prefixes.linePrefixOf(element);
-    const int64_t prefixLength = characterCount(prefix);
+    const int64_t prefixLength = lengthOf(prefix);
     makeRoom(static_cast<std::size_t>(state_.queuedNewlines) * (1 + prefix.size()));
     for (int64_t i = 0; i < state_.queuedNewlines; ++i) {
         result_ += '\n';
@@ -110,13 +49,14 @@ void LinePrinter::writeQueuedNewlines(const Markup& element, const Prefixes& pre
     state_.afterListMarker = false;
 }
 
-void LinePrinter::print(std::string_view text, const Markup& element, const Prefixes& prefixes) {
+void LinePrinter::printCounted(std::string_view text, int64_t length, const Markup& element,
+                               const Prefixes& prefixes) {
     addressPendingNewlines(element, prefixes);
     if (result_.empty()) {
         const std::string& prefix = prefixes.linePrefixOf(element);
-        append(prefix, characterCount(prefix));
+        append(prefix, lengthOf(prefix));
     }
-    append(text, characterCount(text));
+    append(text, length);
     state_.newlineStreak = 0;
     if (!text.empty()) {
         state_.atLineStart = false;
@@ -130,7 +70,7 @@ void LinePrinter::printLines(std::string_view text, const Markup& element, const
     }
     // print and queueNewline line by line, with the element's prefix asked for once.
     const std::string& prefix = prefixes.linePrefixOf(element);
-    const int64_t prefixLength = characterCount(prefix);
+    const int64_t prefixLength = lengthOf(prefix);
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         const std::string_view line = text.substr(start, end - start);
@@ -147,7 +87,7 @@ void LinePrinter::printLines(std::string_view text, const Markup& element, const
                 state_.atLineStart = true;
                 state_.afterListMarker = false;
             }
-            append(line, characterCount(line));
+            append(line, lengthOf(line));
             state_.newlineStreak = 0;
             if (!line.empty()) {
                 state_.atLineStart = false;
@@ -168,7 +108,7 @@ void LinePrinter::printWithoutPrefix(std::string_view text) {
         state_.lastLineLength = 0;
         state_.queuedNewlines = 0;
     }
-    append(text, characterCount(text));
+    append(text, lengthOf(text));
     state_.newlineStreak = 0;
     state_.atLineStart = text.empty();
     state_.afterListMarker = false;
@@ -191,7 +131,7 @@ void LinePrinter::finishWritten(std::size_t begin) {
         result_ += escaped;
     }
     const std::string_view text = std::string_view(result_).substr(begin);
-    const int64_t length = characterCount(text);
+    const int64_t length = lengthOf(text);
     state_.resultBytes = result_.size();
     state_.currentLength += length;
     state_.lastLineLength += length;

@@ -72,7 +72,11 @@ public:
             writeQueuedNewlines(element, prefixes);
         }
     }
-    void print(std::string_view text, const Markup& element, const Prefixes& prefixes);
+    void print(std::string_view text, const Markup& element, const Prefixes& prefixes) {
+        printCounted(text, lengthOf(text), element, prefixes);
+    }
+    /// Prints text whose length in user-perceived characters is known.
+    void printCounted(std::string_view text, int64_t length, const Markup& element, const Prefixes& prefixes);
     /// Prints each line of a text (split at line feeds, a final one ending the last line), each
     /// followed by a queued newline, under the element's line prefix.
     void printLines(std::string_view text, const Markup& element, const Prefixes& prefixes);
@@ -87,7 +91,7 @@ public:
         addressPendingNewlines(element, prefixes);
         if (result_.empty()) {
             const std::string& prefix = prefixes.linePrefixOf(element);
-            append(prefix, characterCount(prefix));
+            append(prefix, lengthOf(prefix));
         }
         const std::size_t begin = result_.size();
         makeRoom(sizeHint);
@@ -105,8 +109,12 @@ public:
     void restoreState(const State& saved);
     /// Whether the output's first `bytes` bytes end with a space or a tab.
     bool endsWithSpace(std::size_t bytes) const;
+    /// Whether lengths are counted: a printer whose lengths nobody reads (a table cell's, under no
+    /// line limit, measured whole afterwards) leaves them at zero.
+    void setCountsLengths(bool counts) { countsLengths_ = counts; }
 
 private:
+    int64_t lengthOf(std::string_view text) const { return countsLengths_ ? characterCount(text) : 0; }
     void writeQueuedNewlines(const Markup& element, const Prefixes& prefixes);
     /// Makes room in the output for `bytes` more.
     void makeRoom(std::size_t bytes) {
@@ -123,6 +131,7 @@ private:
 
     std::string result_;
     State state_;
+    bool countsLengths_ = true;
 };
 
 }  // namespace markdown

@@ -134,6 +134,7 @@ void MarkupFormatter::walk(const Markup& node, bool cellContent) {
         prefixBlock_.reset();
         memory_.path.release();
         witnessMarkers_ = false;
+        separatorKept_ = false;
         departsFromWitness_ = false;
         delimitersMeet_ = false;
     }
@@ -164,8 +165,9 @@ void MarkupFormatter::walkWith(const Markup& node, bool cellContent) {
             cursor.skipChildren();
         } else if (cursor.depth() > 0 &&
                    (cursor.raw().kind() == MarkupKind::softBreak || cursor.raw().kind() == MarkupKind::lineBreak)) {
-            printBreak(cursor.valueAt(cursor.depth() - 1), cursor.indexInParent(),
-                       cursor.raw().kind() == MarkupKind::lineBreak);
+            const Markup& parent = cursor.valueAt(cursor.depth() - 1);
+            printBreak(parent, cursor.indexInParent(), cursor.raw().kind() == MarkupKind::lineBreak,
+                       parent.raw().markup.get());
             cursor.skipChildren();
         } else if (cursor.depth() > 0 && cursor.raw().kind() == MarkupKind::inlineCode) {
             printInlineCode(cursor.valueAt(cursor.depth() - 1),
@@ -233,9 +235,9 @@ void MarkupFormatter::softWrapPrint(std::string_view text, const Markup& element
 }
 
 bool MarkupFormatter::mayMove(int64_t indexInParent, const State& saved) const {
-    // Inside an inline that is being printed again on a new line, nothing moves a second time; and
-    // an inline moves to a new line only after a space, since the newline reads back as one.
-    if (indexInParent == 0 || reprintDepth_ > 0 || saved.queuedNewlines > 0 || saved.atLineStart ||
+    // Inside an inline that begins a line, being printed again on a new one or not, nothing moves;
+    // and an inline moves to a new line only after a space, since the newline reads back as one.
+    if (indexInParent == 0 || lineStartAtomicDepth_ > 0 || saved.queuedNewlines > 0 || saved.atLineStart ||
         !endsWithSpace(saved.resultBytes)) {
         return false;
     }
@@ -274,6 +276,7 @@ void MarkupFormatter::moveToNewLine() {
     closedEmphasisMarker_ = moving.closedEmphasisMarker;
     closedEmphasisEnd_ = moving.closedEmphasisEnd;
     closedStrikethroughEnd_ = moving.closedStrikethroughEnd;
+    lineStartAtomicDepth_ = moving.lineStartAtomicDepth;
     queueNewline();
     reprint();
 }
@@ -294,10 +297,11 @@ void MarkupFormatter::beginAtomic(const Markup& node, bool secondAttempt) {
                                  strikethroughDepth_,
                                  closedEmphasisMarker_,
                                  closedEmphasisEnd_,
-                                 closedStrikethroughEnd_};
+                                 closedStrikethroughEnd_,
+                                 lineStartAtomicDepth_};
     }
     ++linkTextDepth_;
-    reprintDepth_ += secondAttempt;
+    lineStartAtomicDepth_ += beginsLine(saved, secondAttempt);
     print(node.kind() == MarkupKind::image ? "![" : node.kind() == MarkupKind::inlineAttributes ? "^[" : "[", node);
     cursor_->note() = Pending{true, Pending::Again::no, secondAttempt, saved};
     descend();

@@ -218,9 +218,10 @@ private:
     bool endsLoneTagLine(std::size_t bytes) const;
     bool needsReprint(int64_t indexInParent, const State& saved) const;
     void moveToNewLine();
-    /// Prints a hard or a soft line break, the parent's child at `indexInParent`, for `element`
-    /// (the break or the inline it stands in, which share their line prefix).
-    void printBreak(const Markup& element, int64_t indexInParent, bool hard);
+    /// Prints a hard or a soft line break, the child at `indexInParent` of `parent` (null for a
+    /// break formatted on its own), for `element` (the break or the inline it stands in, which
+    /// share their line prefix).
+    void printBreak(const Markup& element, int64_t indexInParent, bool hard, const RawMarkup* parent);
     /// Prints a code span, the parent's child at `indexInParent`, for `element` as printBreak does.
     void printInlineCode(const Markup& element, std::string_view code, int64_t indexInParent);
     /// Prints inline HTML, the child at `indexInParent` of a parent of kind `parentKind`.
@@ -267,6 +268,10 @@ private:
     std::vector<Options::EmphasisMarker> emphasisMarkers_;
     /// Emphases print with their source's delimiter characters where they are known.
     bool witnessMarkers_ = false;
+    /// Printed so, the characters that inline text writes as references are written as they are
+    /// beside the delimiters, as the source had them; and one was.
+    bool separatorsAsSource_ = false;
+    bool separatorKept_ = false;
     /// An emphasis of the block being printed took another marker than its source's beside other
     /// delimiters.
     bool departsFromWitness_ = false;
@@ -313,8 +318,14 @@ private:
     }
     /// Forgets the lists printed so far.
     void forgetListMarkers();
-    /// Atomic inlines being printed a second time.
-    int64_t reprintDepth_ = 0;
+    /// Atomic inlines being printed that begin a line: printed a second time on a new one, or
+    /// standing at a line's start from the first. Nothing inside them moves to a new line, so a
+    /// second printing, where a moved inline already begins its line, moves what the first did.
+    int64_t lineStartAtomicDepth_ = 0;
+    /// Whether an atomic inline that began at `saved` began a line.
+    static bool beginsLine(const State& saved, bool secondAttempt) {
+        return secondAttempt || saved.queuedNewlines > 0 || saved.atLineStart;
+    }
     /// The outermost atomic inline in its first attempt that may move to a new line, with what
     /// the walk knew when it began.
     struct MovableInline {
@@ -327,6 +338,7 @@ private:
         Options::EmphasisMarker closedEmphasisMarker;
         std::size_t closedEmphasisEnd;
         std::size_t closedStrikethroughEnd;
+        int64_t lineStartAtomicDepth;
     };
     std::optional<MovableInline> movable_;
     /// The block entered last (or, for an inline formatted on its own, the block it stands in),

@@ -3,6 +3,7 @@
 #include "Markdown/Formatter/MarkupFormatter.h"
 
 #include "Markdown/Infrastructure/FatalError.h"
+#include "Markdown/Infrastructure/Unicode.h"
 #include "Markdown/Visitor/MarkupRewriter.h"
 
 #include <algorithm>
@@ -68,7 +69,21 @@ std::string delimiter(const std::optional<TableColumnAlignment>& alignment, int6
 struct CellLayout {
     std::string text;
     uint64_t colspan = 1;
+    /// The text's length in user-perceived characters.
+    int64_t length = 0;
+    /// No character of the text can join another into one: the text's length adds to what stands
+    /// beside it.
+    bool joinsNone = true;
 };
+
+/// A cell's layout for its text.
+CellLayout layout(std::string text, uint64_t colspan) {
+    if (const std::optional<std::size_t> length = unicode::graphemeClusterCountWithoutJoins(text)) {
+        return {std::move(text), colspan, static_cast<int64_t>(*length), true};
+    }
+    const int64_t length = MarkupFormatter::characterCount(text);
+    return {std::move(text), colspan, length, false};
+}
 
 /// A cell's text as the row holds it. A cell holding only a caret would read back as a cell
 /// continued from above (which a head cell may be); a backslash before the bar that ends the cell
@@ -98,18 +113,17 @@ std::vector<CellLayout> rowLayout(const Markup& row, MarkupFormatter& cellFormat
     cells.reserve(static_cast<std::size_t>(row.childCount()));
     for (const Markup& child : row.children()) {
         const Table::Cell cell = *child.as<Table::Cell>();
-        if (!isHead && cell.rowspan() == 0) {
-            cells.push_back({"^", cell.colspan()});
-        } else {
-            cells.push_back({cellText(cell, cellFormatter), cell.colspan()});
-        }
+        cells.push_back(layout(!isHead && cell.rowspan() == 0 ? "^" : cellText(cell, cellFormatter), cell.colspan()));
     }
     return cells;
 }
 
-std::string joinedRow(const std::vector<CellLayout>& cells, const std::vector<int64_t>& widths,
-                      std::size_t printedColumns = std::numeric_limits<std::size_t>::max()) {
-    std::string line = "|";
+/// Writes a row's line into `line`; gives its length where no character of it joins another.
+std::optional<int64_t> joinedRow(std::string& line, const std::vector<CellLayout>& cells,
+                                 const std::vector<int64_t>& widths,
+                                 std::size_t printedColumns = std::numeric_limits<std::size_t>::max()) {
+    line = "|";
+    bool joinsNone = true;
     const std::size_t columns = std::min(widths.size(), printedColumns);
     std::size_t overflow = 0;
     for (std::size_t column = 0; column < columns; ++column) {
@@ -124,20 +138,34 @@ std::string joinedRow(const std::vector<CellLayout>& cells, const std::vector<in
             width += widths[spanned];
         }
         line += cell.text;
-        line.append(static_cast<std::size_t>(std::max<int64_t>(0, width - MarkupFormatter::characterCount(cell.text))),
-                    ' ');
+        line.append(static_cast<std::size_t>(std::max<int64_t>(0, width - cell.length)), ' ');
+        joinsNone = joinsNone && cell.joinsNone;
         if (column + cell.colspan > widths.size()) {
             // A cell that spans past the last column: each bar more adds an empty cell to it.
             overflow = static_cast<std::size_t>(column + cell.colspan - widths.size());
         }
     }
-    return line + "|" + std::string(overflow, '|');
+    line += '|';
+    line.append(overflow, '|');
+    // Bars, spaces and texts none of whose characters join: the line is as long as its bytes
+    // outside the texts and the texts' lengths.
+    std::optional<int64_t> length;
+    if (joinsNone) {
+        int64_t textBytes = 0, textLength = 0;
+        for (std::size_t column = 0; column < columns && column < cells.size(); ++column) {
+            if (cells[column].colspan == 0) continue;
+            textBytes += static_cast<int64_t>(cells[column].text.size());
+            textLength += cells[column].length;
+        }
+        length = static_cast<int64_t>(line.size()) - textBytes + textLength;
+    }
+    return length;
 }
 
 /// How many of a body row's cells it prints: the empty cells that end it are left to the parser,
 /// which fills a short row with cells of its own, where a ditto cell below would otherwise join
 /// one of them. A row the parser filled reads back so, and a printed empty cell would not.
-std::size_t printedCellCount(const Markup& row, const std::optional<Markup>& nextRow) {
+std::size_t printedCellCount(const Markup& row, const Markup* nextRow) {
     const RawMarkup& cells = *row.raw().markup;
     const std::size_t count = static_cast<std::size_t>(cells.childCount());
     std::size_t end = count;
@@ -170,16 +198,36 @@ MarkupFormatter::Options MarkupFormatter::cellOptions(const Options& options) {
 std::string MarkupFormatter::formatCellContent(const Table::Cell& cell) {
     // A cell without soft breaks is formatted in place, by one formatter for all the cells of a
     // table: its lines take no prefix, and a row holds one line.
-    if (holdsSoftBreak(*cell.raw().markup)) {
+    const RawMarkup& raw = *cell.raw().markup;
+    const RawMarkup::ChildRange children = raw.children();
+    // Most cells hold texts and code spans alone, which print without a walk.
+    const bool textsAndCode = std::all_of(children.begin(), children.end(), [](const RawMarkupRef& child) {
+        return child->kind() == MarkupKind::text || child->kind() == MarkupKind::inlineCode;
+    });
+    if (!textsAndCode && holdsSoftBreak(raw)) {
         return formatIndependently(cell, formattingOptions);
     }
     printer_.clear();
     printer_.setLineStart(false, false);
+    printer_.setCountsLengths(false);
     closedEmphasisEnd_ = std::string::npos;
     closedStrikethroughEnd_ = std::string::npos;
     cellInPlace_ = true;
     enterCell(cell);
-    walk(cell, true);
+    if (!textsAndCode) {
+        walk(cell, true);
+        return result();
+    }
+    // As the walk prints them: each text of a cell alone.
+    for (int64_t index = 0; index < raw.childCount(); ++index) {
+        const RawMarkup& child = *raw.child(index);
+        if (child.kind() == MarkupKind::text) {
+            printTextRun(cell, index, false);
+        } else {
+            printInlineCode(cell, child.data().as<RawMarkupData::InlineCode>()->code, index);
+        }
+    }
+    prefixBlock_.reset();
     return result();
 }
 
@@ -211,6 +259,7 @@ std::string MarkupFormatter::formatIndependently(const Table::Cell& cell, const 
     }
     MarkupFormatter formatter(cellOptions(options));
     formatter.printer_.setLineStart(false, false);
+    formatter.printer_.setCountsLengths(false);
     for (const Markup& child : rewritten->children()) {
         formatter.visit(child);
     }
@@ -225,8 +274,10 @@ std::string MarkupFormatter::formatTablePart(const Markup& part, const Options& 
             MarkupFormatter cellFormatter(cellOptions(options));
             std::vector<CellLayout> cells = rowLayout(part, cellFormatter, part.kind() == MarkupKind::tableHead);
             std::vector<int64_t> widths;
-            for (const CellLayout& cell : cells) widths.push_back(MarkupFormatter::characterCount(cell.text));
-            return joinedRow(cells, widths);
+            for (const CellLayout& cell : cells) widths.push_back(cell.length);
+            std::string line;
+            joinedRow(line, cells, widths);
+            return line;
         }
         default: {
             std::string rows;
@@ -254,34 +305,44 @@ void MarkupFormatter::visitTable(const Table& node) {
         rows.push_back(row);
     }
 
-    // Alignments past the last column are ignored.
-    std::vector<std::optional<TableColumnAlignment>> alignments = node.columnAlignments();
-    alignments.resize(columns);
+    // Alignments past the last column are ignored, and a column past the last alignment has none.
+    const Table::ColumnAlignments& given = node.columnAlignments();
+    const auto alignment = [&](std::size_t column) {
+        return column < given.size() ? given[column] : std::optional<TableColumnAlignment>();
+    };
 
     std::vector<int64_t> widths(columns);
     for (std::size_t column = 0; column < columns; ++column) {
-        widths[column] = minimumWidth(alignments[column]);
+        widths[column] = minimumWidth(alignment(column));
         if (column < headCells.size())
-            widths[column] = std::max(widths[column], MarkupFormatter::characterCount(headCells[column].text));
+            widths[column] = std::max(widths[column], headCells[column].length);
         for (const auto& cells : bodyCells) {
             if (column < cells.size())
-                widths[column] = std::max(widths[column], MarkupFormatter::characterCount(cells[column].text));
+                widths[column] = std::max(widths[column], cells[column].length);
         }
     }
 
-    print(joinedRow(headCells, widths), head);
+    // One line's memory serves every row.
+    std::string line;
+    const auto printRow = [&](const std::optional<int64_t>& length, const Markup& row) {
+        if (length) {
+            printer_.printCounted(line, *length, row, *this);
+        } else {
+            print(line, row);
+        }
+    };
+    printRow(joinedRow(line, headCells, widths), head);
     queueNewline();
     std::string delimiters = "|";
     for (std::size_t column = 0; column < columns; ++column) {
         if (column > 0) delimiters += "|";
-        delimiters += delimiter(alignments[column], widths[column]);
+        delimiters += delimiter(alignment(column), widths[column]);
     }
     print(delimiters + "|", head);
     queueNewline();
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        const std::optional<Markup> nextRow =
-            row + 1 < rows.size() ? std::optional<Markup>(rows[row + 1]) : std::nullopt;
-        print(joinedRow(bodyCells[row], widths, printedCellCount(rows[row], nextRow)), rows[row]);
+        const Markup* const nextRow = row + 1 < rows.size() ? &rows[row + 1] : nullptr;
+        printRow(joinedRow(line, bodyCells[row], widths, printedCellCount(rows[row], nextRow)), rows[row]);
         queueNewline();
     }
 }

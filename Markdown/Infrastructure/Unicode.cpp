@@ -11,7 +11,10 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace markdown::unicode {
@@ -341,36 +344,84 @@ std::vector<GraphemeCluster> graphemeClusters(std::string_view text) {
     return clusters;
 }
 
-std::size_t graphemeClusterCount(std::string_view text) {
-    if (isASCII(text)) {
-        std::size_t count = text.size();
-        for (std::size_t i = 1; i < text.size(); ++i) {
-            if (text[i] == '\n' && text[i - 1] == '\r') {
-                --count;
+namespace {
+
+/// Whether a code point forms a grapheme cluster of its own in a text where no Hangul jamo stands:
+/// of the cluster break classes Other, Control, CR and LF, which neither extend the character before
+/// them nor join the next, or a Hangul syllable (LV, LVT), which joins only jamo. The common ranges
+/// of those are answered without a property lookup: every code point below U+0300 (the first
+/// combining mark), general punctuation up to U+2027 and from U+2030 to U+203F, CJK symbols and
+/// punctuation and kana but for the marks U+302A to U+302F, U+3099 and U+309A, the CJK ideographs
+/// of the basic block, the syllables, and the full-width forms before the marks U+FF9E and U+FF9F.
+bool standsAloneWithoutJamo(UChar32 codePoint) {
+    if (codePoint < 0x300) {
+        return codePoint >= 0;
+    }
+    if ((codePoint >= 0x2010 && codePoint <= 0x2027) || (codePoint >= 0x2030 && codePoint <= 0x203F) ||
+        (codePoint >= 0x3000 && codePoint <= 0x3029) || (codePoint >= 0x3030 && codePoint <= 0x3098) ||
+        (codePoint >= 0x309B && codePoint <= 0x30FF) || (codePoint >= 0x4E00 && codePoint <= 0x9FFF) ||
+        (codePoint >= 0xAC00 && codePoint <= 0xD7A3) || (codePoint >= 0xFF01 && codePoint <= 0xFF9D)) {
+        return true;
+    }
+    switch (u_getIntPropertyValue(codePoint, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+        case U_GCB_OTHER:
+        case U_GCB_CONTROL:
+        case U_GCB_CR:
+        case U_GCB_LF:
+        case U_GCB_LV:
+        case U_GCB_LVT: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+// Eight bytes at a time while they are ASCII without a carriage return, one cluster each; else
+// code point by code point. A syllable counts alone only because a text with any jamo, the one
+// thing that joins it, is left to the iterator.
+std::optional<std::size_t> graphemeClusterCountWithoutJoins(std::string_view text) {
+    if (text.size() > INT32_MAX) {
+        return std::nullopt;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    std::size_t count = 0;
+    for (int32_t i = 0; i < length;) {
+        // The last bytes of a text of eight or more are read as the end of its last eight, those
+        // counted already shifted out (the bytes shifted in are zeros: ASCII, no carriage return).
+        if (length >= 8) {
+            const int32_t at = std::min(i, length - 8);
+            const int32_t taken = std::min(8, length - i);
+            uint64_t word;
+            std::memcpy(&word, bytes + at, 8);
+            const auto counted = static_cast<unsigned>(i - at) * 8;
+            word = std::endian::native == std::endian::little ? word >> counted : word << counted;
+            constexpr uint64_t ones = 0x0101010101010101, highBits = 0x8080808080808080;
+            const uint64_t carriageReturns = word ^ (ones * '\r');
+            if (((word | ((carriageReturns - ones) & ~carriageReturns)) & highBits) == 0) {
+                count += static_cast<std::size_t>(taken);
+                i += taken;
+                continue;
             }
         }
-        return count;
+        if (bytes[i] < 0x80) {
+            count += !(bytes[i] == '\r' && i + 1 < length && bytes[i + 1] == '\n');
+            ++i;
+            continue;
+        }
+        UChar32 codePoint;
+        U8_NEXT(bytes, i, length, codePoint);
+        if (!standsAloneWithoutJamo(codePoint)) {
+            return std::nullopt;
+        }
+        ++count;
     }
-    // Code points that neither extend the one before them nor join the next (of the grapheme
-    // cluster break classes Other, Control, CR and LF) stand alone: a cluster each, a carriage
-    // return before a line feed aside. Any other text is walked by ICU.
-    if (text.size() <= INT32_MAX) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-        const auto length = static_cast<int32_t>(text.size());
-        std::size_t count = 0;
-        UChar32 previous = -1;
-        bool standAlone = true;
-        for (int32_t i = 0; i < length && standAlone;) {
-            UChar32 codePoint;
-            U8_NEXT(bytes, i, length, codePoint);
-            const int32_t kind = codePoint < 0 ? -1 : u_getIntPropertyValue(codePoint, UCHAR_GRAPHEME_CLUSTER_BREAK);
-            standAlone = kind == U_GCB_OTHER || kind == U_GCB_CONTROL || kind == U_GCB_CR || kind == U_GCB_LF;
-            count += !(codePoint == '\n' && previous == '\r');
-            previous = codePoint;
-        }
-        if (standAlone) {
-            return count;
-        }
+    return count;
+}
+
+std::size_t graphemeClusterCount(std::string_view text) {
+    if (const std::optional<std::size_t> count = graphemeClusterCountWithoutJoins(text)) {
+        return *count;
     }
     std::size_t count = 0;
     GraphemeClusterIterator iterator(text);

@@ -104,4 +104,11 @@ std::vector<GraphemeCluster> graphemeClusters(std::string_view text);
 /// The number of extended grapheme clusters in the text.
 std::size_t graphemeClusterCount(std::string_view text);
 
+/// The number of extended grapheme clusters in a text none of whose code points can join another
+/// into a cluster (each is a cluster of its own, a carriage return before a line feed aside),
+/// counted without a break iterator; nothing for any other text, ill-formed UTF-8 included. A text
+/// with a combining or spacing mark, a joiner, a variation selector, an emoji modifier, a regional
+/// indicator, a prepended mark or a Hangul jamo is such another text.
+std::optional<std::size_t> graphemeClusterCountWithoutJoins(std::string_view text);
+
 }  // namespace markdown::unicode

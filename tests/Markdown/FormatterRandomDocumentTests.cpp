@@ -1,6 +1,7 @@
 // Round trip over dense random documents: short texts thick with the characters that make markup
-// (breaks, links, nested and tilde-adjacent emphasis, entities, CJK text with combining marks and
-// emoji, inline and block HTML, HTML blocks before nested lists and quotes, tags after link
+// (breaks, links, titles and attribute values over two lines, nested and tilde-adjacent emphasis,
+// emphasis beside control and separator characters and stray bytes, entities, CJK text with
+// combining marks and emoji, inline and block HTML, HTML blocks before nested lists and quotes, tags after link
 // reference definitions, tables with ditto cells, task lists, quotes, nested lists, directives and
 // Doxygen commands), drawn by a seeded generator so every run sees the same
 // documents. Each is parsed, formatted and parsed again: the second tree must be the first
@@ -118,6 +119,19 @@ const std::vector<std::string>& inlinePieces() {
         "^ [",
         "](a \"\n `\")",
         "\xe4\xbd\xbf\xe7\x94\xa8",
+        "](https://x.test \"in\n 2024\")",
+        "](u \"in\n | 2\")",
+        "<a title=\"in\n 2024\">",
+        "***a*a*a",
+        std::string("\0", 1),
+        "\x0c",
+        "\xc2\x85",
+        "\xe2\x80\xa8",
+        "\xe2\x80\xa9",
+        "\xff",
+        "&copy;__",
+        "__***",
+        "***__",
     };
     return pieces;
 }
@@ -129,10 +143,10 @@ const std::vector<std::string>& blockPieces(Flavour flavour) {
     static const std::vector<std::string> lists = {
         "\n- ",  "\n+ ",  "\n* ",           "\n1. ",      "\n2) ",         "\n  ",          "\n\n",
         "[x] ",  "[ ] ",  "\n  - ",         "\n  + [ ] ", "- ",             "* [x] ",         "\n=",
-        "\n  ---", "<br>  \n ", "\n- [ ] <div>\n  ", "\n- <details>\n\n  - "};
+        "\n  ---", "<br>  \n ", "\n- [ ] <div>\n  ", "\n- <details>\n\n  - ", "\n "};
     static const std::vector<std::string> quotes = {"\n> ",  "\n>",       ">",           "> ",         "\n>> ",
                                                     "\n\n",  "\n> - ",    "\n> Tip: ",   "\n    ",     "\n> <div>\n>\n> > ",
-                                                    "\n>>",  "\n><a>\n>"};
+                                                    "\n>>",  "\n><a>\n>",  "\n "};
     static const std::vector<std::string> directives = {"\n@D {\n", "\n}\n", "\n@E(a: 1)\n", "\n@F(x) {", "}",
                                                         "\n    ",   "\n\n",  "\n~~~ ",       "\n```\n"};
     static const std::vector<std::string> html = {"\n<div>\n",    "\n<div>",          "<!--",          "-->",

@@ -392,6 +392,20 @@ TEST(FormatterRoundTrip, DenseTextsReadBackAsTheirTreeAndFormatToAFixedPoint) {
         {"# **_a_*a**", "a star left of the run that opens emphasis in a heading"},
         {"> **_a_*a** *b*", "a star left of the run that opens emphasis before more emphasis in a quote"},
         {"x \\***_a_*a**", "an escaped star before a star left of the run that opens emphasis"},
+        {"- [the guide](https://x.test \"Released in\n 2024\")",
+         "a link title going on after a space on a lazy line of a list item, once indented and the space lost"},
+        {"> [the guide](https://x.test \"Released in\n | 2024\")",
+         "a link title going on after a space and before a bar on a lazy line of a quote"},
+        {"- <a title=\"Released in\n 2024\">", "an attribute value going on after a space on a lazy line of a list item"},
+        {"a|b\n-|-\n***a*a*a|x", "a star before emphasis first in emphasis in a table cell, once escaped"},
+        {std::string("***a*\0*[*\xe2\x80\xa9***", 15),
+         "emphasis around a paragraph separator, once written as a reference that let it close early"},
+        {std::string("***a*\0*[*\x0b***", 13), "emphasis around a vertical tab, once written as a reference"},
+        {std::string("***a*\0*[*\xc2\x85***", 14), "emphasis around a next-line character"},
+        {"***a*\xff*[*\xe2\x80\xa8***", "emphasis around a line separator after a byte that is not UTF-8"},
+        {"&copy;__m**f**__", "a symbol from an entity before underscored strong emphasis, once left before the underscores"},
+        {"__***[***__", "emphasis nested three deep around punctuation, once closing the outermost at the innermost"},
+        {"*****t*g******", "emphasis nested three deep with an emphasis starred beside a word innermost"},
     };
     for (const auto& [markdown, what] : cases) {
         const Document first = Document::parsing(markdown);
@@ -428,7 +442,7 @@ TEST(FormatterRoundTrip, AnInlineMovedToANewLineLeavesNoWhiteSpaceBehind) {
         {"see [a\nb](u)", "see\n[a\nb](u)"},    {"see  [a\nb](u)", "see\n[a\nb](u)"},
         {"see\t![a\nb](u)", "see\n![a\nb](u)"}, {"[] [\nb](u)", "\\[]\n[\nb](u)"},
         {"< [\nb](u)", "\\<\n[\nb](u)"},  {"see ! [a\nb](u)", "see !\n[a\nb](u)"},
-        {"^ [\n]()", "^\n[\n]()"},
+        {"^ [\n]()", "^\n[\n]()"},   {"a ![ [\n]()]()", "a\n![ [\n]()]()"},
     };
     for (const auto& [markdown, expected] : cases) {
         const std::string formatted = Document::parsing(markdown).format();
@@ -440,13 +454,15 @@ TEST(FormatterRoundTrip, AnInlineMovedToANewLineLeavesNoWhiteSpaceBehind) {
 /// A tag alone on a paragraph's first line, which the text put there only after a link reference
 /// definition the tree does not keep, would begin an HTML block: the soft break after it prints as
 /// a space, and the paragraph reads back as a paragraph, its inlines kept. After a task box the tag
-/// begins no line, and its hard break keeps the two spaces that leave an empty text before it.
+/// begins no line: a hard break right after it is a backslash, as after any inline but a text,
+/// and two spaces only where the empty text they leave before the break stands in the tree.
 TEST(FormatterRoundTrip, ALoneTagFirstInItsParagraphStaysInIt) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"[logo]: https://example.com/logo.png\n<img src=\"logo.png\">\n**Bold** text",
          "<img src=\"logo.png\"> **Bold** text"},
         {"[a]: u\n<b>\t\nc\nd", "<b> c\nd"},
         {"- [x] <br>  \n [a][]", "- [x] <br>  \n  \\[a]\\[]"},
+        {"* [X] <x>\\\nm", "- [x] <x>\\\n  m"},
     };
     for (const auto& [markdown, expected] : cases) {
         const std::string formatted = Document::parsing(markdown).format();
@@ -455,6 +471,18 @@ TEST(FormatterRoundTrip, ALoneTagFirstInItsParagraphStaysInIt) {
         ASSERT_EQ(back.childCount(), 1) << markdown;
         EXPECT_NE(back.child(0)->kind(), MarkupKind::htmlBlock) << markdown;
         EXPECT_EQ(back.format(), formatted) << markdown;
+    }
+}
+
+/// A hard break after an inline other than a text is a backslash: two spaces would read back with an
+/// empty text before the break, which the tree does not hold.
+TEST(FormatterRoundTrip, AHardBreakAfterAnInlineThatIsNoTextAddsNoEmptyText) {
+    for (const char* markdown : {"*a*\\\nb", "<x>\\\nb", "`c`\\\nb", "[l](u)\\\nb", "a <x>\\\nb"}) {
+        const Document first = Document::parsing(markdown);
+        const std::string formatted = first.format();
+        const Document back = Document::parsing(formatted);
+        EXPECT_EQ(back.child(0)->childCount(), first.child(0)->childCount()) << markdown << "\n---- formatted\n"
+                                                                             << formatted;
     }
 }
 

@@ -93,6 +93,40 @@ TEST(Unicode, GraphemeClusterCount) {
     }
 }
 
+/// Texts whose code points each stand alone are counted without a break iterator, Hangul syllables
+/// and kana among them; a text with anything that can join a cluster is left to the iterator.
+TEST(Unicode, GraphemeClusterCountWithoutJoinsTakesOnlyTextsOfLoneCodePoints) {
+    const std::vector<std::pair<std::string, std::size_t>> counted = {
+        {"", 0},
+        {"plain ASCII text, longer than eight\r\n", 36},
+        {"\uD2B8\uB9AC\uB97C \uBCF5\uC0AC", 6},
+        {"\u30C6\u30AD\u30B9\u30C8\u3002\uFF08\u4E2D\uFF09", 8},
+        {"\u00E9\u00AD\u0085\u2014\u201C\u2026\U0001F600", 7},
+        {"\u0915\u0924", 2},
+    };
+    for (const auto& [text, count] : counted) {
+        EXPECT_EQ(graphemeClusterCountWithoutJoins(text), std::optional<std::size_t>(count)) << text;
+        EXPECT_EQ(graphemeClusterCount(text), count) << text;
+    }
+    const std::vector<std::string> joining = {
+        "e\u0301",                      // a combining mark
+        "\U0001F468\u200D\U0001F469",     // a zero-width joiner
+        "\u2764\uFE0F",                  // a variation selector
+        "\u1100\u1161",                  // Hangul jamo
+        "\uAC00\u11A8",                  // a syllable before a trailing jamo
+        "\U0001F1E8\U0001F1F3",          // regional indicators
+        "\U0001F44D\U0001F3FD",          // an emoji modifier
+        "\u0600\u0661",                  // a prepended mark
+        "\u0915\u093F",                  // a spacing mark
+        "\u30AB\u3099",                  // a combining voiced sound mark after kana
+        "\uFF76\uFF9E",                  // its half-width form
+        "a\xff",                         // a byte that is not UTF-8
+    };
+    for (const std::string& text : joining) {
+        EXPECT_EQ(graphemeClusterCountWithoutJoins(text), std::nullopt) << text;
+    }
+}
+
 TEST(Unicode, WhiteSpaceProperty) {
     for (char32_t c : {U' ', U'\t', U'\n', U'\r', U'\u00A0', U'\u2003', U'\u3000', U'\u2028', U'\u0085'}) {
         EXPECT_TRUE(isWhiteSpace(c)) << static_cast<uint32_t>(c);

@@ -210,6 +210,24 @@ void referenceEdges(std::string& out, std::size_t begin, std::string_view text, 
 namespace {
 /// The characters of a text with their escapes, without the references at its edges.
 void appendEscapedCharacters(std::string& out, std::string_view text, const TextContext& context);
+
+/// Whether the character of `length` bytes at `at`, one that inline text writes as a reference,
+/// is written as it is: first or last in a text that the context keeps so beside a delimiter run,
+/// and, first, before nothing that the directive pre-parser, ending a line there, would look at
+/// on the next one (a directive, a command, a closing brace, a fence, a list item or a quote).
+bool keptAsSource(std::string_view text, std::size_t at, std::size_t length, const TextContext& context) {
+    if (context.lastAsSource && at + length == text.size()) {
+        return true;
+    }
+    if (!context.firstAsSource || at != 0) {
+        return false;
+    }
+    const std::string_view rest = text.substr(length);
+    const std::size_t first = rest.find_first_not_of(" \t");
+    return first == std::string_view::npos ||
+           (std::string_view("@\\}`~-+*>").find(rest[first]) == std::string_view::npos && !isDigit(rest[first]) &&
+            !startsWithReferencedCharacter(rest.substr(first)));
+}
 }  // namespace
 
 void appendEscapedInlineText(std::string& out, std::string_view text, const TextContext& context) {
@@ -315,16 +333,28 @@ void appendEscapedCharacters(std::string& out, std::string_view text, const Text
             case '\n': out += "&#10;"; break;
             case '\r': out += "&#13;"; break;
             // The directive pre-parser ends a line at a vertical tab, a form feed, a next-line
-            // character and a line or paragraph separator as well.
-            case '\v': out += "&#11;"; break;
-            case '\f': out += "&#12;"; break;
+            // character and a line or paragraph separator as well; beside a delimiter run printed as
+            // its source had it they stay as they are, unless what follows could open a block there.
+            case '\v':
+            case '\f':
+                if (keptAsSource(text, i, 1, context)) {
+                    out += c;
+                } else {
+                    out += c == '\v' ? "&#11;" : "&#12;";
+                }
+                break;
             case '\xC2':
             case '\xE2': {
                 const std::string_view rest = text.substr(i);
                 if (rest.starts_with("\xC2\x85") || rest.starts_with("\xE2\x80\xA8") ||
                     rest.starts_with("\xE2\x80\xA9")) {
-                    out += rest[0] == '\xC2' ? "&#133;" : rest[2] == '\xA8' ? "&#8232;" : "&#8233;";
-                    i += rest[0] == '\xC2' ? 1 : 2;
+                    const std::size_t length = rest[0] == '\xC2' ? 2 : 3;
+                    if (keptAsSource(text, i, length, context)) {
+                        out += rest.substr(0, length);
+                    } else {
+                        out += rest[0] == '\xC2' ? "&#133;" : rest[2] == '\xA8' ? "&#8232;" : "&#8233;";
+                    }
+                    i += length - 1;
                 } else {
                     out += c;
                 }
@@ -399,11 +429,26 @@ bool mayOpenBlock(std::string_view piece) {
 
 bool mayOpenBlockInRawLine(std::string_view line) {
     constexpr std::string_view openers = " \t#>=-+*_[|:@}<`~\\";
+    if (line.empty()) {
+        return false;
+    }
     // A backtick or a tilde opens a block only as a fence, three of them.
-    if (!line.empty() && (line[0] == '`' || line[0] == '~')) {
+    if (line[0] == '`' || line[0] == '~') {
         return line.starts_with("```") || line.starts_with("~~~");
     }
-    return !line.empty() && (openers.find(line[0]) != std::string_view::npos || isDigit(line[0]));
+    // Digits open one only as an ordered list's marker: at most nine, a period or a parenthesis,
+    // then white space or the line's end.
+    if (isDigit(line[0])) {
+        const std::size_t digits = std::min(line.find_first_not_of("0123456789"), line.size());
+        return digits <= 9 && digits < line.size() && (line[digits] == '.' || line[digits] == ')') &&
+               (digits + 1 == line.size() || line[digits + 1] == ' ' || line[digits + 1] == '\t');
+    }
+    // A bar opens one only as a table's delimiter row, which holds nothing but bars, colons,
+    // hyphens and white space.
+    if (line[0] == '|') {
+        return line.find_first_not_of("|:- \t") == std::string_view::npos;
+    }
+    return openers.find(line[0]) != std::string_view::npos;
 }
 
 std::string escapeLineStart(std::string_view piece, bool afterListMarker) {

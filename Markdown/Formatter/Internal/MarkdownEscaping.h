@@ -47,6 +47,12 @@ struct TextContext {
     /// The run ends a line of a paragraph or a heading, whose white space at the end the parser
     /// drops: a space, a tab, a vertical tab or a form feed last is written as a reference.
     bool endsLine = false;
+    /// The run begins (ends) beside a delimiter run printed with the delimiters of its source: a
+    /// vertical tab, a form feed, a next-line character or a line or paragraph separator first
+    /// (last), which the parser classes as white space or as part of a word, is written as it is,
+    /// where a reference would be punctuation beside the run.
+    bool firstAsSource = false;
+    bool lastAsSource = false;
 };
 
 /// Whether a non-empty text begins with a character that inline text writes as a reference
@@ -93,7 +99,8 @@ void appendEscapedInlineText(std::string& out, std::string_view text, const Text
 /// escaped. After a list item's marker a task-list box is escaped as well.
 std::string escapeLineStart(std::string_view piece, bool afterListMarker);
 /// Whether a line of raw text (inline HTML, attributes, a title) that continues a paragraph could
-/// begin a block there: a quick look at its first character.
+/// begin a block there: a quick look at its first character, and for a digit or a bar at what an
+/// ordered list's marker or a table's delimiter row would need.
 bool mayOpenBlockInRawLine(std::string_view line);
 /// Whether escapeLineStart may change the piece: a quick look at its first character.
 bool mayOpenBlock(std::string_view piece);
