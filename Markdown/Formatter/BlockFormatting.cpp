@@ -105,6 +105,19 @@ bool startsBelowMarker(const RawMarkup& item) {
     return !html.empty() && (html.front() == ' ' || html.front() == '\t');
 }
 
+/// The columns that the spaces and tabs beginning `line` take where it follows `prefix`: a tab
+/// reaches the next multiple of four.
+int64_t leadingWhiteSpaceColumns(std::string_view prefix, std::string_view line) {
+    const auto advance = [](int64_t column, char c) { return c == '\t' ? column + 4 - column % 4 : column + 1; };
+    int64_t start = 0;
+    for (char c : prefix) start = advance(start, c);
+    int64_t column = start;
+    for (std::size_t i = 0; i < line.size() && (line[i] == ' ' || line[i] == '\t'); ++i) {
+        column = advance(column, line[i]);
+    }
+    return column - start;
+}
+
 int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1, 6); }
 
 }  // namespace
@@ -113,8 +126,8 @@ int64_t clampedHeadingLevel(int64_t level) { return std::clamp<int64_t>(level, 1
 
 /// The spaces to add after the marker of an item whose content would stand at `indent` columns, so
 /// that an HTML block after its list does not fall into it: the block's first line keeps the
-/// spaces it was written with, and where they reach the item's content the line continues the
-/// item. Only the list's last item meets the block, and the widening is for an item whose first
+/// spaces and tabs it was written with, and where they reach the item's content the line continues
+/// the item. Only the list's last item meets the block, and the widening is for an item whose first
 /// block begins on the marker's line and is no indented code, whose place the widening would move.
 int64_t MarkupFormatter::spacesBeforeLaterHTMLBlock(const Markup& listItem, int64_t indent) const {
     const MarkupData& item = listItem.data();
@@ -132,7 +145,21 @@ int64_t MarkupFormatter::spacesBeforeLaterHTMLBlock(const Markup& listItem, int6
         return 0;
     }
     const std::string_view html = block.data().as<RawMarkupData::HTMLBlock>()->rawHTML;
-    const auto spaces = static_cast<int64_t>(std::min(html.find_first_not_of(' '), html.size()));
+    auto spaces = static_cast<int64_t>(std::min(html.find_first_not_of(' '), html.size()));
+    if (html.substr(static_cast<std::size_t>(spaces), 1) == "\t") {
+        // A tab among them is as wide as the column the block's lines begin at leaves it. The
+        // answer is kept: the prefix asks for the widening of every list item around the block.
+        auto& known = listMarkers().tabbedHTMLIndents;
+        const SiblingPosition position{&container->rawMarkup(), next};
+        if (const auto found = known.find(position); found != known.end()) {
+            spaces = found->second;
+        } else {
+            std::string prefix;
+            writeBlockLinePrefix(*Markup(container).child(next), prefix);
+            spaces = leadingWhiteSpaceColumns(prefix, html);
+            known.emplace(position, spaces);
+        }
+    }
     const RawMarkup& raw = item.rawMarkup();
     if (spaces < indent || raw.childCount() == 0 || startsBelowMarker(raw) ||
         (raw.child(0)->kind() == MarkupKind::codeBlock && !printsFenced(*listItem.child(0)->as<CodeBlock>()))) {

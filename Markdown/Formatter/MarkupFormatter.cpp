@@ -28,6 +28,9 @@ void MarkupFormatter::forgetListMarkers() {
     if (listMarkers_ && !listMarkers_->unordered.empty()) {
         listMarkers_->unordered.clear();
     }
+    if (listMarkers_ && !listMarkers_->tabbedHTMLIndents.empty()) {
+        listMarkers_->tabbedHTMLIndents.clear();
+    }
 }
 
 const std::string& MarkupFormatter::linePrefixOf(const Markup& element) const {

@@ -308,6 +308,9 @@ private:
         std::unordered_map<SiblingPosition, ListRow, SiblingPositionHash> rows;
         /// The marker of the unordered list at (siblings, index).
         std::unordered_map<SiblingPosition, Options::UnorderedListMarker, SiblingPositionHash> unordered;
+        /// The columns of the white space, a tab among it, that begins the HTML block at (siblings,
+        /// index) after a list: each one needs the line prefix of the block, which may ask again.
+        std::unordered_map<SiblingPosition, int64_t, SiblingPositionHash> tabbedHTMLIndents;
     };
     mutable std::optional<ListMarkers> listMarkers_;
     ListMarkers& listMarkers() const {
