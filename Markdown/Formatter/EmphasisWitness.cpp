@@ -6,6 +6,7 @@
 #include "Markdown/Formatter/Internal/FormattedNodeKinds.h"
 #include "Markdown/Formatter/Internal/MarkdownEscaping.h"
 #include "Markdown/Formatter/Internal/ParserCharacterClasses.h"
+#include "Markdown/Formatter/Internal/PlainEmphasisReading.h"
 
 #include <algorithm>
 #include <optional>
@@ -317,6 +318,13 @@ bool MarkupFormatter::readsBack(const Markup& block, const State& saved) const {
             lines += '\n';
         }
         start = end + 1;
+    }
+    // One line of plain words and emphasis delimiters is read here, as the parser would read it.
+    if (!afterTaskBox && !readBackThroughParser_ && lines.find('\n') == lines.size() - 1) {
+        if (const std::optional<std::string> outline =
+                formatting::plainEmphasisOutline(std::string_view(lines).substr(0, lines.size() - 1))) {
+            return *outline == inlineOutline(*block.raw().markup);
+        }
     }
     const Document back = Document::parsing(lines);
     const RawMarkup* container = back.raw().markup.get();

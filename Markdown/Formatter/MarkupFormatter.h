@@ -60,6 +60,9 @@ public:
     /// The output, taken out of the formatter, which is left empty.
     std::string takeResult() { return printer_.takeResult(); }
     const State& state() const { return printer_.state(); }
+    /// Has every printed block that is read back read by the parser, also where the formatter reads
+    /// it alone (for comparing the two).
+    void readBackThroughParser() { readBackThroughParser_ = true; }
 
     void visit(const Markup& node) override;
     /// Custom blocks print their children, custom inlines their text.
@@ -268,6 +271,8 @@ private:
     std::vector<Options::EmphasisMarker> emphasisMarkers_;
     /// Emphases print with their source's delimiter characters where they are known.
     bool witnessMarkers_ = false;
+    /// Printed blocks are read back by the parser alone.
+    bool readBackThroughParser_ = false;
     /// Printed so, the characters that inline text writes as references are written as they are
     /// beside the delimiters, as the source had them; and one was.
     bool separatorsAsSource_ = false;
