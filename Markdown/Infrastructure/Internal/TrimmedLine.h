@@ -122,18 +122,6 @@ public:
     static constexpr int64_t nextColumn(char c, int64_t column) {
         return c == '\t' ? (column / 4 + 1) * 4 : column + 1;
     }
-    /// The column of a code fence that opens a list item's content in `text` from `from` on (see
-    /// listItemContent()); nothing when that is no such line.
-    static std::optional<int64_t> listItemCodeFenceColumn(std::string_view text, std::size_t from = 0) {
-        const std::optional<ListItemContent> content = listItemContent(text, from);
-        if (!content || !codeFenceRun(text.substr(content->offset))) {
-            return std::nullopt;
-        }
-        return content->column;
-    }
-    /// The same for the rest of the line.
-    std::optional<int64_t> listItemCodeFenceColumn() const { return listItemCodeFenceColumn(text_, parseIndex_); }
-
     /// The run of three or more backticks or tildes that `text` starts with: its character and length.
     struct CodeFenceRun {
         char character = '`';
@@ -146,12 +134,22 @@ public:
         const std::size_t length = std::min(text.find_first_not_of(text[0]), text.size());
         return length >= 3 ? std::optional<CodeFenceRun>(CodeFenceRun{text[0], length}) : std::nullopt;
     }
-    /// The fence run that opens a list item's content on the rest of the line, as
-    /// listItemCodeFenceColumn() finds it.
-    std::optional<CodeFenceRun> listItemCodeFenceRun() const {
-        const std::optional<ListItemContent> content = listItemContent(text_, parseIndex_);
-        return content ? codeFenceRun(text_.substr(content->offset)) : std::nullopt;
+    /// A code fence that opens a list item's content in `text` from `from` on (see listItemContent()):
+    /// the content's column and the fence's run; nothing when that is no such line.
+    struct ListItemCodeFence {
+        int64_t column = 0;
+        CodeFenceRun run;
+    };
+    static std::optional<ListItemCodeFence> listItemCodeFence(std::string_view text, std::size_t from = 0) {
+        const std::optional<ListItemContent> content = listItemContent(text, from);
+        if (!content) {
+            return std::nullopt;
+        }
+        const std::optional<CodeFenceRun> run = codeFenceRun(text.substr(content->offset));
+        return run ? std::optional<ListItemCodeFence>(ListItemCodeFence{content->column, *run}) : std::nullopt;
     }
+    /// The same for the rest of the line.
+    std::optional<ListItemCodeFence> listItemCodeFence() const { return listItemCodeFence(text_, parseIndex_); }
     /// Whether the rest closes a fence opened by `opening` whose content starts at column
     /// `contentColumn`: indented less than four columns past it, a run of the same character at
     /// least as long, and nothing after it but spaces and tabs.

@@ -47,7 +47,7 @@ std::size_t findBreak(std::string_view input, std::size_t from, char lead,
 }
 
 /// Whether "```" or "~~~" may open a list item's content on `line`, bytes taken as they are.
-bool opensListItemFence(std::string_view line) { return TrimmedLine::listItemCodeFenceColumn(line).has_value(); }
+bool opensListItemFence(std::string_view line) { return TrimmedLine::listItemCodeFence(line).has_value(); }
 
 }  // namespace
 

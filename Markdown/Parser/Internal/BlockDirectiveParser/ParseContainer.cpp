@@ -47,10 +47,10 @@ void ParseContainer::followCodeFence(const TrimmedLine& line) {
     } else if (line.isProbablyCodeFence()) {
         isInCodeFence = true;
         codeFenceIndentation = 0;
-    } else if (const std::optional<int64_t> column = line.listItemCodeFenceColumn()) {
+    } else if (const std::optional<TrimmedLine::ListItemCodeFence> fence = line.listItemCodeFence()) {
         isInCodeFence = true;
-        codeFenceIndentation = *column;
-        listItemCodeFence = *line.listItemCodeFenceRun();
+        codeFenceIndentation = fence->column;
+        listItemCodeFence = fence->run;
     }
 }
 
