@@ -30,6 +30,9 @@ bool breaksOff(QByteArrayView payload) {
     } catch (const Json::parse_error& error) {
         // The parser counts the end of the input as one more byte read.
         return error.byte > static_cast<std::size_t>(payload.size());
+    } catch (const Json::exception&) {
+        // A whole value it refuses (a number past a double's range): nothing is missing.
+        return false;
     }
 }
 

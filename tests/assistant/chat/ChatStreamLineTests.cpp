@@ -112,6 +112,9 @@ TEST(ChatStreamLine, AnEventThatBreaksOffIsCutShort) {
         {"[DONE] ", false},
         {"", false},
         {QByteArray(100'000, '{'), false},  // nested past the bound: not read at all
+        // A number too large for a double is a whole value the parser refuses, not a break.
+        {R"({"error":1e99999"}})", false},
+        {R"({"choices":[{"index":1e99999}]})", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ChatStreamLine::parse("data: " + c.payload).isCutShort, c.cutShort)
